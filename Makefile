@@ -1,0 +1,32 @@
+# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+BUILD_DIR  ?= build
+BUILD_TYPE ?= Release
+JOBS       ?= $(shell nproc)
+
+.PHONY: setup configure build run test bench debug clean
+
+setup:
+	@bash scripts/install-deps.sh
+
+configure:
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The store file lives under var/ of the checkout unless DB_PATH says otherwise.
+run: setup build
+	@mkdir -p var
+	DB_PATH=$${DB_PATH:-$(CURDIR)/var/bolt.db} $(BUILD_DIR)/bin/onpremise-api
+
+test: setup build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: setup build
+	@bash bench/run.sh $(BUILD_DIR)
+
+debug:
+	@$(MAKE) --no-print-directory build BUILD_DIR=build-debug BUILD_TYPE=Debug
+
+clean:
+	rm -rf $(BUILD_DIR) build-debug
