@@ -1,0 +1,142 @@
+#include "libs/platform/json/writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "libs/platform/json/reader.h"
+
+namespace platform::json {
+
+namespace {
+
+// 0: byte passes as it is; 1: needs an escape; 2: start of a multi-byte sequence.
+constexpr auto kClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 1;
+  t['"'] = t['\\'] = t['<'] = t['>'] = t['&'] = 1;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = 2;
+  return t;
+}();
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendU(std::string& out, unsigned code) {
+  char buf[6] = {'\\', 'u', kHex[(code >> 12) & 0xf], kHex[(code >> 8) & 0xf], kHex[(code >> 4) & 0xf], kHex[code & 0xf]};
+  out.append(buf, 6);
+}
+
+// Length of the valid UTF-8 sequence at p (at most `left` bytes), or 0 when it is not valid.
+std::size_t utf8Length(const unsigned char* p, std::size_t left) {
+  const unsigned char c = p[0];
+  if (c >= 0xc2 && c <= 0xdf) return left >= 2 && (p[1] & 0xc0) == 0x80 ? 2 : 0;
+  if (c >= 0xe0 && c <= 0xef) {
+    if (left < 3 || (p[1] & 0xc0) != 0x80 || (p[2] & 0xc0) != 0x80) return 0;
+    if (c == 0xe0 && p[1] < 0xa0) return 0;   // overlong
+    if (c == 0xed && p[1] >= 0xa0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xf0 && c <= 0xf4) {
+    if (left < 4 || (p[1] & 0xc0) != 0x80 || (p[2] & 0xc0) != 0x80 || (p[3] & 0xc0) != 0x80) return 0;
+    if (c == 0xf0 && p[1] < 0x90) return 0;   // overlong
+    if (c == 0xf4 && p[1] >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+  const std::size_t n = v.size();
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t cls = kClass[p[i]];
+    if (cls == 0) {
+      ++i;
+      continue;
+    }
+    if (cls == 2) {
+      const std::size_t len = utf8Length(p + i, n - i);
+      if (len == 3 && p[i] == 0xe2 && p[i + 1] == 0x80 && (p[i + 2] == 0xa8 || p[i + 2] == 0xa9)) {
+        out.append(v.data() + start, i - start);
+        appendU(out, p[i + 2] == 0xa8 ? 0x2028 : 0x2029);
+        i += 3;
+        start = i;
+      } else if (len == 0) {
+        out.append(v.data() + start, i - start);
+        out.append("\\ufffd", 6);
+        ++i;
+        start = i;
+      } else {
+        i += len;
+      }
+      continue;
+    }
+    out.append(v.data() + start, i - start);
+    switch (p[i]) {
+      case '"': out.append("\\\"", 2); break;
+      case '\\': out.append("\\\\", 2); break;
+      case '\n': out.append("\\n", 2); break;
+      case '\r': out.append("\\r", 2); break;
+      case '\t': out.append("\\t", 2); break;
+      case '\b': out.append("\\b", 2); break;
+      case '\f': out.append("\\f", 2); break;
+      default: appendU(out, p[i]); break;
+    }
+    ++i;
+    start = i;
+  }
+  out.append(v.data() + start, n - start);
+}
+
+void Writer::String(std::string_view v) {
+  out_.push_back('"');
+  AppendEscaped(out_, v);
+  out_.push_back('"');
+}
+
+void Writer::Int(std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::Uint(std::uint64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::Double(double v) {
+  if (std::isnan(v) || std::isinf(v)) {
+    Fail(Error::New("json: unsupported value: " + std::string(std::isnan(v) ? "NaN" : (v > 0 ? "+Inf" : "-Inf"))));
+    Null();
+    return;
+  }
+  char buf[64];
+  const double a = std::fabs(v);
+  if (a != 0 && (a < 1e-6 || a >= 1e21)) {
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::size_t len = static_cast<std::size_t>(r.ptr - buf);
+    // "1e-07" is written "1e-7".
+    if (len >= 4 && buf[len - 4] == 'e' && buf[len - 3] == '-' && buf[len - 2] == '0') {
+      buf[len - 2] = buf[len - 1];
+      --len;
+    }
+    out_.append(buf, len);
+  } else {
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    out_.append(buf, r.ptr);
+  }
+}
+
+void Writer::Compact(std::string_view text) {
+  Reader reader(text);
+  if (!reader.CopyCompact(out_) || !reader.Finish()) Fail(reader.Err());
+}
+
+}  // namespace platform::json
