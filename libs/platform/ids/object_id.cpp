@@ -80,14 +80,18 @@ Result<ObjectId> ObjectId::FromHex(std::string_view text) {
   return ObjectId(b);
 }
 
-void ObjectId::AppendHex(std::string& out) const {
+char* ObjectId::HexTo(char* dst) const {
   static constexpr char digits[] = "0123456789abcdef";
-  const std::size_t at = out.size();
-  out.resize(at + kSize * 2);
   for (std::size_t i = 0; i < kSize; ++i) {
-    out[at + 2 * i] = digits[bytes_[i] >> 4];
-    out[at + 2 * i + 1] = digits[bytes_[i] & 0xf];
+    *dst++ = digits[bytes_[i] >> 4];
+    *dst++ = digits[bytes_[i] & 0xf];
   }
+  return dst;
+}
+
+void ObjectId::AppendHex(std::string& out) const {
+  char buf[kSize * 2];
+  out.append(buf, HexTo(buf));
 }
 
 std::string ObjectId::Hex() const {

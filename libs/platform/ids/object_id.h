@@ -34,6 +34,8 @@ class ObjectId {
   std::string Hex() const;
   // Appends the 24 digits to `out` without a temporary.
   void AppendHex(std::string& out) const;
+  // Writes the 24 digits at `dst` and returns the end.
+  char* HexTo(char* dst) const;
 
   bool IsZero() const { return *this == ObjectId(); }
   const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }

@@ -85,7 +85,8 @@ Plan BuildPlan(std::string_view typeName, std::span<const FieldDesc> fields) {
   for (auto& c : kept) {
     PlanEntry e;
     e.key = std::string(c.key);
-    e.rendered.reserve(c.key.size() + 3);
+    e.rendered.reserve(c.key.size() + 4);
+    e.rendered.push_back(',');
     e.rendered.push_back('"');
     AppendEscaped(e.rendered, c.key);
     e.rendered.append("\":", 2);
@@ -126,9 +127,8 @@ void WriteRecord(Writer& w, const Plan& plan, const void* record) {
     }
     if (p == nullptr) continue;
     if ((e.flags & OmitEmpty) != 0 && e.leaf->isEmpty(p)) continue;
-    if (!first) w.Char(',');
+    w.Raw(first ? std::string_view(e.rendered).substr(1) : std::string_view(e.rendered));
     first = false;
-    w.Raw(e.rendered);
     e.leaf->write(w, p);
   }
   w.Char('}');
@@ -162,14 +162,13 @@ Error DecodeError(std::string_view text, const Error& err) {
 // ---- value codecs ----
 
 void Codec<Time>::Write(Writer& w, const Time& v) {
-  const int year = v.Civil().year;
-  if (year < 0 || year > 9999) {
-    w.Fail(Error::New("Time.MarshalJSON: year outside of range [0,9999]"));
-  }
-  std::string& out = w.Out();
-  out.push_back('"');
-  v.AppendFormat(out);
-  out.push_back('"');
+  char* p = w.Reserve(Time::kMaxFormatLength + 2);
+  *p++ = '"';
+  int year = 0;
+  p = v.FormatTo(p, &year);
+  *p++ = '"';
+  w.Commit(p);
+  if (year < 0 || year > 9999) w.Fail(Error::New("Time.MarshalJSON: year outside of range [0,9999]"));
 }
 
 bool Codec<Time>::Read(Reader& r, Time& v) {
@@ -186,10 +185,11 @@ bool Codec<Time>::Read(Reader& r, Time& v) {
 }
 
 void Codec<ObjectId>::Write(Writer& w, const ObjectId& v) {
-  std::string& out = w.Out();
-  out.push_back('"');
-  v.AppendHex(out);
-  out.push_back('"');
+  char* p = w.Reserve(ObjectId::kSize * 2 + 2);
+  *p++ = '"';
+  p = v.HexTo(p);
+  *p++ = '"';
+  w.Commit(p);
 }
 
 bool Codec<ObjectId>::Read(Reader& r, ObjectId& v) {
@@ -232,10 +232,9 @@ bool Codec<ObjectId>::Read(Reader& r, ObjectId& v) {
 
 void Codec<Bytes>::Write(Writer& w, const Bytes& v) {
   if (v.null && v.data.empty()) return w.Null();
-  std::string& out = w.Out();
-  out.push_back('"');
-  out += Base64Encode(v.data);
-  out.push_back('"');
+  w.Char('"');
+  w.Raw(Base64Encode(v.data));
+  w.Char('"');
 }
 
 bool Codec<Bytes>::Read(Reader& r, Bytes& v) {

@@ -164,7 +164,7 @@ constexpr FieldDesc Inline() {
 
 struct PlanEntry {
   std::string key;       // as matched when reading
-  std::string rendered;  // "\"key\":" escaped, as written
+  std::string rendered;  // ",\"key\":" escaped, as written (without the comma for the first key)
   unsigned flags = 0;
   std::vector<const FieldDesc*> steps;  // inline hops from the outer record, in order
   const FieldDesc* leaf = nullptr;

@@ -1,5 +1,6 @@
 #include "libs/platform/json/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -22,9 +23,14 @@ constexpr auto kClass = [] {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendU(std::string& out, unsigned code) {
-  char buf[6] = {'\\', 'u', kHex[(code >> 12) & 0xf], kHex[(code >> 8) & 0xf], kHex[(code >> 4) & 0xf], kHex[code & 0xf]};
-  out.append(buf, 6);
+char* putU(char* p, unsigned code) {
+  p[0] = '\\';
+  p[1] = 'u';
+  p[2] = kHex[(code >> 12) & 0xf];
+  p[3] = kHex[(code >> 8) & 0xf];
+  p[4] = kHex[(code >> 4) & 0xf];
+  p[5] = kHex[code & 0xf];
+  return p + 6;
 }
 
 // Length of the valid UTF-8 sequence at p (at most `left` bytes), or 0 when it is not valid.
@@ -48,11 +54,15 @@ std::size_t utf8Length(const unsigned char* p, std::size_t left) {
 
 }  // namespace
 
-void AppendEscaped(std::string& out, std::string_view v) {
+char* EscapeTo(char* dst, std::string_view v) {
   const auto* p = reinterpret_cast<const unsigned char*>(v.data());
   const std::size_t n = v.size();
   std::size_t start = 0;
   std::size_t i = 0;
+  auto flush = [&] {
+    std::memcpy(dst, v.data() + start, i - start);
+    dst += i - start;
+  };
   while (i < n) {
     const std::uint8_t cls = kClass[p[i]];
     if (cls == 0) {
@@ -62,13 +72,13 @@ void AppendEscaped(std::string& out, std::string_view v) {
     if (cls == 2) {
       const std::size_t len = utf8Length(p + i, n - i);
       if (len == 3 && p[i] == 0xe2 && p[i + 1] == 0x80 && (p[i + 2] == 0xa8 || p[i + 2] == 0xa9)) {
-        out.append(v.data() + start, i - start);
-        appendU(out, p[i + 2] == 0xa8 ? 0x2028 : 0x2029);
+        flush();
+        dst = putU(dst, p[i + 2] == 0xa8 ? 0x2028 : 0x2029);
         i += 3;
         start = i;
       } else if (len == 0) {
-        out.append(v.data() + start, i - start);
-        out.append("\\ufffd", 6);
+        flush();
+        dst = putU(dst, 0xfffd);
         ++i;
         start = i;
       } else {
@@ -76,39 +86,60 @@ void AppendEscaped(std::string& out, std::string_view v) {
       }
       continue;
     }
-    out.append(v.data() + start, i - start);
-    switch (p[i]) {
-      case '"': out.append("\\\"", 2); break;
-      case '\\': out.append("\\\\", 2); break;
-      case '\n': out.append("\\n", 2); break;
-      case '\r': out.append("\\r", 2); break;
-      case '\t': out.append("\\t", 2); break;
-      case '\b': out.append("\\b", 2); break;
-      case '\f': out.append("\\f", 2); break;
-      default: appendU(out, p[i]); break;
+    flush();
+    const char c = static_cast<char>(p[i]);
+    char e = 0;
+    switch (c) {
+      case '"': e = '"'; break;
+      case '\\': e = '\\'; break;
+      case '\n': e = 'n'; break;
+      case '\r': e = 'r'; break;
+      case '\t': e = 't'; break;
+      case '\b': e = 'b'; break;
+      case '\f': e = 'f'; break;
+      default: break;
+    }
+    if (e != 0) {
+      dst[0] = '\\';
+      dst[1] = e;
+      dst += 2;
+    } else {
+      dst = putU(dst, p[i]);
     }
     ++i;
     start = i;
   }
-  out.append(v.data() + start, n - start);
+  flush();
+  return dst;
+}
+
+void AppendEscaped(std::string& out, std::string_view v) {
+  Writer w(out);
+  char* p = w.Reserve(v.size() * 6);
+  w.Commit(EscapeTo(p, v));
+}
+
+void Writer::grow(std::size_t n) {
+  // Doubling keeps the zero-filling of resize amortised.
+  out_.resize(std::max(out_.size() * 2, len_ + n + 256));
 }
 
 void Writer::String(std::string_view v) {
-  out_.push_back('"');
-  AppendEscaped(out_, v);
-  out_.push_back('"');
+  char* p = Reserve(v.size() * 6 + 2);
+  *p++ = '"';
+  p = EscapeTo(p, v);
+  *p++ = '"';
+  Commit(p);
 }
 
 void Writer::Int(std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, r.ptr);
+  char* p = Reserve(24);
+  Commit(std::to_chars(p, p + 24, v).ptr);
 }
 
 void Writer::Uint(std::uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, r.ptr);
+  char* p = Reserve(24);
+  Commit(std::to_chars(p, p + 24, v).ptr);
 }
 
 void Writer::Double(double v) {
@@ -127,16 +158,21 @@ void Writer::Double(double v) {
       buf[len - 2] = buf[len - 1];
       --len;
     }
-    out_.append(buf, len);
+    Raw(std::string_view(buf, len));
   } else {
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    out_.append(buf, r.ptr);
+    Raw(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
   }
 }
 
 void Writer::Compact(std::string_view text) {
+  std::string compact;
   Reader reader(text);
-  if (!reader.CopyCompact(out_) || !reader.Finish()) Fail(reader.Err());
+  if (!reader.CopyCompact(compact) || !reader.Finish()) {
+    Fail(reader.Err());
+    return;
+  }
+  Raw(compact);
 }
 
 }  // namespace platform::json

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,14 @@ namespace platform::json {
 
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  // Appends to `out`; the text is complete once the writer is destroyed or Flush() is called.
+  explicit Writer(std::string& out) : out_(out), len_(out.size()) {}
+  ~Writer() { Flush(); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
-  void Null() { out_.append("null", 4); }
-  void Bool(bool v) { v ? out_.append("true", 4) : out_.append("false", 5); }
+  void Null() { Raw("null"); }
+  void Bool(bool v) { v ? Raw("true") : Raw("false"); }
   void Int(std::int64_t v);
   void Uint(std::uint64_t v);
   // Shortest text that reads back to the same double; an exponent only below 1e-6 or from 1e21 on.
@@ -29,23 +34,46 @@ class Writer {
   // A quoted, escaped string.
   void String(std::string_view v);
   // Text that is already valid, escaped JSON (punctuation, pre-rendered keys).
-  void Raw(std::string_view text) { out_.append(text); }
-  void Char(char c) { out_.push_back(c); }
+  void Raw(std::string_view text) {
+    char* p = Reserve(text.size());
+    std::memcpy(p, text.data(), text.size());
+    len_ += text.size();
+  }
+  void Char(char c) {
+    *Reserve(1) = c;
+    ++len_;
+  }
   // Writes a JSON value given as text: whitespace removed, strings re-escaped as String() does.
   // Fails when the text is not one valid JSON value.
   void Compact(std::string_view jsonText);
+
+  // Direct access for fixed-size values: Reserve(n) gives room for n bytes at the end of the text;
+  // Commit(end) takes what was written up to `end`.
+  char* Reserve(std::size_t n) {
+    if (out_.size() - len_ < n) grow(n);
+    return out_.data() + len_;
+  }
+  void Commit(const char* end) { len_ = static_cast<std::size_t>(end - out_.data()); }
+  // Brings `out` to exactly the text written so far.
+  void Flush() { out_.resize(len_); }
 
   void Fail(Error err) {
     if (error_.Empty()) error_ = std::move(err);
   }
   bool Failed() const { return !error_.Empty(); }
   const Error& Err() const { return error_; }
-  std::string& Out() { return out_; }
 
  private:
+  void grow(std::size_t n);
+
   std::string& out_;
+  std::size_t len_;  // bytes of out_ that hold text; the rest is spare room
   Error error_;
 };
+
+// Writes the escaped form of `v` (without quotes) at `dst`, which must have room for 6 * v.size()
+// bytes, and returns the end.
+char* EscapeTo(char* dst, std::string_view v);
 
 // Appends the escaped form of `v` (without quotes) to `out`.
 void AppendEscaped(std::string& out, std::string_view v);

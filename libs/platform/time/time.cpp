@@ -64,9 +64,10 @@ bool digits(std::string_view s, std::size_t at, std::size_t n, int& out) {
   return true;
 }
 
-void append2(std::string& out, int v) {
-  out.push_back(static_cast<char>('0' + v / 10));
-  out.push_back(static_cast<char>('0' + v % 10));
+char* put2(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
 }
 
 }  // namespace
@@ -198,32 +199,32 @@ Duration Time::Sub(const Time& other) const {
   return Duration(ds * 1000000000 + dn);
 }
 
-void Time::AppendFormat(std::string& out) const {
+char* Time::FormatTo(char* p, int* yearOut) const {
   const int offset = zone_.OffsetAt(seconds_);
   const std::int64_t local = seconds_ + offset;
   const std::int64_t days = floorDiv(local, kSecondsPerDay);
-  const std::int64_t rem = local - days * kSecondsPerDay;
+  const int rem = static_cast<int>(local - days * kSecondsPerDay);
   int year, month, day;
   civilFromDays(days, year, month, day);
-  char buf[24];
+  if (yearOut != nullptr) *yearOut = year;
   if (year >= 0 && year <= 9999) {
-    std::snprintf(buf, sizeof buf, "%04d", year);
+    p = put2(p, year / 100);
+    p = put2(p, year % 100);
   } else {
-    std::snprintf(buf, sizeof buf, "%d", year);
+    p += std::snprintf(p, 16, "%d", year);
   }
-  out += buf;
-  out.push_back('-');
-  append2(out, month);
-  out.push_back('-');
-  append2(out, day);
-  out.push_back('T');
-  append2(out, static_cast<int>(rem / 3600));
-  out.push_back(':');
-  append2(out, static_cast<int>(rem / 60 % 60));
-  out.push_back(':');
-  append2(out, static_cast<int>(rem % 60));
+  *p++ = '-';
+  p = put2(p, month);
+  *p++ = '-';
+  p = put2(p, day);
+  *p++ = 'T';
+  p = put2(p, rem / 3600);
+  *p++ = ':';
+  p = put2(p, rem / 60 % 60);
+  *p++ = ':';
+  p = put2(p, rem % 60);
   if (nanos_ != 0) {
-    char frac[10];
+    char frac[9];
     int n = nanos_;
     for (int i = 8; i >= 0; --i) {
       frac[i] = static_cast<char>('0' + n % 10);
@@ -231,23 +232,28 @@ void Time::AppendFormat(std::string& out) const {
     }
     int len = 9;
     while (frac[len - 1] == '0') --len;
-    out.push_back('.');
-    out.append(frac, len);
+    *p++ = '.';
+    for (int i = 0; i < len; ++i) *p++ = frac[i];
   }
   if (offset == 0) {
-    out.push_back('Z');
+    *p++ = 'Z';
   } else {
     const int abs = offset < 0 ? -offset : offset;
-    out.push_back(offset < 0 ? '-' : '+');
-    append2(out, abs / 3600);
-    out.push_back(':');
-    append2(out, abs / 60 % 60);
+    *p++ = offset < 0 ? '-' : '+';
+    p = put2(p, abs / 3600);
+    *p++ = ':';
+    p = put2(p, abs / 60 % 60);
   }
+  return p;
+}
+
+void Time::AppendFormat(std::string& out) const {
+  char buf[kMaxFormatLength];
+  out.append(buf, FormatTo(buf));
 }
 
 std::string Time::Format() const {
   std::string out;
-  out.reserve(35);
   AppendFormat(out);
   return out;
 }

@@ -94,6 +94,10 @@ class Time {
   // is zero): "2024-03-01T09:05:00.25+01:00", "0001-01-01T00:00:00Z".
   std::string Format() const;
   void AppendFormat(std::string& out) const;
+  // Writes the same text at `dst` (at most kMaxFormatLength bytes) and returns its end; `year`, when
+  // given, receives the year as written.
+  static constexpr std::size_t kMaxFormatLength = 48;
+  char* FormatTo(char* dst, int* year = nullptr) const;
 
   friend bool operator==(const Time& a, const Time& b) { return a.seconds_ == b.seconds_ && a.nanos_ == b.nanos_; }
   friend std::strong_ordering operator<=>(const Time& a, const Time& b) {
