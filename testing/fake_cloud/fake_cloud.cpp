@@ -1,0 +1,296 @@
+#include "testing/fake_cloud/fake_cloud.h"
+
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server_builder.h>
+#include <grpcpp/support/server_callback.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
+#include "libs/CommonLib/gRPC/Tarno_gRPC/methods.h"
+
+namespace testing {
+namespace {
+
+namespace pb = ::TarnoEndpointAPI_gRPC;
+using namespace std::chrono_literals;
+
+template <class Map>
+FakeCloudMetadata copyMetadata(const Map& in) {
+  FakeCloudMetadata out;
+  for (const auto& [key, value] : in) {
+    out.emplace(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+  }
+  return out;
+}
+
+// The cloud's side of one ExchangeData stream. gRPC drives it through the reactor callbacks; the test
+// through FakeExchange. One mutex guards the state and is held while an operation is started, so that no
+// operation starts after Finish; gRPC never runs a reaction inside the call that starts its operation.
+// The stream keeps itself alive until gRPC is done with it (OnDone).
+class exchangeStream final : public FakeExchange,
+                             public grpc::ServerBidiReactor<pb::CommandFinishedResponse, pb::CommandRequest> {
+ public:
+  explicit exchangeStream(FakeCloudMetadata metadata) : metadata_(std::move(metadata)) {}
+
+  void Begin(std::shared_ptr<exchangeStream> self) {
+    std::lock_guard lock(mu_);
+    self_ = std::move(self);
+    StartRead(&incoming_);
+  }
+
+  const FakeCloudMetadata& Metadata() const override { return metadata_; }
+
+  bool SendCommand(const pb::CommandRequest& command) override {
+    std::lock_guard lock(mu_);
+    if (finishRequested_ || over_) return false;
+    outgoing_.push_back(command);
+    if (!writing_) writeNext();
+    return true;
+  }
+
+  std::optional<pb::CommandFinishedResponse> ReadAnswer(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(mu_);
+    changed_.wait_for(lock, timeout, [&] { return !answers_.empty() || clientDone_ || over_; });
+    if (answers_.empty()) return std::nullopt;
+    pb::CommandFinishedResponse answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+  }
+
+  bool WaitForClientDone(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, timeout, [&] { return clientDone_ || over_; });
+  }
+
+  void End(grpc::Status status) override {
+    std::lock_guard lock(mu_);
+    requestFinish(std::move(status));
+  }
+
+  bool WaitUntilOver(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, timeout, [&] { return over_; });
+  }
+
+  void OnReadDone(bool ok) override {
+    std::lock_guard lock(mu_);
+    if (ok) {
+      answers_.push_back(incoming_);
+      if (!finishCalled_) StartRead(&incoming_);
+    } else {
+      clientDone_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void OnWriteDone(bool ok) override {
+    std::lock_guard lock(mu_);
+    writing_ = false;
+    if (!ok) outgoing_.clear();
+    if (!outgoing_.empty()) {
+      writeNext();
+    } else if (finishRequested_ && !finishCalled_) {
+      finishCalled_ = true;
+      Finish(finalStatus_);
+    }
+  }
+
+  void OnCancel() override {
+    std::lock_guard lock(mu_);
+    outgoing_.clear();
+    requestFinish(grpc::Status(grpc::StatusCode::CANCELLED, "stream cancelled"));
+  }
+
+  void OnDone() override {
+    std::shared_ptr<exchangeStream> keep;
+    {
+      std::lock_guard lock(mu_);
+      over_ = true;
+      keep = std::move(self_);
+      changed_.notify_all();
+    }
+    // `keep` may hold the last reference; nothing touches this object after it goes.
+  }
+
+ private:
+  // REQUIRES: mu_ is held, !writing_, outgoing_ not empty.
+  void writeNext() {
+    current_ = std::move(outgoing_.front());
+    outgoing_.pop_front();
+    writing_ = true;
+    StartWrite(&current_);
+  }
+
+  // REQUIRES: mu_ is held. Finishes now, or after the write in flight and the queued commands.
+  void requestFinish(grpc::Status status) {
+    if (finishRequested_) return;
+    finishRequested_ = true;
+    finalStatus_ = std::move(status);
+    if (!writing_) {
+      finishCalled_ = true;
+      Finish(finalStatus_);
+    }
+  }
+
+  const FakeCloudMetadata metadata_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::shared_ptr<exchangeStream> self_;             // GUARDED_BY(mu_)
+  pb::CommandFinishedResponse incoming_;             // the read in flight
+  pb::CommandRequest current_;                       // the write in flight
+  std::deque<pb::CommandRequest> outgoing_;          // GUARDED_BY(mu_)
+  std::deque<pb::CommandFinishedResponse> answers_;  // GUARDED_BY(mu_)
+  bool writing_ = false;                             // GUARDED_BY(mu_)
+  bool finishRequested_ = false;                     // GUARDED_BY(mu_)
+  bool finishCalled_ = false;                        // GUARDED_BY(mu_)
+  bool clientDone_ = false;                          // GUARDED_BY(mu_)
+  bool over_ = false;                                // GUARDED_BY(mu_)
+  grpc::Status finalStatus_;                         // GUARDED_BY(mu_)
+};
+
+}  // namespace
+
+std::string FakeCloudCall::Metadata(std::string_view key) const {
+  auto it = metadata.find(std::string(key));
+  return it == metadata.end() ? std::string() : it->second;
+}
+
+// Unary methods run on gRPC's synchronous thread pool; ExchangeData is a callback stream so that the test
+// can end it while the client is still reading and writing.
+class FakeCloud::Service final
+    : public pb::TarnoEndpointAPI_gRPC::WithCallbackMethod_ExchangeData<pb::TarnoEndpointAPI_gRPC::Service> {
+ public:
+  explicit Service(FakeCloud& cloud) : cloud_(cloud) {}
+
+#define FAKE_CLOUD_UNARY(method, request, reply)                                                        \
+  grpc::Status method(grpc::ServerContext* context, const pb::request* req, pb::reply* out) override { \
+    return answer(#method, *context, *req, *out);                                                      \
+  }
+  TARNO_ENDPOINT_API_UNARY_METHODS(FAKE_CLOUD_UNARY)
+#undef FAKE_CLOUD_UNARY
+
+  using WithCallbackMethod_ExchangeData::ExchangeData;
+  grpc::ServerBidiReactor<pb::CommandFinishedResponse, pb::CommandRequest>* ExchangeData(
+      grpc::CallbackServerContext* context) override {
+    FakeCloudCall open{"ExchangeData", copyMetadata(context->client_metadata()), {}};
+    auto stream = std::make_shared<exchangeStream>(open.metadata);
+    stream->Begin(stream);
+    cloud_.addExchange(std::move(open), stream);
+    return stream.get();
+  }
+
+ private:
+  grpc::Status answer(const char* method, grpc::ServerContext& context, const google::protobuf::Message& req,
+                      google::protobuf::Message& out) {
+    Answer programmed = cloud_.record({method, copyMetadata(context.client_metadata()), req.SerializeAsString()});
+    auto until = std::chrono::steady_clock::now() + programmed.delay;
+    while (std::chrono::steady_clock::now() < until) {
+      if (context.IsCancelled() || cloud_.stopping()) {
+        return grpc::Status(grpc::StatusCode::CANCELLED, "call cancelled while the fake cloud waited");
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    if (!programmed.status.ok()) return programmed.status;
+    if (!out.ParseFromString(programmed.reply)) {
+      return grpc::Status(grpc::StatusCode::INTERNAL, "programmed reply does not fit the method");
+    }
+    return grpc::Status::OK;
+  }
+
+  FakeCloud& cloud_;
+};
+
+platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::Start() {
+  std::unique_ptr<FakeCloud> cloud(new FakeCloud());
+  cloud->service_ = std::make_unique<Service>(*cloud);
+  int port = 0;
+  grpc::ServerBuilder builder;
+  builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+  builder.RegisterService(cloud->service_.get());
+  cloud->server_ = builder.BuildAndStart();
+  if (cloud->server_ == nullptr || port == 0) return platform::Fail("fake cloud: the server did not start");
+  cloud->address_ = "127.0.0.1:" + std::to_string(port);
+  return cloud;
+}
+
+FakeCloud::~FakeCloud() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (server_) server_->Shutdown(std::chrono::system_clock::now() + 200ms);
+}
+
+std::shared_ptr<grpc::Channel> FakeCloud::Dial() const {
+  return grpc::CreateChannel(address_, grpc::InsecureChannelCredentials());
+}
+
+void FakeCloud::SetReply(std::string_view method, const google::protobuf::Message& reply) {
+  std::lock_guard lock(mu_);
+  answers_[std::string(method)].reply = reply.SerializeAsString();
+}
+
+void FakeCloud::SetStatus(std::string_view method, grpc::Status status) {
+  std::lock_guard lock(mu_);
+  answers_[std::string(method)].status = std::move(status);
+}
+
+void FakeCloud::SetDelay(std::string_view method, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mu_);
+  answers_[std::string(method)].delay = delay;
+}
+
+std::vector<FakeCloudCall> FakeCloud::Calls() const {
+  std::lock_guard lock(mu_);
+  return calls_;
+}
+
+std::vector<FakeCloudCall> FakeCloud::CallsTo(std::string_view method) const {
+  std::lock_guard lock(mu_);
+  std::vector<FakeCloudCall> out;
+  for (const auto& c : calls_) {
+    if (c.method == method) out.push_back(c);
+  }
+  return out;
+}
+
+bool FakeCloud::WaitForCalls(std::string_view method, size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mu_);
+  return changed_.wait_for(lock, timeout, [&] {
+    return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
+                                             [&](const FakeCloudCall& c) { return c.method == method; })) >= count;
+  });
+}
+
+std::shared_ptr<FakeExchange> FakeCloud::WaitForExchange(std::chrono::milliseconds timeout, size_t index) {
+  std::unique_lock lock(mu_);
+  if (!changed_.wait_for(lock, timeout, [&] { return exchanges_.size() > index; })) return nullptr;
+  return exchanges_[index];
+}
+
+FakeCloud::Answer FakeCloud::record(FakeCloudCall call) {
+  std::lock_guard lock(mu_);
+  calls_.push_back(std::move(call));
+  changed_.notify_all();
+  auto it = answers_.find(calls_.back().method);
+  return it == answers_.end() ? Answer{} : it->second;
+}
+
+void FakeCloud::addExchange(FakeCloudCall open, std::shared_ptr<FakeExchange> exchange) {
+  std::lock_guard lock(mu_);
+  calls_.push_back(std::move(open));
+  exchanges_.push_back(std::move(exchange));
+  changed_.notify_all();
+}
+
+bool FakeCloud::stopping() const {
+  std::lock_guard lock(mu_);
+  return stopping_;
+}
+
+}  // namespace testing

@@ -1,0 +1,143 @@
+// A fake of the maker's cloud for tests: a real gRPC server of service TarnoEndpointAPI_gRPC on a loopback
+// port that the OS chooses, built on the generated service class.
+//
+// Unary methods: each answers with what the test programmed for it (reply, status, delay), or by default at
+// once with an empty reply and OK. A delay ends early when the caller cancels or its deadline passes, so a
+// deadline test returns as soon as the client gives up. Every call is recorded with the client's metadata
+// and its serialised request, in arrival order.
+//
+// ExchangeData: each opened stream is recorded like a call and handed to the test as a FakeExchange, the
+// cloud's side of that stream: the test sends commands, reads the answers and ends the stream with a status.
+// A stream the test never ends is cancelled when the fake cloud stops.
+//
+// Thread safety: every member function may be called from any thread, concurrently with the calls the
+// server is serving.
+#pragma once
+
+#include <grpcpp/channel.h>
+#include <grpcpp/server.h>
+#include <grpcpp/support/status.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/errors/error.h"
+
+namespace testing {
+
+// Client metadata of a call, keys in lower case as gRPC delivers them.
+using FakeCloudMetadata = std::multimap<std::string, std::string>;
+
+// One call the fake cloud received.
+struct FakeCloudCall {
+  std::string method;          // the method's name, e.g. "GetVATGroups"
+  FakeCloudMetadata metadata;  // the client's metadata
+  std::string request;         // the serialised request; empty for ExchangeData
+
+  // The request decoded as `Message`.
+  template <class Message>
+  Message Request() const {
+    Message m;
+    m.ParseFromString(request);
+    return m;
+  }
+
+  // The first value of a metadata key, or empty.
+  std::string Metadata(std::string_view key) const;
+};
+
+// The cloud's side of one ExchangeData stream.
+class FakeExchange {
+ public:
+  virtual ~FakeExchange() = default;
+
+  // The metadata the client opened the stream with.
+  virtual const FakeCloudMetadata& Metadata() const = 0;
+
+  // Queues one command for the client; commands leave in order. False once the stream is ending or over.
+  virtual bool SendCommand(const TarnoEndpointAPI_gRPC::CommandRequest& command) = 0;
+
+  // The next answer from the client, waiting up to `timeout`. Nothing when none came in time, or when the
+  // client closed its sending side (or the stream ended) and every answer has been read.
+  virtual std::optional<TarnoEndpointAPI_gRPC::CommandFinishedResponse> ReadAnswer(
+      std::chrono::milliseconds timeout) = 0;
+
+  // Waits until the client has closed its sending side or the stream is over.
+  virtual bool WaitForClientDone(std::chrono::milliseconds timeout) = 0;
+
+  // Ends the stream with `status` once the queued commands are sent.
+  virtual void End(grpc::Status status = grpc::Status::OK) = 0;
+
+  // Waits until the stream is over on the server.
+  virtual bool WaitUntilOver(std::chrono::milliseconds timeout) = 0;
+};
+
+class FakeCloud {
+ public:
+  // Starts the server on 127.0.0.1 with a port the OS chooses.
+  static platform::Result<std::unique_ptr<FakeCloud>> Start();
+
+  // Stops the server: open streams and waiting calls are cancelled.
+  ~FakeCloud();
+
+  FakeCloud(const FakeCloud&) = delete;
+  FakeCloud& operator=(const FakeCloud&) = delete;
+
+  // "127.0.0.1:<port>".
+  const std::string& Address() const { return address_; }
+
+  // A new plain-text channel to the server.
+  std::shared_ptr<grpc::Channel> Dial() const;
+
+  // Programs the answer of a unary method, by name; each setting holds until it is changed.
+  void SetReply(std::string_view method, const google::protobuf::Message& reply);
+  void SetStatus(std::string_view method, grpc::Status status);
+  void SetDelay(std::string_view method, std::chrono::milliseconds delay);
+
+  // The calls received so far, in arrival order; CallsTo keeps those of one method.
+  std::vector<FakeCloudCall> Calls() const;
+  std::vector<FakeCloudCall> CallsTo(std::string_view method) const;
+
+  // Waits until `method` has been called `count` times in all.
+  bool WaitForCalls(std::string_view method, size_t count, std::chrono::milliseconds timeout) const;
+
+  // The `index`-th ExchangeData stream opened (0 is the first), waiting up to `timeout` for it to open.
+  std::shared_ptr<FakeExchange> WaitForExchange(std::chrono::milliseconds timeout, size_t index = 0);
+
+ private:
+  FakeCloud() = default;
+
+  class Service;  // serves the calls and reports them here
+
+  struct Answer {
+    std::string reply;  // serialised
+    grpc::Status status;
+    std::chrono::milliseconds delay{0};
+  };
+  // Records a call and returns the answer programmed for its method.
+  Answer record(FakeCloudCall call);
+  void addExchange(FakeCloudCall open, std::shared_ptr<FakeExchange> exchange);
+  bool stopping() const;
+
+  std::string address_;
+  std::unique_ptr<Service> service_;
+  std::unique_ptr<grpc::Server> server_;
+
+  mutable std::mutex mu_;
+  mutable std::condition_variable changed_;
+  bool stopping_ = false;                                   // GUARDED_BY(mu_)
+  std::map<std::string, Answer, std::less<>> answers_;      // GUARDED_BY(mu_)
+  std::vector<FakeCloudCall> calls_;                        // GUARDED_BY(mu_)
+  std::vector<std::shared_ptr<FakeExchange>> exchanges_;    // GUARDED_BY(mu_)
+};
+
+}  // namespace testing

@@ -1,0 +1,147 @@
+// The fake cloud, driven through the plain generated stub.
+#include "testing/fake_cloud/fake_cloud.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
+
+namespace testing {
+namespace {
+
+namespace pb = ::TarnoEndpointAPI_gRPC;
+using namespace std::chrono_literals;
+
+void withDeadline(grpc::ClientContext& context, std::chrono::milliseconds timeout = 5s) {
+  context.set_deadline(std::chrono::system_clock::now() + timeout);
+}
+
+class FakeCloudTest : public Test {
+ protected:
+  void SetUp() override {
+    auto started = FakeCloud::Start();
+    ASSERT_TRUE(started.has_value()) << started.error().Message();
+    cloud = std::move(*started);
+    stub = pb::TarnoEndpointAPI_gRPC::NewStub(cloud->Dial());
+  }
+
+  // Opens ExchangeData with the given metadata and waits for the cloud's side of it.
+  void openStream(std::string_view version = "") {
+    withDeadline(streamContext, 30s);
+    if (!version.empty()) streamContext.AddMetadata("version", std::string(version));
+    stream = stub->ExchangeData(&streamContext);
+    exchange = cloud->WaitForExchange(5s);
+    ASSERT_NE(exchange, nullptr);
+  }
+
+  std::unique_ptr<FakeCloud> cloud;
+  std::unique_ptr<pb::TarnoEndpointAPI_gRPC::Stub> stub;
+  grpc::ClientContext streamContext;
+  std::unique_ptr<grpc::ClientReaderWriter<pb::CommandFinishedResponse, pb::CommandRequest>> stream;
+  std::shared_ptr<FakeExchange> exchange;
+};
+
+TEST_F(FakeCloudTest, AnswersAsProgrammedPerMethodAndRecordsEveryCall) {
+
+  pb::Time now;
+  now.set_time(1700000000123);
+  cloud->SetReply("GetServerTime", now);
+  cloud->SetStatus("GetCertificate", grpc::Status(grpc::StatusCode::NOT_FOUND, "no certificate"));
+
+  struct Case {
+    const char* method;
+    grpc::StatusCode code;
+    int64_t time;
+  } cases[] = {
+      {"GetServerTime", grpc::StatusCode::OK, 1700000000123},
+      {"GetServerTime", grpc::StatusCode::OK, 1700000000123},  // a setting holds for every call
+      {"GetCertificate", grpc::StatusCode::NOT_FOUND, 0},
+      {"GetWebConfig", grpc::StatusCode::OK, 0},  // not programmed: empty reply
+  };
+  for (const auto& c : cases) {
+    grpc::ClientContext context;
+    withDeadline(context);
+    context.AddMetadata("token", c.method);
+    grpc::Status status;
+    if (std::string_view(c.method) == "GetServerTime") {
+      pb::Time reply;
+      status = stub->GetServerTime(&context, pb::Empty(), &reply);
+      EXPECT_EQ(reply.time(), c.time);
+    } else if (std::string_view(c.method) == "GetCertificate") {
+      pb::Certificate reply;
+      status = stub->GetCertificate(&context, pb::Empty(), &reply);
+    } else {
+      pb::WebConfig reply;
+      status = stub->GetWebConfig(&context, pb::Empty(), &reply);
+      EXPECT_EQ(reply.SerializeAsString(), "");
+    }
+    EXPECT_EQ(status.error_code(), c.code) << c.method;
+  }
+  auto calls = cloud->Calls();
+  ASSERT_EQ(calls.size(), std::size(cases));
+  for (size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].method, cases[i].method);
+    EXPECT_EQ(calls[i].Metadata("token"), cases[i].method);
+  }
+  EXPECT_EQ(cloud->CallsTo("GetServerTime").size(), 2u);
+  EXPECT_TRUE(cloud->WaitForCalls("GetServerTime", 2, 0ms));
+  EXPECT_FALSE(cloud->WaitForCalls("GetServerTime", 3, 10ms));
+}
+
+TEST_F(FakeCloudTest, DelayEndsWhenTheCallerGivesUp) {
+  cloud->SetDelay("GetLogos", 1h);
+  grpc::ClientContext context;
+  withDeadline(context, 50ms);
+  pb::Logos reply;
+  EXPECT_EQ(stub->GetLogos(&context, pb::Empty(), &reply).error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
+
+  // A caller still waiting when the fake stops is released too.
+  std::thread waiting([&] {
+    grpc::ClientContext late;
+    withDeadline(late, 30s);
+    pb::Logos ignored;
+    EXPECT_FALSE(stub->GetLogos(&late, pb::Empty(), &ignored).ok());
+  });
+  ASSERT_TRUE(cloud->WaitForCalls("GetLogos", 2, 5s));
+  cloud.reset();
+  waiting.join();
+}
+
+TEST_F(FakeCloudTest, StreamSendsQueuedCommandsBeforeItsEnd) {
+  openStream("1.2.3");
+  EXPECT_EQ(exchange->Metadata().find("version")->second, "1.2.3");
+  for (const char* id : {"a", "b", "c"}) {
+    pb::CommandRequest command;
+    command.set_commandid(id);
+    ASSERT_TRUE(exchange->SendCommand(command));
+  }
+  exchange->End(grpc::Status(grpc::StatusCode::ABORTED, "restarting"));
+  EXPECT_FALSE(exchange->SendCommand(pb::CommandRequest()));
+
+  std::string received;
+  pb::CommandRequest command;
+  while (stream->Read(&command)) received += command.commandid();
+  EXPECT_EQ(received, "abc");
+  grpc::Status status = stream->Finish();
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::ABORTED);
+  EXPECT_EQ(status.error_message(), "restarting");
+  EXPECT_TRUE(exchange->WaitUntilOver(5s));
+}
+
+TEST_F(FakeCloudTest, StoppingEndsAStreamTheTestLeftOpen) {
+  openStream();
+  pb::CommandFinishedResponse answer;
+  answer.set_commandid("x");
+  ASSERT_TRUE(stream->Write(answer));
+  ASSERT_TRUE(exchange->ReadAnswer(5s).has_value());
+
+  cloud.reset();
+  EXPECT_TRUE(exchange->WaitUntilOver(5s));
+  pb::CommandRequest command;
+  EXPECT_FALSE(stream->Read(&command));
+  EXPECT_FALSE(stream->Finish().ok());
+}
+
+}  // namespace
+}  // namespace testing
