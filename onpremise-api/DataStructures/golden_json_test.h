@@ -1,0 +1,30 @@
+// Test helper for the record tests: a record must encode to its golden JSON text byte for byte, and the
+// text must decode back to an equal record that encodes to the same text again.
+//
+// Thread safety: test code only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "libs/platform/json/codec.h"
+
+namespace DataStructures::testing {
+
+template <class T>
+void ExpectGoldenJSON(const T& value, std::string_view golden) {
+  const auto text = platform::json::Encode(value);
+  ASSERT_TRUE(text.has_value()) << text.error().Message();
+  EXPECT_EQ(*text, golden);
+  const auto back = platform::json::Decode<T>(golden);
+  ASSERT_TRUE(back.has_value()) << back.error().Message();
+  EXPECT_TRUE(*back == value) << "decoding the golden text gives another record";
+  EXPECT_EQ(platform::json::Encode(*back).value(), golden);
+}
+
+inline platform::ObjectId Id(std::string_view hex) { return platform::ObjectId::FromHex(hex).value(); }
+inline platform::Time At(std::string_view rfc3339) { return platform::Time::Parse(rfc3339).value(); }
+
+}  // namespace DataStructures::testing
