@@ -1,8 +1,10 @@
 // The process-wide entry to the error tracker for code without a request context (the shared library,
-// start-up). Request-scoped reports with breadcrumbs go through the service's error-capture helper.
+// start-up, background tasks): reports carry the process-wide scope's tags and no breadcrumbs.
+// Request-scoped reports with breadcrumbs go through the service's error-capture helper, which builds
+// a scope and calls CaptureException(err, scope) of client.h.
 //
-// Every captured error is echoed on standard output as "[SENTRY CONSOLE] <local time>: <message>".
-// Shipping events to a tracking server is not wired yet; until it is, the console line is the report.
+// Every captured error is echoed on standard output as "[SENTRY CONSOLE] <local time>: <message>" and
+// sent when a reporting address is set (see client.h).
 //
 // Thread safety: all functions may be called from any thread.
 #pragma once
@@ -16,7 +18,8 @@ namespace platform::sentry {
 // Reports `err` as an exception event without request breadcrumbs.
 void CaptureException(const Error& err);
 
-// Tests observe reports through this hook; an empty function removes it. Returns the previous hook.
+// Tests observe every exception report (with or without breadcrumbs) through this hook; an empty
+// function removes it. Returns the previous hook.
 using CaptureHook = std::function<void(const Error&)>;
 CaptureHook SetCaptureHookForTesting(CaptureHook hook);
 

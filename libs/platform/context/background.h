@@ -1,0 +1,35 @@
+// Background tasks: short work that an operation starts and does not wait for (journal writes, pushes
+// to the cloud). Each task runs on a thread of its own with a context made for it: the caller's values and
+// span, none of its cancellation, and a deadline of the task's own, so a finished request neither cancels
+// the task nor keeps it alive past its deadline.
+//
+// A task owns its inputs: capture by value, never references to the caller's locals. Nothing of a task
+// reaches the caller; an exception escaping it is caught and reported to the error tracker. When too many
+// tasks run at once (a stuck peer), new ones are refused and reported instead of piling up threads.
+//
+// Thread safety: every function may be called from any thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/time/duration.h"
+
+namespace platform {
+
+inline constexpr std::size_t kMaxBackgroundTasks = 256;
+
+// Starts `task` with a context derived from `parent.Detached()` with `timeout`. Never blocks on the
+// task and never fails the caller. `name` labels reports ("journal event", "push open bill").
+void RunInBackground(const Context& parent, std::string name, Duration timeout,
+                     std::function<void(const Context&)> task);
+
+// Blocks until no background task runs or `timeout` passes; true when none runs. For shutdown and tests.
+bool WaitForBackgroundTasks(Duration timeout);
+
+// The number of tasks running now.
+std::size_t RunningBackgroundTasks();
+
+}  // namespace platform

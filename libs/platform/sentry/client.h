@@ -1,0 +1,55 @@
+// The process-wide error-tracking client: the process-wide scope, event capture with a scope of the
+// caller's, and the background sender.
+//
+// Init decides where events go: with an empty DSN nothing is sent (events are only echoed), otherwise a
+// sender thread posts each event as an envelope over HTTPS. Capture never blocks and never fails: an
+// event waits in a bounded queue and is dropped when the queue is full; a failed send loses the event
+// silently. Events of level error and info are echoed on standard output as
+// "[SENTRY CONSOLE] <local time>: <message>" whether or not they are sent.
+//
+// Thread safety: every function may be called from any thread at any time, Init included (a second Init
+// replaces the first; events still queued for the first are dropped).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "libs/platform/errors/error.h"
+#include "libs/platform/sentry/scope.h"
+#include "libs/platform/time/duration.h"
+
+namespace platform::sentry {
+
+struct Options {
+  std::string Dsn;  // empty: send nothing
+  std::string Release;
+  std::string Environment;
+  std::string ServerName;
+  std::size_t QueueSize = 100;
+  Duration SendTimeout = std::chrono::seconds(10);
+};
+
+// The settings: DSN from SENTRY_DSN, release from VERSION and environment from ENVIRONMENT (both "dev"
+// when unset or empty), server name from the host name.
+Options OptionsFromEnvironment();
+
+// Fails, sending nothing, when the DSN is not empty and does not parse.
+Result<void> Init(const Options& options);
+
+// The process-wide scope: its tags label every later report.
+void SetTag(std::string name, std::string value);
+// A copy of the process-wide scope, for one report.
+Scope CurrentScope();
+
+// An exception event of level error for `err` (with its chain of causes) and the scope's tags and
+// breadcrumbs.
+void CaptureException(const Error& err, const Scope& scope);
+void CaptureMessage(std::string_view message, Level level, const Scope& scope);
+
+// Blocks until every queued event was sent (or given up) or `timeout` passed; true when none is left.
+bool Flush(Duration timeout);
+
+}  // namespace platform::sentry

@@ -1,0 +1,116 @@
+#include "libs/platform/sentry/client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "libs/platform/sentry/capture.h"
+#include "testing/http_fake/http_fake.h"
+
+namespace platform::sentry {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The event payload of an envelope: its third line.
+boost::json::object payloadOf(const std::string& envelope) {
+  const auto first = envelope.find('\n');
+  const auto second = envelope.find('\n', first + 1);
+  return boost::json::parse(envelope.substr(second + 1)).as_object();
+}
+
+class SentryClient : public ::testing::Test {
+ protected:
+  void TearDown() override { ASSERT_TRUE(Init(Options{})); }
+
+  void initFor(const http_fake::Server& server, Options o = {}) {
+    o.Dsn = "http://pubkey:seckey@127.0.0.1:" + std::to_string(server.Port()) + "/17";
+    o.Release = "9.9";
+    o.Environment = "test";
+    ASSERT_TRUE(Init(o));
+  }
+};
+
+TEST_F(SentryClient, EventArrivesAsEnvelopeWithTagsAndBreadcrumbs) {
+  http_fake::Server server;
+  initFor(server);
+  SetTag("CLIENT_NAME", "Bar Luka");
+  Scope scope = CurrentScope();
+  scope.AddBreadcrumb({"info", "Endpoint", "/api/onpremise/v1/bills", Time::Now()});
+  CaptureException(Error::Wrap(Error::New("disk full"), "saving bill"), scope);
+  ASSERT_TRUE(Flush(20s));
+
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const auto req = server.Requests()[0];
+  EXPECT_EQ(req.Method, "POST");
+  EXPECT_EQ(req.Target, "/api/17/envelope/");
+  EXPECT_EQ(req.Header("Content-Type"), "application/x-sentry-envelope");
+  EXPECT_THAT(req.Header("X-Sentry-Auth"), ::testing::HasSubstr("sentry_key=pubkey"));
+  const auto event = payloadOf(req.Body);
+  EXPECT_EQ(event.at("release").as_string(), "9.9");
+  EXPECT_EQ(event.at("environment").as_string(), "test");
+  EXPECT_EQ(event.at("tags").at("CLIENT_NAME").as_string(), "Bar Luka");
+  EXPECT_EQ(event.at("exception").at("values").as_array().back().at("value").as_string(), "saving bill: disk full");
+  const auto& crumbs = event.at("breadcrumbs").at("values").as_array();
+  ASSERT_EQ(crumbs.size(), 1u);
+  EXPECT_EQ(crumbs[0].at("message").as_string(), "/api/onpremise/v1/bills");
+  // The report's breadcrumbs stay with the report.
+  EXPECT_TRUE(CurrentScope().Breadcrumbs().empty());
+}
+
+TEST_F(SentryClient, WithoutAddressNothingIsSentButTheConsoleEchoes) {
+  http_fake::Server server;
+  ASSERT_TRUE(Init(Options{}));
+  ::testing::internal::CaptureStdout();
+  CaptureException(Error::New("cannot open store"));
+  CaptureMessage("started", Level::Info, CurrentScope());
+  CaptureMessage("quiet", Level::Warning, CurrentScope());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Flush(1s));
+  EXPECT_THAT(out, ::testing::MatchesRegex("\\[SENTRY CONSOLE\\] [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: "
+                                           "cannot open store\n"
+                                           "\\[SENTRY CONSOLE\\] [-0-9: ]+: started\n"));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(SentryClient, MalformedAddressIsRefused) {
+  Options o;
+  o.Dsn = "not a dsn";
+  EXPECT_FALSE(Init(o));
+}
+
+TEST_F(SentryClient, StuckTrackerNeverBlocksTheCaller) {
+  http_fake::Server server;
+  server.SetHandler([](const http_fake::Request&) {
+    http_fake::Reply r;
+    r.Delay = 60s;
+    return r;
+  });
+  Options o;
+  o.QueueSize = 3;
+  o.SendTimeout = 60s;
+  initFor(server, o);
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 200; ++i) CaptureException(Error::New("burst"));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(Flush(50ms));
+  ASSERT_TRUE(server.WaitForRequests(1));
+  server.Stop();  // the send in progress fails; the queue holds at most three more
+  EXPECT_TRUE(Flush(20s));
+  EXPECT_LE(server.Requests().size(), 1u + o.QueueSize);
+}
+
+TEST_F(SentryClient, HookSeesEveryException) {
+  int seen = 0;
+  auto previous = SetCaptureHookForTesting([&](const Error&) { ++seen; });
+  ::testing::internal::CaptureStdout();
+  CaptureException(Error::New("a"));
+  CaptureException(Error::New("b"), Scope());
+  ::testing::internal::GetCapturedStdout();
+  SetCaptureHookForTesting(previous);
+  EXPECT_EQ(seen, 2);
+}
+
+}  // namespace
+}  // namespace platform::sentry
