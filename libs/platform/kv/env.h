@@ -1,0 +1,105 @@
+// Env: one store file of nested buckets, opened for this process.
+//
+// The file is created when missing, readable and writable by its owner alone (0600; so is the engine's
+// lock file beside it, "<path>-lock"). Only one Env may have a file open at a time: Open waits, without
+// a time-out, until another process (or another Env of this process) has closed it.
+//
+// View runs a function in a read transaction, Update in a write transaction. Update commits when the
+// function succeeds and the engine met no failure, and every commit reaches the disk before Update
+// returns; otherwise nothing the function did remains. One write transaction runs at a time (others
+// wait); read transactions run beside it and beside each other, each on its own snapshot.
+//
+// When the file's map is full, Update throws the attempt away, grows the map and runs the function
+// again: the function given to Update must produce its effects only through the transaction, or reset
+// what it collects each time it starts.
+//
+// After Close (or when Open failed) every View and Update returns ErrDatabaseNotOpen.
+//
+// REQUIRES: no View or Update inside another on the same thread (the engine's writer lock and the map
+// growth would deadlock).
+//
+// Thread safety: View, Update, MapSize and Close may be called from any number of threads at once;
+// Close waits for running transactions to end.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "libs/platform/errors/error.h"
+#include "libs/platform/kv/txn.h"
+
+struct MDB_env;
+
+namespace platform::kv {
+
+struct Options {
+  // The map a fresh file starts with; it grows on demand. A file whose map is already larger keeps it.
+  std::size_t InitialMapSize = std::size_t{64} << 20;
+  unsigned MaxReaders = 256;
+};
+
+class Env {
+ public:
+  static Result<std::unique_ptr<Env>> Open(const std::string& path, Options options = {});
+
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+  ~Env();
+
+  // fn: Result<void>(Txn&).
+  template <class F>
+  Result<void> View(F&& fn) {
+    return view(Body(fn));
+  }
+  template <class F>
+  Result<void> Update(F&& fn) {
+    return update(Body(fn));
+  }
+
+  // Releases the file (and the other process waiting in Open). Closing twice is no error.
+  Result<void> Close();
+
+  const std::string& Path() const { return path_; }
+  // The current size of the map in bytes (0 after Close).
+  std::size_t MapSize();
+
+ private:
+  // A non-owning reference to the caller's function, so a transaction costs no allocation.
+  class Body {
+   public:
+    template <class F>
+    explicit Body(F& fn)
+        : fn_(const_cast<void*>(static_cast<const void*>(&fn))),
+          call_([](void* f, Txn& txn) -> Result<void> { return (*static_cast<F*>(f))(txn); }) {}
+    Result<void> operator()(Txn& txn) const { return call_(fn_, txn); }
+
+   private:
+    void* fn_;
+    Result<void> (*call_)(void*, Txn&);
+  };
+
+  Env(std::string path, MDB_env* env, unsigned dbi, int lockFd);
+
+  Result<void> view(Body body);
+  Result<void> update(Body body);
+  // REQUIRES: gate_ held (shared or exclusive).
+  std::size_t mapSizeLocked() const;
+  // Grows the map unless another writer already grew it past `seen`.
+  Result<void> grow(std::size_t seen);
+  // Takes over a map that another process grew.
+  Result<void> adoptMapSize();
+
+  const std::string path_;
+  // Every transaction holds gate_ shared; changing the map size and closing hold it exclusively, as
+  // the engine allows those only while no transaction of this process is open.
+  std::shared_mutex gate_;
+  MDB_env* env_;
+  unsigned dbi_;
+  int lockFd_;
+  bool closed_ = false;
+  std::size_t maxKey_;
+};
+
+}  // namespace platform::kv

@@ -1,0 +1,101 @@
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "libs/platform/ids/object_id.h"
+#include "libs/platform/ids/uuid.h"
+#include "libs/platform/sentry/capture.h"
+#include "onpremise-api/DB/BoltDB/migrations.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+#include "onpremise-api/DB/BoltDB/records.h"
+#include "onpremise-api/pkg/BoltDBMigrator/migrator.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace BoltDB {
+
+using platform::Fail;
+using platform::Result;
+using platform::kv::Txn;
+
+namespace {
+
+template <class T>
+Result<T> reported(Result<T> result) {
+  if (!result) platform::sentry::CaptureException(result.error());
+  return result;
+}
+
+Result<std::string> storePath() {
+  if (const char* path = std::getenv("DB_PATH"); path != nullptr && *path != '\0') return std::string(path);
+  std::error_code ec;
+  auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return Fail("finding the executable: " + ec.message());
+  return executable.parent_path().string() + "/bolt.db";
+}
+
+// Steps 3 to 7 of the first run: identity, set names, base buckets, the mark.
+Result<void> initialise(Txn& tx, platform::kv::Bucket& config) {
+  auto uuid = platform::NewUUID();
+  if (!uuid) return Fail(uuid.error());
+  DataStructures::OnPremiseData identity;
+  identity.Id = platform::ObjectId::New();
+  identity.OnPremiseUUID = *uuid;
+  identity.Errors = platform::List<std::string>::Empty();
+  DataStructures::CurrentDatabaseConfig sets;
+  sets.Id = platform::ObjectId::New();
+  sets.BackupDatabase = kDatabaseA;
+  sets.CurrentlyUsedDatabase = kDatabaseB;
+  if (auto r = putRecord(config, kOnPremiseDataKey, identity); !r) return r;
+  if (auto r = putRecord(config, kCurrentDatabaseKey, sets); !r) return r;
+  for (auto name : kBaseRootBuckets) {
+    if (auto b = tx.CreateBucketIfNotExists(name); !b) return Fail(b.error());
+  }
+  for (auto [root, sub] : kBaseSubBuckets) {
+    if (auto b = tx.GetBucket(root)->CreateBucketIfNotExists(sub); !b) return Fail(b.error());
+  }
+  return config.Put(kInitializedKey, "true");
+}
+
+}  // namespace
+
+Result<std::shared_ptr<BoltDB>> BoltDB::New() {
+  auto path = reported(storePath());
+  if (!path) return Fail(path.error());
+  auto env = reported(platform::kv::Env::Open(*path));
+  if (!env) return Fail(env.error());
+  return std::make_shared<BoltDB>(std::move(*env));
+}
+
+Result<void> BoltDB::Init() {
+  auto first = db_->Update([](Txn& tx) -> Result<void> {
+    auto config = tx.CreateBucketIfNotExists(kConfig);
+    if (!config) return Fail(config.error());
+    if (config->Get(kInitializedKey)) return {};
+    return initialise(tx, *config);
+  });
+  if (!first) return reported(first);
+  BoltDBMigrator::Migrator migrator(*db_, Migrations());
+  return reported(migrator.Migrate());
+}
+
+Result<void> BoltDB::Close() { return db_->Close(); }
+
+Result<void> BoltDB::CloseBolt(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "CloseBolt", kSpanType);
+  return db_->Close();
+}
+
+void BoltDB::finish(platform::tracing::ActiveSpan& span, const Result<void>& result, NotFound notFound) {
+  if (!result && (notFound == NotFound::Report || !result.error().Is(InternalErrors::ErrNotFound))) {
+    CustomSentry::CaptureError(span.Ctx(), result.error());
+  }
+  span.End();
+}
+
+}  // namespace BoltDB
