@@ -42,6 +42,14 @@ class DB {
   // The swap of the catalogue sets: one write naming the new current and spare set.
   virtual platform::Result<void> UpdateDatabaseConfig(const platform::Context& ctx, const std::string& current,
                                                       const std::string& backup) = 0;
+
+  // ---- installation identity, counters, buyers, cash register, configuration, employees, premises ----
+
+  // ---- products, display groups, price lists, modificators, payment types, VAT groups, warehouses ----
+
+  // ---- open bills, tables, splitting and merge, archives, delivery bills, line edits, packaging lines ----
+
+  // ---- issued bills, process payments, returnable-packaging records, slips ----
 };
 
 }  // namespace DB

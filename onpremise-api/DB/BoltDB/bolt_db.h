@@ -46,6 +46,14 @@ class BoltDB : public DB::DB {
   platform::Result<void> UpdateDatabaseConfig(const platform::Context& ctx, const std::string& current,
                                               const std::string& backup) override;
 
+  // ---- installation identity, counters, buyers, cash register, configuration, employees, premises ----
+
+  // ---- products, display groups, price lists, modificators, payment types, VAT groups, warehouses ----
+
+  // ---- open bills, tables, splitting and merge, archives, delivery bills, line edits, packaging lines ----
+
+  // ---- issued bills, process payments, returnable-packaging records, slips ----
+
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
  private:
