@@ -23,6 +23,12 @@ using platform::kv::Txn;
 
 namespace {
 
+// One record that no longer decodes is reported and left as it is: failing the migration instead would
+// stop every start of the service, and cost the bills after it their index entries.
+void reportSkipped(const platform::Error& err, const std::string& what) {
+  platform::sentry::CaptureException(platform::Error::Wrap(err, what + " skipped"));
+}
+
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // A copy of a bucket's keys and values, so that the migration can write while it goes through them.
@@ -108,8 +114,7 @@ Result<void> CreateReversalBillIndexes(Env& db, const std::string&) {
     for (const auto& [key, value] : *bills) {
       auto ids = platform::json::Decode<IssuedBillReversalIds>(value);
       if (!ids) {
-        // One unreadable bill must not cost the index of every bill after it.
-        platform::sentry::CaptureException(platform::Error::Wrap(ids.error(), "reversal index of issued bill " + key));
+        reportSkipped(ids.error(), "reversal index of issued bill " + key);
         continue;
       }
       // A bill whose parent cannot be a key (none given) has no entry; the rest still get theirs.
@@ -138,7 +143,10 @@ Result<void> CreateOpenTabsIndexes(Env& db, const std::string&) {
     if (!bills) return Fail(bills.error());
     for (const auto& [key, value] : *bills) {
       auto bill = platform::json::Decode<DataStructures::OrderBill>(value);
-      if (!bill) return Fail(bill.error());
+      if (!bill) {
+        reportSkipped(bill.error(), "open tabs index: open bill " + key);
+        continue;
+      }
       auto indexed = BoltIndexes::CreateIndexWithSubBucket(tx, kOpenTabsByTableIdIndex, bill->TableId.Hex(),
                                                            bill->UUId, bill->UUId);
       if (!indexed) return indexed;
@@ -161,7 +169,10 @@ Result<void> RecreateIssuedBillsIndexes(Env& db, const std::string&) {
     if (!bills) return Fail(bills.error());
     for (const auto& [key, value] : *bills) {
       auto bill = platform::json::Decode<DataStructures::IssuedBill>(value);
-      if (!bill) return Fail(bill.error());
+      if (!bill) {
+        reportSkipped(bill.error(), "issued bills timestamp index: issued bill " + key);
+        continue;
+      }
       // Bills of the same instant keep apart by a millisecond each.
       std::string timeKey;
       for (int i = 0;; ++i) {
@@ -181,7 +192,10 @@ Result<void> UpdateIssuedBillStruct(Env& db, const std::string&) {
     auto bucket = tx.GetBucket(kIssuedBills);
     for (const auto& [key, value] : *bills) {
       auto bill = platform::json::Decode<DataStructures::IssuedBillOld>(value);
-      if (!bill) return Fail(bill.error());
+      if (!bill) {
+        reportSkipped(bill.error(), "issued bill layout: issued bill " + key);
+        continue;
+      }
       DataStructures::FiscalizationData fiscalization;
       fiscalization.Country = "si";
       fiscalization.Data["eor"] = bill->Eor;

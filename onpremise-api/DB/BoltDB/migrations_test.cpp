@@ -113,6 +113,23 @@ TEST_F(MigrationsTest, TimestampIndexIsMadeEvenWhenItWasMissing) {
   EXPECT_EQ(Read({kIssuedBillsIndexes, kTimestampIndex}), (Contents{{"2024-03-02T08:00:00Z", "u3"}}));
 }
 
+TEST_F(MigrationsTest, AnUndecodableBillIsSkippedWithAReportAndTheStartGoesOn) {
+  BuildOlderStore(R"([{"Version":2,"Description":"Create slip bucket"}])",
+                  {{"u0", R"({"uuid":"u0","timestamp":"not a time"})"}, {"u3", kBill3}});
+  Write([](Txn& tx) { return tx.GetBucket(kOpenTabs)->Put("o0", R"({"uuid":7})"); });
+  {
+    auto db = std::move(*BoltDB::New());
+    auto init = db->Init();
+    ASSERT_TRUE(init) << init.error().Message();
+  }
+  EXPECT_EQ(boost::json::parse(Read({kConfig})->at("db_version")).as_array().size(), 7u);
+  EXPECT_EQ(Read({kIndexes, kOpenTabsByTableIdIndex, "65e1f0c2a1b2c3d4e5f60719"}), (Contents{{"o1", "o1"}}));
+  EXPECT_EQ(Read({kIssuedBillsIndexes, kTimestampIndex}), (Contents{{"2024-03-02T08:00:00Z", "u3"}}));
+  EXPECT_EQ(Read({kIssuedBills})->at("u0"), R"({"uuid":"u0","timestamp":"not a time"})") << "left as it was";
+  // The open tabs index, the timestamp index and the layout rewrite each report what they skipped.
+  EXPECT_EQ(reports_.size(), 3u);
+}
+
 TEST_F(MigrationsTest, UndecodableVersionListStopsTheStart) {
   BuildOlderStore("{broken", {});
   auto db = std::move(*BoltDB::New());
