@@ -43,19 +43,6 @@ void collect(std::span<const FieldDesc> fields, std::vector<int>& index, std::ve
 
 }  // namespace
 
-std::string_view JsonKindName(Kind k) {
-  switch (k) {
-    case Kind::Object: return "object";
-    case Kind::Array: return "array";
-    case Kind::String: return "string";
-    case Kind::Number: return "number";
-    case Kind::Bool: return "bool";
-    case Kind::Null: return "null";
-    case Kind::Invalid: break;
-  }
-  return "value";
-}
-
 Plan BuildPlan(std::string_view typeName, std::span<const FieldDesc> fields) {
   std::vector<Candidate> all;
   std::vector<int> index;

@@ -354,9 +354,6 @@ struct Codec<RawJSON> {
   static bool IsEmpty(const RawJSON& v) { return v.text.empty(); }
 };
 
-// "object", "array", "string", "number", "bool" or "null", as messages name the kinds.
-std::string_view JsonKindName(Kind k);
-
 template <class T>
 struct Codec<List<T>> {
   static std::string Name() { return "[]" + TypeNameOf<T>(); }

@@ -66,7 +66,9 @@ std::size_t utf8At(std::string_view text, std::size_t i) {
   return 0;
 }
 
-std::string_view kindName(Kind k) {
+}  // namespace
+
+std::string_view JsonKindName(Kind k) {
   switch (k) {
     case Kind::Object: return "object";
     case Kind::Array: return "array";
@@ -78,8 +80,6 @@ std::string_view kindName(Kind k) {
   }
   return "value";
 }
-
-}  // namespace
 
 bool Reader::Fail(Error err) {
   if (error_.Empty()) error_ = std::move(err);
@@ -123,7 +123,7 @@ bool Reader::beginContainer(char open) {
   if (pos_ >= text_.size() || text_[pos_] != open) {
     const Kind k = Peek();
     if (k == Kind::Invalid) return syntax("looking for beginning of value");
-    return TypeError(kindName(k), open == '{' ? "object" : "array");
+    return TypeError(JsonKindName(k), open == '{' ? "object" : "array");
   }
   if (++depth_ > kMaxDepth) return Fail(Error::New("json: exceeded max depth"));
   ++pos_;
@@ -169,7 +169,7 @@ bool Reader::TryNull() {
 
 bool Reader::ReadBool(bool& out) {
   const Kind k = Peek();
-  if (k != Kind::Bool) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(kindName(k), "bool");
+  if (k != Kind::Bool) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(JsonKindName(k), "bool");
   if (text_[pos_] == 't') {
     out = true;
     return literal("true");
@@ -180,7 +180,7 @@ bool Reader::ReadBool(bool& out) {
 
 bool Reader::ReadStringView(std::string_view& out, std::string& scratch) {
   const Kind k = Peek();
-  if (k != Kind::String) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(kindName(k), "string");
+  if (k != Kind::String) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(JsonKindName(k), "string");
   const std::size_t start = ++pos_;
   // Fast path: plain ASCII without escapes stays a view into the text.
   std::size_t i = start;
@@ -283,7 +283,7 @@ bool Reader::ReadString(std::string& out) {
 
 bool Reader::ReadNumberText(std::string_view& out) {
   const Kind k = Peek();
-  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(kindName(k), "number");
+  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(JsonKindName(k), "number");
   const std::size_t start = pos_;
   auto digit = [&] { return pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; };
   if (text_[pos_] == '-') ++pos_;
@@ -310,7 +310,7 @@ bool Reader::ReadNumberText(std::string_view& out) {
 
 bool Reader::ReadInt(std::int64_t& out, std::int64_t min, std::int64_t max, std::string_view typeName) {
   const Kind k = Peek();
-  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(kindName(k), typeName);
+  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(JsonKindName(k), typeName);
   std::string_view num;
   if (!ReadNumberText(num)) return false;
   std::int64_t v = 0;
@@ -324,7 +324,7 @@ bool Reader::ReadInt(std::int64_t& out, std::int64_t min, std::int64_t max, std:
 
 bool Reader::ReadUint(std::uint64_t& out, std::uint64_t max, std::string_view typeName) {
   const Kind k = Peek();
-  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(kindName(k), typeName);
+  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(JsonKindName(k), typeName);
   std::string_view num;
   if (!ReadNumberText(num)) return false;
   std::uint64_t v = 0;
@@ -338,7 +338,7 @@ bool Reader::ReadUint(std::uint64_t& out, std::uint64_t max, std::string_view ty
 
 bool Reader::ReadDouble(double& out, std::string_view typeName) {
   const Kind k = Peek();
-  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(kindName(k), typeName);
+  if (k != Kind::Number) return k == Kind::Invalid ? syntax("looking for beginning of value") : TypeError(JsonKindName(k), typeName);
   std::string_view num;
   if (!ReadNumberText(num)) return false;
   const auto r = std::from_chars(num.data(), num.data() + num.size(), out);

@@ -20,6 +20,9 @@ namespace platform::json {
 
 enum class Kind { Object, Array, String, Number, Bool, Null, Invalid };
 
+// "object", "array", "string", "number", "bool" or "null", as messages name the kinds.
+std::string_view JsonKindName(Kind k);
+
 class Reader {
  public:
   static constexpr int kMaxDepth = 512;
