@@ -62,6 +62,46 @@ inline constexpr std::string_view kInitializedKey = "initialized";
 inline constexpr std::string_view kOnPremiseDataKey = "on_premise_data";
 inline constexpr std::string_view kCurrentDatabaseKey = "current_database";
 inline constexpr std::string_view kPosIntegrationKey = "pos_integration";
+inline constexpr std::string_view kCashRegisterLastSyncKey = "cash_register_last_sync";
+inline constexpr std::string_view kCashRegisterLastSyncIdKey = "cash_register_last_sync_id";
+inline constexpr std::string_view kBuyersSyncWatermarkKey = "buyers_sync_watermark";
+inline constexpr std::string_view kPosIntegrationConfigurationSentKey = "pos_integration_configuration_sent";
+
+// Sub-buckets of a catalogue set, and the fixed keys of records held once (a singleton's key is the name
+// of its sub-bucket unless listed here).
+inline constexpr std::string_view kFursCertificates = "furs_certificates";
+inline constexpr std::string_view kWebConfig = "web_config";
+inline constexpr std::string_view kPrinterConfig = "printer_config";
+inline constexpr std::string_view kEmployees = "employees";
+inline constexpr std::string_view kHotelRooms = "hotel_rooms";
+inline constexpr std::string_view kWorkPremises = "work_premises";
+inline constexpr std::string_view kLogos = "logos";
+inline constexpr std::string_view kTipsConfiguration = "tips_configuration";
+inline constexpr std::string_view kCourseMenuConfiguration = "course_menu_configuration";
+inline constexpr std::string_view kWoltConfiguration = "wolt_configuration";
+inline constexpr std::string_view kTableColorConfiguration = "table_color_configuration";
+inline constexpr std::string_view kResvoConfiguration = "resvo_configuration";
+inline constexpr std::string_view kResvoReservedTables = "resvo_reserved_tables";
+inline constexpr std::string_view kDepositSpecificationConfiguration = "deposit_specification_configuration";
+inline constexpr std::string_view kIntegrationsConfig = "integrations_config";
+inline constexpr std::string_view kCashRegisterNotices = "cash_register_notices";
+inline constexpr std::string_view kCashRegisterConfigKey = "cash_register_config";  // in the set bucket itself
+inline constexpr std::string_view kFursCertificateKey = "furs_certificate";
+inline constexpr std::string_view kProducts = "products";
+inline constexpr std::string_view kProductDisplayGroups = "product_display_groups";
+inline constexpr std::string_view kSupergroupDisplayGroups = "supergroup_display_groups";
+inline constexpr std::string_view kPriceLists = "price_lists";
+inline constexpr std::string_view kPriceListItems = "price_list_items";
+inline constexpr std::string_view kModificators = "modificators";
+inline constexpr std::string_view kPaymentTypes = "payment_types";
+inline constexpr std::string_view kQuickPaymentTypes = "quick_payment_types";  // also its record's key
+inline constexpr std::string_view kPredefinedDiscounts = "predefined_discounts";
+inline constexpr std::string_view kVATGroups = "vat_groups";
+inline constexpr std::string_view kWarehouses = "warehouses";
+// Keys of root buckets held once.
+inline constexpr std::string_view kCashRegisterStatusKey = "cash_register_status";
+inline constexpr std::string_view kCashRegisterDeletedKey = "cash_register_deleted";
+inline constexpr std::string_view kServerTimeKey = "time";
 
 using SubBucket = std::pair<std::string_view, std::string_view>;  // (root bucket, its sub-bucket)
 

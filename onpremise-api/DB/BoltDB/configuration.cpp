@@ -1,0 +1,245 @@
+// The configuration records of a catalogue set: the settings held once per set, the web and printer
+// configuration, receipt logos and the tables that reservations hold.
+//
+// The delivery platform's settings carry its credentials; they are stored as given and never put into a
+// message of ours.
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+
+namespace BoltDB {
+
+using DataStructures::CashRegisterConfig;
+using DataStructures::CourseMenuConfiguration;
+using DataStructures::DepositSpecificationConfig;
+using DataStructures::IntegrationsConfig;
+using DataStructures::Logo;
+using DataStructures::PrinterConfig;
+using DataStructures::ResvoConfiguration;
+using DataStructures::ResvoReservedTable;
+using DataStructures::TableColorConfig;
+using DataStructures::TipsConfiguration;
+using DataStructures::WebConfig;
+using DataStructures::WoltConfig;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+using platform::kv::Txn;
+
+namespace {
+
+// A record held once per set lives in its own sub-bucket under a key equal to the sub-bucket's name.
+template <class T>
+auto readSingleton(const std::string& database, std::string_view bucket, T& out) {
+  return [&database, bucket, &out](Txn& tx) { return readAt(tx, {database, bucket}, bucket, out); };
+}
+
+template <class T>
+auto writeSingleton(const std::string& database, std::string_view bucket, const T& record) {
+  return [&database, bucket, &record](Txn& tx) { return writeAt(tx, {database, bucket}, bucket, record); };
+}
+
+// The record with the lowest key of the bucket at `path`; ErrNotFound when it holds none.
+template <class T>
+Result<void> readFirst(Txn& tx, std::initializer_list<std::string_view> path, T& out) {
+  auto bucket = bucketAt(tx, path);
+  if (!bucket) return Fail(InternalErrors::ErrNotFound);
+  auto first = bucket->OpenCursor().First();
+  if (!first) return Fail(InternalErrors::ErrNotFound);
+  auto record = platform::json::Decode<T>(first->Value);
+  if (!record) return Fail(record.error());
+  out = std::move(*record);
+  return {};
+}
+
+std::string logoKey(const Logo& logo) { return logo.Id; }
+std::string reservedTableKey(const ResvoReservedTable& table) { return table.TableId; }
+
+}  // namespace
+
+// ---- the records held once per set ----
+
+Result<CashRegisterConfig> BoltDB::GetCashRegisterConfig(const Context& ctx, const std::string& database) {
+  CashRegisterConfig out;
+  auto r = view(ctx, "GetCashRegisterConfig",
+                [&](Txn& tx) { return readAt(tx, {database}, kCashRegisterConfigKey, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateCashRegisterConfig(const Context& ctx, const CashRegisterConfig& config,
+                                              const std::string& database) {
+  return update(ctx, "CreateCashRegisterConfig",
+                [&](Txn& tx) { return writeAt(tx, {database}, kCashRegisterConfigKey, config); });
+}
+
+Result<CourseMenuConfiguration> BoltDB::GetCourseMenuConfiguration(const Context& ctx, const std::string& database) {
+  CourseMenuConfiguration out;
+  auto r = view(ctx, "GetCourseMenuConfiguration", readSingleton(database, kCourseMenuConfiguration, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateCourseMenuConfiguration(const Context& ctx, const CourseMenuConfiguration& config,
+                                                   const std::string& database) {
+  return update(ctx, "CreateCourseMenuConfiguration", writeSingleton(database, kCourseMenuConfiguration, config));
+}
+
+Result<DepositSpecificationConfig> BoltDB::GetDepositSpecificationConfiguration(const Context& ctx,
+                                                                                const std::string& database) {
+  DepositSpecificationConfig out;
+  auto r = view(ctx, "GetDepositSpecificationConfiguration",
+                readSingleton(database, kDepositSpecificationConfiguration, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateDepositSpecificationConfiguration(const Context& ctx,
+                                                             const DepositSpecificationConfig& config,
+                                                             const std::string& database) {
+  return update(ctx, "CreateDepositSpecificationConfiguration",
+                writeSingleton(database, kDepositSpecificationConfiguration, config));
+}
+
+Result<IntegrationsConfig> BoltDB::GetIntegrationsConfig(const Context& ctx, const std::string& database) {
+  IntegrationsConfig out;
+  auto r = view(ctx, "GetIntegrationsConfig", readSingleton(database, kIntegrationsConfig, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateIntegrationsConfig(const Context& ctx, const IntegrationsConfig& config,
+                                              const std::string& database) {
+  return update(ctx, "CreateIntegrationsConfig", writeSingleton(database, kIntegrationsConfig, config));
+}
+
+Result<TableColorConfig> BoltDB::GetTableColorConfiguration(const Context& ctx, const std::string& database) {
+  TableColorConfig out;
+  auto r = view(ctx, "GetTableColorConfiguration", readSingleton(database, kTableColorConfiguration, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateTableColorConfiguration(const Context& ctx, const TableColorConfig& config,
+                                                   const std::string& database) {
+  return update(ctx, "CreateTableColorConfiguration", writeSingleton(database, kTableColorConfiguration, config));
+}
+
+Result<TipsConfiguration> BoltDB::GetTipConfiguration(const Context& ctx, const std::string& database) {
+  TipsConfiguration out;
+  auto r = view(ctx, "GetTipConfiguration", readSingleton(database, kTipsConfiguration, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateTipConfiguration(const Context& ctx, const TipsConfiguration& config,
+                                            const std::string& database) {
+  return update(ctx, "CreateTipConfiguration", writeSingleton(database, kTipsConfiguration, config));
+}
+
+Result<WoltConfig> BoltDB::GetWoltConfiguration(const Context& ctx, const std::string& database) {
+  WoltConfig out;
+  auto r = view(ctx, "GetWoltConfiguration", readSingleton(database, kWoltConfiguration, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateWoltConfiguration(const Context& ctx, const WoltConfig& config,
+                                             const std::string& database) {
+  return update(ctx, "CreateWoltConfiguration", writeSingleton(database, kWoltConfiguration, config));
+}
+
+Result<ResvoConfiguration> BoltDB::GetResvoConfiguration(const Context& ctx, const std::string& database) {
+  ResvoConfiguration out;
+  auto r = view(ctx, "GetResvoConfiguration", readSingleton(database, kResvoConfiguration, out));
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateResvoConfiguration(const Context& ctx, const ResvoConfiguration& config,
+                                              const std::string& database) {
+  return update(ctx, "CreateResvoConfiguration", writeSingleton(database, kResvoConfiguration, config));
+}
+
+// ---- web and printer configuration ----
+
+Result<void> BoltDB::CreateWebConfig(const Context& ctx, const WebConfig& config, const std::string& database) {
+  return update(ctx, "CreateWebConfig",
+                [&](Txn& tx) { return writeAt(tx, {database, kWebConfig}, config.Id.Hex(), config); });
+}
+
+Result<WebConfig> BoltDB::GetWebConfig(const Context& ctx, const std::string& database) {
+  WebConfig out;
+  auto r = view(ctx, "GetWebConfig", [&](Txn& tx) { return readFirst(tx, {database, kWebConfig}, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreatePrinterConfig(const Context& ctx, const PrinterConfig& config,
+                                         const std::string& database) {
+  return update(ctx, "CreatePrinterConfig",
+                [&](Txn& tx) { return writeAt(tx, {database, kPrinterConfig}, config.Id.Hex(), config); });
+}
+
+Result<void> BoltDB::CreatePrinterConfigs(const Context& ctx, const platform::List<PrinterConfig>& printerConfigs,
+                                          const std::string& database) {
+  return update(ctx, "CreatePrinterConfigs", [&](Txn& tx) {
+    return putAllAt(tx, {database, kPrinterConfig}, printerConfigs, idKey<PrinterConfig>);
+  });
+}
+
+Result<PrinterConfig> BoltDB::GetPrinterConfig(const Context& ctx, const std::string& database) {
+  PrinterConfig out;
+  auto r = view(ctx, "GetPrinterConfig", [&](Txn& tx) { return readFirst(tx, {database, kPrinterConfig}, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<PrinterConfig> BoltDB::GetPrinterConfigById(const Context& ctx, const std::string& database,
+                                                   const platform::ObjectId& printerId) {
+  PrinterConfig out;
+  auto r = view(ctx, "GetPrinterConfigById",
+                [&](Txn& tx) { return readAt(tx, {database, kPrinterConfig}, printerId.Hex(), out); });
+  return withValue(r, std::move(out));
+}
+
+// ---- logos ----
+
+Result<void> BoltDB::CreateLogos(const Context& ctx, const std::string& database, const platform::List<Logo>& logos) {
+  return update(ctx, "CreateLogos", [&](Txn& tx) { return putAllAt(tx, {database, kLogos}, logos, logoKey); });
+}
+
+Result<Logo> BoltDB::GetLogoByIdAndSize(const Context& ctx, const std::string& database,
+                                        const platform::ObjectId& logoId, std::int64_t size) {
+  Logo out;
+  auto r = view(ctx, "GetLogoByIdAndSize", [&](Txn& tx) -> Result<void> {
+    auto logos = bucketAt(tx, {database, kLogos});
+    if (!logos) return Fail(InternalErrors::ErrNotFound);
+    auto cursor = logos->OpenCursor();
+    for (auto entry = cursor.First(); entry; entry = cursor.Next()) {
+      auto logo = platform::json::Decode<Logo>(entry->Value);
+      if (!logo) return Fail(logo.error());
+      if (logo->LogoId == logoId && logo->Size == size) {
+        out = std::move(*logo);
+        return {};
+      }
+    }
+    return Fail(InternalErrors::ErrNotFound);
+  });
+  return withValue(r, std::move(out));
+}
+
+// ---- reserved tables ----
+
+Result<platform::List<ResvoReservedTable>> BoltDB::GetResvoReservedTables(const Context& ctx,
+                                                                          const std::string& database) {
+  auto tables = platform::List<ResvoReservedTable>::Empty();
+  auto r = view(ctx, "GetResvoReservedTables", [&](Txn& tx) -> Result<void> {
+    tables = platform::List<ResvoReservedTable>::Empty();
+    auto bucket = bucketAt(tx, {database, kResvoReservedTables});
+    if (!bucket) return Fail(InternalErrors::ErrNotFound);
+    return appendAll(*bucket, tables);
+  });
+  return withValue(r, std::move(tables));
+}
+
+Result<void> BoltDB::ReplaceResvoReservedTables(const Context& ctx, const std::string& database,
+                                                const platform::List<ResvoReservedTable>& tables) {
+  return update(ctx, "ReplaceResvoReservedTables", [&](Txn& tx) -> Result<void> {
+    auto bucket = replaceSubBucket(tx, database, kResvoReservedTables);
+    if (!bucket) return Fail(bucket.error());
+    return putAll(*bucket, tables, reservedTableKey);
+  });
+}
+
+}  // namespace BoltDB

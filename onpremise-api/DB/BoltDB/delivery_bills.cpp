@@ -1,0 +1,43 @@
+// Delivery-order bills, kept under the delivery platform's order id and stored as the caller gives them.
+#include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DataStructures/delivery.h"
+
+namespace BoltDB {
+
+using DataStructures::WoltOrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+using platform::kv::Txn;
+
+Result<WoltOrderBill> BoltDB::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
+  return OpenBills::Read(*this, ctx, "GetWoltOrderBillByWoltId",
+                         [&](Txn& tx) { return recordAt<WoltOrderBill>(tx, {kWoltOrderBills}, woltId); });
+}
+
+Result<platform::List<WoltOrderBill>> BoltDB::GetWoltOrderBills(const Context& ctx) {
+  return OpenBills::Read(*this, ctx, "GetWoltOrderBills",
+                         [](Txn& tx) { return decodeAll<WoltOrderBill>(tx, {kWoltOrderBills}); });
+}
+
+Result<void> BoltDB::UpdateWoltOrderBill(const Context& ctx, const WoltOrderBill& order) {
+  return update(ctx, "UpdateWoltOrderBill", [&](Txn& tx) -> Result<void> {
+    auto orders = bucketAt(tx, {kWoltOrderBills});
+    if (!orders) return Fail(InternalErrors::ErrNotFound);
+    return putRecord(*orders, order.WoltId, order);
+  });
+}
+
+Result<void> BoltDB::ReplaceWoltOrderBills(const Context& ctx, const platform::List<WoltOrderBill>& orders) {
+  return update(ctx, "ReplaceWoltOrderBills", [&](Txn& tx) -> Result<void> {
+    auto bucket = bucketAt(tx, {kWoltOrderBills});
+    if (!bucket) return {};
+    if (auto emptied = deleteEntries(*bucket); !emptied) return emptied;
+    for (const auto& order : orders) {
+      if (auto put = putRecord(*bucket, order.WoltId, order); !put) return put;
+    }
+    return {};
+  });
+}
+
+}  // namespace BoltDB

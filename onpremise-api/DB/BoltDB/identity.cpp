@@ -1,0 +1,154 @@
+// The installation's identity and link state, the marks of the issued-bill download, the cloud's time
+// against ours, and the fiscal signing certificate of a catalogue set.
+//
+// The identity record holds the cloud-link token and the certificate the private key: both are stored
+// as given and never put into a message of ours.
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+
+namespace BoltDB {
+
+using DataStructures::FURSCertificate;
+using DataStructures::OnPremiseData;
+using DataStructures::ServerTime;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+using platform::kv::Txn;
+
+namespace {
+
+// The body of one change of the identity record: read, change, write back, all in the caller's write
+// transaction, so two changes never lose each other's fields.
+template <class Change>
+auto changeIdentity(Change change) {
+  return [change](Txn& tx) -> Result<void> {
+    OnPremiseData identity;
+    if (auto r = readAt(tx, {kConfig}, kOnPremiseDataKey, identity); !r) return r;
+    change(identity);
+    return writeAt(tx, {kConfig}, kOnPremiseDataKey, identity);
+  };
+}
+
+// The error list as stored: an empty list is written as [], like the one of a fresh identity, however the
+// caller built it.
+platform::List<std::string> filled(platform::List<std::string> errors) {
+  errors.MarkFilled();
+  return errors;
+}
+
+// A sync mark of config; ErrNotFound when absent.
+template <class T>
+auto readSyncMark(std::string_view key, T& out) {
+  return [key, &out](Txn& tx) -> Result<void> {
+    out = T{};
+    bool found = false;
+    if (auto r = readConfigScalar(tx, key, out, found); !r) return r;
+    if (!found) return Fail(InternalErrors::ErrNotFound);
+    return {};
+  };
+}
+
+template <class T>
+auto writeSyncMark(std::string_view key, const T& value) {
+  return [key, &value](Txn& tx) { return writeConfigScalar(tx, key, value); };
+}
+
+}  // namespace
+
+Result<OnPremiseData> BoltDB::GetOnPremiseData(const Context& ctx) {
+  OnPremiseData out;
+  auto r = view(ctx, "GetOnPremiseData", [&](Txn& tx) { return readAt(tx, {kConfig}, kOnPremiseDataKey, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateOnPremiseData(const Context& ctx, const OnPremiseData& data) {
+  return update(ctx, "CreateOnPremiseData", [&](Txn& tx) { return writeAt(tx, {kConfig}, kOnPremiseDataKey, data); });
+}
+
+Result<void> BoltDB::DeleteOnPremiseData(const Context& ctx) {
+  return update(ctx, "DeleteOnPremiseData", [&](Txn& tx) -> Result<void> {
+    auto config = bucketAt(tx, {kConfig});
+    if (!config) return Fail(InternalErrors::ErrNotFound);
+    return config->Delete(kOnPremiseDataKey);
+  });
+}
+
+Result<void> BoltDB::UpdateOnpremiseName(const Context& ctx, const std::string& name) {
+  return update(ctx, "UpdateOnpremiseName", changeIdentity([&](OnPremiseData& d) {
+                  d.OnPremiseName = name;
+                  d.Registered = true;
+                }));
+}
+
+Result<void> BoltDB::UpdateOnpremiseErrors(const Context& ctx, const platform::List<std::string>& errors) {
+  return update(ctx, "UpdateOnpremiseErrors", changeIdentity([&](OnPremiseData& d) { d.Errors = filled(errors); }));
+}
+
+Result<void> BoltDB::UpdateOnpremiseFirstDownload(const Context& ctx, const platform::List<std::string>& errors) {
+  return update(ctx, "UpdateOnpremiseFirstDownload", changeIdentity([&](OnPremiseData& d) {
+                  d.SuccessfulFirstDownload = true;
+                  d.Errors = filled(errors);
+                }));
+}
+
+Result<void> BoltDB::UpdateOnpremiseReassignedFirstDownload(const Context& ctx) {
+  return update(ctx, "UpdateOnpremiseReassignedFirstDownload",
+                changeIdentity([](OnPremiseData& d) { d.DownloadedReassignedData = true; }));
+}
+
+Result<void> BoltDB::UpdateOnpremiseJwtToken(const Context& ctx, const std::string& token, bool reassigned) {
+  return update(ctx, "UpdateOnpremiseJwtToken", changeIdentity([&](OnPremiseData& d) {
+                  d.OnPremiseToken = token;
+                  d.Adopted = true;
+                  d.Reassigned = reassigned;
+                }));
+}
+
+Result<platform::Time> BoltDB::GetCashRegisterLastSyncTime(const Context& ctx) {
+  platform::Time out;
+  auto r = view(ctx, "GetCashRegisterLastSyncTime", readSyncMark(kCashRegisterLastSyncKey, out));
+  return withValue(r, out);
+}
+
+Result<void> BoltDB::UpdateCashRegisterLastSyncTime(const Context& ctx, const platform::Time& time) {
+  return update(ctx, "UpdateCashRegisterLastSyncTime", writeSyncMark(kCashRegisterLastSyncKey, time));
+}
+
+Result<platform::ObjectId> BoltDB::GetCashRegisterLastSyncId(const Context& ctx) {
+  platform::ObjectId out;
+  auto r = view(ctx, "GetCashRegisterLastSyncId", readSyncMark(kCashRegisterLastSyncIdKey, out));
+  return withValue(r, out);
+}
+
+Result<void> BoltDB::UpdateCashRegisterLastSyncId(const Context& ctx, const platform::ObjectId& id) {
+  return update(ctx, "UpdateCashRegisterLastSyncId", writeSyncMark(kCashRegisterLastSyncIdKey, id));
+}
+
+Result<std::int64_t> BoltDB::GetServerTimeDiff(const Context& ctx) {
+  ServerTime out;
+  auto r = view(ctx, "GetServerTimeDiff", [&](Txn& tx) { return readAt(tx, {kServerTime}, kServerTimeKey, out); });
+  return withValue(r, out.Difference);
+}
+
+Result<void> BoltDB::SetServerTime(const Context& ctx, const ServerTime& serverTime) {
+  return update(ctx, "SetServerTime",
+                [&](Txn& tx) { return writeAt(tx, {kServerTime}, kServerTimeKey, serverTime); });
+}
+
+Result<FURSCertificate> BoltDB::GetCertificate(const Context& ctx, const std::string& database) {
+  FURSCertificate out;
+  auto r = view(ctx, "GetCertificate",
+                [&](Txn& tx) { return readAt(tx, {database, kFursCertificates}, kFursCertificateKey, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateCertificate(const Context& ctx, const std::string& database,
+                                       const FURSCertificate& certificate) {
+  return update(ctx, "CreateCertificate", [&](Txn& tx) {
+    return writeAt(tx, {database, kFursCertificates}, kFursCertificateKey, certificate);
+  });
+}
+
+}  // namespace BoltDB

@@ -1,0 +1,238 @@
+// Open bills as whole records: storage under their UUID, the table index, moves, printing marks and
+// deletion (with the close of a table whose last bill goes).
+#include "onpremise-api/DB/BoltDB/open_bills.h"
+
+#include <algorithm>
+
+#include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
+
+namespace BoltDB {
+
+using DataStructures::OrderBill;
+using DataStructures::OrderProducts;
+using DataStructures::Sum;
+using platform::Context;
+using platform::Fail;
+using platform::ObjectId;
+using platform::Result;
+using platform::Time;
+using platform::kv::Bucket;
+using platform::kv::Txn;
+
+Result<Bucket> openTabs(Txn& tx) {
+  auto tabs = bucketAt(tx, {kOpenTabs});
+  if (!tabs) return Fail(InternalErrors::ErrNotFound);
+  return *tabs;
+}
+
+Result<OrderBill> storedBill(Txn& tx, std::string_view uuid) {
+  auto tabs = openTabs(tx);
+  if (!tabs) return Fail(tabs.error());
+  return getRecord<OrderBill>(*tabs, uuid);
+}
+
+Result<void> indexOnTable(Txn& tx, const ObjectId& table, std::string_view uuid) {
+  return BoltIndexes::CreateIndexWithSubBucket(tx, kOpenTabsByTableIdIndex, table.Hex(), uuid, uuid);
+}
+
+Result<void> unindexFromTable(Txn& tx, const ObjectId& table, std::string_view uuid) {
+  return BoltIndexes::DeleteIndexWithSubBucket(tx, kOpenTabsByTableIdIndex, table.Hex(), uuid);
+}
+
+Result<platform::List<OrderBill>> billsOnTable(Txn& tx, const ObjectId& table) {
+  auto uuids = BoltIndexes::GetIndexesWithSubBucket(tx, kOpenTabsByTableIdIndex, table.Hex());
+  if (!uuids) return Fail(uuids.error());
+  auto bills = platform::List<OrderBill>::Empty();
+  auto tabs = bucketAt(tx, {kOpenTabs});
+  if (!tabs) return bills;
+  for (const auto& uuid : *uuids) {
+    auto bill = getRecord<OrderBill>(*tabs, uuid);
+    if (!bill) {
+      if (bill.error().Is(InternalErrors::ErrNotFound)) continue;  // a stale entry
+      return Fail(bill.error());
+    }
+    if (bill->TableId == table) bills.push_back(std::move(*bill));
+  }
+  std::stable_sort(bills.begin(), bills.end(),
+                   [](const OrderBill& a, const OrderBill& b) { return a.Timestamp < b.Timestamp; });
+  return bills;
+}
+
+Result<Entries> copyEntries(const Bucket& bucket) {
+  Entries entries;
+  auto walked = bucket.ForEach([&](std::string_view k, std::string_view v) { entries.emplace_back(k, v); });
+  if (!walked) return Fail(walked.error());
+  return entries;
+}
+
+Result<void> deleteEntries(Bucket& bucket) {
+  auto entries = copyEntries(bucket);
+  if (!entries) return Fail(entries.error());
+  for (const auto& entry : *entries) {
+    if (auto deleted = bucket.Delete(entry.first); !deleted) return deleted;
+  }
+  return {};
+}
+
+namespace {
+
+// Stores `bill` under its UUId and indexes it on its table.
+Result<void> storeIndexed(Txn& tx, Bucket& tabs, const OrderBill& bill) {
+  if (auto put = putRecord(tabs, bill.UUId, bill); !put) return put;
+  return indexOnTable(tx, bill.TableId, bill.UUId);
+}
+
+// Marks every unprinted line printed; `skipped` also marks the product lines as declined by the user.
+void markPrinted(OrderBill& bill, const Time& now, bool skipped) {
+  auto mark = [&](platform::List<OrderProducts>& lines, bool skip) {
+    for (auto& line : lines) {
+      if (line.Printed) continue;
+      line.LastEditTimestamp = now;
+      line.Printed = true;
+      line.PrintedChangeTimestamp = now;
+      if (skip) line.UserSkippedPrinting = true;
+    }
+  };
+  mark(bill.Products, skipped);
+  mark(bill.ReturnablePackagingItems, false);
+}
+
+}  // namespace
+
+Result<void> BoltDB::CreateBill(const Context& ctx, const OrderBill& bill) {
+  return update(ctx, "CreateBill", [&](Txn& tx) -> Result<void> {
+    auto tabs = openTabs(tx);
+    if (!tabs) return Fail(tabs.error());
+    return storeIndexed(tx, *tabs, bill);
+  });
+}
+
+Result<void> BoltDB::CreateBills(const Context& ctx, const platform::List<OrderBill>& bills) {
+  return update(ctx, "CreateBills", [&](Txn& tx) -> Result<void> {
+    auto tabs = openTabs(tx);
+    if (!tabs) return Fail(tabs.error());
+    for (OrderBill bill : bills) {
+      bill.LastEditTimestamp = Time::Now();
+      if (auto stored = storeIndexed(tx, *tabs, bill); !stored) return stored;
+    }
+    return {};
+  });
+}
+
+Result<OrderBill> BoltDB::GetBillById(const Context& ctx, const std::string& uuid) {
+  return OpenBills::Read(
+      *this, ctx, "GetBillById", [&](Txn& tx) { return storedBill(tx, uuid); }, NotFound::Return);
+}
+
+Result<platform::List<OrderBill>> BoltDB::GetAllOpenBills(const Context& ctx) {
+  return OpenBills::Read(*this, ctx, "GetAllOpenBills", [](Txn& tx) { return decodeAll<OrderBill>(tx, {kOpenTabs}); });
+}
+
+Result<OrderProducts> BoltDB::GetItemOnBillByUuid(const Context& ctx, const std::string& uuid,
+                                                  const std::string& itemUuid) {
+  return OpenBills::Read(
+      *this, ctx, "GetItemOnBillByUuid",
+      [&](Txn& tx) -> Result<OrderProducts> {
+        auto bill = storedBill(tx, uuid);
+        if (!bill) return Fail(bill.error());
+        auto* line = firstLine(bill->Products, itemUuid);
+        if (line == nullptr) return Fail(InternalErrors::ErrNotFound);
+        return std::move(*line);
+      },
+      NotFound::Return);
+}
+
+Result<void> BoltDB::UpdateBill(const Context& ctx, const OrderBill& bill) {
+  return update(ctx, "UpdateBill", [&](Txn& tx) -> Result<void> {
+    auto tabs = openTabs(tx);
+    if (!tabs) return Fail(tabs.error());
+    // A stored copy that does not decode is simply overwritten; its index entry stays behind as a stale
+    // one, which the membership rule skips.
+    if (auto stored = getRecord<OrderBill>(*tabs, bill.UUId); stored && stored->TableId != bill.TableId) {
+      if (auto removed = unindexFromTable(tx, stored->TableId, bill.UUId); !removed) return removed;
+    }
+    OrderBill stamped = bill;
+    stamped.LastEditTimestamp = Time::Now();
+    return storeIndexed(tx, *tabs, stamped);
+  });
+}
+
+Result<OrderBill> BoltDB::UpdateBillCreatedByEmployee(const Context& ctx, const std::string& uuid,
+                                                      const ObjectId& employeeId) {
+  return OpenBills::Edit(*this, ctx, "UpdateBillCreatedByEmployee", uuid,
+                         [&](OrderBill& bill, const Time&) { bill.BillCreatedByEmployee = employeeId; });
+}
+
+Result<std::pair<OrderBill, ObjectId>> BoltDB::UpdateTableIdOnBillByUuid(const Context& ctx, const std::string& uuid,
+                                                                         const std::string& newUuid,
+                                                                         const ObjectId& tableId) {
+  return OpenBills::Write(*this, ctx, "UpdateTableIdOnBillByUuid",
+                          [&](Txn& tx) -> Result<std::pair<OrderBill, ObjectId>> {
+                            auto tabs = openTabs(tx);
+                            if (!tabs) return Fail(tabs.error());
+                            auto bill = getRecord<OrderBill>(*tabs, uuid);
+                            if (!bill) return Fail(bill.error());
+                            const ObjectId oldTable = bill->TableId;
+                            bill->TableId = tableId;
+                            bill->UUId = newUuid;
+                            bill->LastEditTimestamp = Time::Now();
+                            // The copy under the old UUID stays: the caller deletes it (and archives it) afterwards.
+                            if (auto put = putRecord(*tabs, newUuid, *bill); !put) return Fail(put.error());
+                            if (auto removed = unindexFromTable(tx, oldTable, uuid); !removed)
+                              return Fail(removed.error());
+                            if (auto added = indexOnTable(tx, tableId, newUuid); !added) return Fail(added.error());
+                            return std::pair{std::move(*bill), oldTable};
+                          });
+}
+
+Result<Sum> BoltDB::CalculateBillTotalPrice(const Context& ctx, const std::string& uuid) {
+  return OpenBills::Read(*this, ctx, "CalculateBillTotalPrice", [&](Txn& tx) -> Result<Sum> {
+    auto bill = storedBill(tx, uuid);
+    if (!bill) return Fail(bill.error());
+    Sum sum;
+    for (const auto& line : bill->Products) sum.TotalPrice += line.TotalPrice;
+    return sum;
+  });
+}
+
+Result<OrderBill> BoltDB::SetBillTotalPrice(const Context& ctx, const std::string& uuid, const Sum& sum) {
+  return OpenBills::Edit(
+      *this, ctx, "SetBillTotalPrice", uuid, [&](OrderBill& bill, const Time&) { bill.TotalPrice = sum.TotalPrice; },
+      Stamp::None);
+}
+
+Result<OrderBill> BoltDB::SetNotIssuedFlag(const Context& ctx, const std::string& uuid) {
+  return OpenBills::Edit(
+      *this, ctx, "SetNotIssuedFlag", uuid, [](OrderBill& bill, const Time&) { bill.NotIssued = false; }, Stamp::None);
+}
+
+Result<OrderBill> BoltDB::PrintBill(const Context& ctx, const std::string& uuid) {
+  return OpenBills::Edit(*this, ctx, "PrintBill", uuid,
+                         [](OrderBill& bill, const Time& now) { markPrinted(bill, now, false); });
+}
+
+Result<OrderBill> BoltDB::PrintDeclinedBill(const Context& ctx, const std::string& uuid) {
+  return OpenBills::Edit(*this, ctx, "PrintDeclinedBill", uuid,
+                         [](OrderBill& bill, const Time& now) { markPrinted(bill, now, true); });
+}
+
+Result<void> BoltDB::DeleteOpenTabBill(const Context& ctx, const std::string& uuid) {
+  return update(ctx, "DeleteOpenTabBill", [&](Txn& tx) -> Result<void> {
+    auto tabs = bucketAt(tx, {kOpenTabs});
+    if (!tabs) return {};
+    auto bill = getRecord<OrderBill>(*tabs, uuid);
+    if (!bill && bill.error().Is(InternalErrors::ErrNotFound)) return {};
+    if (!bill) return Fail(bill.error());
+    if (auto deleted = tabs->Delete(uuid); !deleted) return deleted;
+    // Counted in this transaction, so that the bill just deleted no longer counts.
+    auto left = billsOnTable(tx, bill->TableId);
+    if (!left) return Fail(left.error());
+    if (!left->empty()) return {};
+    if (auto tables = bucketAt(tx, {kOpenTables})) {
+      if (auto closed = tables->Delete(bill->TableId.Hex()); !closed) return closed;
+    }
+    return unindexFromTable(tx, bill->TableId, uuid);
+  });
+}
+
+}  // namespace BoltDB

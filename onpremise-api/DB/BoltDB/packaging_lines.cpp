@@ -1,0 +1,79 @@
+// Returnable-packaging lines of open bills: single-bill edits of the bill's packaging list, which the
+// product-line edits never touch. The callers report what they need, so these operations report
+// nothing (except a stored bill that does not decode when a packaging line is removed).
+#include "onpremise-api/DB/BoltDB/open_bills.h"
+
+namespace BoltDB {
+
+using DataStructures::OrderBill;
+using DataStructures::OrderProducts;
+using platform::Context;
+using platform::Fail;
+using platform::List;
+using platform::Result;
+using platform::Time;
+using platform::kv::Txn;
+
+// The lines are stored as given, stamps included; only the bill is stamped.
+Result<OrderBill> BoltDB::UpdateReturnablePackagingItemsOnBill(const Context& ctx, const std::string& billUuid,
+                                                               const List<OrderProducts>& returnablePackaging) {
+  return OpenBills::Edit(
+      *this, ctx, "UpdateReturnablePackagingItemsOnBill", billUuid,
+      [&](OrderBill& bill, const Time&) { bill.ReturnablePackagingItems = returnablePackaging; }, Stamp::Bill,
+      Reports::None);
+}
+
+Result<OrderProducts> BoltDB::GetReturnablePackagingItemOnBillByUuid(const Context& ctx, const std::string& billUuid,
+                                                                     const std::string& itemUuid) {
+  OrderProducts item;
+  auto r =
+      OpenBills::Unreported(*this, ctx, "GetReturnablePackagingItemOnBillByUuid", false, [&](Txn& tx) -> Result<void> {
+        auto bill = storedBill(tx, billUuid);
+        if (!bill) return Fail(bill.error());
+        auto* line = firstLine(bill->ReturnablePackagingItems, itemUuid);
+        if (line == nullptr) return Fail(InternalErrors::ErrNotFound);
+        item = std::move(*line);
+        return {};
+      });
+  if (!r) return Fail(r.error());
+  return item;
+}
+
+// A line with the UUID at or below `qtyType` is passed over.
+Result<OrderBill> BoltDB::SumQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
+                                                              const std::string& itemUuid, std::int64_t qty,
+                                                              std::int64_t qtyType) {
+  return OpenBills::Edit(
+      *this, ctx, "SumQtyOnBillReturnablePackagingItem", billUuid,
+      [&](OrderBill& bill, const Time& now) {
+        auto* line = firstLine(bill.ReturnablePackagingItems, itemUuid,
+                               [&](const OrderProducts& l) { return l.Quantity > qtyType; });
+        if (line == nullptr) return;
+        line->Quantity += qty;
+        line->LastEditTimestamp = now;
+      },
+      Stamp::Bill, Reports::None);
+}
+
+Result<OrderBill> BoltDB::UpdateQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
+                                                                 const std::string& itemUuid, std::int64_t qty) {
+  return OpenBills::Edit(
+      *this, ctx, "UpdateQtyOnBillReturnablePackagingItem", billUuid,
+      [&](OrderBill& bill, const Time& now) {
+        auto* line = firstLine(bill.ReturnablePackagingItems, itemUuid);
+        if (line == nullptr) return;
+        line->Quantity = qty;
+        line->LastEditTimestamp = now;
+      },
+      Stamp::Bill, Reports::None);
+}
+
+Result<OrderBill> BoltDB::DeleteReturnablePackagingItemFromBill(const Context& ctx, const std::string& billUuid,
+                                                                const std::string& itemUuid) {
+  return OpenBills::Edit(
+      *this, ctx, "DeleteReturnablePackagingItemFromBill", billUuid,
+      [&](OrderBill& bill, const Time&) { removeFirstLine(bill.ReturnablePackagingItems, itemUuid); }, Stamp::Bill,
+      Reports::Undecodable);
+}
+
+}  // namespace BoltDB

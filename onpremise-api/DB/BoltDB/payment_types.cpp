@@ -1,0 +1,106 @@
+// The small reference sets of a catalogue set: payment types, the quick-payment buttons, predefined
+// discounts, VAT groups and warehouses.
+#include <algorithm>
+
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_lists.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+
+namespace BoltDB {
+
+using DataStructures::PaymentType;
+using DataStructures::PredefinedDiscount;
+using DataStructures::QuickPaymentTypesConfig;
+using DataStructures::VATGroup;
+using DataStructures::Warehouse;
+using platform::Context;
+using platform::Fail;
+using platform::ObjectId;
+using platform::Result;
+using platform::kv::Txn;
+
+Result<void> BoltDB::CreatePaymentTypes(const Context& ctx, const platform::List<PaymentType>& paymentTypes,
+                                        const std::string& database) {
+  return update(ctx, "CreatePaymentTypes",
+                [&](Txn& tx) { return storeById(tx, database, kPaymentTypes, paymentTypes); });
+}
+
+Result<platform::List<PaymentType>> BoltDB::GetPaymentTypes(const Context& ctx, const std::string& database) {
+  platform::List<PaymentType> out;
+  auto r = view(ctx, "GetPaymentTypes", [&](Txn& tx) { return listAt(tx, {database, kPaymentTypes}, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<PaymentType> BoltDB::GetPaymentTypeById(const Context& ctx, const std::string& database, const ObjectId& id) {
+  PaymentType out;
+  auto r = view(ctx, "GetPaymentTypeById", [&](Txn& tx) {
+    return readAt(tx, {database, kPaymentTypes}, id.Hex(), out);
+  });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateQuickPaymentTypes(const Context& ctx, const QuickPaymentTypesConfig& config,
+                                             const std::string& database) {
+  return update(ctx, "CreateQuickPaymentTypes", [&](Txn& tx) {
+    return writeAt(tx, {database, kQuickPaymentTypes}, kQuickPaymentTypes, config);
+  });
+}
+
+Result<QuickPaymentTypesConfig> BoltDB::GetQuickPaymentTypes(const Context& ctx, const std::string& database) {
+  QuickPaymentTypesConfig config;
+  auto r = view(ctx, "GetQuickPaymentTypes", [&](Txn& tx) {
+    return readAt(tx, {database, kQuickPaymentTypes}, kQuickPaymentTypes, config);
+  });
+  if (!r) return Fail(r.error());
+  std::stable_sort(config.PaymentTypes.begin(), config.PaymentTypes.end(),
+                   [](const PaymentType& a, const PaymentType& b) { return a.SortIndex < b.SortIndex; });
+  return config;
+}
+
+Result<void> BoltDB::CreatePredefinedDiscounts(const Context& ctx, const platform::List<PredefinedDiscount>& discounts,
+                                               const std::string& database) {
+  return update(ctx, "CreatePredefinedDiscounts",
+                [&](Txn& tx) { return storeById(tx, database, kPredefinedDiscounts, discounts); });
+}
+
+Result<platform::List<PredefinedDiscount>> BoltDB::GetPredefinedDiscounts(const Context& ctx,
+                                                                          const std::string& database) {
+  platform::List<PredefinedDiscount> out;
+  auto r = view(ctx, "GetPredefinedDiscounts", [&](Txn& tx) {
+    return listAt(tx, {database, kPredefinedDiscounts}, out);
+  });
+  return withValue(r, std::move(out));
+}
+
+Result<PredefinedDiscount> BoltDB::GetPredefinedDiscountById(const Context& ctx, const std::string& database,
+                                                             const ObjectId& id) {
+  PredefinedDiscount out;
+  auto r = view(ctx, "GetPredefinedDiscountById", [&](Txn& tx) {
+    return readAt(tx, {database, kPredefinedDiscounts}, id.Hex(), out);
+  });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateVATGroups(const Context& ctx, const platform::List<VATGroup>& groups,
+                                     const std::string& database) {
+  return update(ctx, "CreateVATGroups", [&](Txn& tx) { return storeById(tx, database, kVATGroups, groups); });
+}
+
+Result<platform::List<VATGroup>> BoltDB::GetVATGroups(const Context& ctx, const std::string& database) {
+  platform::List<VATGroup> out;
+  auto r = view(ctx, "GetVATGroups", [&](Txn& tx) { return listAt(tx, {database, kVATGroups}, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateWarehouses(const Context& ctx, const platform::List<Warehouse>& warehouses,
+                                      const std::string& database) {
+  return update(ctx, "CreateWarehouses", [&](Txn& tx) { return storeById(tx, database, kWarehouses, warehouses); });
+}
+
+Result<platform::List<Warehouse>> BoltDB::GetWarehouses(const Context& ctx, const std::string& database) {
+  platform::List<Warehouse> out;
+  auto r = view(ctx, "GetWarehouses", [&](Txn& tx) { return listAt(tx, {database, kWarehouses}, out); });
+  return withValue(r, std::move(out));
+}
+
+}  // namespace BoltDB

@@ -1,0 +1,90 @@
+// The floor plan of a catalogue set (work premises with their tables) and its hotel rooms.
+#include <algorithm>
+#include <map>
+
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+
+namespace BoltDB {
+
+using DataStructures::HotelRoom;
+using DataStructures::HotelRooms;
+using DataStructures::Room;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+using platform::kv::Txn;
+
+Result<void> BoltDB::CreateWorkPremises(const Context& ctx, const platform::List<Room>& workPremises,
+                                        const std::string& database) {
+  return update(ctx, "CreateWorkPremises",
+                [&](Txn& tx) { return putAllAt(tx, {database, kWorkPremises}, workPremises, idKey<Room>); });
+}
+
+Result<platform::List<Room>> BoltDB::GetWorkPremises(const Context& ctx, const std::string& database) {
+  platform::List<Room> rooms;
+  auto r = view(ctx, "GetWorkPremises", [&](Txn& tx) { return listAt(tx, {database, kWorkPremises}, rooms); });
+  if (!r) return Fail(r.error());
+  std::stable_sort(rooms.begin(), rooms.end(),
+                   [](const Room& a, const Room& b) { return a.OrderIndex < b.OrderIndex; });
+  return rooms;
+}
+
+Result<platform::List<Room>> BoltDB::GetTableData(const Context& ctx, const std::string& database,
+                                                  const platform::ObjectId& tableId) {
+  platform::List<Room> found;
+  auto r = view(
+      ctx, "GetTableData",
+      [&](Txn& tx) -> Result<void> {
+        platform::List<Room> rooms;
+        if (auto listed = listAt(tx, {database, kWorkPremises}, rooms); !listed) return listed;
+        found = platform::List<Room>::Empty();
+        for (const Room& room : rooms) {
+          for (const auto& table : room.Tables) {
+            if (table.Id != tableId) continue;
+            Room place;
+            place.Id = room.Id;
+            place.Name = room.Name;
+            place.OrderIndex = room.OrderIndex;
+            place.Tables.push_back(table);
+            found.push_back(std::move(place));
+          }
+        }
+        if (found.empty()) return Fail(InternalErrors::ErrNotFound);
+        return {};
+      },
+      NotFound::Return);
+  return withValue(r, std::move(found));
+}
+
+Result<void> BoltDB::CreateHotelRooms(const Context& ctx, const platform::List<HotelRoom>& hotelRooms,
+                                      const std::string& database) {
+  return update(ctx, "CreateHotelRooms",
+                [&](Txn& tx) { return putAllAt(tx, {database, kHotelRooms}, hotelRooms, idKey<HotelRoom>); });
+}
+
+Result<platform::List<HotelRooms>> BoltDB::GetHotelRooms(const Context& ctx, const std::string& database) {
+  platform::List<HotelRoom> rooms;
+  auto r = view(ctx, "GetHotelRooms", [&](Txn& tx) { return listAt(tx, {database, kHotelRooms}, rooms); });
+  if (!r) return Fail(r.error());
+  // Premise names and room names sort as bytes: room "12" comes before room "3".
+  std::map<std::string, HotelRooms> byPremise;
+  for (auto& room : rooms) {
+    auto& group = byPremise[room.PremiseName];
+    if (group.Rooms.IsNull()) {
+      group.Hotel = room.PremiseName;
+      group.Rooms = platform::List<HotelRoom>::Empty();
+    }
+    group.Rooms.push_back(std::move(room));
+  }
+  auto groups = platform::List<HotelRooms>::Empty();
+  for (auto& [premise, group] : byPremise) {
+    std::stable_sort(group.Rooms.begin(), group.Rooms.end(),
+                     [](const HotelRoom& a, const HotelRoom& b) { return a.RoomName < b.RoomName; });
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+}  // namespace BoltDB

@@ -1,0 +1,208 @@
+// Price lists, their items and modificators of a catalogue set, and the price and discount answers that
+// hold at the moment of the call in the cash register's zone.
+#include <algorithm>
+
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_lists.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+#include "onpremise-api/DB/BoltDB/pricing.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace BoltDB {
+
+using DataStructures::Modificator;
+using DataStructures::PriceList;
+using DataStructures::PriceListItem;
+using DataStructures::Product;
+using platform::Context;
+using platform::Fail;
+using platform::ObjectId;
+using platform::Result;
+using platform::kv::Txn;
+
+namespace {
+
+bool contains(const platform::List<ObjectId>& ids, const ObjectId& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The instant every window of one answer is judged at, read in the register's zone.
+struct Moment {
+  platform::Zone zone;
+  platform::Time now;
+
+  explicit Moment(const Context& ctx)
+      : zone(usercontext::GetCashRegisterTimezone(ctx)), now(platform::Time::Now().In(zone)) {}
+};
+
+// The body of a discount operation: the modificator discount of `product` into `out`.
+auto discountOf(const std::string& database, const Product& product, const ObjectId* optionGroup, Moment moment,
+                std::int64_t& out) {
+  return [&database, &product, optionGroup, moment, &out](Txn& tx) -> Result<void> {
+    auto found = ModificatorDiscount(tx, database, product, optionGroup, moment.now, moment.zone);
+    if (!found) return Fail(found.error());
+    out = *found;
+    return {};
+  };
+}
+
+}  // namespace
+
+PriceResolver::PriceResolver(Txn& tx, std::string_view database, platform::Time now, platform::Zone zone)
+    : now_(now.In(zone)), zone_(zone) {
+  items_ = bucketAt(tx, {database, kPriceListItems});
+  lists_ = bucketAt(tx, {database, kPriceLists});
+}
+
+Result<const PriceResolver::ListState*> PriceResolver::list(const ObjectId& id) {
+  if (auto known = judged_.find(id); known != judged_.end()) return &known->second;
+  ListState state;
+  if (auto stored = lists_->Get(IdKey(id))) {
+    auto decoded = platform::json::Decode<PriceList>(*stored);
+    if (!decoded) return Fail(decoded.error());
+    state = {.stored = true, .valid = decoded->ValidConditions.validAt(now_, zone_), .priority = decoded->Priority};
+  }
+  return &judged_.emplace(id, state).first->second;
+}
+
+Result<std::optional<std::int64_t>> PriceResolver::Price(const ObjectId& product) {
+  if (!items_ || !lists_) return std::nullopt;
+  auto nested = items_->GetBucket(IdKey(product));
+  if (!nested) return std::nullopt;
+  std::optional<std::int64_t> bestPriority;
+  std::int64_t price = 0;
+  auto walk = nested->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+    auto item = platform::json::Decode<PriceListItemWithList>(value);
+    if (!item) return Fail(item.error());
+    auto state = list(item->PriceListId);
+    if (!state) return Fail(state.error());
+    const ListState& l = **state;
+    // Strictly greater: among equal priorities the first item in key order keeps its place.
+    if (l.stored && l.valid && (!bestPriority || l.priority > *bestPriority)) {
+      bestPriority = l.priority;
+      price = item->Price;
+    }
+    return {};
+  });
+  if (!walk) return Fail(walk.error());
+  return price;
+}
+
+Result<std::int64_t> ModificatorDiscount(Txn& tx, std::string_view database, const Product& product,
+                                         const ObjectId* optionGroup, const platform::Time& now,
+                                         const platform::Zone& zone) {
+  auto modificators = bucketAt(tx, {database, kModificators});
+  if (!modificators) return 0;
+  const platform::Time at = now.In(zone);
+  std::optional<std::int64_t> bestPriority;
+  std::int64_t discount = 0;
+  auto walk = modificators->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+    auto m = platform::json::Decode<Modificator>(value);
+    if (!m) return Fail(m.error());
+    const bool named = contains(m->ProductsIds, product.Id) || contains(m->CategoriesIds, product.ProductCategory.Id) ||
+                       (optionGroup != nullptr && contains(m->OrderOptionsCategoriesIds, *optionGroup));
+    if (named && m->ValidConditions.validAt(at, zone) && (!bestPriority || m->Priority > *bestPriority)) {
+      bestPriority = m->Priority;
+      discount = m->Discount;
+    }
+    return {};
+  });
+  if (!walk) return Fail(walk.error());
+  return discount;
+}
+
+Result<void> BoltDB::CreatePriceLists(const Context& ctx, const platform::List<PriceList>& priceLists,
+                                      const std::string& database) {
+  return update(ctx, "CreatePriceLists", [&](Txn& tx) {
+    return storeById(tx, database, kPriceLists, priceLists, [](const PriceList& l) { return l.IsActive(); });
+  });
+}
+
+Result<platform::List<PriceList>> BoltDB::GetPriceLists(const Context& ctx, const std::string& database) {
+  platform::List<PriceList> out;
+  auto r = view(ctx, "GetPriceLists", [&](Txn& tx) { return listAt(tx, {database, kPriceLists}, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::List<PriceListItem>& items,
+                                          const std::string& database) {
+  return update(ctx, "CreatePriceListItems", [&](Txn& tx) -> Result<void> {
+    auto all = bucketAt(tx, {database, kPriceListItems});
+    if (!all) return Fail(InternalErrors::ErrNotFound);
+    for (const PriceListItem& item : items) {
+      auto nested = all->CreateBucketIfNotExists(IdKey(item.ItemId));
+      if (!nested) return Fail(nested.error());
+      if (auto put = putRecord(*nested, IdKey(item.Id), item); !put) return put;
+    }
+    return {};
+  });
+}
+
+Result<std::int64_t> BoltDB::GetPriceForProductFromPriceList(const Context& ctx, const std::string& database,
+                                                             const ObjectId& productId) {
+  const Moment moment(ctx);
+  std::int64_t price = 0;
+  auto r = view(ctx, "GetPriceForProductFromPriceList", [&](Txn& tx) -> Result<void> {
+    PriceResolver resolver(tx, database, moment.now, moment.zone);
+    auto resolved = resolver.Price(productId);
+    if (!resolved) return Fail(resolved.error());
+    price = resolved->value_or(0);
+    return {};
+  });
+  return withValue(r, price);
+}
+
+Result<std::map<ObjectId, std::int64_t>> BoltDB::GetPricesForProductsFromPriceList(
+    const Context& ctx, const std::string& database, const platform::List<ObjectId>& productIds) {
+  const Moment moment(ctx);
+  std::map<ObjectId, std::int64_t> prices;
+  auto r = view(ctx, "GetPricesForProductsFromPriceList", [&](Txn& tx) -> Result<void> {
+    prices.clear();
+    PriceResolver resolver(tx, database, moment.now, moment.zone);
+    for (const ObjectId& id : productIds) {
+      auto resolved = resolver.Price(id);
+      if (!resolved) return Fail(resolved.error());
+      if (*resolved) prices[id] = **resolved;
+    }
+    return {};
+  });
+  return withValue(r, std::move(prices));
+}
+
+Result<void> BoltDB::CreateModificators(const Context& ctx, const platform::List<Modificator>& modificators,
+                                        const std::string& database) {
+  return update(ctx, "CreateModificators", [&](Txn& tx) {
+    return storeById(tx, database, kModificators, modificators, [](const Modificator& m) { return m.IsActive(); });
+  });
+}
+
+Result<platform::List<Modificator>> BoltDB::GetModificators(const Context& ctx, const std::string& database) {
+  platform::List<Modificator> out;
+  auto r = view(ctx, "GetModificators", [&](Txn& tx) { return listAt(tx, {database, kModificators}, out); });
+  return withValue(r, std::move(out));
+}
+
+// The product (or the option, itself a product) is read first by its own operation, which reports its
+// failure; the modificators then in one read transaction.
+Result<std::int64_t> BoltDB::GetDiscountForProductFromModificator(const Context& ctx, const std::string& database,
+                                                                  const ObjectId& productId) {
+  auto product = GetProductById(ctx, database, productId);
+  if (!product) return Fail(product.error());
+  std::int64_t discount = 0;
+  auto r =
+      view(ctx, "GetDiscountForProductFromModificator", discountOf(database, *product, nullptr, Moment(ctx), discount));
+  return withValue(r, discount);
+}
+
+Result<std::int64_t> BoltDB::GetDiscountForOrderOptionFromModificator(const Context& ctx, const std::string& database,
+                                                                      const ObjectId& productId,
+                                                                      const ObjectId& optionGroupId) {
+  auto product = GetProductById(ctx, database, productId);
+  if (!product) return Fail(product.error());
+  std::int64_t discount = 0;
+  auto r = view(ctx, "GetDiscountForOrderOptionFromModificator",
+                discountOf(database, *product, &optionGroupId, Moment(ctx), discount));
+  return withValue(r, discount);
+}
+
+}  // namespace BoltDB

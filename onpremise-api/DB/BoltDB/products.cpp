@@ -1,0 +1,173 @@
+// Products, display groups and supergroups of a catalogue set: stored as the refresh gives them, read
+// filtered and ordered for the order screens, by id, and by barcode.
+#include <algorithm>
+
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_lists.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+
+namespace BoltDB {
+
+using DataStructures::BarcodeProductCheckResult;
+using DataStructures::DisplayGroup;
+using DataStructures::Product;
+using DataStructures::ProductDisplayGroup;
+using DataStructures::SupergroupDisplayGroup;
+using platform::Context;
+using platform::Fail;
+using platform::ObjectId;
+using platform::Result;
+using platform::kv::Txn;
+
+namespace {
+
+// Removes the disabled elements in place, keeping the order of the others; a list never filled stays
+// never filled, an emptied one is written as [].
+template <class T>
+void dropDisabled(platform::List<T>& list) {
+  list.erase(std::remove_if(list.begin(), list.end(), [](const T& e) { return e.Disabled; }), list.end());
+}
+
+// What the order screens are shown of a display group: its enabled entries with their enabled options.
+void keepOffered(DisplayGroup& group) {
+  for (ProductDisplayGroup& entry : group.Products) {
+    for (auto& optionGroup : entry.OrderOptionGroups) dropDisabled(optionGroup.OrderOptionItems);
+  }
+  dropDisabled(group.Products);
+}
+
+template <class Groups>
+void sortByOrderIndex(Groups& groups) {
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return a.OrderIndex < b.OrderIndex; });
+}
+
+}  // namespace
+
+Result<void> BoltDB::CreateSupergroupDisplayGroups(const Context& ctx,
+                                                   const platform::List<SupergroupDisplayGroup>& supergroups,
+                                                   const std::string& database) {
+  return update(ctx, "CreateSupergroupDisplayGroups",
+                [&](Txn& tx) { return storeById(tx, database, kSupergroupDisplayGroups, supergroups); });
+}
+
+Result<void> BoltDB::CreateProductDisplayGroups(const Context& ctx, const platform::List<DisplayGroup>& groups,
+                                                const std::string& database) {
+  return update(ctx, "CreateProductDisplayGroups",
+                [&](Txn& tx) { return storeById(tx, database, kProductDisplayGroups, groups); });
+}
+
+Result<void> BoltDB::CreateProducts(const Context& ctx, const platform::List<Product>& products,
+                                    const std::string& database) {
+  return update(ctx, "CreateProducts", [&](Txn& tx) { return storeById(tx, database, kProducts, products); });
+}
+
+Result<platform::List<DisplayGroup>> BoltDB::GetProductDisplayGroups(const Context& ctx, const std::string& database) {
+  platform::List<DisplayGroup> groups;
+  auto r = view(ctx, "GetProductDisplayGroups", [&](Txn& tx) -> Result<void> {
+    if (auto read = listAt(tx, {database, kProductDisplayGroups}, groups); !read) return read;
+    for (DisplayGroup& group : groups) keepOffered(group);
+    return {};
+  });
+  if (!r) return Fail(r.error());
+  sortByOrderIndex(groups);
+  return groups;
+}
+
+Result<platform::List<SupergroupDisplayGroup>> BoltDB::GetSupergroupDisplayGroups(const Context& ctx,
+                                                                                  const std::string& database) {
+  platform::List<SupergroupDisplayGroup> supergroups;
+  auto r = view(ctx, "GetSupergroupDisplayGroups", [&](Txn& tx) -> Result<void> {
+    if (auto read = listAt(tx, {database, kSupergroupDisplayGroups}, supergroups); !read) return read;
+    for (SupergroupDisplayGroup& supergroup : supergroups) {
+      for (DisplayGroup& group : supergroup.DisplayGroups) keepOffered(group);
+    }
+    return {};
+  });
+  if (!r) return Fail(r.error());
+  for (SupergroupDisplayGroup& supergroup : supergroups) sortByOrderIndex(supergroup.DisplayGroups);
+  sortByOrderIndex(supergroups);
+  return supergroups;
+}
+
+Result<platform::List<Product>> BoltDB::GetProducts(const Context& ctx, const std::string& database) {
+  platform::List<Product> out;
+  auto r = view(ctx, "GetProducts", [&](Txn& tx) { return listAt(tx, {database, kProducts}, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<Product> BoltDB::GetProductById(const Context& ctx, const std::string& database, const ObjectId& id) {
+  Product out;
+  auto r = view(ctx, "GetProductById", [&](Txn& tx) { return readAt(tx, {database, kProducts}, id.Hex(), out); });
+  return withValue(r, std::move(out));
+}
+
+// Its callers price whole catalogues and handle a failure themselves, so it is returned unreported.
+Result<std::map<ObjectId, Product>> BoltDB::GetProductsByIds(const Context& ctx, const std::string& database,
+                                                             const platform::List<ObjectId>& ids) {
+  auto span = platform::tracing::StartSpan(ctx, "GetProductsByIds", kSpanType);
+  std::map<ObjectId, Product> products;
+  auto r = db_->View([&](Txn& tx) -> Result<void> {
+    products.clear();
+    auto bucket = bucketAt(tx, {database, kProducts});
+    if (!bucket) return {};
+    for (const ObjectId& id : ids) {
+      auto stored = bucket->Get(IdKey(id));
+      if (!stored) continue;
+      auto product = platform::json::Decode<Product>(*stored);
+      if (!product) return Fail(product.error());
+      products[id] = std::move(*product);
+    }
+    return {};
+  });
+  span.End();
+  if (!r) return Fail(r.error());
+  return products;
+}
+
+Result<ProductDisplayGroup> BoltDB::GetProductByIdFromDisplayGroup(const Context& ctx, const std::string& database,
+                                                                   const ObjectId& id) {
+  ProductDisplayGroup found;
+  auto r = view(ctx, "GetProductByIdFromDisplayGroup", [&](Txn& tx) -> Result<void> {
+    found = ProductDisplayGroup();
+    auto bucket = bucketAt(tx, {database, kProductDisplayGroups});
+    if (!bucket) return {};
+    auto cursor = bucket->OpenCursor();
+    for (auto stored = cursor.First(); stored; stored = cursor.Next()) {
+      auto group = platform::json::Decode<DisplayGroup>(stored->Value);
+      if (!group) return Fail(group.error());
+      for (ProductDisplayGroup& entry : group->Products) {
+        if (entry.Id != id) continue;
+        found = std::move(entry);
+        return {};
+      }
+    }
+    return {};
+  });
+  if (!r) return Fail(r.error());
+  return found;
+}
+
+Result<BarcodeProductCheckResult> BoltDB::CheckIfProductWithBarcodeExists(const Context& ctx,
+                                                                          const std::string& database,
+                                                                          const std::string& barcode) {
+  BarcodeProductCheckResult result;
+  auto r = view(ctx, "CheckIfProductWithBarcodeExists", [&](Txn& tx) -> Result<void> {
+    result = BarcodeProductCheckResult();
+    // An empty text is no barcode: it would otherwise match every product that has none.
+    if (barcode.empty()) return {};
+    auto bucket = bucketAt(tx, {database, kProducts});
+    if (!bucket) return {};
+    // Every product is looked at, so among equal barcodes the greatest id wins.
+    return bucket->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+      auto product = platform::json::Decode<Product>(value);
+      if (!product) return Fail(product.error());
+      if (product->Barcode == barcode) result = {.ProductExists = true, .Product = std::move(*product)};
+      return {};
+    });
+  });
+  if (!r) return Fail(r.error());
+  return result;
+}
+
+}  // namespace BoltDB

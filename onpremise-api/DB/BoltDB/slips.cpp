@@ -1,0 +1,33 @@
+// Slips of card-terminal, card-scheme and wallet transactions: stored once under the UUID the payment
+// code gave them, read back for printing and reprinting.
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/names.h"
+
+namespace BoltDB {
+
+using platform::Context;
+using platform::Result;
+using platform::kv::Txn;
+
+Result<void> BoltDB::CreatePosSlip(const Context& ctx, const DataStructures::PosSlip& slip) {
+  return update(ctx, "CreatePosSlip", [&](Txn& tx) { return writeAt(tx, {kSlips}, slip.PosSlipOutcome.Uuid, slip); });
+}
+
+Result<DataStructures::PosSlip> BoltDB::GetPosSlipById(const Context& ctx, const std::string& slipId) {
+  DataStructures::PosSlip out;
+  auto r = view(ctx, "GetPosSlipById", [&](Txn& tx) { return readAt(tx, {kSlips}, slipId, out); });
+  return withValue(r, std::move(out));
+}
+
+Result<void> BoltDB::CreateMojeKarteSlip(const Context& ctx, const DataStructures::MojeKarteSlip& slip) {
+  return update(ctx, "CreateMojeKarteSlip", [&](Txn& tx) { return writeAt(tx, {kMojeKarteSlips}, slip.Uuid, slip); });
+}
+
+Result<DataStructures::MojeKarteSlip> BoltDB::GetMojeKarteSlipById(const Context& ctx, const std::string& slipId) {
+  DataStructures::MojeKarteSlip out;
+  auto r = view(ctx, "GetMojeKarteSlipById", [&](Txn& tx) { return readAt(tx, {kMojeKarteSlips}, slipId, out); });
+  return withValue(r, std::move(out));
+}
+
+}  // namespace BoltDB
