@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/time_keys.h"
 
 namespace BoltDB {
 
@@ -17,18 +18,6 @@ using platform::kv::Txn;
 
 namespace {
 
-// Stores `uuid` in the time index under the time key of `at` (RFC 3339 in its own zone). When another
-// record already holds that key, the key steps on by a millisecond until it is free, so that two records
-// archived at the same instant both stay readable; a key that already holds `uuid` means it is indexed.
-Result<void> indexAt(Bucket& index, const Time& at, std::string_view uuid) {
-  for (std::int64_t step = 0;; ++step) {
-    const auto key = at.Add(std::chrono::milliseconds(step)).Format();
-    auto held = index.Get(key);
-    if (!held) return index.Put(key, uuid);
-    if (*held == uuid) return {};
-  }
-}
-
 // Stores `record` under `uuid` in `bucket` and indexes it at `at`, all in the caller's transaction.
 template <class T>
 Result<void> storeIndexed(Txn& tx, std::string_view bucket, std::string_view indexes, const T& record,
@@ -37,7 +26,9 @@ Result<void> storeIndexed(Txn& tx, std::string_view bucket, std::string_view ind
   auto index = bucketAt(tx, {indexes, kTimestampIndex});
   if (!records || !index) return Fail(InternalErrors::ErrNotFound);
   if (auto put = putRecord(*records, uuid, record); !put) return put;
-  return indexAt(*index, at, uuid);
+  // Two records archived at the same instant both keep an entry: the later one steps on.
+  if (auto indexed = putSteppedTimeKey(*index, at, uuid); !indexed) return Fail(indexed.error());
+  return {};
 }
 
 // The records named by the time index from the time key of `from` on, in key order, up to the first
