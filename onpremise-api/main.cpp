@@ -1,32 +1,175 @@
 // The service's entry point. It takes no arguments; settings come from the environment.
-// For now it only starts, says so, and stops cleanly on SIGINT or SIGTERM.
-#include <csignal>
+//
+// Start-up creates every long-lived object once, in a fixed order, and they live until the process ends:
+// the error tracker and tracer, the store, the shared status object, the business-logic controller and
+// the HTTP controller. An interrupt (SIGINT or SIGTERM) after the stop watcher is armed stops the service
+// in order: the HTTP server stops accepting and finishes its requests (at most 3 s), the store is closed,
+// pending error reports are flushed (at most 5 s), and the process exits with status 1. A start-up that
+// fails says why on the error output and exits with status 1 after the same close and flush.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
+#include <exception>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/sentry/capture.h"
+#include "libs/platform/sentry/client.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/SentryTags/sentry_tags.h"
 
 namespace {
 
-const char* envOr(const char* name, const char* fallback) {
+constexpr int kExitStatus = 1;
+constexpr auto kReportFlushTimeout = std::chrono::seconds(5);
+constexpr auto kTraceFlushTimeout = std::chrono::seconds(1);
+
+// A variable that is present counts as set, even when empty.
+std::string envOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : fallback;
+}
+
+// The interrupt queue: the signal handler writes one byte, the stop watcher reads the first.
+int interruptPipe[2] = {-1, -1};
+
+void onInterrupt(int) {
+  const char byte = 1;
+  const int saved = errno;
+  [[maybe_unused]] auto written = write(interruptPipe[1], &byte, 1);
+  errno = saved;
+}
+
+platform::Result<void> subscribeInterrupts() {
+  if (pipe2(interruptPipe, O_CLOEXEC) != 0) return platform::Fail("interrupt queue: pipe failed");
+  // A full pipe means an interrupt is already queued; later ones are dropped rather than block the handler.
+  fcntl(interruptPipe[1], F_SETFL, O_NONBLOCK);
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
+    return platform::Fail("interrupt queue: sigaction failed");
+  }
+  return {};
+}
+
+void waitForInterrupt() {
+  char byte = 0;
+  while (read(interruptPipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+int startUpFailed(const std::string& what, const platform::Error& err) {
+  std::fprintf(stderr, "start-up failed: %s: %s\n", what.c_str(), err.Message().c_str());
+  return kExitStatus;
+}
+
+// Start-up, serving and the stop; the store is handed out so that leaving closes it whatever happens.
+int run(std::shared_ptr<BoltDB::BoltDB>& store) {
+  const platform::Context background = platform::Context::Background();
+
+  // The store reports its own failures.
+  auto opened = BoltDB::BoltDB::New();
+  if (!opened) return startUpFailed("opening the store", opened.error());
+  store = *opened;
+  if (auto initialised = store->Init(); !initialised) {
+    return startUpFailed("initialising the store", initialised.error());
+  }
+  SentryTags::Set(*store);
+
+  auto status = std::make_shared<MutexLock::Controller>();
+
+  // Created here once their packages exist, in this order: the cloud-link controller (started with a
+  // background context; it dials the cloud only for an adopted installation), the print dispatcher and
+  // the localisation bundle. Until then the business logic holds none of them.
+  auto logic = Logic::NewController(background, Logic::Collaborators{
+                                                    .db = store,
+                                                    .RegistrationConnector =
+                                                        envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
+                                                    .grpc = nullptr,
+                                                    .printRequest = nullptr,
+                                                    .mutexLock = status,
+                                                    .localization = nullptr,
+                                                });
+  if (!logic) {
+    CustomSentry::CaptureError(background, logic.error());
+    return startUpFailed("creating the business logic", logic.error());
+  }
+  // Here the interval scheduler starts and the business logic's hooks go into the cloud link, once both
+  // exist.
+
+  // Never destroyed: requests still running when the process ends may hold it.
+  auto* http = new HTTP_API::Controller(*logic);
+
+  if (auto subscribed = subscribeInterrupts(); !subscribed) return startUpFailed("signals", subscribed.error());
+  auto stopped = std::make_shared<std::promise<void>>();
+  auto done = stopped->get_future();
+  std::thread([http, stopped] {
+    waitForInterrupt();
+    http->Stop();
+    stopped->set_value();
+  }).detach();
+
+  if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
+  // Here the hub goes to the cloud link, which sends its change notices through it from then on.
+
+  done.wait();
+  return kExitStatus;
 }
 
 }  // namespace
 
 int main() {
-  // Block the stop signals before any thread starts so that only sigwait below receives them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  std::printf("onpremise-api %s (%s) starting\n", envOr("VERSION", "dev"), envOr("ENVIRONMENT", "dev"));
+  if (auto r = platform::sentry::Init(platform::sentry::OptionsFromEnvironment()); !r) {
+    std::printf("sentry.Init: %s\n", r.error().Message().c_str());
+  }
+  if (auto r = platform::tracing::Init(platform::tracing::OptionsFromEnvironment()); !r) {
+    std::printf("tracing.Init: %s\n", r.error().Message().c_str());
+  }
+  platform::sentry::SetTag("VERSION", envOr("VERSION", "dev"));
+  platform::sentry::SetTag("ENVIRONMENT", envOr("ENVIRONMENT", "dev"));
+
+  std::shared_ptr<BoltDB::BoltDB> store;
+  int status = kExitStatus;
+  std::string fault;
+  try {
+    status = run(store);
+  } catch (const std::exception& e) {
+    fault = e.what();
+  } catch (...) {
+    fault = "unknown fault";
+  }
+
+  // Leaving: the store first, then the fault, then the reports still queued.
+  if (store) {
+    if (auto closed = store->Close(); !closed) platform::sentry::CaptureException(closed.error());
+  }
+  if (!fault.empty()) {
+    std::fprintf(stderr, "fault: %s\n", fault.c_str());
+    platform::sentry::CaptureException(platform::Error::New("fault: " + fault));
+    status = kExitStatus;
+  }
+  platform::sentry::Flush(kReportFlushTimeout);
+  platform::tracing::Flush(kTraceFlushTimeout);
   std::fflush(stdout);
-
-  int received = 0;
-  sigwait(&stopSignals, &received);
-  std::printf("onpremise-api stopping (signal %d)\n", received);
-  return 0;
+  std::fflush(stderr);
+  // Threads of requests cut by the stop may still run; nothing is torn down under them.
+  std::_Exit(status);
 }

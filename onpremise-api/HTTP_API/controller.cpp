@@ -1,0 +1,140 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "libs/platform/ids/object_id.h"
+#include "onpremise-api/HTTP_API/middleware.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace HTTP_API {
+
+std::string ListenAddressFromEnvironment() {
+  const char* value = std::getenv("SERVER_PORT_TESTING");
+  return value != nullptr ? value : ":8000";
+}
+
+Controller::Controller(std::shared_ptr<Logic::Controller> c, Options options)
+    : c(std::move(c)), options(std::move(options)) {}
+
+Controller::~Controller() {
+  Stop();
+  work.reset();
+  ioc.stop();
+  for (auto& t : ioThreads) t.join();
+  pool.reset();
+  if (hub) hub->ForgetClients();
+  hub.reset();
+  server.reset();
+}
+
+platform::Result<void> Controller::Start(const platform::Context& startCtx) {
+  ctx = startCtx;
+  UseEngineMiddleware(router);
+  registerRoutes();
+
+  const std::size_t processors = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
+  server = std::make_unique<Server>(ioc, router, *pool, platform::Context::Background(), options.Server);
+  const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
+  std::printf("Starting server on port %s\n", address.c_str());
+  std::fflush(stdout);
+
+  hub = std::make_shared<WebSocket::Hub>(ioc.get_executor(), options.Hub);
+
+  if (auto listening = server->Listen(address); !listening) {
+    CustomSentry::CaptureError(ctx, listening.error());
+    return listening;
+  }
+  server->Serve();
+  const std::size_t threads = options.IOThreads != 0 ? options.IOThreads : processors;
+  for (std::size_t i = 0; i < threads; ++i) ioThreads.emplace_back([this] { ioc.run(); });
+  return {};
+}
+
+void Controller::Stop() {
+  std::call_once(stopOnce, [this] {
+    if (!server) return;
+    if (auto stopped = server->Shutdown(options.ShutdownTimeout); !stopped) {
+      CustomSentry::CaptureError(ctx, stopped.error());
+    }
+  });
+}
+
+void Controller::registerRoutes() {
+  Group api = router.Root().NewGroup(kAPIPath);
+  api.GET("/ping", {[](Request& r) { r.Status(200); }});
+  api.Use(setusercontext());
+  // The route groups, in this order, as their files add them: GET "/" (full refresh), "/accounts",
+  // "/rooms", "/configs", "/employees/", "/payment_types", "/predefined_discounts/", "/products",
+  // "/vat_groups/", "/warehouses/", "/tax_numbers/full", "/ujp_recipients/:tax_number", "/web_config/",
+  // "/register", "/printout", "/printout_preview", "/hotel_rooms", "/check_connection", "/sync/",
+  // "/furs/confirmation", "/cash_registers", "/split_bills", "/cash_drawer/open", "/buyers/search",
+  // "/server_time/", "/pos", "/payment_integrations", "/returnable_packaging", "/barcode_scanner/:barcode",
+  // "/deposit_specification", "/notices", "/resvo/reserved_tables", "/gas_station", "/time_log",
+  // "/employee_time", then the WebSocket, then "/bills", "/tables", "/finish_orders", "/wolt".
+  api.GET("/ws/sync_client", {[this](Request& r) { GetWebsocketTest(r); }});
+  if (options.ExtraRoutes) options.ExtraRoutes(api);
+}
+
+// ---- middleware ----
+
+Handler Controller::setusercontext() {
+  return [c = c](Request& r) {
+    platform::ObjectId userId;
+    if (auto header = r.Header("User"); !header.empty()) {
+      if (auto parsed = platform::ObjectId::FromHex(header)) userId = *parsed;
+    }
+    auto cashRegister = c->GetCashRegister(r.Ctx());
+    if (!cashRegister) return;  // the chain goes on without the register's values
+    r.SetCtx(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister));
+    r.Next();
+  };
+}
+
+Handler Controller::checkPermissions(std::int64_t code) {
+  return [c = c, code](Request& r) {
+    auto header = r.Header("User");
+    if (header.empty()) return r.AbortWithError(500, kNoPermission);
+    auto userId = platform::ObjectId::FromHex(header);
+    if (!userId) return r.AbortWithError(500, kNoPermission);
+    auto employee = c->GetEmployeeById(r.Ctx(), *userId);
+    if (!employee) return r.AbortWithError(500, kNoPermission);
+    const auto& permissions = employee->EmployeePermissionGroup.Permissions;
+    if (std::find(permissions.begin(), permissions.end(), code) == permissions.end()) {
+      return r.AbortWithError(403, kNoPermission);
+    }
+  };
+}
+
+Handler Controller::LockParalelExecution() {
+  return [c = c](Request& r) {
+    c->LockSyncMutex();
+    // Released on every way out of the chain, a fault included.
+    struct Release {
+      Logic::Controller& c;
+      ~Release() { c.UnlockSyncMutex(); }
+    } release{*c};
+    r.Next();
+  };
+}
+
+// ---- WebSocket ----
+
+void Controller::GetWebsocketTest(Request& r) {
+  std::string why;
+  if (!WebSocket::IsUpgrade(r.Raw(), &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    // The handshake's own answer goes first; the error object follows it in the body.
+    r.Data(400, "text/plain; charset=utf-8", "Bad Request\n");
+    r.AbortWithError(500, why);
+    return;
+  }
+  r.Hijack([hub = hub](boost::beast::tcp_stream stream, BeastRequest request) {
+    WebSocket::ServeWs(hub, std::move(stream), std::move(request));
+  });
+}
+
+}  // namespace HTTP_API

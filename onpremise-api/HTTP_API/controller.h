@@ -1,0 +1,105 @@
+// Controller: the HTTP API of the service. Start builds the router with its middleware chain, registers
+// the routes under "/api/onpremise/v1", creates the WebSocket hub and serves; Stop stops it gracefully.
+//
+// The chain of a request, in order: the engine-level middleware (request log line, trace transaction,
+// fault catch, "endpoint" for error reports; middleware.h), then, for every route of the API but "/ping",
+// the request-context middleware (setusercontext), then the route's permission checks (checkPermissions,
+// one per code), the sync lock where the route takes it (LockParalelExecution), and the handler.
+//
+// Routes are registered once, before serving starts; the route groups of the API are added by their own
+// files in the order of registerRoutes. Errors are answered as the JSON error object {"error": message}.
+//
+// Stop: keep-alive off, no new connections, requests in progress finish within `ShutdownTimeout`; a
+// failure or the time-out is reported and the stop goes on. WebSocket connections are not waited for and
+// stay up until the process ends. Stop acts once; later calls return at once.
+//
+// Thread safety: Start and Stop are called once each, from any thread; Hub and Port may be read from any
+// thread after Start. The destructor (for tests) stops the I/O threads and waits for running handlers.
+#pragma once
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "onpremise-api/HTTP_API/router.h"
+#include "onpremise-api/HTTP_API/server.h"
+#include "onpremise-api/HTTP_API/worker_pool.h"
+#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/WebSocket/hub.h"
+
+namespace HTTP_API {
+
+inline constexpr std::string_view kAPIPath = "/api/onpremise/v1";
+inline constexpr std::string_view kNoPermission = "user does not have permission";
+
+struct Options {
+  // The listen address; the environment's (ListenAddressFromEnvironment) when not given.
+  std::optional<std::string> Address;
+  // Routes added to the API group after the API's own (tests and benchmarks add theirs here).
+  std::function<void(Group& api)> ExtraRoutes;
+  WebSocket::HubOptions Hub;
+  std::chrono::milliseconds ShutdownTimeout = std::chrono::seconds(3);
+  std::size_t IOThreads = 0;  // 0: one per processor, at least two
+  ServerOptions Server;
+};
+
+// SERVER_PORT_TESTING when present (also when empty), else ":8000".
+std::string ListenAddressFromEnvironment();
+
+class Controller {
+ public:
+  explicit Controller(std::shared_ptr<Logic::Controller> c, Options options = {});
+  ~Controller();
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  // Builds everything, listens and serves; returns once serving has begun. `ctx` is the context that
+  // server failures are reported with. A failure to listen is reported and returned.
+  platform::Result<void> Start(const platform::Context& ctx);
+  // The stop request; returns when the server has stopped.
+  void Stop();
+
+  const std::shared_ptr<WebSocket::Hub>& Hub() const { return hub; }
+  std::uint16_t Port() const { return server ? server->Port() : 0; }
+  const Router& Routes() const { return router; }
+
+  // ---- middleware of the API's routes ----
+  // Fills the request context (employee id from header "User", this installation's cash register);
+  // when the cash register can't be read the request goes on without those values.
+  Handler setusercontext();
+  // Runs the rest of the chain only for an employee whose permission group holds `code`.
+  Handler checkPermissions(std::int64_t code);
+  // Holds the business logic's sync lock for the rest of the chain.
+  Handler LockParalelExecution();
+
+ private:
+  void registerRoutes();
+  void GetWebsocketTest(Request& r);
+
+  // Destroyed last: everything below runs on it.
+  boost::asio::io_context ioc;
+  // Keeps the I/O threads up while every connection waits for a handler and nothing else is pending.
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{ioc.get_executor()};
+  std::shared_ptr<Logic::Controller> c;
+  Options options;
+  platform::Context ctx;
+  Router router;
+  std::unique_ptr<WorkerPool> pool;
+  std::shared_ptr<WebSocket::Hub> hub;
+  std::unique_ptr<Server> server;
+  std::vector<std::thread> ioThreads;
+  std::once_flag stopOnce;
+};
+
+}  // namespace HTTP_API

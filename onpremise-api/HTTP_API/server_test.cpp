@@ -1,0 +1,270 @@
+// The HTTP API against the real server on a loopback port: the frame every route shares.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace HTTP_API {
+namespace {
+
+const std::string kAPI(kAPIPath);
+
+// What the request context holds, as text.
+Handler whoAmI() {
+  return [](Request& r) {
+    const auto* registerId = r.Ctx().ValueAs<platform::ObjectId>(usercontext::CashRegisterIdCtxKey);
+    const auto* endpoint = r.Ctx().ValueAs<std::string>(usercontext::EndpointKey);
+    r.Data(200, "text/plain",
+           "user=" + usercontext::GetUserId(r.Ctx()).Hex() + " register=" + (registerId ? registerId->Hex() : "-") +
+               " locale=" + usercontext::GetLocaleCode(r.Ctx()) + " endpoint=" + (endpoint ? *endpoint : "-"));
+  };
+}
+
+DataStructures::CashRegisterWithBusinessUnit cashRegister() {
+  DataStructures::CashRegisterWithBusinessUnit cr;
+  cr.Id = platform::ObjectId::New();
+  cr.Language = "en";
+  cr.Timezone = "Europe/Ljubljana";
+  return cr;
+}
+
+DataStructures::Employee employee(std::initializer_list<std::int64_t> permissions) {
+  DataStructures::Employee e;
+  e.Id = platform::ObjectId::New();
+  e.Name = "Ana";
+  e.EmployeePermissionGroup.Id = platform::ObjectId::New();
+  e.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>(permissions);
+  return e;
+}
+
+TEST_F(ServiceTest, PingAnswersWithoutCashRegisterOrUser) {
+  Start();
+  auto reply = Get(port_, kAPI + "/ping");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, "");
+  // The request-context middleware is not on "/ping": no store read, nothing reported.
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ServiceTest, RedirectsAndNotFoundThroughTheServer) {
+  Start([](Group& api) { api.GET("/employees/", {[](Request& r) { r.Status(200); }}); });
+  auto redirected = Get(port_, kAPI + "/employees");
+  EXPECT_EQ(redirected.status, 301u);
+  EXPECT_EQ(redirected.location, kAPI + "/employees/");
+  auto posted = Send(port_, http::verb::post, kAPI + "/ping/");
+  EXPECT_EQ(posted.status, 404u);  // no POST "/ping" at all
+  EXPECT_EQ(Get(port_, kAPI + "/employees/").status, 200u);
+  EXPECT_EQ(Get(port_, kAPI + "/nothing").status, 404u);
+}
+
+TEST_F(ServiceTest, RequestContextCarriesUserAndCashRegister) {
+  Start([](Group& api) { api.GET("/whoami", {whoAmI()}); });
+  const std::string nil = platform::ObjectId().Hex();
+  const std::string user = platform::ObjectId::New().Hex();
+
+  // Before the installation has its cash register the route still runs, with nothing in the context.
+  auto before = Get(port_, kAPI + "/whoami", {{"User", user}});
+  EXPECT_EQ(before.status, 200u);
+  EXPECT_EQ(before.body, "user=" + nil + " register=- locale= endpoint=" + kAPI + "/whoami");
+
+  auto cr = cashRegister();
+  StoreCashRegister(cr);
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string wantUser;
+  } cases[] = {
+      {{}, nil},
+      {{{"User", ""}}, nil},
+      {{{"User", "not-an-id"}}, nil},
+      {{{"User", user}}, user},
+  };
+  for (const auto& c : cases) {
+    auto reply = Get(port_, kAPI + "/whoami?x=1", c.headers);
+    EXPECT_EQ(reply.status, 200u);
+    EXPECT_EQ(reply.body, "user=" + c.wantUser + " register=" + cr.Id.Hex() + " locale=en endpoint=" + kAPI + "/whoami");
+  }
+}
+
+TEST_F(ServiceTest, PermissionAnswers) {
+  Start([this](Group& api) {
+    api.GET("/guarded", {http_->checkPermissions(7), http_->checkPermissions(9), [](Request& r) { r.Status(200); }});
+  });
+  StoreCashRegister(cashRegister());
+  auto allowed = employee({1, 7, 9});
+  auto partly = employee({7});
+  auto none = employee({});
+  StoreEmployee(allowed);
+  StoreEmployee(partly);
+  StoreEmployee(none);
+
+  const std::string refused = R"({"error":"user does not have permission"})";
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> headers;
+    unsigned wantStatus;
+    std::string wantBody;
+  } cases[] = {
+      {"no header", {}, 500, refused},
+      {"empty header", {{"User", ""}}, 500, refused},
+      {"malformed id", {{"User", "zz"}}, 500, refused},
+      {"unknown employee", {{"User", platform::ObjectId::New().Hex()}}, 500, refused},
+      {"lacks every code", {{"User", none.Id.Hex()}}, 403, refused},
+      {"lacks the second code", {{"User", partly.Id.Hex()}}, 403, refused},
+      {"holds both codes", {{"User", allowed.Id.Hex()}}, 200, ""},
+  };
+  for (const auto& c : cases) {
+    auto reply = Get(port_, kAPI + "/guarded", c.headers);
+    EXPECT_EQ(reply.status, c.wantStatus) << c.name;
+    EXPECT_EQ(reply.body, c.wantBody) << c.name;
+    if (c.wantStatus != 200) {
+      EXPECT_EQ(reply.contentType, kJSONContentType) << c.name;
+    }
+  }
+}
+
+TEST_F(ServiceTest, SyncLockedRequestsRunOneAtATimeWhileOthersGoOn) {
+  std::promise<void> firstEntered, releaseFirst;
+  auto release = releaseFirst.get_future().share();
+  std::atomic<int> inside{0}, maxInside{0}, entered{0};
+  Start([&, this](Group& api) {
+    api.GET("/locked/:name", {http_->LockParalelExecution(), [&](Request& r) {
+                                int now = ++inside;
+                                maxInside = std::max(maxInside.load(), now);
+                                if (++entered == 1) {
+                                  firstEntered.set_value();
+                                  release.wait();
+                                }
+                                --inside;
+                                r.Data(200, "text/plain", r.Param("name"));
+                              }});
+    api.GET("/free", {[](Request& r) { r.Status(200); }});
+  });
+
+  auto first = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/locked/first"); });
+  firstEntered.get_future().wait();
+  auto second = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/locked/second"); });
+  // A route without the lock is served while the lock is held and another request waits for it.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Get(port_, kAPI + "/free").status, 200u);
+  EXPECT_EQ(entered.load(), 1);
+
+  releaseFirst.set_value();
+  EXPECT_EQ(first.get().body, "first");
+  EXPECT_EQ(second.get().body, "second");
+  EXPECT_EQ(entered.load(), 2);
+  EXPECT_EQ(maxInside.load(), 1);
+}
+
+TEST_F(ServiceTest, SyncLockIsReleasedAfterAnErrorOrAFault) {
+  Start([this](Group& api) {
+    api.POST("/refuse", {http_->LockParalelExecution(), [](Request& r) { r.AbortWithError(422, "refused"); }});
+    api.POST("/fault", {http_->LockParalelExecution(), [](Request&) -> void { throw std::runtime_error("boom"); }});
+    api.POST("/fine", {http_->LockParalelExecution(), [](Request& r) { r.Status(200); }});
+  });
+  auto refused = Send(port_, http::verb::post, kAPI + "/refuse");
+  EXPECT_EQ(refused.status, 422u);
+  EXPECT_EQ(refused.body, R"({"error":"refused"})");
+
+  // A fault answers 500 with the error object, is reported, and does not keep the lock.
+  auto faulted = Send(port_, http::verb::post, kAPI + "/fault");
+  EXPECT_EQ(faulted.status, 500u);
+  EXPECT_EQ(faulted.body, R"({"error":"boom"})");
+  EXPECT_EQ(faulted.contentType, kJSONContentType);
+  auto reports = Reports();
+  EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
+                          [](const std::string& m) { return m.find("boom") != std::string::npos; }));
+
+  auto fine = Send(port_, http::verb::post, kAPI + "/fine", {}, {}, std::chrono::seconds(5));
+  EXPECT_EQ(fine.status, 200u);
+}
+
+class StopTest : public ServiceTest {
+ protected:
+  int shutdownReports() {
+    auto reports = Reports();
+    return static_cast<int>(std::count_if(reports.begin(), reports.end(), [](const std::string& m) {
+      return m.find("server shutdown") != std::string::npos;
+    }));
+  }
+};
+
+TEST_F(StopTest, LetsRequestsInProgressFinishAndRefusesNewOnes) {
+  std::promise<void> entered, proceed;
+  auto go = proceed.get_future().share();
+  Start([&](Group& api) {
+    api.GET("/slow", {[&](Request& r) {
+              entered.set_value();
+              go.wait();
+              r.Data(200, "text/plain", "done");
+            }});
+  });
+  auto slow = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/slow"); });
+  entered.get_future().wait();
+  auto stopping = std::async(std::launch::async, [&] { http_->Stop(); });
+  // The stop waits for the request in progress.
+  EXPECT_EQ(stopping.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  proceed.set_value();
+  stopping.get();
+  auto reply = slow.get();
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, "done");
+  EXPECT_FALSE(reply.keepAlive);
+  EXPECT_EQ(Get(port_, kAPI + "/ping").status, 0u);  // no longer accepting
+  EXPECT_EQ(shutdownReports(), 0);
+}
+
+TEST_F(StopTest, ReportsRequestsThatOutlastTheDeadline) {
+  std::promise<void> entered, proceed;
+  auto go = proceed.get_future().share();
+  Options options;
+  options.ShutdownTimeout = std::chrono::milliseconds(100);
+  Start(
+      [&](Group& api) {
+        api.GET("/stuck", {[&](Request& r) {
+                  entered.set_value();
+                  go.wait();
+                  r.Status(200);
+                }});
+      },
+      options);
+  auto stuck = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/stuck"); });
+  entered.get_future().wait();
+  http_->Stop();
+  EXPECT_EQ(shutdownReports(), 1);
+  proceed.set_value();
+  stuck.get();
+}
+
+TEST_F(ServiceTest, RequestsAfterTheStoreClosedGetAnError) {
+  Start([this](Group& api) {
+    api.GET("/register", {[this](Request& r) {
+              auto cr = logic_->GetCashRegister(r.Ctx());
+              if (!cr) return r.AbortWithError(500, cr.error().Message());
+              r.Status(200);
+            }});
+  });
+  StoreCashRegister(cashRegister());
+  EXPECT_EQ(Get(port_, kAPI + "/register").status, 200u);
+  ASSERT_TRUE(store_->Close());
+  auto reply = Get(port_, kAPI + "/register");
+  EXPECT_EQ(reply.status, 500u);
+  EXPECT_NE(reply.body.find("\"error\":"), std::string::npos);
+  EXPECT_EQ(Get(port_, kAPI + "/ping").status, 200u);
+}
+
+TEST(ListenAddressFromEnvironmentTest, PresentEvenEmptyWins) {
+  ::unsetenv("SERVER_PORT_TESTING");
+  EXPECT_EQ(ListenAddressFromEnvironment(), ":8000");
+  ::setenv("SERVER_PORT_TESTING", "", 1);
+  EXPECT_EQ(ListenAddressFromEnvironment(), "");
+  ::setenv("SERVER_PORT_TESTING", ":9000", 1);
+  EXPECT_EQ(ListenAddressFromEnvironment(), ":9000");
+  ::unsetenv("SERVER_PORT_TESTING");
+}
+
+}  // namespace
+}  // namespace HTTP_API

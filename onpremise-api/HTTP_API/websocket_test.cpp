@@ -1,0 +1,223 @@
+// The WebSocket hub through the real server: notices to front ends, what front ends send, and the ways a
+// connection ends.
+#include <gtest/gtest.h>
+
+#include <boost/beast/websocket.hpp>
+
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <thread>
+
+#include "onpremise-api/HTTP_API/test_service.h"
+
+namespace HTTP_API {
+namespace {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+
+const std::string kSocketPath = std::string(kAPIPath) + "/ws/sync_client";
+
+// A front end. It writes from the test's thread before it starts reading; once reading (on a thread of
+// its own, which also answers the server's pings) it only collects what arrives.
+class FrontEnd {
+ public:
+  explicit FrontEnd(int receiveBuffer = 0) {
+    auto& socket = beast::get_lowest_layer(ws_).socket();
+    socket.open(net::ip::tcp::v4());
+    if (receiveBuffer > 0) socket.set_option(net::socket_base::receive_buffer_size(receiveBuffer));
+  }
+  ~FrontEnd() {
+    ::shutdown(beast::get_lowest_layer(ws_).socket().native_handle(), SHUT_RDWR);
+    if (reader_.joinable()) reader_.join();
+  }
+
+  bool Connect(std::uint16_t port) {
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().connect({net::ip::make_address("127.0.0.1"), port}, ec);
+    if (ec) return false;
+    ws_.handshake("127.0.0.1", kSocketPath, ec);
+    return !ec;
+  }
+
+  void Write(const std::string& text) {
+    beast::error_code ec;
+    ws_.text(true);
+    ws_.write(net::buffer(text), ec);
+  }
+
+  void StartReading() {
+    reader_ = std::thread([this] {
+      beast::flat_buffer buffer;
+      for (;;) {
+        beast::error_code ec;
+        ws_.read(buffer, ec);
+        std::lock_guard lock(mu_);
+        if (ec) {
+          ended_ = true;
+          closeCode_ = ws_.reason().code;
+          arrived_.notify_all();
+          return;
+        }
+        messages_.push_back(beast::buffers_to_string(buffer.data()));
+        buffer.consume(buffer.size());
+        arrived_.notify_all();
+      }
+    });
+  }
+
+  // The next message; nothing when none came within `timeout` or the connection ended.
+  std::optional<std::string> Read(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mu_);
+    arrived_.wait_for(lock, timeout, [&] { return !messages_.empty() || ended_; });
+    if (messages_.empty()) return std::nullopt;
+    std::string out = std::move(messages_.front());
+    messages_.pop_front();
+    return out;
+  }
+
+  bool Ended() {
+    std::lock_guard lock(mu_);
+    return ended_;
+  }
+  std::uint16_t CloseCode() {
+    std::lock_guard lock(mu_);
+    return closeCode_;
+  }
+
+ private:
+  net::io_context ioc_;
+  websocket::stream<beast::tcp_stream> ws_{ioc_};
+  std::thread reader_;
+  std::mutex mu_;
+  std::condition_variable arrived_;
+  std::deque<std::string> messages_;
+  bool ended_ = false;
+  std::uint16_t closeCode_ = 0;
+};
+
+class WebSocketTest : public ServiceTest {
+ protected:
+  // Waits until the hub counts `n` clients; false when it did not within ten seconds.
+  bool clientsBecome(std::size_t n) {
+    for (int i = 0; i < 1000; ++i) {
+      if (http_->Hub()->ClientCount() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+};
+
+TEST_F(WebSocketTest, EveryFrontEndGetsEveryNoticeInOrder) {
+  Start();
+  http_->Hub()->BroadcastMessage("refreshAll", "");  // nobody listens yet: dropped, no error
+  FrontEnd a, b;
+  ASSERT_TRUE(a.Connect(port_));
+  ASSERT_TRUE(b.Connect(port_));
+  ASSERT_TRUE(clientsBecome(2));
+  a.StartReading();
+  b.StartReading();
+
+  const std::vector<std::pair<std::string, std::string>> notices = {
+      {"refreshAll", ""}, {"updateTab", "3f1c"}, {"deleteTab", "3f1c"}, {"employee_time_changed", "000000000000000000000000"}};
+  for (const auto& [type, id] : notices) http_->Hub()->BroadcastMessage(type, id);
+  for (FrontEnd* f : {&a, &b}) {
+    EXPECT_EQ(f->Read(), R"({"type":"refreshAll","id":""})");
+    EXPECT_EQ(f->Read(), R"({"type":"updateTab","id":"3f1c"})");
+    EXPECT_EQ(f->Read(), R"({"type":"deleteTab","id":"3f1c"})");
+    EXPECT_EQ(f->Read(), R"({"type":"employee_time_changed","id":"000000000000000000000000"})");
+  }
+}
+
+TEST_F(WebSocketTest, WhatFrontEndsSendIsReadAndIgnored) {
+  Start();
+  FrontEnd a;
+  ASSERT_TRUE(a.Connect(port_));
+  ASSERT_TRUE(clientsBecome(1));
+  std::string exactlyMax = R"({"type":"hello","data":")";
+  exactlyMax += std::string(512 - exactlyMax.size() - 2, 'x') + "\"}";
+  ASSERT_EQ(exactlyMax.size(), 512u);
+  a.Write(R"({"type":"hello","data":{"any":[1,2]}})");
+  a.Write("not json at all");  // reported, the connection stays
+  a.Write(exactlyMax);
+  a.StartReading();
+  http_->Hub()->BroadcastMessage("refreshAll", "");
+  EXPECT_EQ(a.Read(), R"({"type":"refreshAll","id":""})");
+  EXPECT_EQ(http_->Hub()->ClientCount(), 1u);
+  // The notice may overtake the reading of what the front end sent: wait for the one report.
+  auto messageReports = [this] {
+    auto reports = Reports();
+    return std::count_if(reports.begin(), reports.end(),
+                         [](const std::string& m) { return m.find("websocket message") != std::string::npos; });
+  };
+  for (int i = 0; i < 500 && messageReports() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(messageReports(), 1);
+  EXPECT_EQ(http_->Hub()->ClientCount(), 1u);
+}
+
+TEST_F(WebSocketTest, AMessageOverTheLimitEndsTheConnection) {
+  Start();
+  FrontEnd a;
+  ASSERT_TRUE(a.Connect(port_));
+  ASSERT_TRUE(clientsBecome(1));
+  a.Write(std::string(513, ' '));
+  a.StartReading();
+  EXPECT_EQ(a.Read(), std::nullopt);
+  EXPECT_TRUE(a.Ended());
+  EXPECT_EQ(a.CloseCode(), websocket::close_code::too_big);
+  EXPECT_TRUE(clientsBecome(0));
+}
+
+TEST_F(WebSocketTest, AFrontEndThatStopsAnsweringPingsIsDropped) {
+  Options options;
+  options.Hub.pongWait = std::chrono::milliseconds(300);
+  options.Hub.pingPeriod = std::chrono::milliseconds(100);
+  Start({}, options);
+  FrontEnd silent, answering;
+  ASSERT_TRUE(silent.Connect(port_));
+  ASSERT_TRUE(answering.Connect(port_));
+  ASSERT_TRUE(clientsBecome(2));
+  answering.StartReading();
+  // Reading answers the pings; the silent one never reads, so it never answers.
+  EXPECT_EQ(answering.Read(std::chrono::milliseconds(1500)), std::nullopt);
+  EXPECT_FALSE(answering.Ended());
+  EXPECT_TRUE(clientsBecome(1));
+  http_->Hub()->BroadcastMessage("refreshAll", "");
+  EXPECT_EQ(answering.Read(), R"({"type":"refreshAll","id":""})");
+}
+
+TEST_F(WebSocketTest, ASlowFrontEndIsDroppedAndTheOthersGetEveryNotice) {
+  Start();
+  FrontEnd stalled(4096), reading;
+  ASSERT_TRUE(stalled.Connect(port_));
+  ASSERT_TRUE(reading.Connect(port_));
+  ASSERT_TRUE(clientsBecome(2));
+  reading.StartReading();
+  // Large notices fill the stalled front end's socket buffers, then its queue of 256.
+  const std::string bulk(64 * 1024, 'x');
+  int sent = 0;
+  for (; sent < 3000 && http_->Hub()->ClientCount() == 2; ++sent) {
+    http_->Hub()->BroadcastMessage("updateTab", std::to_string(sent) + bulk);
+    auto got = reading.Read();
+    ASSERT_TRUE(got.has_value()) << "notice " << sent;
+    ASSERT_EQ(got->substr(0, 40), (R"({"type":"updateTab","id":")" + std::to_string(sent) + bulk).substr(0, 40));
+  }
+  EXPECT_GT(sent, 256);
+  EXPECT_EQ(http_->Hub()->ClientCount(), 1u);
+  http_->Hub()->BroadcastMessage("refreshAll", "");
+  EXPECT_EQ(reading.Read(), R"({"type":"refreshAll","id":""})");
+}
+
+TEST_F(WebSocketTest, APlainRequestIsNoUpgrade) {
+  Start();
+  auto reply = Get(port_, kSocketPath);
+  EXPECT_EQ(reply.status, 400u);
+  EXPECT_EQ(reply.body, "Bad Request\n" + ErrorObject("websocket: the request is not a WebSocket handshake"));
+}
+
+}  // namespace
+}  // namespace HTTP_API

@@ -1,0 +1,56 @@
+// WorkerPool: the threads that run HTTP handlers, so that no handler ever runs on an I/O thread.
+//
+// The pool is elastic: it keeps `minThreads` threads and starts another one whenever a task arrives and
+// no thread is idle, so a handler that blocks (waiting for the sync lock, a card terminal that takes two
+// minutes to answer) never delays a task of another connection. Threads beyond the minimum end after
+// `idleTime` without work. Only when `maxThreads` are busy do new tasks wait in the queue.
+//
+// A task must not throw; one that does is caught, reported and dropped.
+//
+// Thread safety: Submit may be called from any thread. The destructor waits for the running tasks to
+// end and drops the queued ones; no Submit may race with it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace HTTP_API {
+
+class WorkerPool {
+ public:
+  struct Options {
+    std::size_t minThreads = 4;
+    std::size_t maxThreads = 1024;
+    std::chrono::milliseconds idleTime = std::chrono::seconds(30);
+  };
+
+  explicit WorkerPool(Options options);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void Submit(std::function<void()> task);
+
+  // Threads alive now (busy or idle).
+  std::size_t Threads();
+
+ private:
+  // REQUIRES: mu_ is held.
+  void startThread();
+  void run();
+
+  const Options options_;
+  std::mutex mu_;
+  std::condition_variable work_;
+  std::condition_variable ended_;
+  std::deque<std::function<void()>> tasks_;
+  std::size_t threads_ = 0;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace HTTP_API

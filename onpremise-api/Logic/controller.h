@@ -1,0 +1,99 @@
+// Controller: the one business-logic object of the service. Every operation of the tab engine and of the
+// back-office services becomes a method of it; the HTTP handlers call exactly one operation per request
+// and the cloud link calls back into it through the hooks start-up hands over.
+//
+// Start-up creates it once with NewController and it lives until the process ends. It owns its sync lock
+// and holds shared references to the store and the shared status object. The collaborators that are
+// built elsewhere (the cloud link, the print dispatcher, the localisation bundle) are held as shared
+// references to their own types and stay empty until their packages exist and start-up passes them in;
+// an operation that needs an empty collaborator must fail with an error, never act as if it had one.
+//
+// The sync lock keeps local edits of open bills and the cloud merge from interleaving. It is a plain
+// exclusive lock, not re-entrant, and it may be released on another thread than the one that took it.
+// The HTTP layer takes it around the routes that change open bills, split bills, buyers and issued bills;
+// code that runs inside such a route must not take it again.
+//
+// Thread safety: every operation may be called from any number of threads at once.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/payment_types.h"
+#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+
+// Collaborators that come with their own packages. Start-up passes them once they exist; until then the
+// controller holds none.
+namespace gRPCLogic {
+class Controller;
+}
+namespace PrintRequest {
+class Controller;
+}
+namespace Localization {
+class Controller;
+}
+
+namespace Logic {
+
+// The controller's collaborators, all shared, none owned alone.
+struct Collaborators {
+  std::shared_ptr<DB::DB> db;
+  std::string RegistrationConnector;  // base address of the registration service
+  std::shared_ptr<gRPCLogic::Controller> grpc;
+  std::shared_ptr<PrintRequest::Controller> printRequest;
+  std::shared_ptr<MutexLock::Controller> mutexLock;
+  std::shared_ptr<Localization::Controller> localization;
+};
+
+class Controller {
+ public:
+  explicit Controller(Collaborators with);
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  // This installation's cash register with its business unit, from the catalogue set in use. A failure
+  // to find that set is reported and returned; the store's answer (its not-found included) is returned
+  // as it comes.
+  platform::Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const platform::Context& ctx);
+
+  // One employee, with the permission group, from the catalogue set in use; the store's not-found when
+  // absent. A failure to find the set is reported and returned.
+  platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
+                                                             const platform::ObjectId& employeeId);
+
+  // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
+  void LockSyncMutex() { syncMutex.Lock(); }
+  void UnlockSyncMutex() { syncMutex.Unlock(); }
+
+  // The card payment in progress, as served to the front ends.
+  DataStructures::PaymentInProgress GetPaymentInProgress();
+  void SetPaymentInProgress(DataStructures::PaymentInProgress value);
+
+ private:
+  // The name of the catalogue set in use; a failure is reported under the calling operation's span.
+  platform::Result<std::string> currentDatabase(const platform::Context& ctx);
+
+  std::shared_ptr<gRPCLogic::Controller> grpc;
+  std::shared_ptr<PrintRequest::Controller> printRequest;
+  std::shared_ptr<DB::DB> db;
+  std::string registrationConnector;
+  MutexLock::SectionLock syncMutex;
+  std::mutex paymentInProgressMutex;
+  DataStructures::PaymentInProgress paymentInProgress;
+  std::shared_ptr<Localization::Controller> localization;
+  std::shared_ptr<MutexLock::Controller> mutexLock;
+};
+
+// The controller with its collaborators; the error of the card-terminal provider choice once that
+// exists (start-up ends on it).
+platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with);
+
+}  // namespace Logic

@@ -1,0 +1,314 @@
+#include "onpremise-api/WebSocket/hub.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <future>
+
+#include "libs/platform/json/codec.h"
+#include "libs/platform/sentry/capture.h"
+#include "onpremise-api/DataStructures/report.h"
+
+namespace WebSocket {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+namespace {
+
+void report(const std::string& what) { platform::sentry::CaptureException(platform::Error::New(what)); }
+
+// A time-stamped line on the error output.
+void logLine(const std::string& what) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S", &local);
+  std::fprintf(stderr, "%s %s\n", when, what.c_str());
+}
+
+}  // namespace
+
+// One front end's connection. Everything below runs on the connection's strand (the executor of its
+// stream), except Offer and CloseQueue, which the hub calls on its own strand.
+class Client : public std::enable_shared_from_this<Client> {
+ public:
+  Client(std::shared_ptr<Hub> hub, beast::tcp_stream stream)
+      : hub_(std::move(hub)),
+        options_(hub_->Options()),
+        ws_(std::move(stream)),
+        pingTimer_(ws_.get_executor()),
+        pongTimer_(ws_.get_executor()),
+        writeTimer_(ws_.get_executor()) {}
+
+  void Accept(beast::http::request<beast::http::string_body> request) {
+    request_ = std::move(request);
+    // Our own pings and deadlines below; the layer's own time-outs stay off (no handshake time-out).
+    ws_.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(),
+                                                   false});
+    ws_.read_message_max(options_.maxMessageSize);
+    std::weak_ptr<Client> weak = shared_from_this();
+    ws_.control_callback([weak](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::pong) return;
+      if (auto self = weak.lock()) self->armPongDeadline();
+    });
+    ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) { self->onAccept(ec); });
+  }
+
+  // ---- called by the hub on its strand ----
+
+  // False when the queue is full: the hub drops the client.
+  bool Offer(const std::shared_ptr<const std::string>& text) {
+    if (pending_.load() >= options_.sendQueue) return false;
+    ++pending_;
+    net::post(ws_.get_executor(), [self = shared_from_this(), text] { self->push(Item{Item::Notice, text}); });
+    return true;
+  }
+
+  void CloseQueue(bool dropped) {
+    net::post(ws_.get_executor(), [self = shared_from_this(), dropped] { self->closeQueue(dropped); });
+  }
+
+  // For the end of tests: the connection is gone with its I/O threads.
+  void Forget() { ended_ = true; }
+
+ private:
+  struct Item {
+    enum Kind { Notice, Ping, Close } kind;
+    std::shared_ptr<const std::string> text;
+  };
+
+  void onAccept(beast::error_code ec) {
+    if (ec) {
+      logLine("websocket upgrade: " + ec.message());
+      return;
+    }
+    hub_->registerClient(shared_from_this());
+    armPing();
+    armPongDeadline();
+    read();
+  }
+
+  // ---- writer ----
+
+  void push(Item item) {
+    if (ended_ || queueClosed_) {
+      if (item.kind == Item::Notice) --pending_;
+      return;
+    }
+    outbox_.push_back(std::move(item));
+    pump();
+  }
+
+  void closeQueue(bool dropped) {
+    if (queueClosed_ || ended_) return;
+    queueClosed_ = true;
+    // A dropped client is stuck on a write: nothing more will get through, so the connection goes now.
+    if (dropped && writing_) return end();
+    outbox_.push_back(Item{Item::Close, nullptr});
+    pump();
+  }
+
+  void pump() {
+    if (writing_ || ended_ || outbox_.empty()) return;
+    Item item = std::move(outbox_.front());
+    outbox_.pop_front();
+    writing_ = true;
+    armWriteDeadline();
+    auto done = [self = shared_from_this(), item](beast::error_code ec, std::size_t = 0) {
+      self->onWritten(item, ec);
+    };
+    switch (item.kind) {
+      case Item::Notice:
+        ws_.text(true);
+        ws_.async_write(net::buffer(*item.text), done);
+        break;
+      case Item::Ping:
+        ws_.async_ping({}, done);
+        break;
+      case Item::Close:
+        ws_.async_close(websocket::close_reason{}, done);
+        break;
+    }
+  }
+
+  void onWritten(const Item& item, beast::error_code ec) {
+    writing_ = false;
+    ++writeSeq_;
+    writeTimer_.cancel();
+    if (item.kind == Item::Notice) --pending_;
+    if (ended_) return;
+    if (item.kind == Item::Close) return end();
+    if (ec) {
+      report("websocket write: " + (writeTimedOut_ ? std::string("write deadline passed") : ec.message()));
+      if (item.kind == Item::Notice) return end();
+    }
+    pump();
+  }
+
+  void armWriteDeadline() {
+    writeTimer_.expires_after(options_.writeWait);
+    writeTimer_.async_wait([self = shared_from_this(), seq = writeSeq_](beast::error_code ec) {
+      if (ec || seq != self->writeSeq_ || !self->writing_ || self->ended_) return;
+      self->writeTimedOut_ = true;
+      self->closeSocket();
+    });
+  }
+
+  void armPing() {
+    pingTimer_.expires_after(options_.pingPeriod);
+    pingTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->ended_ || self->queueClosed_) return;
+      self->outbox_.push_back(Item{Item::Ping, nullptr});
+      self->pump();
+      self->armPing();
+    });
+  }
+
+  // ---- reader ----
+
+  void armPongDeadline() {
+    if (ended_) return;
+    pongTimer_.expires_after(options_.pongWait);
+    pongTimer_.async_wait([self = shared_from_this(), seq = ++pongSeq_](beast::error_code ec) {
+      if (ec || seq != self->pongSeq_ || self->ended_) return;
+      self->pongMissed_ = true;
+      self->closeSocket();
+    });
+  }
+
+  void read() {
+    ws_.async_read(readBuffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (!ec) {
+      std::string text = beast::buffers_to_string(readBuffer_.data());
+      readBuffer_.consume(readBuffer_.size());
+      // What a front end sends matters to nobody; only a message that is not of the agreed form is news.
+      if (auto message = platform::json::Decode<DataStructures::WebSocketMessage>(text); !message) {
+        std::printf("%s\n", message.error().Message().c_str());
+        report("websocket message: " + message.error().Message());
+      }
+      return read();
+    }
+    if (ended_ && !pongMissed_ && !writeTimedOut_ && ec == net::error::operation_aborted) {
+      // Cut by our own side (writer ended, shutdown): reported where it was decided.
+      return finish();
+    }
+    const std::string why = pongMissed_ ? "read deadline passed without a pong" : ec.message();
+    std::printf("%s\n", why.c_str());
+    const bool peerLeft = ec == websocket::error::closed || ec == net::error::connection_reset;
+    if (!peerLeft) report("websocket read: " + why);
+    finish();
+  }
+
+  void finish() {
+    std::printf("Connection closing\n");
+    hub_->unregisterClient(shared_from_this());
+    end();
+  }
+
+  // ---- both ----
+
+  void closeSocket() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().shutdown(net::socket_base::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    pingTimer_.cancel();
+    pongTimer_.cancel();
+    writeTimer_.cancel();
+    closeSocket();
+  }
+
+  const std::shared_ptr<Hub> hub_;
+  const HubOptions options_;
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::http::request<beast::http::string_body> request_;
+  beast::flat_buffer readBuffer_;
+  net::steady_timer pingTimer_;
+  net::steady_timer pongTimer_;
+  net::steady_timer writeTimer_;
+  std::deque<Item> outbox_;
+  std::atomic<std::size_t> pending_{0};  // notices offered and not yet written
+  std::uint64_t writeSeq_ = 0;
+  std::uint64_t pongSeq_ = 0;
+  bool writing_ = false;
+  bool queueClosed_ = false;
+  bool ended_ = false;
+  bool pongMissed_ = false;
+  bool writeTimedOut_ = false;
+};
+
+// ---- hub ----
+
+Hub::Hub(net::any_io_executor executor, HubOptions options)
+    : options_(options), strand_(net::make_strand(std::move(executor))) {}
+
+void Hub::BroadcastMessage(std::string type, std::string id) {
+  auto encoded = platform::json::Encode(DataStructures::MessageFrontEnd{std::move(type), std::move(id)});
+  if (!encoded) return report("notice: " + encoded.error().Message());
+  auto text = std::make_shared<const std::string>(std::move(*encoded));
+  net::post(strand_, [self = shared_from_this(), text] {
+    for (auto it = self->clients_.begin(); it != self->clients_.end();) {
+      if ((*it)->Offer(text)) {
+        ++it;
+        continue;
+      }
+      auto dropped = *it;
+      it = self->clients_.erase(it);
+      dropped->CloseQueue(true);
+    }
+  });
+}
+
+void Hub::registerClient(std::shared_ptr<Client> client) {
+  net::post(strand_, [self = shared_from_this(), client = std::move(client)] { self->clients_.insert(client); });
+}
+
+void Hub::unregisterClient(std::shared_ptr<Client> client) {
+  net::post(strand_, [self = shared_from_this(), client = std::move(client)] {
+    if (self->clients_.erase(client) > 0) client->CloseQueue(false);
+  });
+}
+
+std::size_t Hub::ClientCount() {
+  std::promise<std::size_t> count;
+  auto answer = count.get_future();
+  net::post(strand_, [self = shared_from_this(), &count] { count.set_value(self->clients_.size()); });
+  return answer.get();
+}
+
+void Hub::ForgetClients() {
+  for (const auto& client : clients_) client->Forget();
+  clients_.clear();
+}
+
+bool IsUpgrade(const beast::http::request<beast::http::string_body>& request, std::string* why) {
+  if (websocket::is_upgrade(request)) return true;
+  if (why) *why = "websocket: the request is not a WebSocket handshake";
+  return false;
+}
+
+void ServeWs(const std::shared_ptr<Hub>& hub, beast::tcp_stream stream,
+             beast::http::request<beast::http::string_body> request) {
+  auto client = std::make_shared<Client>(hub, std::move(stream));
+  client->Accept(std::move(request));
+}
+
+}  // namespace WebSocket

@@ -1,0 +1,83 @@
+// Hub and Client: the WebSocket connections of the front ends and the change notices pushed to them.
+//
+// A notice ({"type": kind, "id": record id}) goes to every connected front end; what the front ends send
+// is read and ignored. The hub's state (the set of registered clients) lives on the hub's strand, which
+// plays the hub loop: registering, unregistering and broadcasting are events handled there one at a time,
+// in the order they arrive. Each client has a writer (notices, pings every `pingPeriod`, the close
+// message) and a reader (messages of at most `maxMessageSize` bytes; the connection ends when no pong
+// arrives within `pongWait`), both on the client's own strand, so a slow or stuck front end delays
+// nobody.
+//
+// Back pressure: a client holds at most `sendQueue` notices not yet written. The hub never waits for a
+// client: when a notice finds a client's queue full, the client is dropped (removed and disconnected) and
+// the others still get the notice. BroadcastMessage never blocks its caller.
+//
+// How a connection ends: the reader fails (peer closed, time-out, oversized or broken message), unregisters
+// the client and closes the connection; or the hub drops the client, and its writer sends a close message
+// (or, when a write is stuck, cuts the connection at once). Every write has the deadline `writeWait`.
+//
+// Thread safety: BroadcastMessage, ClientCount and ServeWs may be called from any thread. ClientCount
+// waits for the hub's strand and must not be called from it.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+namespace WebSocket {
+
+struct HubOptions {
+  std::chrono::milliseconds writeWait = std::chrono::seconds(10);
+  std::chrono::milliseconds pongWait = std::chrono::seconds(60);
+  std::chrono::milliseconds pingPeriod = std::chrono::seconds(54);  // nine tenths of pongWait
+  std::size_t maxMessageSize = 512;
+  std::size_t sendQueue = 256;
+};
+
+class Client;
+
+class Hub : public std::enable_shared_from_this<Hub> {
+ public:
+  Hub(boost::asio::any_io_executor executor, HubOptions options = {});
+  Hub(const Hub&) = delete;
+  Hub& operator=(const Hub&) = delete;
+
+  // Hands one notice to the hub; returns at once. Without clients the notice reaches nobody.
+  void BroadcastMessage(std::string type, std::string id);
+
+  // The number of registered clients, as the hub sees it once the events before this call are handled.
+  std::size_t ClientCount();
+
+  // Drops every client without a word; for the end of tests, once the I/O threads have stopped.
+  void ForgetClients();
+
+  const HubOptions& Options() const { return options_; }
+
+ private:
+  friend class Client;
+  // Events of the hub loop, each posted to the hub's strand.
+  void registerClient(std::shared_ptr<Client> client);
+  void unregisterClient(std::shared_ptr<Client> client);
+
+  const HubOptions options_;
+  boost::asio::strand<boost::asio::any_io_executor> strand_;
+  std::unordered_set<std::shared_ptr<Client>> clients_;  // only on strand_
+};
+
+// Upgrades the connection of `request` to a WebSocket and starts its client. A handshake that fails is
+// logged on the error output; the WebSocket layer answers it with its status and the connection ends.
+void ServeWs(const std::shared_ptr<Hub>& hub, boost::beast::tcp_stream stream,
+             boost::beast::http::request<boost::beast::http::string_body> request);
+
+// Whether `request` asks for a WebSocket upgrade; when not, the reason for the front end.
+bool IsUpgrade(const boost::beast::http::request<boost::beast::http::string_body>& request, std::string* why);
+
+}  // namespace WebSocket
