@@ -336,6 +336,13 @@ TEST(Codec, BadInputFailsWithAClearMessage) {
   EXPECT_FALSE(Decode<Everything>(R"({"payload":"!!"})").has_value());
 }
 
+TEST(Codec, IndentLaysOutOneValuePerLine) {
+  Line line{"a,b:{c}", 2};
+  EXPECT_EQ(Indent(Encode(line).value(), "\t"), "{\n\t\"name\": \"a,b:{c}\",\n\t\"quantity\": 2\n}");
+  EXPECT_EQ(Indent(R"({"a":[],"b":{},"c":[1,{"d":"\"}"}]})", "  "),
+            "{\n  \"a\": [],\n  \"b\": {},\n  \"c\": [\n    1,\n    {\n      \"d\": \"\\\"}\"\n    }\n  ]\n}");
+}
+
 TEST(Codec, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   const std::string deep = "{\"extra\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
   auto r = Decode<Everything>(deep);

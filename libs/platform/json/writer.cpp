@@ -165,6 +165,61 @@ void Writer::Double(double v) {
   }
 }
 
+std::string Indent(std::string_view in, std::string_view unit) {
+  std::string out;
+  out.reserve(in.size() * 2);
+  int depth = 0;
+  bool inString = false;
+  auto newline = [&] {
+    out.push_back('\n');
+    for (int i = 0; i < depth; ++i) out.append(unit);
+  };
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (inString) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < in.size()) {
+        out.push_back(in[++i]);
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        out.push_back(c);
+        break;
+      case '{':
+      case '[':
+        out.push_back(c);
+        if (i + 1 < in.size() && (in[i + 1] == '}' || in[i + 1] == ']')) {
+          out.push_back(in[++i]);
+        } else {
+          ++depth;
+          newline();
+        }
+        break;
+      case '}':
+      case ']':
+        --depth;
+        newline();
+        out.push_back(c);
+        break;
+      case ',':
+        out.push_back(c);
+        newline();
+        break;
+      case ':':
+        out.append(": ", 2);
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
 void Writer::Compact(std::string_view text) {
   std::string compact;
   Reader reader(text);

@@ -71,6 +71,10 @@ class Writer {
   Error error_;
 };
 
+// `compactJson` (as the codec writes it) laid out with one value per line, each level indented by one
+// more `unit` ("\t" or "  "), a space after each colon, and empty objects and lists kept as {} and [].
+std::string Indent(std::string_view compactJson, std::string_view unit);
+
 // Writes the escaped form of `v` (without quotes) at `dst`, which must have room for 6 * v.size()
 // bytes, and returns the end.
 char* EscapeTo(char* dst, std::string_view v);

@@ -22,6 +22,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 
 namespace usercontext {
@@ -35,6 +36,15 @@ extern const platform::ContextKey CashRegisterTimezoneCtxKey;
 // The plain text keys set by the HTTP layer.
 inline constexpr std::string_view EndpointKey = "endpoint";
 inline constexpr std::string_view PayloadKey = "payload";
+
+// `ctx` with `body` under PayloadKey, encoded as JSON laid out with `indent` per level ("\t" or "  "),
+// for error reports of the request. Secrets in it are redacted when a report is made, not here.
+template <class T>
+platform::Context WithPayload(const platform::Context& ctx, const T& body, std::string_view indent) {
+  auto encoded = platform::json::Encode(body);
+  if (!encoded) return ctx;
+  return ctx.WithValue(PayloadKey, platform::json::Indent(*encoded, indent));
+}
 
 // A context carrying the employee's id and the register's id, language, currency settings and zone.
 platform::Context SetContextValues(const platform::Context& ctx, const platform::ObjectId& userId,

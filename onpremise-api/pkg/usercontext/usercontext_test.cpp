@@ -67,3 +67,19 @@ TEST(UserContext, CopyOntoBackgroundCarriesOnlyUserAndLocale) {
 
 }  // namespace
 }  // namespace usercontext
+
+namespace usercontext {
+namespace {
+
+TEST(UserContext, WithPayloadStoresTheBodyAsIndentedText) {
+  DataStructures::CurrencyConfig body;
+  body.PrintString = "EUR";
+  const platform::Context ctx = WithPayload(platform::Context(), body, "\t");
+  const auto* payload = ctx.ValueAs<std::string>(PayloadKey);
+  ASSERT_NE(payload, nullptr);
+  EXPECT_EQ(payload->front(), '{');
+  EXPECT_NE(payload->find("\n\t\"print_string\": \"EUR\""), std::string::npos) << *payload;
+}
+
+}  // namespace
+}  // namespace usercontext
