@@ -24,6 +24,7 @@ Controller::~Controller() {
   work.reset();
   ioc.stop();
   for (auto& t : ioThreads) t.join();
+  if (server) server->CutConnections();
   pool.reset();
   if (hub) hub->ForgetClients();
   hub.reset();

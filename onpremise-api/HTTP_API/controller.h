@@ -89,7 +89,7 @@ class Controller {
 
   // Destroyed last: everything below runs on it.
   boost::asio::io_context ioc;
-  // Keeps the I/O threads up while every connection waits for a handler and nothing else is pending.
+  // Keeps the I/O threads up while no accept, WebSocket or timer is pending.
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{ioc.get_executor()};
   std::shared_ptr<Logic::Controller> c;
   Options options;

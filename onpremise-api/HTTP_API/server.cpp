@@ -1,10 +1,12 @@
 #include "onpremise-api/HTTP_API/server.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
@@ -12,8 +14,14 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <optional>
+#include <chrono>
+#include <climits>
 
 #include "libs/platform/sentry/capture.h"
 
@@ -68,103 +76,216 @@ platform::Result<tcp::endpoint> ParseListenAddress(std::string_view address) {
 
 // ---- one connection ----
 
-class Server::Session : public std::enable_shared_from_this<Session> {
+namespace {
+
+// The connection's socket as Beast's synchronous stream, in non-blocking mode: a read or write that can't
+// go on waits for the socket in poll(2), at most until the deadline, and then fails with a time-out.
+class DeadlineStream {
  public:
-  Session(Server& server, tcp::socket socket)
-      : server_(server), clientIP_(clientAddress(socket)), stream_(std::move(socket)) {
-    // Small answers and notices go out at once rather than wait for the peer's delayed acknowledgement.
-    beast::error_code ignored;
-    stream_.socket().set_option(tcp::no_delay(true), ignored);
+  explicit DeadlineStream(tcp::socket& socket) : socket_(socket) {}
+
+  void ExpiresAfter(std::chrono::steady_clock::duration timeout) {
+    deadline_ = std::chrono::steady_clock::now() + timeout;
   }
 
-  void Start() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+  // Waits until the socket has something to read (data, the peer's end, an error).
+  bool WaitReadable(beast::error_code& ec) { return wait(POLLIN, ec); }
+
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers, beast::error_code& ec) {
+    return whenReady(POLLIN, ec, [&] { return socket_.read_some(buffers, ec); });
+  }
+
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers, beast::error_code& ec) {
+    return whenReady(POLLOUT, ec, [&] { return socket_.write_some(buffers, ec); });
+  }
+
+  // The forms without an error code that Beast's stream concepts ask for.
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers) {
+    return orThrow([&](beast::error_code& ec) { return read_some(buffers, ec); });
+  }
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers) {
+    return orThrow([&](beast::error_code& ec) { return write_some(buffers, ec); });
+  }
+
+ private:
+  // Tries `transfer` and, each time the socket is not ready for it, waits for `events` and tries again.
+  template <class Transfer>
+  std::size_t whenReady(short events, beast::error_code& ec, Transfer transfer) {
+    for (;;) {
+      const std::size_t n = transfer();
+      if (ec != net::error::would_block) return n;
+      if (!wait(events, ec)) return 0;
+    }
+  }
+
+  bool wait(short events, beast::error_code& ec) {
+    pollfd ready{socket_.native_handle(), events, 0};
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        ec = beast::error::timeout;
+        return false;
+      }
+      const int n = ::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX)));
+      if (n > 0) {
+        ec.clear();
+        return true;
+      }
+      if (n < 0 && errno != EINTR) {
+        ec.assign(errno, boost::system::system_category());
+        return false;
+      }
+    }
+  }
+
+  template <class Op>
+  static std::size_t orThrow(Op op) {
+    beast::error_code ec;
+    const std::size_t n = op(ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+
+  tcp::socket& socket_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+}  // namespace
+
+// Served on a worker thread of its own from the first request to the end of the connection: the request
+// is read, handled and answered on that thread, without a hand-off between threads.
+class Server::Session {
+ public:
+  Session(Server& server, tcp::socket socket)
+      : server_(server), clientIP_(clientAddress(socket)), socket_(std::move(socket)), stream_(socket_) {
+    // Small answers and notices go out at once rather than wait for the peer's delayed acknowledgement.
+    beast::error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
+    socket_.non_blocking(true, ignored);
+  }
+
+  void Run() {
+    while (serveOne()) {
+    }
+    close();
   }
 
   // At shutdown: a connection that waits for its next request is closed; one in the middle of a request
   // ends after answering it.
   void CloseIfWaiting() {
-    net::post(stream_.get_executor(), [self = shared_from_this()] {
-      if (self->reading_ && !(self->parser_ && self->parser_->got_some())) self->close();
-    });
+    std::lock_guard lock(mu_);
+    if (waiting_ && !closed_) ::shutdown(socket_.native_handle(), SHUT_RD);
+  }
+
+  // Ends the connection whatever it is doing; its thread then fails its read or write and returns.
+  void Cut() {
+    std::lock_guard lock(mu_);
+    if (!closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
   }
 
  private:
-  void read() {
-    if (server_.stopping_) return close();
-    parser_.emplace();
-    parser_->header_limit(server_.options_.headerLimit);
-    parser_->body_limit(server_.options_.bodyLimit);
-    stream_.expires_after(server_.options_.readTimeout);
-    reading_ = true;
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
-  }
-
-  void onRead(beast::error_code ec) {
-    reading_ = false;
+  // One request and its answer; false when the connection ends or was handed over.
+  bool serveOne() {
+    stream_.ExpiresAfter(server_.options_.readTimeout);
+    if (!awaitRequest()) return false;
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(server_.options_.headerLimit);
+    parser.body_limit(server_.options_.bodyLimit);
+    beast::error_code ec;
+    http::read(stream_, buffer_, parser, ec);
     if (ec) {
       if (ec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
           ec != http::error::end_of_stream && ec != http::error::partial_message) {
-        return refuse(ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400);
+        refuse(ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400);
       }
-      return close();
+      return false;
     }
-    stream_.expires_after(server_.options_.writeTimeout);
+
+    stream_.ExpiresAfter(server_.options_.writeTimeout);
     server_.begin();
-    auto request = std::make_shared<Request>(parser_->release(), clientIP_, server_.base_);
-    server_.pool_.Submit([self = shared_from_this(), request] {
-      self->server_.handle(*request);
-      net::post(self->stream_.get_executor(), [self, request] { self->respond(*request); });
-    });
+    Request request(parser.release(), clientIP_, server_.base_);
+    server_.handle(request);
+    if (request.hijacker_) {
+      handOver(request);
+      return false;
+    }
+    BeastResponse& response = request.response_;
+    response.keep_alive(request.request_.keep_alive() && !server_.stopping_);
+    response.prepare_payload();
+    http::write(stream_, response, ec);
+    server_.end();
+    return !ec && response.keep_alive();
   }
 
-  void respond(Request& request) {
-    if (request.hijacker_) {
-      server_.end();
-      server_.forget(this);
-      stream_.expires_never();
-      auto hijacker = std::move(request.hijacker_);
-      hijacker(std::move(stream_), std::move(request.request_));
-      return;
+  // Waits for the first byte of the next request, unless it is buffered already; a connection that waits
+  // here when the server stops is closed (CloseIfWaiting).
+  bool awaitRequest() {
+    {
+      std::lock_guard lock(mu_);
+      if (server_.stopping_) return false;
+      waiting_ = true;
     }
-    auto response = std::make_shared<BeastResponse>(std::move(request.response_));
-    response->keep_alive(request.request_.keep_alive() && !server_.stopping_);
-    response->prepare_payload();
-    http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
-      self->server_.end();
-      if (ec || !response->keep_alive()) return self->close();
-      self->read();
+    beast::error_code ec;
+    const bool ready = buffer_.size() > 0 || stream_.WaitReadable(ec);
+    std::lock_guard lock(mu_);
+    waiting_ = false;
+    return ready;
+  }
+
+  // The WebSocket upgrade: the socket goes to the hijacker on the connection's strand, nothing is answered.
+  void handOver(Request& request) {
+    server_.end();
+    server_.forget(this);
+    std::unique_lock lock(mu_);
+    closed_ = true;
+    beast::error_code ignored;
+    socket_.non_blocking(false, ignored);
+    beast::tcp_stream stream(std::move(socket_));
+    lock.unlock();
+    auto executor = stream.get_executor();
+    net::post(executor, [hijacker = std::move(request.hijacker_), stream = std::move(stream),
+                         raw = std::move(request.request_)]() mutable {
+      hijacker(std::move(stream), std::move(raw));
     });
   }
 
   // A request that does not parse: the answer names the status, and the connection ends.
   void refuse(unsigned status) {
-    auto response = std::make_shared<BeastResponse>(static_cast<http::status>(status), 11);
-    response->set(http::field::content_type, "text/plain; charset=utf-8");
-    response->body() = std::to_string(status) + " " + std::string(http::obsolete_reason(response->result()));
-    response->keep_alive(false);
-    response->prepare_payload();
-    stream_.expires_after(server_.options_.writeTimeout);
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response](beast::error_code, std::size_t) { self->close(); });
+    BeastResponse response(static_cast<http::status>(status), 11);
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.body() = std::to_string(status) + " " + std::string(http::obsolete_reason(response.result()));
+    response.keep_alive(false);
+    response.prepare_payload();
+    stream_.ExpiresAfter(server_.options_.writeTimeout);
+    beast::error_code ignored;
+    http::write(stream_, response, ignored);
   }
 
   void close() {
-    if (closed_) return;
-    closed_ = true;
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.close();
+    {
+      std::lock_guard lock(mu_);
+      if (closed_) return;
+      closed_ = true;
+      beast::error_code ignored;
+      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      socket_.close(ignored);
+    }
     server_.forget(this);
   }
 
   Server& server_;
   const std::string clientIP_;
-  beast::tcp_stream stream_;
+  tcp::socket socket_;
+  DeadlineStream stream_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  bool reading_ = false;
+
+  // Guards the socket's descriptor against the stop, which comes from another thread.
+  std::mutex mu_;
+  bool waiting_ = false;
   bool closed_ = false;
 };
 
@@ -225,7 +346,7 @@ void Server::accept() {
     }
     auto session = std::make_shared<Session>(*this, std::move(socket));
     track(session);
-    session->Start();
+    pool_.Submit([session] { session->Run(); });
     accept();
   });
 }
@@ -267,6 +388,13 @@ void Server::end() {
 std::size_t Server::Active() {
   std::lock_guard lock(mu_);
   return active_;
+}
+
+void Server::CutConnections() {
+  std::lock_guard lock(mu_);
+  for (auto& [key, weak] : sessions_) {
+    if (auto session = weak.lock()) session->Cut();
+  }
 }
 
 platform::Result<void> Server::Shutdown(std::chrono::milliseconds timeout) {

@@ -1,21 +1,25 @@
 // Server: the HTTP/1.1 server over Boost.Beast that serves a Router.
 //
-// I/O is asynchronous on a few I/O threads, each connection on a strand of its own. A request that has
-// been read is handed to the WorkerPool, whose threads run the router's chain; the answer goes back to
-// the connection's strand to be written. An I/O thread therefore never waits for a handler, and a
-// handler that blocks holds only its own worker thread (the pool grows), never another connection.
-// One request at a time per connection; keep-alive as the client asks.
+// Connections are accepted asynchronously on the I/O threads; each accepted connection is then served
+// on a WorkerPool thread of its own, which reads a request, runs the router's chain and writes the
+// answer with blocking calls, one request after the other. A request thus never changes threads, an
+// I/O thread never waits for a handler, and a handler that blocks holds only its own connection's
+// thread (the pool grows), never another connection. Keep-alive as the client asks.
 //
 // Time-outs: reading a request (and waiting for the next one on a kept-alive connection) ends after
 // `readTimeout`; handling and writing its answer together after `writeTimeout`, counted from the end of
-// the request's headers.
+// the request.
+//
+// A connection that a Hijacker takes over (WebSockets) leaves its thread: the socket is handed to the
+// hijacker on the connection's strand and lives on asynchronously on the I/O threads.
 //
 // Shutdown: stops accepting, closes connections that wait for a request, lets requests in progress end
 // (their answers go out with keep-alive off) and waits for them at most `timeout`. Connections taken over
-// by a Hijacker (WebSockets) are no longer the server's and are not waited for.
+// by a Hijacker are no longer the server's and are not waited for.
 //
 // Thread safety: Listen, Serve and Shutdown are called once each, in this order, from one thread;
-// Shutdown may be called from any thread. Port may be read at any time after Listen.
+// Shutdown may be called from any thread. Port may be read at any time after Listen. CutConnections may
+// be called from any thread.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -63,6 +67,9 @@ class Server {
   void Serve();
   // See the header comment; fails when requests were still in progress at the deadline.
   platform::Result<void> Shutdown(std::chrono::milliseconds timeout);
+  // Ends every connection still served, also one in the middle of a request; for the end of tests, so
+  // that the pool's threads return.
+  void CutConnections();
 
   // Requests being handled now.
   std::size_t Active();

@@ -1,4 +1,5 @@
-// WorkerPool: the threads that run HTTP handlers, so that no handler ever runs on an I/O thread.
+// WorkerPool: the threads that serve HTTP connections and run their handlers, so that no handler ever
+// runs on an I/O thread.
 //
 // The pool is elastic: it keeps `minThreads` threads and starts another one whenever a task arrives and
 // no thread is idle, so a handler that blocks (waiting for the sync lock, a card terminal that takes two
