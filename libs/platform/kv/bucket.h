@@ -52,13 +52,13 @@ class Bucket {
   // stops the walk and is returned) or void.
   template <class F>
   Result<void> ForEach(F&& fn) const {
-    return visitAll<F, std::string_view, std::string_view>(keys::kEntry, fn);
+    return visitAll<std::remove_reference_t<F>, std::string_view, std::string_view>(keys::kEntry, fn);
   }
 
   // Calls fn(name) for every child bucket in ascending byte order of the names; fn as for ForEach.
   template <class F>
   Result<void> ForEachBucket(F&& fn) const {
-    return visitAll<F, std::string_view>(keys::kChild, fn);
+    return visitAll<std::remove_reference_t<F>, std::string_view>(keys::kChild, fn);
   }
 
   Txn& Tx() const { return *txn_; }

@@ -280,13 +280,21 @@ TEST_F(BucketTest, ChildBucketsAreListedApartFromKeys) {
     (void)b.Put("x", "a key may share a child's name");
     return {};
   });
-  std::vector<std::string> children, roots;
+  std::vector<std::string> children, roots, keys;
   ASSERT_TRUE(env_->View([&](Txn& txn) -> Result<void> {
     if (auto r = txn.ForEachBucket([&](std::string_view name) { roots.emplace_back(name); }); !r) return r;
-    return txn.GetBucket("parent")->ForEachBucket([&](std::string_view name) { children.emplace_back(name); });
+    // Named callables (plain and const lvalues) are taken as well as temporaries.
+    auto ignoreName = [](std::string_view) {};
+    if (auto r = txn.ForEachBucket(ignoreName); !r) return r;
+    auto collectChild = [&](std::string_view name) { children.emplace_back(name); };
+    const auto collectKey = [&](std::string_view key, std::string_view) { keys.emplace_back(key); };
+    auto parent = txn.GetBucket("parent");
+    if (auto r = parent->ForEachBucket(collectChild); !r) return r;
+    return parent->ForEach(collectKey);
   }));
   EXPECT_EQ(roots, std::vector<std::string>{"parent"});
   EXPECT_EQ(children, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(keys, std::vector<std::string>{"x"});
   EXPECT_EQ(Walk({"parent"}), (Pairs{{"x", "a key may share a child's name"}}));
 }
 

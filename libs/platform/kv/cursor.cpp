@@ -74,7 +74,8 @@ std::optional<Cursor::Entry> Cursor::move(int op, std::string_view target) {
   int rc;
   if (op == MDB_SET_RANGE) {
     std::memcpy(bytes, prefix_, sizeof prefix_);
-    std::memcpy(bytes + sizeof prefix_, target.data(), target.size());
+    // First() seeks with an empty target whose data may be null, which memcpy must not see.
+    if (!target.empty()) std::memcpy(bytes + sizeof prefix_, target.data(), target.size());
     k = {sizeof prefix_ + target.size(), bytes};
     rc = mdb_cursor_get(cursor_, &k, &v, MDB_SET_RANGE);
   } else if (op == MDB_LAST) {
