@@ -34,9 +34,7 @@ platform::Result<T> withValue(const platform::Result<void>& result, T value) {
 template <class T>
 platform::Result<void> readAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path, std::string_view key,
                               T& out) {
-  auto bucket = bucketAt(tx, path);
-  if (!bucket) return platform::Fail(InternalErrors::ErrNotFound);
-  auto stored = getRecord<T>(*bucket, key);
+  auto stored = recordAt<T>(tx, path, key);
   if (!stored) return platform::Fail(stored.error());
   out = std::move(*stored);
   return {};
@@ -49,22 +47,6 @@ platform::Result<void> writeAt(platform::kv::Txn& tx, std::initializer_list<std:
   auto bucket = bucketAt(tx, path);
   if (!bucket) return platform::Fail(InternalErrors::ErrNotFound);
   return putRecord(*bucket, key, record);
-}
-
-// Appends every value of `bucket` in key order, decoded into fresh records, for which keep(record) holds;
-// the first value that does not decode ends the walk with its error.
-template <class T, class Keep>
-platform::Result<void> appendAll(const platform::kv::Bucket& bucket, platform::List<T>& out, Keep keep) {
-  return bucket.ForEach([&](std::string_view, std::string_view value) -> platform::Result<void> {
-    auto record = platform::json::Decode<T>(value);
-    if (!record) return platform::Fail(record.error());
-    if (keep(*record)) out.push_back(std::move(*record));
-    return {};
-  });
-}
-template <class T>
-platform::Result<void> appendAll(const platform::kv::Bucket& bucket, platform::List<T>& out) {
-  return appendAll(bucket, out, [](const T&) { return true; });
 }
 
 // The listing of the bucket at `path` into `out` (reset to an empty list first, so that a body run again

@@ -122,15 +122,6 @@ struct OpenBills {
   }
 };
 
-// The record under `key` in the bucket at `path`; ErrNotFound when it or a bucket on the path is missing.
-template <class T>
-platform::Result<T> recordAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,
-                             std::string_view key) {
-  auto bucket = bucketAt(tx, path);
-  if (!bucket) return platform::Fail(InternalErrors::ErrNotFound);
-  return getRecord<T>(*bucket, key);
-}
-
 // open_tabs, or ErrNotFound when it is missing (a write that needs it then rolls back).
 platform::Result<platform::kv::Bucket> openTabs(platform::kv::Txn& tx);
 
@@ -161,13 +152,7 @@ platform::Result<platform::List<T>> decodeWhere(platform::kv::Txn& tx, std::init
   auto records = platform::List<T>::Empty();
   auto bucket = bucketAt(tx, path);
   if (!bucket) return records;
-  auto walked = bucket->ForEach([&](std::string_view, std::string_view value) -> platform::Result<void> {
-    auto record = platform::json::Decode<T>(value);
-    if (!record) return platform::Fail(record.error());
-    if (keep(*record)) records.push_back(std::move(*record));
-    return {};
-  });
-  if (!walked) return platform::Fail(walked.error());
+  if (auto walked = appendAll(*bucket, records, std::forward<Keep>(keep)); !walked) return platform::Fail(walked.error());
   return records;
 }
 template <class T>

@@ -212,12 +212,7 @@ Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const C
     out = {};
     auto bill = bucketAt(tx, {kProcessPayments, billUuid});
     if (!bill) return {};
-    return bill->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
-      auto payment = platform::json::Decode<ProcessPayments>(value);
-      if (!payment) return Fail(payment.error());
-      out.push_back(std::move(*payment));
-      return {};
-    });
+    return appendAll(*bill, out);
   });
   return withValue(r, std::move(out));
 }

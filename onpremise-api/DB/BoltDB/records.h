@@ -43,4 +43,29 @@ platform::Result<void> putRecord(platform::kv::Bucket& bucket, std::string_view 
   return bucket.Put(key, *encoded);
 }
 
+// The record under `key` in the bucket at `path`; ErrNotFound when it or a bucket on the path is missing.
+template <class T>
+platform::Result<T> recordAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,
+                             std::string_view key) {
+  auto bucket = bucketAt(tx, path);
+  if (!bucket) return platform::Fail(InternalErrors::ErrNotFound);
+  return getRecord<T>(*bucket, key);
+}
+
+// Appends every value of `bucket` in key order, decoded into fresh records, for which keep(record) holds;
+// the first value that does not decode ends the walk with its error.
+template <class T, class Keep>
+platform::Result<void> appendAll(const platform::kv::Bucket& bucket, platform::List<T>& out, Keep keep) {
+  return bucket.ForEach([&](std::string_view, std::string_view value) -> platform::Result<void> {
+    auto record = platform::json::Decode<T>(value);
+    if (!record) return platform::Fail(record.error());
+    if (keep(*record)) out.push_back(std::move(*record));
+    return {};
+  });
+}
+template <class T>
+platform::Result<void> appendAll(const platform::kv::Bucket& bucket, platform::List<T>& out) {
+  return appendAll(bucket, out, [](const T&) { return true; });
+}
+
 }  // namespace BoltDB
