@@ -34,7 +34,9 @@ Controller::~Controller() {
 platform::Result<void> Controller::Start(const platform::Context& startCtx) {
   ctx = startCtx;
   UseEngineMiddleware(router);
-  registerRoutes();
+  Group api = router.Root().NewGroup(kAPIPath);
+  RegisterIndex(api, routeIndex());
+  if (options.ExtraRoutes) options.ExtraRoutes(api);
 
   const std::size_t processors = std::max<std::size_t>(2, std::thread::hardware_concurrency());
   pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
@@ -62,22 +64,6 @@ void Controller::Stop() {
       CustomSentry::CaptureError(ctx, stopped.error());
     }
   });
-}
-
-void Controller::registerRoutes() {
-  Group api = router.Root().NewGroup(kAPIPath);
-  api.GET("/ping", {[](Request& r) { r.Status(200); }});
-  api.Use(setusercontext());
-  // The route groups, in this order, as their files add them: GET "/" (full refresh), "/accounts",
-  // "/rooms", "/configs", "/employees/", "/payment_types", "/predefined_discounts/", "/products",
-  // "/vat_groups/", "/warehouses/", "/tax_numbers/full", "/ujp_recipients/:tax_number", "/web_config/",
-  // "/register", "/printout", "/printout_preview", "/hotel_rooms", "/check_connection", "/sync/",
-  // "/furs/confirmation", "/cash_registers", "/split_bills", "/cash_drawer/open", "/buyers/search",
-  // "/server_time/", "/pos", "/payment_integrations", "/returnable_packaging", "/barcode_scanner/:barcode",
-  // "/deposit_specification", "/notices", "/resvo/reserved_tables", "/gas_station", "/time_log",
-  // "/employee_time", then the WebSocket, then "/bills", "/tables", "/finish_orders", "/wolt".
-  api.GET("/ws/sync_client", {[this](Request& r) { GetWebsocketTest(r); }});
-  if (options.ExtraRoutes) options.ExtraRoutes(api);
 }
 
 // ---- middleware ----
@@ -120,22 +106,6 @@ Handler Controller::LockParalelExecution() {
     } release{*c};
     r.Next();
   };
-}
-
-// ---- WebSocket ----
-
-void Controller::GetWebsocketTest(Request& r) {
-  std::string why;
-  if (!WebSocket::IsUpgrade(r.Raw(), &why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
-    // The handshake's own answer goes first; the error object follows it in the body.
-    r.Data(400, "text/plain; charset=utf-8", "Bad Request\n");
-    r.AbortWithError(500, why);
-    return;
-  }
-  r.Hijack([hub = hub](boost::beast::tcp_stream stream, BeastRequest request) {
-    WebSocket::ServeWs(hub, std::move(stream), std::move(request));
-  });
 }
 
 }  // namespace HTTP_API

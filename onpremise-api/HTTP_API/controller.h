@@ -6,8 +6,9 @@
 // the request-context middleware (setusercontext), then the route's permission checks (checkPermissions,
 // one per code), the sync lock where the route takes it (LockParalelExecution), and the handler.
 //
-// Routes are registered once, before serving starts; the route groups of the API are added by their own
-// files in the order of registerRoutes. Errors are answered as the JSON error object {"error": message}.
+// Routes are data: each route group is a table in a file of its own (routes_<group>.cpp) and
+// routeIndex (routes.cpp) lists the groups in their registration order; they are registered once, before
+// serving starts (route_table.h). Errors are answered as the JSON error object {"error": message}.
 //
 // Stop: keep-alive off, no new connections, requests in progress finish within `ShutdownTimeout`; a
 // failure or the time-out is reported and the stop goes on. WebSocket connections are not waited for and
@@ -32,6 +33,8 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
+#include "onpremise-api/HTTP_API/endpoint.h"
+#include "onpremise-api/HTTP_API/route_table.h"
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/server.h"
 #include "onpremise-api/HTTP_API/worker_pool.h"
@@ -84,7 +87,17 @@ class Controller {
   Handler LockParalelExecution();
 
  private:
-  void registerRoutes();
+  // The API's route groups in registration order (routes.cpp).
+  std::vector<IndexEntry> routeIndex();
+  // One table per route group, each in its own file.
+  RouteGroup websocketRoutes();
+
+  // The endpoint that calls `op` of the business logic (endpoint.h).
+  template <class Op, class... In>
+  Endpoint call(Op op, Failures failures, In... inputs) {
+    return Call(c, op, std::move(failures), std::move(inputs)...);
+  }
+
   void GetWebsocketTest(Request& r);
 
   // Destroyed last: everything below runs on it.

@@ -40,6 +40,17 @@ std::string joinPaths(std::string_view base, std::string_view relative) {
 
 }  // namespace
 
+std::string decodedPath(std::string_view target) {
+  std::string path;
+  if (auto parsed = boost::urls::parse_origin_form(target)) {
+    path = parsed->path();
+  } else {
+    path = std::string(target.substr(0, target.find('?')));
+  }
+  if (path.empty()) path.push_back('/');
+  return path;
+}
+
 std::string ErrorObject(std::string_view message) {
   std::string out;
   {
@@ -55,14 +66,7 @@ std::string ErrorObject(std::string_view message) {
 
 Request::Request(BeastRequest request, std::string clientIP, platform::Context ctx)
     : request_(std::move(request)), clientIP_(std::move(clientIP)), ctx_(std::move(ctx)) {
-  std::string_view target = request_.target();
-  auto parsed = boost::urls::parse_origin_form(target);
-  if (parsed) {
-    path_ = parsed->path();
-  } else {
-    path_ = std::string(target.substr(0, target.find('?')));
-  }
-  if (path_.empty()) path_.push_back('/');
+  path_ = decodedPath(request_.target());
   response_.version(request_.version());
   response_.result(http::status::ok);
 }
@@ -211,7 +215,9 @@ struct Walk {
     if (auto it = node->statics.find(segment); it != node->statics.end()) {
       if (auto* found = (*this)(it->second.get(), i + 1)) return found;
     }
-    if (node->param && !segment.empty()) {
+    // A parameter takes an empty segment inside the path ("/bills//details/print", which its handler then
+    // refuses by name), but not the empty last segment of a trailing slash: that one is the redirect's.
+    if (node->param && (!segment.empty() || i + 1 < segments.size())) {
       if (params) params->emplace_back(node->paramName, std::string(segment));
       if (auto* found = (*this)(node->param.get(), i + 1)) return found;
       if (params) params->pop_back();
@@ -244,7 +250,6 @@ Router::Match Router::Find(http::verb method, std::string_view path, std::string
       other.push_back('/');
     }
     if (lookup(method, other, nullptr, nullptr)) {
-      m.outcome = Outcome::Redirect;
       const auto query = rawTarget.find('?');
       std::string rawPath(rawTarget.substr(0, query));
       if (!rawPath.empty() && rawPath.back() == '/') {
@@ -252,8 +257,13 @@ Router::Match Router::Find(http::verb method, std::string_view path, std::string
       } else {
         rawPath.push_back('/');
       }
-      m.location = rawPath;
-      if (query != std::string_view::npos) m.location.append(rawTarget.substr(query));
+      // The location is built from the path as sent; where that differs from the decoded path ("ping%2f"
+      // decodes to "ping/"), it may name no route, and a redirect there would only lead to a 404.
+      if (lookup(method, decodedPath(rawPath), nullptr, nullptr)) {
+        m.outcome = Outcome::Redirect;
+        m.location = std::move(rawPath);
+        if (query != std::string_view::npos) m.location.append(rawTarget.substr(query));
+      }
     }
   }
   return m;

@@ -2,13 +2,15 @@
 // handlers and middleware share.
 //
 // A route is a method, a pattern and a chain of handlers. Patterns are split at '/'; a segment ":name"
-// takes one non-empty path segment as the parameter `name`, any other segment must match exactly, and a
-// static segment wins over a parameter at the same place (the parameter is tried when the static branch
-// finds no route). A pattern that ends in '/' matches only paths that end in '/'.
+// takes one path segment as the parameter `name` (an empty segment inside the path too, but not the empty
+// last segment of a trailing slash), any other segment must match exactly, and a static segment wins over
+// a parameter at the same place (the parameter is tried when the static branch finds no route). A pattern
+// that ends in '/' matches only paths that end in '/'.
 //
 // Lookup (Router::Find) answers one of three outcomes: the route; a redirect when the path differs from a
-// route of the same method only by a trailing slash (301 for GET, 307 otherwise, query kept); or not
-// found, which also covers a known path under another method.
+// route of the same method only by a trailing slash and the location, built from the path as sent, leads
+// to that route (301 for GET, 307 otherwise, query kept); or not found, which also covers a known path
+// under another method.
 //
 // Chains: a Group carries the handlers added to it with Use; a route registered on it gets the group's
 // handlers as they stand at registration, followed by its own. The engine-level handlers of the Router
@@ -211,6 +213,9 @@ class Router {
   HandlersChain notFound_;
   std::size_t routes_ = 0;
 };
+
+// The percent-decoded path of a request target, without the query; "/" for an empty path.
+std::string decodedPath(std::string_view target);
 
 // The JSON error object {"error": message}.
 std::string ErrorObject(std::string_view message);

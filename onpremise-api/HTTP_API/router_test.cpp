@@ -71,6 +71,12 @@ TEST_F(RouterTest, MatchesRedirectsAndRefuses) {
       {http::verb::post, "/api/onpremise/v1/ping", "404"},
       {http::verb::get, "/api/onpremise/v1/buyers/search", "404"},
       {http::verb::get, "/api/onpremise/v1/bills//product/p1", "404"},
+      // An empty segment inside the path is a parameter; the empty last one of a trailing slash is not.
+      {http::verb::delete_, "/api/onpremise/v1/bills//product/p1", "delete line bill_uuid= product_uuid=p1"},
+      {http::verb::get, "/api/onpremise/v1/bills/", "404"},
+      // "%2f" decodes to a slash, but a location built from the path as sent would lead nowhere.
+      {http::verb::get, "/api/onpremise/v1/ping%2f", "404"},
+      {http::verb::get, "/api/onpremise/v1/employees%2F", "employees"},
       {http::verb::get, "/", "404"},
   };
   for (const auto& c : cases) {

@@ -2,15 +2,9 @@
 
 #include <utility>
 
-#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace Logic {
-namespace {
-
-constexpr std::string_view kSpanType = "Logic";
-
-}  // namespace
 
 Controller::Controller(Collaborators with)
     : grpc(std::move(with.grpc)),
@@ -33,22 +27,6 @@ platform::Result<std::string> Controller::currentDatabase(const platform::Contex
     return platform::Fail(config.error());
   }
   return std::move(config->CurrentlyUsedDatabase);
-}
-
-platform::Result<DataStructures::CashRegisterWithBusinessUnit> Controller::GetCashRegister(
-    const platform::Context& ctx) {
-  auto span = platform::tracing::StartSpan(ctx, "GetCashRegister", kSpanType);
-  auto database = currentDatabase(span.Ctx());
-  if (!database) return platform::Fail(database.error());
-  return db->GetCashRegister(span.Ctx(), *database);
-}
-
-platform::Result<DataStructures::Employee> Controller::GetEmployeeById(const platform::Context& ctx,
-                                                                      const platform::ObjectId& employeeId) {
-  auto span = platform::tracing::StartSpan(ctx, "GetEmployeeById", kSpanType);
-  auto database = currentDatabase(span.Ctx());
-  if (!database) return platform::Fail(database.error());
-  return db->GetEmployeeById(span.Ctx(), *database, employeeId);
 }
 
 DataStructures::PaymentInProgress Controller::GetPaymentInProgress() {

@@ -13,16 +13,22 @@
 // The HTTP layer takes it around the routes that change open bills, split bills, buyers and issued bills;
 // code that runs inside such a route must not take it again.
 //
+// Operations live in one file per area (register.cpp, staff.cpp, ...); what they share — the trace span
+// named after the operation, the catalogue set in use, the store's error when there is none — is written
+// once here (inCatalogue).
+//
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
+#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/payment_types.h"
@@ -59,15 +65,21 @@ class Controller {
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
 
+  // ---- register (register.cpp) ----
+
   // This installation's cash register with its business unit, from the catalogue set in use. A failure
   // to find that set is reported and returned; the store's answer (its not-found included) is returned
   // as it comes.
   platform::Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const platform::Context& ctx);
 
+  // ---- staff (staff.cpp) ----
+
   // One employee, with the permission group, from the catalogue set in use; the store's not-found when
   // absent. A failure to find the set is reported and returned.
   platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
                                                              const platform::ObjectId& employeeId);
+
+  // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
   void LockSyncMutex() { syncMutex.Lock(); }
@@ -78,6 +90,20 @@ class Controller {
   void SetPaymentInProgress(DataStructures::PaymentInProgress value);
 
  private:
+  static constexpr std::string_view kSpanType = "Logic";
+
+  // The frame of an operation on the catalogue set in use: a span named `operation`, then `body` with the
+  // span's context and the set's name. A failure to read the name is reported under the span and
+  // returned; `body`'s result is returned as it comes.
+  template <class Body>
+  auto inCatalogue(const platform::Context& ctx, std::string_view operation, Body body)
+      -> decltype(body(ctx, std::string())) {
+    auto span = platform::tracing::StartSpan(ctx, operation, kSpanType);
+    auto database = currentDatabase(span.Ctx());
+    if (!database) return platform::Fail(database.error());
+    return body(span.Ctx(), *database);
+  }
+
   // The name of the catalogue set in use; a failure is reported under the calling operation's span.
   platform::Result<std::string> currentDatabase(const platform::Context& ctx);
 

@@ -78,8 +78,9 @@ platform::Error readingError(const platform::Error& kind, std::string_view text)
   return platform::Error::Wrap(kind, "strconv.ParseInt: parsing " + quote(text));
 }
 
-// A strict base-10 int64: an optional sign, then one or more ASCII digits.
-platform::Result<std::int64_t> parseInt(std::string_view text) {
+}  // namespace
+
+platform::Result<std::int64_t> ParseInt(std::string_view text) {
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
@@ -96,12 +97,10 @@ platform::Result<std::int64_t> parseInt(std::string_view text) {
   return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-}  // namespace
-
 platform::Result<std::int64_t> Parse(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view integerText = text.substr(0, point);
-  const auto integer = parseInt(integerText);
+  const auto integer = ParseInt(integerText);
   if (!integer) return platform::Fail(integer.error());
   std::int64_t amount;
   if (__builtin_mul_overflow(*integer, kUnit, &amount)) return platform::Fail(readingError(ErrRange, text));
@@ -113,7 +112,7 @@ platform::Result<std::int64_t> Parse(std::string_view text) {
   fraction.resize(kDecimals, '0');
   // A sign is no digit of a fraction: "1.-5" would otherwise read as 0.5.
   if (fraction[0] == '-' || fraction[0] == '+') return platform::Fail(readingError(ErrSyntax, fraction));
-  const auto decimals = parseInt(fraction);
+  const auto decimals = ParseInt(fraction);
   if (!decimals) return platform::Fail(decimals.error());
   // The sign belongs to the whole text: "-0.5" has an integer part that reads as plain 0.
   const bool negative = integerText.starts_with('-');

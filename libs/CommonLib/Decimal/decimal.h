@@ -27,4 +27,7 @@ extern const platform::Error ErrRange;   // "value out of range"
 
 platform::Result<std::int64_t> Parse(std::string_view text);
 
+// A strict base-10 int64: an optional "+" or "-", then one or more ASCII digits; the errors above.
+platform::Result<std::int64_t> ParseInt(std::string_view text);
+
 }  // namespace Decimal
