@@ -31,6 +31,7 @@
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/SentryTags/sentry_tags.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace {
 
@@ -96,22 +97,28 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
 
   // Created here once their packages exist, in this order: the cloud-link controller (started with a
   // background context; it dials the cloud only for an adopted installation), the print dispatcher and
-  // the localisation bundle. Until then the business logic holds none of them.
+  // the localisation bundle. Until then the business logic holds their absent forms.
+  auto cloud = Seams::AbsentCloudLink();
   auto logic = Logic::NewController(background, Logic::Collaborators{
                                                     .db = store,
                                                     .RegistrationConnector =
                                                         envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
-                                                    .grpc = nullptr,
+                                                    .grpc = cloud,
                                                     .printRequest = nullptr,
                                                     .mutexLock = status,
                                                     .localization = nullptr,
                                                 });
-  if (!logic) {
-    CustomSentry::CaptureError(background, logic.error());
-    return startUpFailed("creating the business logic", logic.error());
-  }
-  // Here the interval scheduler starts and the business logic's hooks go into the cloud link, once both
-  // exist.
+  // NewController has reported its failure.
+  if (!logic) return startUpFailed("creating the business logic", logic.error());
+  (*logic)->EnableIntervalChecking(background);
+  // The cloud link calls back into the business logic through these; the sync round joins them with the
+  // scheduler.
+  cloud->SetHooks(Seams::CloudHooks{
+      .syncWithCloud = {},
+      .startIntervalSync = [c = *logic](const platform::Context& ctx) { (void)c->StartIntervalChecking(ctx); },
+      .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
+                    [c = *logic](const platform::Context& ctx) { return c->DeleteOrphanedBillsAndTables(ctx); }},
+  });
 
   // Never destroyed: requests still running when the process ends may hold it.
   auto* http = new HTTP_API::Controller(*logic);

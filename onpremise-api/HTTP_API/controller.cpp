@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/HTTP_API/middleware.h"
@@ -81,19 +82,35 @@ Handler Controller::setusercontext() {
   };
 }
 
+namespace {
+
+// The employee named by header "User"; nothing, with 500 answered, when the header is absent or malformed
+// or the employee can't be read. The header is read here, not from the request context.
+std::optional<DataStructures::Employee> requestingEmployee(Logic::Controller& c, Request& r) {
+  auto header = r.Header("User");
+  std::optional<DataStructures::Employee> found;
+  if (auto userId = platform::ObjectId::FromHex(header); !header.empty() && userId) {
+    if (auto employee = c.GetEmployeeById(r.Ctx(), *userId)) found = std::move(*employee);
+  }
+  if (!found) r.AbortWithError(500, kNoPermission);
+  return found;
+}
+
+}  // namespace
+
 Handler Controller::checkPermissions(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto header = r.Header("User");
-    if (header.empty()) return r.AbortWithError(500, kNoPermission);
-    auto userId = platform::ObjectId::FromHex(header);
-    if (!userId) return r.AbortWithError(500, kNoPermission);
-    auto employee = c->GetEmployeeById(r.Ctx(), *userId);
-    if (!employee) return r.AbortWithError(500, kNoPermission);
+    auto employee = requestingEmployee(*c, r);
+    if (!employee) return;
     const auto& permissions = employee->EmployeePermissionGroup.Permissions;
     if (std::find(permissions.begin(), permissions.end(), code) == permissions.end()) {
       return r.AbortWithError(403, kNoPermission);
     }
   };
+}
+
+Handler Controller::requireEmployee() {
+  return [c = c](Request& r) { (void)requestingEmployee(*c, r); };
 }
 
 Handler Controller::LockParalelExecution() {

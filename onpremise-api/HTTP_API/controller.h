@@ -83,6 +83,9 @@ class Controller {
   Handler setusercontext();
   // Runs the rest of the chain only for an employee whose permission group holds `code`.
   Handler checkPermissions(std::int64_t code);
+  // Runs the rest of the chain only when header "User" names a stored employee (500 otherwise); for
+  // routes that act on the whole installation.
+  Handler requireEmployee();
   // Holds the business logic's sync lock for the rest of the chain.
   Handler LockParalelExecution();
 
@@ -90,6 +93,15 @@ class Controller {
   // The API's route groups in registration order (routes.cpp).
   std::vector<IndexEntry> routeIndex();
   // One table per route group, each in its own file.
+  RouteGroup roomsRoutes();
+  RouteGroup configsRoutes();
+  RouteGroup predefinedDiscountRoutes();
+  RouteGroup vatGroupsRoutes();
+  RouteGroup warehousesRoutes();
+  RouteGroup webConfigRoutes();
+  RouteGroup hotelRoomsRoutes();
+  RouteGroup cashRegisterRoutes();
+  RouteGroup serverTimeRoutes();
   RouteGroup websocketRoutes();
 
   // The endpoint that calls `op` of the business logic (endpoint.h).

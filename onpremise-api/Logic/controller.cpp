@@ -1,13 +1,35 @@
 #include "onpremise-api/Logic/controller.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <utility>
 
+#include "libs/platform/sentry/client.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/PaymentProvider/None/none.h"
 
 namespace Logic {
+namespace {
+
+// What the business logic reaches but is not built yet; each answers "not available".
+constexpr std::string_view kNotBuiltYet =
+    "interval scheduler, tab engine (bill removal and cloud pushes), card terminals Besteron and Tandrix";
+
+void exitNow(int status) {
+  platform::sentry::Flush(std::chrono::seconds(2));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Requests may still run on other threads; nothing is torn down under them.
+  std::_Exit(status);
+}
+
+}  // namespace
 
 Controller::Controller(Collaborators with)
-    : grpc(std::move(with.grpc)),
+    : exitProcess(exitNow),
+      grpc(std::move(with.grpc)),
       printRequest(std::move(with.printRequest)),
       db(std::move(with.db)),
       registrationConnector(std::move(with.RegistrationConnector)),
@@ -15,9 +37,73 @@ Controller::Controller(Collaborators with)
       localization(std::move(with.localization)),
       mutexLock(std::move(with.mutexLock)) {}
 
-platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context&, Collaborators with) {
-  // The card-terminal provider is chosen here once its package exists; nothing else can fail.
-  return std::make_shared<Controller>(std::move(with));
+platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with) {
+  std::string absent;
+  auto fill = [&absent](auto& slot, auto make, std::string_view name) {
+    if (slot) return;
+    slot = make();
+    absent.append(name).append(", ");
+  };
+  fill(with.grpc, Seams::AbsentCloudLink, "cloud link");
+  fill(with.printRequest, Seams::AbsentPrintDispatcher, "print dispatcher");
+  fill(with.localization, Seams::AbsentLocalization, "localisation");
+  if (!with.mutexLock) with.mutexLock = std::make_shared<MutexLock::Controller>();
+  absent.append(kNotBuiltYet);
+  std::printf("Not available yet (their calls answer \"not available\"): %s\n", absent.c_str());
+
+  auto c = std::make_shared<Controller>(std::move(with));
+  if (auto chosen = c->InitPaymentProvider(ctx); !chosen) {
+    CustomSentry::CaptureError(ctx, chosen.error());
+    // A register whose provider text names no provider still sells without a terminal; later choices
+    // keep their rule (the provider in use stays).
+    if (!chosen.error().Is(ErrUnsupportedPosIntegrationProvider)) return platform::Fail(chosen.error());
+    c->posIntegration.store(std::make_shared<None::None>());
+  }
+  return c;
+}
+
+platform::Result<void> Controller::InitPaymentProvider(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "InitPaymentProvider", kSpanType);
+  auto installation = db->GetOnPremiseData(span.Ctx());
+  if (!installation) return platform::Fail(installation.error());
+  if (!installation->Adopted || !installation->SuccessfulFirstDownload) return {};
+  auto cashRegister = GetCashRegister(span.Ctx());
+  if (!cashRegister) return platform::Fail(cashRegister.error());
+  if (cashRegister->Disabled) return {};
+
+  // The provider text alone decides; the configuration's on/off flag plays no part.
+  const auto& configuration = cashRegister->CashRegisterSettings.PosIntegrationConfiguration;
+  std::shared_ptr<PaymentProvider::PaymentProvider> chosen;
+  if (configuration.Provider == "None") {
+    chosen = std::make_shared<None::None>();
+  } else if (configuration.Provider == "Tandrix" || configuration.Provider == "Besteron") {
+    chosen = Seams::AbsentPaymentProvider(configuration.Provider);
+  } else {
+    return platform::Fail(platform::Error::Wrap(ErrUnsupportedPosIntegrationProvider,
+                                                "unsupported pos integration provider - " + configuration.Provider));
+  }
+  posIntegration.store(std::move(chosen));
+  return {};
+}
+
+void Controller::EnableIntervalChecking(const platform::Context& ctx) {
+  // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
+  // deadline-bound background task.
+  std::thread([this, ctx = ctx.Detached()] { (void)StartIntervalChecking(ctx); }).detach();
+}
+
+platform::Result<void> Controller::StartIntervalChecking(const platform::Context&) {
+  return platform::Fail(Seams::NotAvailable("interval scheduler", "StartIntervalChecking"));
+}
+
+platform::Result<void> Controller::deleteOpenTabBillWithRemoveType(const platform::Context&, const std::string&,
+                                                                   const platform::ObjectId&, bool, bool,
+                                                                   std::string_view) {
+  return platform::Fail(Seams::NotAvailable("tab engine", "deleteOpenTabBillWithRemoveType"));
+}
+
+platform::Result<void> Controller::SyncOpenTabBill(const platform::Context&, const std::string&, std::string_view) {
+  return platform::Fail(Seams::NotAvailable("tab engine", "SyncOpenTabBill"));
 }
 
 platform::Result<std::string> Controller::currentDatabase(const platform::Context& ctx) {

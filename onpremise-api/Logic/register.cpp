@@ -1,12 +1,168 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "onpremise-api/DB/store_path.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
+namespace {
+
+// Local report type of the printer service: the drawer-opening pulse.
+constexpr std::int64_t kOpenCashDrawerReport = 13;
+
+// The printer service's CashDrawer message (one field: delay, int64, number 1) in the protocol-buffers
+// wire form: the key byte of field 1 as a varint, then the value as a varint (a negative value takes ten
+// bytes, as int64 does on that wire); a zero value is left out, as the encoder of that message does.
+std::string encodeCashDrawer(std::int64_t delay) {
+  std::string out;
+  if (delay == 0) return out;
+  out.push_back('\x08');
+  auto value = static_cast<std::uint64_t>(delay);
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+  return out;
+}
+
+}  // namespace
 
 platform::Result<DataStructures::CashRegisterWithBusinessUnit> Controller::GetCashRegister(
     const platform::Context& ctx) {
   return inCatalogue(ctx, "GetCashRegister", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetCashRegister(ctx, database);
   });
+}
+
+platform::Result<DataStructures::WebConfig> Controller::GetWebConfig(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetWebConfig", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetWebConfig(ctx, database);
+  });
+}
+
+platform::Result<DataStructures::PrinterConfig> Controller::GetPrinterConfig(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetPrinterConfig",
+                     [&](const platform::Context& ctx,
+                         const std::string& database) -> platform::Result<DataStructures::PrinterConfig> {
+                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       if (!cashRegister) return platform::Fail(cashRegister.error());
+                       return db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+                     });
+}
+
+platform::Result<DataStructures::CashRegisterConfig> Controller::GetCashRegisterConfig(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetCashRegisterConfig", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetCashRegisterConfig(ctx, database);
+  });
+}
+
+platform::Result<DataStructures::TipsConfiguration> Controller::GetTipConfiguration(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetTipConfiguration", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetTipConfiguration(ctx, database);
+  });
+}
+
+platform::Result<DataStructures::CourseMenuConfiguration> Controller::GetCourseMenuConfiguration(
+    const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetCourseMenuConfiguration",
+                     [&](const platform::Context& ctx, const std::string& database) {
+                       return db->GetCourseMenuConfiguration(ctx, database);
+                     });
+}
+
+platform::Result<DataStructures::DomsConfig> Controller::getDOMSConfiguration(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetDOMSConfiguration",
+                     [&](const platform::Context& ctx,
+                         const std::string& database) -> platform::Result<DataStructures::DomsConfig> {
+                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       if (!cashRegister) return platform::Fail(cashRegister.error());
+                       return std::move(cashRegister->BusinessUnit.DomsConfig);
+                     });
+}
+
+platform::Result<bool> Controller::IsCashRegisterConfirmedWithFURSLocal(const platform::Context& ctx) {
+  return inCatalogue(ctx, "IsCashRegisterConfirmedWithFURSLocal",
+                     [&](const platform::Context& ctx, const std::string& database) -> platform::Result<bool> {
+                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       if (!cashRegister) {
+                         CustomSentry::CaptureError(ctx, cashRegister.error());
+                         return platform::Fail(cashRegister.error());
+                       }
+                       return cashRegister->BusinessUnit.ConfirmedWithFURS;
+                     });
+}
+
+platform::Result<DataStructures::CashRegisterDeleted> Controller::GetCashRegisterDeleted(
+    const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterDeleted", kSpanType);
+  return db->GetCashRegisterDeleted(span.Ctx());
+}
+
+platform::Time Controller::GetCashRegisterLastSyncTime(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterLastSyncTime", kSpanType);
+  return mutexLock->GetLastSuccessfulSyncTime();
+}
+
+platform::Result<std::string> Controller::GetCashRegisterVersion(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterVersion", kSpanType);
+  const char* version = std::getenv("VERSION");
+  return std::string(version != nullptr ? version : "dev");
+}
+
+platform::Result<std::int64_t> Controller::GetServerTime(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetServerTime", kSpanType);
+  if (mutexLock->GetConnectedStatus()) {
+    auto cloudMillis = grpc->GetServerTime(span.Ctx());
+    if (!cloudMillis) return platform::Fail(cloudMillis.error());
+    const auto local = platform::Time::Now();
+    const std::int64_t difference = std::llabs(*cloudMillis - local.UnixMilli());
+    auto stored = db->SetServerTime(span.Ctx(), {platform::Time::UnixMilli(*cloudMillis, local.Location()), local,
+                                                 difference});
+    if (!stored) return platform::Fail(stored.error());
+    return difference;
+  }
+  auto stored = db->GetServerTimeDiff(span.Ctx());
+  if (!stored && stored.error().Is(InternalErrors::ErrNotFound)) return 0;
+  return stored;
+}
+
+platform::Result<void> Controller::OpenCashDrawer(const platform::Context& ctx, std::int64_t delay) {
+  return inCatalogue(ctx, "OpenCashDrawer",
+                     [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
+                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       if (!cashRegister) return platform::Fail(cashRegister.error());
+                       return printRequest->Print(ctx, encodeCashDrawer(delay), kOpenCashDrawerReport,
+                                                  usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
+                     });
+}
+
+platform::Result<void> Controller::ResetCashRegister(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "ResetCashRegister", kSpanType);
+  if (auto closed = db->CloseBolt(span.Ctx()); !closed) return closed;
+  auto path = DB::StorePath();
+  std::error_code removeFailed;
+  if (path) {
+    std::filesystem::remove(*path, removeFailed);
+    // The lock file beside it belongs to the removed store; a new one is made with the next.
+    std::error_code ignored;
+    if (!removeFailed) std::filesystem::remove(*path + "-lock", ignored);
+  }
+  // From here the store is closed for good: the process ends either way, after the answer went out, so
+  // that a failed removal does not leave a service answering every request with a closed store.
+  const int status = path && !removeFailed ? 0 : 1;
+  std::thread([exit = exitProcess, status] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    exit(status);
+  }).detach();
+  if (!path) return platform::Fail(path.error());
+  if (removeFailed) return platform::Fail("remove " + *path + ": " + removeFailed.message());
+  return {};
 }
 
 }  // namespace Logic

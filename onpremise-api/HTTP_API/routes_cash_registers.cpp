@@ -1,0 +1,60 @@
+#include <boost/json.hpp>
+
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+namespace {
+
+// {"last_sync_time": time}
+struct LastSyncTimeAnswer {
+  platform::Time LastSyncTime;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&LastSyncTimeAnswer::LastSyncTime>("last_sync_time"));
+  }
+};
+
+platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Controller& c, const platform::Context& ctx) {
+  return LastSyncTimeAnswer{c.GetCashRegisterLastSyncTime(ctx)};
+}
+
+// The terminal's password stays in the store: the front ends never need it, and anyone on the venue's
+// network can read this route.
+void hideTerminalPassword(DataStructures::PosIntegrationConfiguration& configuration) {
+  boost::system::error_code ec;
+  auto data = boost::json::parse(configuration.Data.text, ec);
+  if (ec || !data.is_object() || !data.as_object().contains("password")) return;
+  data.as_object().erase("password");
+  configuration.Data = platform::RawJSON(boost::json::serialize(data));
+}
+
+platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logic::Controller& c,
+                                                                           const platform::Context& ctx) {
+  auto found = c.GetCashRegister(ctx);
+  if (found) hideTerminalPassword(found->CashRegisterSettings.PosIntegrationConfiguration);
+  return found;
+}
+
+}  // namespace
+
+// The cash register and the installation's life. "/cash_register_status" takes its place after "/" with
+// the register's enabled state.
+RouteGroup Controller::cashRegisterRoutes() {
+  using L = Logic::Controller;
+  const Failures fails{500};
+  return {"/cash_registers",
+          {},
+          {
+              Route{http::verb::get, "/", {}, call(cashRegister, fails)},
+              Route{http::verb::get, "/last_sync_time", {}, call(lastSyncTime, fails)},
+              Route{http::verb::get, "/deleted", {}, call(&L::GetCashRegisterDeleted, fails)},
+              // Removes the store and ends the service: only a known employee may ask for it.
+              Route{http::verb::post, "/reset", {requireEmployee()}, call(&L::ResetCashRegister, fails)},
+          }};
+}
+
+RouteGroup Controller::serverTimeRoutes() {
+  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::Controller::GetServerTime, {500})}}};
+}
+
+}  // namespace HTTP_API

@@ -1,0 +1,42 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+namespace {
+
+// {"version": text}
+struct VersionAnswer {
+  std::string Version;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&VersionAnswer::Version>("version"));
+  }
+};
+
+platform::Result<VersionAnswer> version(Logic::Controller& c, const platform::Context& ctx) {
+  auto v = c.GetCashRegisterVersion(ctx);
+  if (!v) return platform::Fail(v.error());
+  return VersionAnswer{std::move(*v)};
+}
+
+}  // namespace
+
+// The settings of this installation's cash register. Rows of other groups of work take their places as
+// those are built: "/resvo" after the tip configuration, "/quick_payment_types" after the course menus,
+// "/deposit_specification" and "/next_prices_update_timestamp" after the integrations, "/table_color" last.
+RouteGroup Controller::configsRoutes() {
+  using L = Logic::Controller;
+  const Failures fails{500};
+  return {"/configs",
+          {},
+          {
+              Route{http::verb::get, "/web_config", {}, call(&L::GetWebConfig, fails)},
+              Route{http::verb::get, "/printer_config", {}, call(&L::GetPrinterConfig, fails)},
+              Route{http::verb::get, "/cash_register_config", {}, call(&L::GetCashRegisterConfig, fails)},
+              Route{http::verb::get, "/cash_register_version", {}, call(version, fails)},
+              Route{http::verb::get, "/tip_configuration", {}, call(&L::GetTipConfiguration, fails)},
+              Route{http::verb::get, "/course_menu_configuration", {}, call(&L::GetCourseMenuConfiguration, fails)},
+              Route{http::verb::get, "/integrations_config", {}, call(&L::GetIntegrationsConfig, fails)},
+          }};
+}
+
+}  // namespace HTTP_API

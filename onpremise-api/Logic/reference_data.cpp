@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <set>
+
+#include "libs/platform/context/background.h"
+#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+// A table push of the clean-up has the deadline of the other open-table pushes.
+constexpr auto kTablePushTimeout = std::chrono::seconds(60);
+
+}  // namespace
+
+platform::Result<platform::List<DataStructures::HotelRooms>> Controller::GetHotelRooms(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetHotelRooms(ctx, database);
+  });
+}
+
+platform::Result<DataStructures::IntegrationsConfig> Controller::GetIntegrationsConfig(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetIntegrationsConfig",
+                     [&](const platform::Context& ctx,
+                         const std::string& database) -> platform::Result<DataStructures::IntegrationsConfig> {
+                       auto config = db->GetIntegrationsConfig(ctx, database);
+                       if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
+                         return DataStructures::IntegrationsConfig{};
+                       }
+                       return config;
+                     });
+}
+
+platform::Result<platform::List<DataStructures::PredefinedDiscount>> Controller::GetPredefinedDiscounts(
+    const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetPredefinedDiscounts", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetPredefinedDiscounts(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::VATGroup>> Controller::GetVATGroups(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetVATGroups", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetVATGroups(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::Warehouse>> Controller::GetWarehouses(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetWarehouses", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetWarehouses(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::Room>> Controller::GetWorkPremises(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetWorkPremises", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetWorkPremises(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::WebConfig>> Controller::GetWebConfigs(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetWebConfigs", kSpanType);
+  return platform::List<DataStructures::WebConfig>{};
+}
+
+std::map<std::string, StockType> Controller::GetStockTypes() {
+  return {
+      {"g", {"", "g", 1}},           {"dag", {"", "dag", 10}},        {"kg", {"", "kg", 1000}},
+      {"mL", {"", "mL", 1}},         {"dL", {"", "dL", 100}},         {"L", {"", "L", 1000}},
+      {"mm", {"", "mm", 1}},         {"cm", {"", "cm", 10}},          {"dm", {"", "dm", 100}},
+      {"m", {"", "m", 1000}},        {"EUR", {"", "EUR", 1000000}},   {"LRD", {"", "LRD", 1000000}},
+      {"USD", {"", "USD", 1000000}}, {"Kos", {"", "kos", 100}},
+  };
+}
+
+platform::Result<void> Controller::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
+  return inCatalogue(
+      ctx, "DeleteOrphanedBillsAndTables",
+      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
+        auto premises = db->GetWorkPremises(ctx, database);
+        if (!premises) return platform::Fail(premises.error());
+        // An empty floor plan is more likely a catalogue not yet complete than a venue without tables.
+        if (premises->empty()) return {};
+        std::set<platform::ObjectId> tables;
+        for (const auto& room : *premises) {
+          for (const auto& table : room.Tables) tables.insert(table.Id);
+        }
+        auto orphaned = [&](const platform::ObjectId& tableId) {
+          return tableId != platform::ObjectId() && !tables.contains(tableId);
+        };
+
+        auto bills = db->GetAllOpenBills(ctx);
+        if (!bills) return platform::Fail(bills.error());
+        for (const auto& bill : *bills) {
+          if (!orphaned(bill.TableId)) continue;
+          auto removed = deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, false,
+                                                         kRemovedBySystem);
+          if (!removed) return removed;
+        }
+
+        auto openTables = db->GetOpenTables(ctx);
+        if (!openTables) return platform::Fail(openTables.error());
+        for (const auto& table : *openTables) {
+          if (!orphaned(table.TableId)) continue;
+          if (auto deleted = db->DeleteTable(ctx, table.TableId); !deleted) return deleted;
+          platform::RunInBackground(ctx, "push deleted table", kTablePushTimeout,
+                                    [this, id = table.TableId.Hex()](const platform::Context& ctx) {
+                                      (void)SyncOpenTabBill(ctx, id, "deleteTable");
+                                    });
+        }
+        return {};
+      });
+}
+
+}  // namespace Logic

@@ -1,0 +1,88 @@
+#include "onpremise-api/pkg/Seams/seams.h"
+
+#include <string>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+
+namespace Seams {
+
+platform::Error NotAvailable(std::string_view collaborator, std::string_view operation) {
+  std::string where(collaborator);
+  where.append(": ").append(operation);
+  return platform::Error::Wrap(ErrNotAvailable, where);
+}
+
+bool CloudUnreachable(const platform::Error& err) {
+  return err.Is(ErrNotAvailable) || err.Is(Tarno_gRPC::CodeError(grpc::StatusCode::UNAVAILABLE));
+}
+
+namespace {
+
+constexpr std::string_view kCloudLink = "cloud link";
+
+class AbsentCloud final : public CloudLink {
+ public:
+  platform::Result<std::int64_t> GetServerTime(const platform::Context&) override {
+    return platform::Fail(NotAvailable(kCloudLink, "GetServerTime"));
+  }
+  void NotifyFrontEnds(std::string_view, std::string_view) override {}
+  bool TimeLimitedPermissionEnabled() override { return false; }
+  void SetHooks(CloudHooks) override {}
+};
+
+class AbsentPrinting final : public PrintDispatcher {
+ public:
+  platform::Result<void> Print(const platform::Context&, const std::string&, std::int64_t, const std::string&,
+                               const platform::ObjectId&) override {
+    return platform::Fail(NotAvailable("print dispatcher", "Print"));
+  }
+};
+
+class AbsentTexts final : public Localization {
+ public:
+  std::string GetLocale(std::string_view, std::string_view key) override { return std::string(key); }
+};
+
+class AbsentTerminal final : public PaymentProvider::PaymentProvider {
+ public:
+  explicit AbsentTerminal(std::string provider) : name_("card terminal " + provider) {}
+  platform::Result<void> GetDiagnosis(const platform::Context&) override { return fail("GetDiagnosis"); }
+  platform::Result<DataStructures::ReconciliationPOIResponse> GetPoSReconciliation(const platform::Context&,
+                                                                                  const std::string&) override {
+    return fail("GetPoSReconciliation");
+  }
+  platform::Result<DataStructures::SaleTransactionStatusResponse> GetTransactionData(const platform::Context&,
+                                                                                    const std::string&) override {
+    return fail("GetTransactionData");
+  }
+  platform::Result<DataStructures::PosSlip> SendPaymentToPoS(const platform::Context&,
+                                                             const DataStructures::CardPaymentRequest&) override {
+    return fail("SendPaymentToPoS");
+  }
+  platform::Result<DataStructures::PosSlip> SendRefundToPoS(const platform::Context&,
+                                                            const DataStructures::CardPaymentRequest&) override {
+    return fail("SendRefundToPoS");
+  }
+  platform::Result<DataStructures::PosSlip> SendReversalToPoS(const platform::Context&,
+                                                              const DataStructures::CardPaymentRequest&) override {
+    return fail("SendReversalToPoS");
+  }
+
+ private:
+  std::unexpected<platform::Error> fail(std::string_view operation) const {
+    return platform::Fail(NotAvailable(name_, operation));
+  }
+  const std::string name_;
+};
+
+}  // namespace
+
+std::shared_ptr<PaymentProvider::PaymentProvider> AbsentPaymentProvider(std::string provider) {
+  return std::make_shared<AbsentTerminal>(std::move(provider));
+}
+
+std::shared_ptr<CloudLink> AbsentCloudLink() { return std::make_shared<AbsentCloud>(); }
+std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher() { return std::make_shared<AbsentPrinting>(); }
+std::shared_ptr<Localization> AbsentLocalization() { return std::make_shared<AbsentTexts>(); }
+
+}  // namespace Seams

@@ -1,0 +1,93 @@
+// Seams: the interfaces through which the business logic reaches the collaborators that live in their own
+// packages (the cloud link, the print dispatcher, the localisation bundle), and the absent form of each.
+//
+// The business logic always holds one implementation of every seam, never an empty reference. Until a
+// collaborator's package is built, its slot holds the absent form, which answers every call with the named
+// error ErrNotAvailable, its text naming the collaborator and the operation ("print dispatcher: Print: not
+// available"); the absent cloud link counts as an unreachable cloud (CloudUnreachable). What a caller
+// would only start in the background — pushes, change notices, journal events — it skips without error.
+//
+// Each interface holds the operations that the built business logic calls; it grows with its callers.
+//
+// Thread safety: every implementation may be called from any number of threads at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/ids/object_id.h"
+#include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
+
+namespace Seams {
+
+// The answer of every operation of an absent collaborator.
+inline const platform::Error ErrNotAvailable = platform::Error::New("not available");
+
+// ErrNotAvailable with the collaborator and operation in its text: "<collaborator>: <operation>: not available".
+platform::Error NotAvailable(std::string_view collaborator, std::string_view operation);
+
+// True for a failure that means the cloud can't be reached now: the gRPC status UNAVAILABLE (code 14) or
+// an absent cloud link.
+bool CloudUnreachable(const platform::Error& err);
+
+// ---- the cloud link ----
+
+// Functions of the business logic that the cloud link calls back.
+struct CloudHooks {
+  // The sync round; the flag asks the cloud to send the result to every cash register.
+  std::function<platform::Result<void>(const platform::Context&, bool sendToAll)> syncWithCloud;
+  // The interval scheduler, started as a task after the first successful full download.
+  std::function<void(const platform::Context&)> startIntervalSync;
+  // Run in this order at the end of every full download that switched the catalogue set; the first error
+  // becomes the download's.
+  std::vector<std::function<platform::Result<void>(const platform::Context&)>> initFuncs;
+};
+
+class CloudLink {
+ public:
+  virtual ~CloudLink() = default;
+  // The cloud's clock in Unix milliseconds.
+  virtual platform::Result<std::int64_t> GetServerTime(const platform::Context& ctx) = 0;
+  // Hands the change notice {type, id} to the front ends' WebSocket; dropped while no hub is held.
+  virtual void NotifyFrontEnds(std::string_view type, std::string_view id) = 0;
+  // Whether some employee's "edit_ordered_products" right is limited in time.
+  virtual bool TimeLimitedPermissionEnabled() = 0;
+  virtual void SetHooks(CloudHooks hooks) = 0;
+};
+
+// ---- printing and texts ----
+
+class PrintDispatcher {
+ public:
+  virtual ~PrintDispatcher() = default;
+  // Prints `payload` (an encoded printer-service message) as local report type `reportType` on
+  // `printerId`, locally or through the cloud.
+  virtual platform::Result<void> Print(const platform::Context& ctx, const std::string& payload,
+                                       std::int64_t reportType, const std::string& language,
+                                       const platform::ObjectId& printerId) = 0;
+};
+
+class Localization {
+ public:
+  virtual ~Localization() = default;
+  // The message under the dot-path `key` in `language`, else the Slovenian one, else "".
+  virtual std::string GetLocale(std::string_view language, std::string_view key) = 0;
+};
+
+// ---- absent forms ----
+
+std::shared_ptr<CloudLink> AbsentCloudLink();
+std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher();
+// Answers each key itself, so a text shows at least what it is.
+std::shared_ptr<Localization> AbsentLocalization();
+// A card-terminal provider whose client is not built: every operation answers ErrNotAvailable naming
+// "card terminal <provider>".
+std::shared_ptr<PaymentProvider::PaymentProvider> AbsentPaymentProvider(std::string provider);
+
+}  // namespace Seams
