@@ -30,6 +30,26 @@
 // Types with their own JSON form define `void WriteJSON(json::Writer&) const` and
 // `bool ReadJSON(json::Reader&)` (and optionally `bool IsEmptyJSON() const` for OmitEmpty).
 //
+// Coverage: a member missing from the table would silently vanish from the store, the wire and the
+// cloud, so every table is checked at compile time, wherever it is used (a record's plan or an Inline<>
+// of it): each row names a member of the record itself, no member twice, and the rows together with the
+// members named in `JsonKeptOut()` account for every member the record has (an Inline<> member is one
+// member). A member that deliberately stays out of JSON is named there, each with a comment saying why:
+//
+//     // kept out: rebuilt from Lines after every load, never stored
+//     static constexpr auto JsonKeptOut() { return platform::json::KeptOut<&Bill::Totals>(); }
+//
+// Members are counted by aggregate initialisation, which only works for aggregates without base
+// classes. A record that is not one (a constructor, a private member, a base class) cannot be counted;
+// rather than pass unchecked it fails to compile until it says so itself, with the reason and the
+// promise that its table is kept complete by hand (a record that can be counted may not say so):
+//
+//     // uncounted: has a constructor that validates Code; keep the table complete by hand
+//     static constexpr bool JsonUncounted = true;
+//
+// Reference and bit-field members have no member pointer, so they can be neither encoded nor kept
+// out: records hold neither.
+//
 // Thread safety: Encode and Decode may run concurrently; the per-type tables are built once, safely.
 #pragma once
 
@@ -42,6 +62,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include <boost/pfr/tuple_size.hpp>
 
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
@@ -87,6 +109,9 @@ struct FieldDesc {
   std::string_view key;
   unsigned flags = 0;
   bool isInline = false;
+  // Identities of the member and of the record it belongs to, for the coverage check.
+  const void* member = nullptr;
+  const void* owner = nullptr;
   void (*write)(Writer&, const void*) = nullptr;
   bool (*read)(Reader&, void*) = nullptr;
   bool (*isEmpty)(const void*) = nullptr;
@@ -105,11 +130,127 @@ struct MemberOf<T C::*> {
   using Type = T;
 };
 
+// One object per member and per record type; only their addresses are used, as identities that a
+// constant expression can compare.
+template <auto M>
+inline constexpr char kMemberTag = 0;
+template <class T>
+inline constexpr char kTypeTag = 0;
+
 template <class T>
 concept Record = requires { T::JsonFields(); };
 
+// ---- coverage: every member of a record is in its table or deliberately kept out ----
+
+// A member of a record that is deliberately not encoded (see JsonKeptOut above).
+struct KeptOutMember {
+  const void* member = nullptr;
+  const void* owner = nullptr;
+};
+
+template <auto... M>
+constexpr std::array<KeptOutMember, sizeof...(M)> KeptOut() {
+  return {KeptOutMember{&kMemberTag<M>, &kTypeTag<typename MemberOf<decltype(M)>::Class>}...};
+}
+
+// Converts only to a proper base class of T: T{BaseProbe<T>{}} compiles when T is an aggregate with a
+// base class (bases come first in aggregate initialisation), which the counting cannot handle.
+template <class T>
+struct BaseProbe {
+  template <class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  operator B&() const;
+};
+
+// Whether the members of T can be counted by aggregate initialisation.
+template <class T>
+concept CountableMembers = std::is_aggregate_v<T> && !requires { T{BaseProbe<T>{}}; };
+
+template <class T>
+concept DeclaresUncounted = requires {
+  { T::JsonUncounted } -> std::convertible_to<bool>;
+} && T::JsonUncounted;
+
+template <class T>
+constexpr auto KeptOutOf() {
+  if constexpr (requires { T::JsonKeptOut(); }) {
+    return T::JsonKeptOut();
+  } else {
+    return std::array<KeptOutMember, 0>{};
+  }
+}
+
+// What a record's table and kept-out list say about its members.
+struct Coverage {
+  bool foreign = false;   // a row or kept-out entry names a member of another type
+  bool repeated = false;  // a member named twice (two rows, or a row and a kept-out entry)
+  std::size_t named = 0;  // distinct members named
+};
+
 template <Record T>
-inline constexpr auto kFieldsOf = T::JsonFields();
+constexpr Coverage CoverageOf() {
+  const auto fields = T::JsonFields();
+  const auto keptOut = KeptOutOf<T>();
+  std::array<const void*, std::tuple_size_v<decltype(fields)> + std::tuple_size_v<decltype(keptOut)>> seen{};
+  Coverage c;
+  auto note = [&](const void* member, const void* owner) {
+    if (owner != &kTypeTag<T>) c.foreign = true;
+    for (std::size_t i = 0; i < c.named; ++i) {
+      if (seen[i] == member) {
+        c.repeated = true;
+        return;
+      }
+    }
+    seen[c.named++] = member;
+  };
+  for (const FieldDesc& f : fields) note(f.member, f.owner);
+  for (const KeptOutMember& k : keptOut) note(k.member, k.owner);
+  return c;
+}
+
+template <class T>
+constexpr std::size_t MemberCount() {
+  return boost::pfr::tuple_size_v<T>;
+}
+
+// True when T's table and kept-out list name each of its members exactly once and nothing else.
+template <Record T>
+constexpr bool CoversAllMembers() {
+  if constexpr (!CountableMembers<T>) {
+    return false;
+  } else {
+    constexpr Coverage c = CoverageOf<T>();
+    return !c.foreign && !c.repeated && c.named == MemberCount<T>();
+  }
+}
+
+// The table of T, once its coverage is proven; a failure names T in the instantiation notes.
+template <Record T>
+constexpr auto CheckedFields() {
+  constexpr Coverage c = CoverageOf<T>();
+  static_assert(!c.foreign, "json: every row of a record's field table (and of JsonKeptOut) must name a member of "
+                            "that record itself");
+  static_assert(!c.repeated, "json: a record's field table and JsonKeptOut must name each member only once");
+  if constexpr (CountableMembers<T>) {
+    static_assert(!DeclaresUncounted<T>,
+                  "json: JsonUncounted is only for records whose members cannot be counted; this one can, drop it");
+    constexpr std::size_t members = MemberCount<T>();
+    constexpr std::size_t named = c.named;
+    static_assert(named == members,
+                  "json: a record's field table must cover every member of the record: give each missing member a "
+                  "Field<> or Inline<> row, or name it in JsonKeptOut() with a comment saying why it stays out of "
+                  "JSON");
+  } else {
+    static_assert(DeclaresUncounted<T>,
+                  "json: the members of this record cannot be counted (it is not an aggregate, or it has a base "
+                  "class): declare `static constexpr bool JsonUncounted = true;` with a comment saying why, and "
+                  "keep its field table complete by hand");
+  }
+  return T::JsonFields();
+}
+
+template <Record T>
+inline constexpr auto kFieldsOf = CheckedFields<T>();
 
 template <class... F>
 constexpr auto Fields(F... fields) {
@@ -123,6 +264,8 @@ constexpr FieldDesc Field(std::string_view key, unsigned flags = 0) {
   FieldDesc d;
   d.key = key;
   d.flags = flags;
+  d.member = &kMemberTag<M>;
+  d.owner = &kTypeTag<C>;
   d.write = [](Writer& w, const void* c) { Codec<T>::Write(w, static_cast<const C*>(c)->*M); };
   d.read = [](Reader& r, void* c) { return Codec<T>::Read(r, static_cast<C*>(c)->*M); };
   d.isEmpty = [](const void* c) { return Codec<T>::IsEmpty(static_cast<const C*>(c)->*M); };
@@ -154,6 +297,8 @@ constexpr FieldDesc Inline() {
   static_assert(Record<Inner>, "Inline<> needs a record with a field table");
   FieldDesc d;
   d.isInline = true;
+  d.member = &kMemberTag<M>;
+  d.owner = &kTypeTag<C>;
   d.innerConst = [](const void* c) -> const void* { return InlineTarget<T>::Get(static_cast<const C*>(c)->*M); };
   d.innerMut = [](void* c) -> void* { return InlineTarget<T>::Make(static_cast<C*>(c)->*M); };
   d.innerFields = [] { return std::span<const FieldDesc>(kFieldsOf<Inner>); };
