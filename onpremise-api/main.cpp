@@ -28,7 +28,6 @@
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/SentryTags/sentry_tags.h"
 #include "onpremise-api/pkg/Seams/seams.h"
