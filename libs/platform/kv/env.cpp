@@ -12,6 +12,7 @@
 
 #include "libs/platform/kv/engine_error.h"
 #include "libs/platform/kv/errors.h"
+#include "libs/platform/kv/file_header.h"
 
 namespace platform::kv {
 namespace {
@@ -25,17 +26,30 @@ Error systemError(std::string_view what, const std::string& path, int err) {
   return Error::New(std::string(what) + " " + path + ": " + std::generic_category().message(err));
 }
 
-// Waits for the exclusive lock of the file, so only one process works on it at a time.
-Result<int> openAndLock(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return Fail(systemError("open", path, errno));
-  while (::flock(fd, LOCK_EX) != 0) {
+struct LockedFile {
+  int fd;
+  bool created;  // by this call
+};
+
+// Opens the file, creating it when missing, and waits for its exclusive lock, so only one process works
+// on it at a time.
+Result<LockedFile> openAndLock(const std::string& path) {
+  LockedFile file{-1, false};
+  while (file.fd < 0) {
+    file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (file.fd >= 0 || errno != ENOENT) break;
+    file.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    file.created = file.fd >= 0;
+    if (file.fd < 0 && errno != EEXIST) break;  // EEXIST: another process made it meanwhile
+  }
+  if (file.fd < 0) return Fail(systemError("open", path, errno));
+  while (::flock(file.fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     int err = errno;
-    ::close(fd);
+    ::close(file.fd);
     return Fail(systemError("lock", path, err));
   }
-  return fd;
+  return file;
 }
 
 }  // namespace
@@ -45,12 +59,18 @@ Error EngineError(std::string_view what, int rc) {
 }
 
 Result<std::unique_ptr<Env>> Env::Open(const std::string& path, Options options) {
-  auto fd = openAndLock(path);
-  if (!fd) return Fail(fd.error());
+  auto file = openAndLock(path);
+  if (!file) return Fail(file.error());
+  // Under the lock: no other process is writing the file while its header is compared with its size.
+  auto check = CheckFile(file->fd, path);
+  if (!check) {
+    ::close(file->fd);
+    return Fail(check.error());
+  }
   MDB_env* env = nullptr;
   auto giveUp = [&](std::string_view what, int rc) {
     if (env != nullptr) mdb_env_close(env);
-    ::close(*fd);
+    ::close(file->fd);
     return Fail(Error::Wrap(EngineError(what, rc), path));
   };
   if (int rc = mdb_env_create(&env); rc != 0) return giveUp("create environment", rc);
@@ -68,7 +88,9 @@ Result<std::unique_ptr<Env>> Env::Open(const std::string& path, Options options)
     return giveUp("open database", rc);
   }
   if (int rc = mdb_txn_commit(txn); rc != 0) return giveUp("commit", rc);
-  return std::unique_ptr<Env>(new Env(path, env, dbi, *fd));
+  auto opened = std::unique_ptr<Env>(new Env(path, env, dbi, file->fd));
+  opened->foundEmptyFile_ = check->Size == 0 && !file->created;
+  return opened;
 }
 
 Env::Env(std::string path, MDB_env* env, unsigned dbi, int lockFd)

@@ -13,13 +13,19 @@
 // again: the function given to Update must produce its effects only through the transaction, or reset
 // what it collects each time it starts.
 //
+// Open refuses a file that is no store file or is shorter than its own header says it is (a file cut
+// short would fault the process when the engine touches a page past its end; see file_header.h). An
+// existing file of zero bytes is opened as a new, empty store, as the engine does; FoundEmptyFile tells
+// the caller, who decides what to say (a first start killed before its first commit leaves such a file,
+// and so does a store emptied by accident).
+//
 // After Close (or when Open failed) every View and Update returns ErrDatabaseNotOpen.
 //
 // REQUIRES: no View or Update inside another on the same thread (the engine's writer lock and the map
 // growth would deadlock).
 //
-// Thread safety: View, Update, MapSize and Close may be called from any number of threads at once;
-// Close waits for running transactions to end.
+// Thread safety: View, Update, MapSize, Close and the accessors may be called from any number of
+// threads at once; Close waits for running transactions to end.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +68,8 @@ class Env {
   Result<void> Close();
 
   const std::string& Path() const { return path_; }
+  // True when Open found the file already there with zero bytes (not when Open created it).
+  bool FoundEmptyFile() const { return foundEmptyFile_; }
   // The current size of the map in bytes (0 after Close).
   std::size_t MapSize();
 
@@ -99,6 +107,7 @@ class Env {
   unsigned dbi_;
   int lockFd_;
   bool closed_ = false;
+  bool foundEmptyFile_ = false;
   std::size_t maxKey_;
 };
 

@@ -4,7 +4,7 @@
 // a scope and calls CaptureException(err, scope) of client.h.
 //
 // Every captured error is echoed on standard output as "[SENTRY CONSOLE] <local time>: <message>" and
-// sent when a reporting address is set (see client.h).
+// sent when a reporting address is set, within the client's limit on repeats (see client.h).
 //
 // Thread safety: all functions may be called from any thread.
 #pragma once
@@ -18,8 +18,10 @@ namespace platform::sentry {
 // Reports `err` as an exception event without request breadcrumbs.
 void CaptureException(const Error& err);
 
-// Tests observe every exception report (with or without breadcrumbs) through this hook; an empty
-// function removes it. Returns the previous hook.
+// Tests observe every exception report (with or without breadcrumbs) through this hook: what the code
+// reports, including the repeats that the client's limit then keeps off the console and away from the
+// tracker (client.h; DroppedRepeats counts those). An empty function removes it. Returns the previous
+// hook.
 using CaptureHook = std::function<void(const Error&)>;
 CaptureHook SetCaptureHookForTesting(CaptureHook hook);
 

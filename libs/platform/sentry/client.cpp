@@ -14,6 +14,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/sentry/event.h"
+#include "libs/platform/sentry/repeat_limit.h"
 
 namespace platform::sentry {
 namespace {
@@ -49,6 +50,8 @@ struct Client {
 
   std::mutex hookMu;
   CaptureHook hook;
+
+  RepeatLimit repeats;
 };
 
 Client& client() {
@@ -84,6 +87,18 @@ void echo(std::string_view message) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   std::printf("[SENTRY CONSOLE] %s: %.*s\n", stamp, static_cast<int>(message.size()), message.data());
   std::fflush(stdout);
+}
+
+// Applies the repeat limit to a report of `message` and says on the console when it drops some; true
+// when the report goes on.
+bool admit(std::string_view message, const Scope& scope) {
+  const auto decision = client().repeats.Admit(message, scope.Endpoint());
+  if (decision.Announce != 0) {
+    echo(std::to_string(decision.Announce) + " repeated error report" + (decision.Announce == 1 ? "" : "s") +
+         " dropped (at most " + std::to_string(RepeatLimit::Options().PerKey) +
+         " of one message and endpoint per minute are reported)");
+  }
+  return decision.Send;
 }
 
 void capture(Event event) {
@@ -132,6 +147,7 @@ Result<void> Init(const Options& options) {
     previous = std::exchange(c.sender, next);
   }
   if (previous) previous->Stop();
+  c.repeats.ForgetKeys();
   return {};
 }
 
@@ -154,6 +170,7 @@ void CaptureException(const Error& err, const Scope& scope) {
     hook = client().hook;
   }
   if (hook) hook(err);
+  if (!admit(err.Message(), scope)) return;
   Event event;
   event.Severity = Level::Error;
   for (Error e = err; !e.Empty(); e = e.Cause()) event.Exception.push_back(e.Message());
@@ -163,6 +180,7 @@ void CaptureException(const Error& err, const Scope& scope) {
 }
 
 void CaptureMessage(std::string_view message, Level level, const Scope& scope) {
+  if (!admit(message, scope)) return;
   Event event;
   event.Severity = level;
   event.Message = message;
@@ -180,6 +198,8 @@ bool Flush(Duration timeout) {
 }
 
 void CaptureException(const Error& err) { CaptureException(err, CurrentScope()); }
+
+std::uint64_t DroppedRepeats() { return client().repeats.Dropped(); }
 
 CaptureHook SetCaptureHookForTesting(CaptureHook hook) {
   std::lock_guard lock(client().hookMu);

@@ -7,12 +7,20 @@
 // silently. Events of level error and info are echoed on standard output as
 // "[SENTRY CONSOLE] <local time>: <message>" whether or not they are sent.
 //
+// One recurring fault must not flood the tracker or the console: of the reports with the same message
+// and endpoint (Scope::Endpoint; none for process-wide reports), at most 5 a minute are echoed and
+// sent; the rest are dropped and counted, and a console line says now and then how many were dropped
+// (at once for the first drop, then at most once a minute). At most 256 distinct reports a minute are
+// tracked: beyond that, reports with new messages are dropped the same way. Init gives every report its
+// whole allowance again. See repeat_limit.h.
+//
 // Thread safety: every function may be called from any thread at any time, Init included (a second Init
 // replaces the first; events still queued for the first are dropped).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +56,9 @@ Scope CurrentScope();
 // breadcrumbs.
 void CaptureException(const Error& err, const Scope& scope);
 void CaptureMessage(std::string_view message, Level level, const Scope& scope);
+
+// Reports dropped by the repeat limit since the process started.
+std::uint64_t DroppedRepeats();
 
 // Blocks until every queued event was sent (or given up) or `timeout` passed; true when none is left.
 bool Flush(Duration timeout);

@@ -92,7 +92,8 @@ TEST_F(SentryClient, StuckTrackerNeverBlocksTheCaller) {
   o.SendTimeout = 60s;
   initFor(server, o);
   ::testing::internal::CaptureStdout();
-  for (int i = 0; i < 200; ++i) CaptureException(Error::New("burst"));
+  // Distinct messages, so that the queue and not the repeat limit bounds what is sent.
+  for (int i = 0; i < 200; ++i) CaptureException(Error::New("burst " + std::to_string(i)));
   ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(Flush(50ms));
   ASSERT_TRUE(server.WaitForRequests(1));
@@ -110,6 +111,51 @@ TEST_F(SentryClient, HookSeesEveryException) {
   ::testing::internal::GetCapturedStdout();
   SetCaptureHookForTesting(previous);
   EXPECT_EQ(seen, 2);
+}
+
+TEST_F(SentryClient, RepeatsBeyondTheLimitAreNeitherSentNorEchoed) {
+  http_fake::Server server;
+  initFor(server);
+  int seen = 0;
+  auto previous = SetCaptureHookForTesting([&](const Error&) { ++seen; });
+  const std::uint64_t droppedBefore = DroppedRepeats();
+  Scope products = CurrentScope();
+  products.SetEndpoint("/api/onpremise/v1/products");
+  Scope rooms = CurrentScope();
+  rooms.SetEndpoint("/api/onpremise/v1/rooms");
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 8; ++i) CaptureException(Error::New("not found"), products);
+  for (int i = 0; i < 2; ++i) CaptureException(Error::New("not found"), rooms);
+  for (int i = 0; i < 7; ++i) CaptureMessage("websocket message: not JSON", Level::Info, CurrentScope());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  SetCaptureHookForTesting(previous);
+  ASSERT_TRUE(Flush(20s));
+
+  EXPECT_EQ(seen, 8 + 2);  // the hook sees what the code reports
+  EXPECT_EQ(server.Requests().size(), 5u + 2u + 5u);
+  EXPECT_EQ(DroppedRepeats() - droppedBefore, 3u + 2u);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(out.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 5u + 1u + 2u + 5u);
+  // The first drop is told at once; the next ones wait for a minute to pass.
+  EXPECT_THAT(lines[5], ::testing::EndsWith(": 1 repeated error report dropped (at most 5 of one message and "
+                                            "endpoint per minute are reported)"));
+  for (std::size_t i : {0u, 4u, 6u, 7u}) EXPECT_THAT(lines[i], ::testing::EndsWith(": not found")) << i;
+  EXPECT_THAT(lines.back(), ::testing::EndsWith(": websocket message: not JSON"));
+}
+
+TEST_F(SentryClient, InitGivesEveryReportItsWholeAllowanceAgain) {
+  ASSERT_TRUE(Init(Options{}));
+  const std::uint64_t before = DroppedRepeats();
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 6; ++i) CaptureException(Error::New("again"));
+  EXPECT_EQ(DroppedRepeats() - before, 1u);
+  ASSERT_TRUE(Init(Options{}));
+  for (int i = 0; i < 5; ++i) CaptureException(Error::New("again"));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(DroppedRepeats() - before, 1u);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 //
 // The client keeps one process-wide scope whose tags label every report; a report works on a copy of it
 // (CurrentScope), so what one report adds never reaches another. A scope keeps at most
-// kMaxBreadcrumbs breadcrumbs: adding one more drops the oldest.
+// kMaxBreadcrumbs breadcrumbs: adding one more drops the oldest. A request-scoped report names its
+// endpoint (the request path): the client limits repeats of one message per endpoint (client.h); the
+// endpoint itself goes out only as the caller's breadcrumb.
 //
 // Thread safety: a Scope is a plain value, one owner at a time. The process-wide scope is reached only
 // through the functions of client.h, which serialise access to it.
@@ -40,9 +42,14 @@ class Scope {
   void AddBreadcrumb(Breadcrumb crumb);
   const std::deque<Breadcrumb>& Breadcrumbs() const { return breadcrumbs_; }
 
+  // Empty for a process-wide report.
+  void SetEndpoint(std::string endpoint) { endpoint_ = std::move(endpoint); }
+  const std::string& Endpoint() const { return endpoint_; }
+
  private:
   std::map<std::string, std::string> tags_;
   std::deque<Breadcrumb> breadcrumbs_;
+  std::string endpoint_;
 };
 
 }  // namespace platform::sentry

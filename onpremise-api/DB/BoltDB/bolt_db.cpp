@@ -69,6 +69,11 @@ Result<std::shared_ptr<BoltDB>> BoltDB::New() {
   if (!path) return Fail(path.error());
   auto env = reported(platform::kv::Env::Open(*path));
   if (!env) return Fail(env.error());
+  if ((*env)->FoundEmptyFile()) {
+    // Left by a first start killed before its first commit, or emptied: either way a new identity follows.
+    platform::sentry::CaptureException(platform::Error::New("store file " + *path +
+                                                            " was empty (0 bytes): starting it as a new installation"));
+  }
   return std::make_shared<BoltDB>(std::move(*env));
 }
 

@@ -15,6 +15,7 @@ void addCrumb(const platform::Context& ctx, std::string_view key, std::string ca
 }  // namespace
 
 void SetBreadcrumbs(const platform::Context& ctx, platform::sentry::Scope& scope) {
+  if (const auto* endpoint = ctx.ValueAs<std::string>("endpoint")) scope.SetEndpoint(*endpoint);
   addCrumb(ctx, "endpoint", "Endpoint", false, scope);
   addCrumb(ctx, "payload", "Payload", true, scope);
 }

@@ -27,7 +27,8 @@ namespace CustomSentry {
 void CaptureError(const platform::Context& ctx, const platform::Error& err);
 
 // Adds the "Endpoint" and "Payload" breadcrumbs that the context holds as text; a key that is absent or
-// holds something else adds nothing.
+// holds something else adds nothing. The endpoint also becomes the scope's, which the client's limit
+// on repeated reports keys on.
 void SetBreadcrumbs(const platform::Context& ctx, platform::sentry::Scope& scope);
 
 // `json` with the values of secret keys replaced by "[redacted]", its layout otherwise kept.

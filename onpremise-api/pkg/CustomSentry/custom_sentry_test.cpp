@@ -26,6 +26,7 @@ TEST(CustomSentry, BreadcrumbsComeFromTextValuesOnly) {
   EXPECT_EQ(scope.Breadcrumbs()[0].Category, "Endpoint");
   EXPECT_EQ(scope.Breadcrumbs()[0].Type, "info");
   EXPECT_EQ(scope.Breadcrumbs()[0].Message, "/api/onpremise/v1/bills");
+  EXPECT_EQ(scope.Endpoint(), "/api/onpremise/v1/bills");
 
   platform::sentry::Scope numbers;
   SetBreadcrumbs(platform::Context().WithValue("payload", 42), numbers);
@@ -34,6 +35,7 @@ TEST(CustomSentry, BreadcrumbsComeFromTextValuesOnly) {
   platform::sentry::Scope none;
   SetBreadcrumbs(platform::Context(), none);
   EXPECT_TRUE(none.Breadcrumbs().empty());
+  EXPECT_EQ(none.Endpoint(), "");
 }
 
 TEST(CustomSentry, SecretKeys) {
@@ -131,6 +133,19 @@ TEST_F(CustomSentryReports, ConcurrentReportsKeepTheirOwnBreadcrumbs) {
     EXPECT_EQ("failure " + std::string(crumbs[0].at("message").as_string()).substr(7), message);
   }
   EXPECT_TRUE(platform::sentry::CurrentScope().Breadcrumbs().empty());
+}
+
+TEST_F(CustomSentryReports, RepeatsAreLimitedPerEndpoint) {
+  const std::uint64_t droppedBefore = platform::sentry::DroppedRepeats();
+  for (int i = 0; i < 7; ++i) CaptureError(request("/api/onpremise/v1/products"), platform::Error::New("not found"));
+  for (int i = 0; i < 2; ++i) CaptureError(request("/api/onpremise/v1/rooms"), platform::Error::New("not found"));
+
+  std::map<std::string, int> perEndpoint;
+  for (const auto& event : events()) {
+    ++perEndpoint[std::string(event.at("breadcrumbs").at("values").as_array()[0].at("message").as_string())];
+  }
+  EXPECT_EQ(perEndpoint, (std::map<std::string, int>{{"/api/onpremise/v1/products", 5}, {"/api/onpremise/v1/rooms", 2}}));
+  EXPECT_EQ(platform::sentry::DroppedRepeats() - droppedBefore, 2u);
 }
 
 }  // namespace
