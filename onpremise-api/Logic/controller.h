@@ -137,6 +137,16 @@ class Controller {
   // rather than serve on a closed store.
   platform::Result<void> ResetCashRegister(const platform::Context& ctx);
 
+  // ---- pricing (pricing.cpp) ----
+
+  // Prices the bill by the price rule (BillLogic) and stores it; the store's error is returned as it
+  // comes (the store reports it).
+  platform::Result<DataStructures::OrderBill> CalculateBillPrice(const platform::Context& ctx,
+                                                                 DataStructures::OrderBill bill);
+  // Prices the bill and returns it; nothing is stored.
+  platform::Result<DataStructures::OrderBill> CalculateBillPriceWithoutSaving(const platform::Context& ctx,
+                                                                              DataStructures::OrderBill bill);
+
   // ---- reference data (reference_data.cpp) ----
 
   platform::Result<platform::List<DataStructures::HotelRooms>> GetHotelRooms(const platform::Context& ctx);
