@@ -20,6 +20,8 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +30,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
+#include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
@@ -79,6 +82,45 @@ class Controller {
   platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
                                                              const platform::ObjectId& employeeId);
 
+  // ---- permissions (permissions.cpp) ----
+  //
+  // The acting employee is the one whose id the request context carries; every check reads the
+  // employee afresh from the catalogue set in use. A boolean check refuses (false) on any store failure,
+  // except where a missing table, bill or line allows as said; the store reports its own failures and
+  // the checks report nothing. Callers turn a refusal into their own named error.
+
+  // Permission codes of an employee's permission group that the checks below look for.
+  static constexpr std::int64_t PermissionEditAllTables = 102;
+  static constexpr std::int64_t PermissionViewAllBills = 103;
+  static constexpr std::int64_t PermissionViewHistory = 104;
+  static constexpr std::int64_t PermissionAddDiscount = 105;
+  static constexpr std::int64_t PermissionOnlyEnabledCategories = 209;  // restricts: holding it takes a right away
+
+  // May the acting employee change bills of this table: true when the table is not open, when the
+  // employee holds PermissionEditAllTables, or when the table was opened by that employee or by nobody.
+  bool canEdit(const platform::Context& ctx, const platform::ObjectId& tableId);
+  // May the acting employee change this line: true when the bill or the line does not exist, when the
+  // line is not printed, or while the "edit_ordered_products" right holds for the line's time.
+  bool canEditPrintedItems(const platform::Context& ctx, const std::string& billUuid, const std::string& lineUuid);
+  // May the acting employee delete or close this bill: false when it does not exist; true while the
+  // "delete_order" right holds for the bill's time, or when no line of the bill is printed.
+  bool canDeleteBill(const platform::Context& ctx, const std::string& billUuid);
+  bool canAddDiscount(const platform::Context& ctx);        // holds PermissionAddDiscount
+  bool canViewHistory(const platform::Context& ctx);        // holds PermissionViewHistory
+  bool canViewAllCategories(const platform::Context& ctx);  // does not hold PermissionOnlyEnabledCategories
+  // The employee filter for bills: the nil id with PermissionViewAllBills, else the acting employee's id.
+  // The store's error (not-found for an unknown employee included) is returned.
+  platform::Result<platform::ObjectId> canViewAllBills(const platform::Context& ctx);
+  // The time rule of a time-limited right: "disabled" never, "enabled" always, any other type while
+  // fewer than `timeLimit` seconds have passed since `reference` (both read in whole seconds, each
+  // truncated on its own); a reference later than now refuses.
+  bool checkTimeLimitedPermission(const platform::Time& reference, const std::string& type,
+                                  std::int64_t timeLimit) const;
+
+  // The clock every operation reads the present moment from; the machine's clock unless a test sets
+  // another before the controller is shared.
+  void SetClockForTesting(std::function<platform::Time()> clock) { now = std::move(clock); }
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
@@ -116,6 +158,7 @@ class Controller {
   DataStructures::PaymentInProgress paymentInProgress;
   std::shared_ptr<Localization::Controller> localization;
   std::shared_ptr<MutexLock::Controller> mutexLock;
+  std::function<platform::Time()> now = [] { return platform::Time::Now(); };
 };
 
 // The controller with its collaborators; the error of the card-terminal provider choice once that
