@@ -20,12 +20,17 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
@@ -36,6 +41,7 @@
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/pkg/HTMLGenerator/header.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 
 // Collaborators that come with their own packages. Start-up passes them once they exist; until then the
@@ -116,6 +122,59 @@ class Controller {
   // truncated on its own); a reference later than now refuses.
   bool checkTimeLimitedPermission(const platform::Time& reference, const std::string& type,
                                   std::int64_t timeLimit) const;
+
+  // ---- counters and business day (counters.cpp) ----
+  //
+  // Numbering counters are (year, type, key) triples in the store; each hands out 1, 2, 3, ... and the
+  // store advances it in one write, so concurrent callers never get the same number. Business days run
+  // from one closing time of the business unit to the next, in the register's zone, and are whole
+  // calendar days there (23 or 25 hours across a daylight-saving change).
+
+  // Counter types and their keys: bill numbers under "default"; end-of-day copy numbers under the business
+  // date as day.month.year; order numbers under the business date as year-month-day (and its year);
+  // card-terminal transaction numbers under "pos_integration_numbering". A payment type without tax
+  // certification numbers its bills under its own kind and numbering key.
+  static constexpr std::int64_t CounterTypeInvoice = -1;
+  static constexpr std::int64_t CounterTypeEndOfDay = -2;
+  static constexpr std::int64_t CounterTypeOrderNumber = -3;
+  static constexpr std::int64_t CounterTypePosIntegration = -999;
+
+  // The next number of the counter (current year of the machine's clock, type, key); an empty key means
+  // "default". Only the store's errors, returned as they come; no number is used up on an error.
+  platform::Result<std::int64_t> GetCounter(const platform::Context& ctx, std::int64_t type, const std::string& key);
+  platform::Result<std::int64_t> GetCounterForYear(const platform::Context& ctx, const std::string& year,
+                                                   std::int64_t type, const std::string& key);
+  // The counter of order numbers of the business day that starts at `businessDayStart`: its year and
+  // its date as year-month-day, both read in the time's own zone.
+  static std::pair<std::string, std::string> orderNumberCounterIdentity(const platform::Time& businessDayStart);
+  // The order number for a new bill ("#" + prefix + 01..99, counted per business day); empty and no
+  // counter moved when the business unit numbers no orders.
+  platform::Result<std::string> allocateOrderNumber(const platform::Context& ctx,
+                                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // Hour and minute of the business unit's closing time, read in UTC (its date does not count).
+  static std::pair<int, int> getClosingHourMinuteForRegister(
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The business day that holds the present moment, in the register's zone (the machine's zone when the
+  // register names none the database knows). Never fails.
+  std::pair<platform::Time, platform::Time> GetStartEndTime(
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister) const;
+  // The window of whole business days from `startDate` to `endDate` (both year-month-day, in the
+  // register's zone; UTC when it names none; the machine's zone, reported, when it names an unknown
+  // one). While the present moment lies before the closing time every day is the one before. A date
+  // that does not parse is reported and returned; a start after the end is ErrStartTimeAfterEndTime.
+  platform::Result<std::pair<platform::Time, platform::Time>> ParseStartEndDate(
+      const platform::Context& ctx, std::string_view startDate, std::string_view endDate,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister) const;
+  // A report column titled `title` with `footer`, the currency sign put before or after its cells as
+  // the request's currency settings say ("left" or "right"; anything else puts none).
+  HTMLGenerator::Header GetHeader(const platform::Context& ctx, const std::string& title, const std::string& footer);
+  // The options without repeats of one (option, group) pair, the first kept in order, and the quantity of
+  // each kept one by its key (option id hex followed by group id hex); later repeats' quantities are ignored.
+  static std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>> removeDuplicateValues(
+      const platform::List<DataStructures::Option>& options);
+  // Texts of report cells: texts as they are, integers in decimal, doubles with two decimals and every
+  // ".00" removed (12.00 gives "12"); values of any other kind are left out.
+  static std::vector<std::string> convertToStringArray(std::span<const std::any> values);
 
   // The clock every operation reads the present moment from; the machine's clock unless a test sets
   // another before the controller is shared.
