@@ -20,18 +20,23 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
+#include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
@@ -39,6 +44,7 @@
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/pkg/HTMLGenerator/header.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 #include "onpremise-api/pkg/Seams/seams.h"
@@ -172,6 +178,98 @@ class Controller {
   platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
                                                              const platform::ObjectId& employeeId);
 
+  // ---- permissions (permissions.cpp) ----
+  //
+  // The acting employee is the one whose id the request context carries; every check reads the
+  // employee afresh from the catalogue set in use. A boolean check refuses (false) on any store failure,
+  // except where a missing table, bill or line allows as said; the store reports its own failures and
+  // the checks report nothing. Callers turn a refusal into their own named error.
+
+  // Permission codes of an employee's permission group that the checks below look for.
+  static constexpr std::int64_t PermissionEditAllTables = 102;
+  static constexpr std::int64_t PermissionViewAllBills = 103;
+  static constexpr std::int64_t PermissionViewHistory = 104;
+  static constexpr std::int64_t PermissionAddDiscount = 105;
+  static constexpr std::int64_t PermissionOnlyEnabledCategories = 209;  // restricts: holding it takes a right away
+
+  // May the acting employee change bills of this table: true when the table is not open, when the
+  // employee holds PermissionEditAllTables, or when the table was opened by that employee or by nobody.
+  bool canEdit(const platform::Context& ctx, const platform::ObjectId& tableId);
+  // May the acting employee change this line: true when the bill or the line does not exist, when the
+  // line is not printed, or while the "edit_ordered_products" right holds for the line's time.
+  bool canEditPrintedItems(const platform::Context& ctx, const std::string& billUuid, const std::string& lineUuid);
+  // May the acting employee delete or close this bill: false when it does not exist; true while the
+  // "delete_order" right holds for the bill's time, or when no line of the bill is printed.
+  bool canDeleteBill(const platform::Context& ctx, const std::string& billUuid);
+  bool canAddDiscount(const platform::Context& ctx);        // holds PermissionAddDiscount
+  bool canViewHistory(const platform::Context& ctx);        // holds PermissionViewHistory
+  bool canViewAllCategories(const platform::Context& ctx);  // does not hold PermissionOnlyEnabledCategories
+  // The employee filter for bills: the nil id with PermissionViewAllBills, else the acting employee's id.
+  // The store's error (not-found for an unknown employee included) is returned.
+  platform::Result<platform::ObjectId> canViewAllBills(const platform::Context& ctx);
+  // The time rule of a time-limited right: "disabled" never, "enabled" always, any other type while
+  // fewer than `timeLimit` seconds have passed since `reference` (both read in whole seconds, each
+  // truncated on its own); a reference later than now refuses.
+  bool checkTimeLimitedPermission(const platform::Time& reference, const std::string& type,
+                                  std::int64_t timeLimit) const;
+
+  // ---- counters and business day (counters.cpp) ----
+  //
+  // Numbering counters are (year, type, key) triples in the store; each hands out 1, 2, 3, ... and the
+  // store advances it in one write, so concurrent callers never get the same number. Business days run
+  // from one closing time of the business unit to the next, in the register's zone, and are whole
+  // calendar days there (23 or 25 hours across a daylight-saving change).
+
+  // Counter types and their keys: bill numbers under "default"; end-of-day copy numbers under the business
+  // date as day.month.year; order numbers under the business date as year-month-day (and its year);
+  // card-terminal transaction numbers under "pos_integration_numbering". A payment type without tax
+  // certification numbers its bills under its own kind and numbering key.
+  static constexpr std::int64_t CounterTypeInvoice = -1;
+  static constexpr std::int64_t CounterTypeEndOfDay = -2;
+  static constexpr std::int64_t CounterTypeOrderNumber = -3;
+  static constexpr std::int64_t CounterTypePosIntegration = -999;
+
+  // The next number of the counter (current year of the machine's clock, type, key); an empty key means
+  // "default". Only the store's errors, returned as they come; no number is used up on an error.
+  platform::Result<std::int64_t> GetCounter(const platform::Context& ctx, std::int64_t type, const std::string& key);
+  platform::Result<std::int64_t> GetCounterForYear(const platform::Context& ctx, const std::string& year,
+                                                   std::int64_t type, const std::string& key);
+  // The counter of order numbers of the business day that starts at `businessDayStart`: its year and
+  // its date as year-month-day, both read in the time's own zone.
+  static std::pair<std::string, std::string> orderNumberCounterIdentity(const platform::Time& businessDayStart);
+  // The order number for a new bill ("#" + prefix + 01..99, counted per business day); empty and no
+  // counter moved when the business unit numbers no orders.
+  platform::Result<std::string> allocateOrderNumber(const platform::Context& ctx,
+                                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // Hour and minute of the business unit's closing time, read in UTC (its date does not count).
+  static std::pair<int, int> getClosingHourMinuteForRegister(
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The business day that holds the present moment, in the register's zone (the machine's zone when the
+  // register names none the database knows). Never fails.
+  std::pair<platform::Time, platform::Time> GetStartEndTime(
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister) const;
+  // The window of whole business days from `startDate` to `endDate` (both year-month-day, in the
+  // register's zone; UTC when it names none; the machine's zone, reported, when it names an unknown
+  // one). While the present moment lies before the closing time every day is the one before. A date
+  // that does not parse is reported and returned; a start after the end is ErrStartTimeAfterEndTime.
+  platform::Result<std::pair<platform::Time, platform::Time>> ParseStartEndDate(
+      const platform::Context& ctx, std::string_view startDate, std::string_view endDate,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister) const;
+  // A report column titled `title` with `footer`, the currency sign put before or after its cells as
+  // the request's currency settings say ("left" or "right"; anything else puts none).
+  HTMLGenerator::Header GetHeader(const platform::Context& ctx, const std::string& title, const std::string& footer);
+  // The options without repeats of one (option, group) pair, the first kept in order, and the quantity of
+  // each kept one by its key (option id hex followed by group id hex); later repeats' quantities are ignored.
+  static std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>> removeDuplicateValues(
+      const platform::List<DataStructures::Option>& options);
+  // Texts of report cells: texts as they are, integers in decimal, doubles with two decimals and every
+  // ".00" removed (12.00 gives "12"); values of any other kind are left out.
+  static std::vector<std::string> convertToStringArray(std::span<const std::any> values);
+
+  // The clock every operation reads the present moment from; the machine's clock unless a test sets
+  // another before the controller is shared.
+  void SetClockForTesting(std::function<platform::Time()> clock) { now = std::move(clock); }
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
@@ -219,6 +317,7 @@ class Controller {
   std::shared_ptr<MutexLock::Controller> mutexLock;
   // Replaced as one unit while requests read it.
   std::atomic<std::shared_ptr<PaymentProvider::PaymentProvider>> posIntegration;
+  std::function<platform::Time()> now = [] { return platform::Time::Now(); };
 };
 
 // The controller with its collaborators, empty seams filled with their absent forms (one console line

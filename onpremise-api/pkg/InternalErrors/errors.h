@@ -1,6 +1,10 @@
 // The service's named errors. Each is one shared value; callers recognise it with
 // err.Is(InternalErrors::ErrNotFound), never by its text. Handlers map them to HTTP statuses.
 //
+// The texts are what callers and front ends see and must stay exactly as written (the trailing space of
+// ErrWrongTypeOfIncrement included). Two errors may share a text (ErrCantEditTable and
+// ErrNoPermissionEditTable) and are still told apart by identity.
+//
 // Thread safety: immutable values, safe to read from any thread after static initialisation.
 #pragma once
 
@@ -10,5 +14,50 @@ namespace InternalErrors {
 
 // A by-key read of the store found no value.
 inline const platform::Error ErrNotFound = platform::Error::New("not found");
+
+// Refusals of business rules and permission checks; not reported to the error tracker.
+inline const platform::Error ErrBuyerMissing = platform::Error::New("Buyer is missing");
+inline const platform::Error ErrCantDeleteBill =
+    platform::Error::New("user does not have permissions to delete this bill");
+inline const platform::Error ErrCantEditTable =
+    platform::Error::New("user does not have permissions to edit this table");
+inline const platform::Error ErrCantIssueBill =
+    platform::Error::New("user does not have permissions to issue this bill");
+inline const platform::Error ErrDepositSpecificationEditingDisabled =
+    platform::Error::New("editing of submitted deposit specification is disabled");
+inline const platform::Error ErrDisabledPaymentTypesOnBill = platform::Error::New("disabled-payment-types-on-bill");
+inline const platform::Error ErrEmployeeNotExist = platform::Error::New("Zaposleni ne obstaja");
+inline const platform::Error ErrEmptyProductName = platform::Error::New("product name cannot be empty");
+inline const platform::Error ErrNameChangeNotAllowed = platform::Error::New("product name cannot be changed");
+inline const platform::Error ErrNegativeStartAmount =
+    platform::Error::New("deposit specification start amount cannot be negative");
+inline const platform::Error ErrNoConnection = platform::Error::New("no connection");
+inline const platform::Error ErrNoPermissionAddDiscount =
+    platform::Error::New("user does not have permissions to add discount");
+inline const platform::Error ErrNoPermissionEditOrderedItems =
+    platform::Error::New("user does not have permissions to edit ordered items");
+inline const platform::Error ErrNoPermissionEditTable =
+    platform::Error::New("user does not have permissions to edit this table");
+inline const platform::Error ErrNoPermissionForUpdateBill =
+    platform::Error::New("You don't have permission to update this bill");
+inline const platform::Error ErrNoPermissionForViewBill =
+    platform::Error::New("You don't have permission to view this bill");
+inline const platform::Error ErrNoPermissionToggleFuelPumpState =
+    platform::Error::New("user does not have permissions to toggle fuel pump state");
+inline const platform::Error ErrNoSelfTransfer = platform::Error::New("Prenos na samega sebe ni mogoč");
+inline const platform::Error ErrNoneExistentPrintingLocation = platform::Error::New("nonexistent printing location");
+inline const platform::Error ErrNotAllowedEvent = platform::Error::New("event is not allowed");
+inline const platform::Error ErrPrintingFailed = platform::Error::New("Prišlo je do napake pri tiskanju računa");
+inline const platform::Error ErrStartTimeAfterEndTime = platform::Error::New("start time is after end time");
+inline const platform::Error ErrTableNotFound = platform::Error::New("Poslana miza ne obstaja");
+inline const platform::Error ErrTablesRequireClosure =
+    platform::Error::New("open tables must be closed before ending work");
+inline const platform::Error ErrTimeLimitForReversalExceeded = platform::Error::New("time limit for reversal exceeded");
+inline const platform::Error ErrTimeLimitToChangeBuyerExceeded =
+    platform::Error::New("time limit to change buyer exceeded");
+inline const platform::Error ErrTimeLimitToChangePaymentTypeExceeded =
+    platform::Error::New("time limit to change payment type exceeded");
+inline const platform::Error ErrUnmappedProducts = platform::Error::New("unmapped products or options");
+inline const platform::Error ErrWrongTypeOfIncrement = platform::Error::New("wrong type of increment ");
 
 }  // namespace InternalErrors

@@ -12,5 +12,12 @@ TEST(InternalErrors, NotFoundIsRecognisedByIdentityEvenWhenWrapped) {
   EXPECT_TRUE(platform::Error::Wrap(ErrNotFound, "GetBillById").Is(ErrNotFound));
 }
 
+TEST(InternalErrors, ErrorsSharingATextStayApart) {
+  // The table-edit refusals read the same to the user but callers tell them apart by identity.
+  EXPECT_EQ(ErrCantEditTable.Message(), ErrNoPermissionEditTable.Message());
+  EXPECT_FALSE(ErrCantEditTable.Is(ErrNoPermissionEditTable));
+  EXPECT_FALSE(ErrNoPermissionEditTable.Is(ErrCantEditTable));
+}
+
 }  // namespace
 }  // namespace InternalErrors
