@@ -27,17 +27,10 @@ void exitNow(int status) {
 
 }  // namespace
 
-Controller::Controller(Collaborators with)
-    : exitProcess(exitNow),
-      grpc(std::move(with.grpc)),
-      printRequest(std::move(with.printRequest)),
-      db(std::move(with.db)),
-      registrationConnector(std::move(with.RegistrationConnector)),
-      paymentInProgress{-1, platform::ObjectId().Hex()},
-      localization(std::move(with.localization)),
-      mutexLock(std::move(with.mutexLock)) {}
+namespace {
 
-platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with) {
+// Fills each empty seam with its absent form; returns the names of those it filled, each followed by ", ".
+std::string fillAbsentSeams(Collaborators& with) {
   std::string absent;
   auto fill = [&absent](auto& slot, auto make, std::string_view name) {
     if (slot) return;
@@ -48,6 +41,31 @@ platform::Result<std::shared_ptr<Controller>> NewController(const platform::Cont
   fill(with.printRequest, Seams::AbsentPrintDispatcher, "print dispatcher");
   fill(with.localization, Seams::AbsentLocalization, "localisation");
   if (!with.mutexLock) with.mutexLock = std::make_shared<MutexLock::Controller>();
+  return absent;
+}
+
+Collaborators withAbsentSeams(Collaborators with) {
+  fillAbsentSeams(with);
+  return with;
+}
+
+}  // namespace
+
+Controller::Controller(Collaborators given)
+    : Controller(withAbsentSeams(std::move(given)), 0) {}
+
+Controller::Controller(Collaborators with, int)
+    : exitProcess(exitNow),
+      grpc(std::move(with.grpc)),
+      printRequest(std::move(with.printRequest)),
+      db(std::move(with.db)),
+      registrationConnector(std::move(with.RegistrationConnector)),
+      paymentInProgress{-1, platform::ObjectId().Hex()},
+      localization(std::move(with.localization)),
+      mutexLock(std::move(with.mutexLock)) {}
+
+platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with) {
+  std::string absent = fillAbsentSeams(with);
   absent.append(kNotBuiltYet);
   std::printf("Not available yet (their calls answer \"not available\"): %s\n", absent.c_str());
 

@@ -81,6 +81,7 @@ inline constexpr std::string_view kClosedByEmployee = "closed_by_employee";
 
 class Controller {
  public:
+  // Empty seams get their absent forms.
   explicit Controller(Collaborators with);
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
@@ -258,6 +259,11 @@ class Controller {
   // A report column titled `title` with `footer`, the currency sign put before or after its cells as
   // the request's currency settings say ("left" or "right"; anything else puts none).
   HTMLGenerator::Header GetHeader(const platform::Context& ctx, const std::string& title, const std::string& footer);
+  // The amount column: the text of "general.amount", summed.
+  HTMLGenerator::Header GetAmountHeader(const platform::Context& ctx);
+  // The columns of a tax-rate table in the request's language: rate, net, VAT, total; with consumption tax
+  // rate, consumption, net, VAT, consumption tax, total. Only the total column sums.
+  platform::List<HTMLGenerator::Header> GetVatGroupHeader(const platform::Context& ctx, bool hasConsumptionTax);
   // The options without repeats of one (option, group) pair, the first kept in order, and the quantity of
   // each kept one by its key (option id hex followed by group id hex); later repeats' quantities are ignored.
   static std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>> removeDuplicateValues(
@@ -281,6 +287,7 @@ class Controller {
   void SetPaymentInProgress(DataStructures::PaymentInProgress value);
 
  private:
+  Controller(Collaborators complete, int);
   friend platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with);
   static constexpr std::string_view kSpanType = "Logic";
 

@@ -177,6 +177,31 @@ HTMLGenerator::Header Controller::GetHeader(const platform::Context& ctx, const 
   return header;
 }
 
+HTMLGenerator::Header Controller::GetAmountHeader(const platform::Context& ctx) {
+  return GetHeader(ctx, localization->GetLocale(usercontext::GetLocaleCode(ctx), "general.amount"), "SUM");
+}
+
+platform::List<HTMLGenerator::Header> Controller::GetVatGroupHeader(const platform::Context& ctx,
+                                                                   bool hasConsumptionTax) {
+  const auto language = usercontext::GetLocaleCode(ctx);
+  auto text = [&](std::string_view key) { return localization->GetLocale(language, key); };
+  platform::List<HTMLGenerator::Header> columns;
+  HTMLGenerator::Header rate;
+  rate.Name = text("general.rate");
+  rate.Footer = text("general.total") + ":";
+  columns.push_back(std::move(rate));
+  if (hasConsumptionTax) {
+    HTMLGenerator::Header consumption;
+    consumption.Name = text("general.consumption");
+    columns.push_back(std::move(consumption));
+  }
+  columns.push_back(GetHeader(ctx, text("general.net"), ""));
+  columns.push_back(GetHeader(ctx, text("general.vat"), ""));
+  if (hasConsumptionTax) columns.push_back(GetHeader(ctx, text("general.consumption_tax"), ""));
+  columns.push_back(GetHeader(ctx, text("general.total"), "SUM"));
+  return columns;
+}
+
 std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>>
 Controller::removeDuplicateValues(const platform::List<DataStructures::Option>& options) {
   std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>> out;

@@ -306,6 +306,41 @@ TEST_F(ControllerTest, HeaderPlacesTheCurrencySign) {
   EXPECT_EQ(controller_->GetHeader(ctx_, "Stopnja", ""), bare) << "no currency settings in the context: no sign";
 }
 
+// Texts of a fake bundle: the key in brackets with the language, so a test sees which key and language.
+class Texts final : public Seams::Localization {
+ public:
+  std::string GetLocale(std::string_view language, std::string_view key) override {
+    return "[" + std::string(language) + ":" + std::string(key) + "]";
+  }
+};
+
+TEST_F(ControllerTest, TaxRateColumnsInTheRequestsLanguage) {
+  Collaborators with;
+  with.db = db_;
+  with.localization = std::make_shared<Texts>();
+  Controller c(std::move(with));
+  DataStructures::CurrencyConfig currency;
+  currency.PrintString = "EUR";
+  currency.PrintTextPosition = "right";
+  const auto ctx = ctx_.WithValue(usercontext::CurrencyConfigCtxKey, currency).WithValue(usercontext::LocaleCtxKey,
+                                                                                          std::string("en"));
+  auto describe = [](const platform::List<HTMLGenerator::Header>& columns) {
+    std::string out;
+    for (const auto& h : columns) out += h.Name + "|" + h.Append + "|" + h.Footer + " ";
+    return out;
+  };
+  EXPECT_EQ(describe(c.GetVatGroupHeader(ctx, false)),
+            "[en:general.rate]||[en:general.total]: [en:general.net]|EUR| [en:general.vat]|EUR| "
+            "[en:general.total]|EUR|SUM ");
+  EXPECT_EQ(describe(c.GetVatGroupHeader(ctx, true)),
+            "[en:general.rate]||[en:general.total]: [en:general.consumption]|| [en:general.net]|EUR| "
+            "[en:general.vat]|EUR| [en:general.consumption_tax]|EUR| [en:general.total]|EUR|SUM ");
+  const auto amount = c.GetAmountHeader(ctx);
+  EXPECT_EQ(amount.Name, "[en:general.amount]");
+  EXPECT_EQ(amount.Footer, "SUM");
+  EXPECT_EQ(amount.Append, "EUR");
+}
+
 TEST(RemoveDuplicateValues, FirstOfEachOptionAndGroupKept) {
   const auto id = [](std::string_view hex) { return *platform::ObjectId::FromHex(hex); };
   const auto milk = id("650000000000000000000001"), sugar = id("650000000000000000000002");
