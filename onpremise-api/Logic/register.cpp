@@ -120,7 +120,7 @@ platform::Result<std::int64_t> Controller::GetServerTime(const platform::Context
   if (mutexLock->GetConnectedStatus()) {
     auto cloudMillis = grpc->GetServerTime(span.Ctx());
     if (!cloudMillis) return platform::Fail(cloudMillis.error());
-    const auto local = platform::Time::Now();
+    const auto local = now();
     const std::int64_t difference = std::llabs(*cloudMillis - local.UnixMilli());
     auto stored = db->SetServerTime(span.Ctx(), {platform::Time::UnixMilli(*cloudMillis, local.Location()), local,
                                                  difference});
