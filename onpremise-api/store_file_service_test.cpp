@@ -1,6 +1,9 @@
 // The service binary on store files it did not leave in order: cut short, or present but empty.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/temp_dir.h"
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
 
 extern char** environ;
 
@@ -33,11 +37,43 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// A loopback port that was free a moment ago.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The status line of the answer to one request without a body; "" when nothing came.
+std::string StatusLine(int port, const std::string& method, const std::string& target, const std::string& headers) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+                                "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)write(fd, request.data(), request.size());
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
 class StoreFileServiceTest : public ::testing::Test {
  protected:
-  // Starts the service on the store file `dbPath`, listening on a port of the system's choice, with
-  // no error-tracker or tracer address; its output goes to files.
-  void Spawn(const std::string& dbPath) {
+  // Starts the service on the store file `dbPath`, listening on `address` (a port of the system's choice
+  // by default), with no error-tracker or tracer address; its output goes to files.
+  void Spawn(const std::string& dbPath, const std::string& address = "127.0.0.1:0") {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       std::string_view entry(*e);
@@ -47,7 +83,7 @@ class StoreFileServiceTest : public ::testing::Test {
       }
     }
     env.push_back("DB_PATH=" + dbPath);
-    env.push_back("SERVER_PORT_TESTING=127.0.0.1:0");
+    env.push_back("SERVER_PORT_TESTING=" + address);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -156,6 +192,45 @@ TEST_F(StoreFileServiceTest, AnEmptyStoreFileStartsANewInstallationAndSaysSo) {
   EXPECT_GT(fs::file_size(path), 0u);
   RunOnce(path);
   EXPECT_THAT(ReadFile(out_), ::testing::Not(HasSubstr("was empty")));
+}
+
+TEST_F(StoreFileServiceTest, AResetAnswersThenRemovesTheStoreAndEndsWithStatusZero) {
+  const std::string path = dir_.File("bolt.db");
+  RunOnce(path);
+  // An employee of the catalogue set in use, who may ask for the reset.
+  const auto employeeId = *platform::ObjectId::FromHex("0000000000000000000000e1");
+  {
+    ::setenv("DB_PATH", path.c_str(), 1);
+    auto store = BoltDB::BoltDB::New();
+    ASSERT_TRUE(store) << store.error().Message();
+    const platform::Context ctx;
+    auto config = (*store)->GetDatabaseConfig(ctx);
+    ASSERT_TRUE(config);
+    ASSERT_TRUE((*store)->SetUpSchema(ctx, config->CurrentlyUsedDatabase));
+    DataStructures::Employee employee;
+    employee.Id = employeeId;
+    ASSERT_TRUE((*store)->CreateEmployees(ctx, platform::List<DataStructures::Employee>{employee},
+                                          config->CurrentlyUsedDatabase));
+    ASSERT_TRUE((*store)->Close());
+    ::unsetenv("DB_PATH");
+  }
+
+  const int port = FreePort();
+  Spawn(path, "127.0.0.1:" + std::to_string(port));
+  ASSERT_TRUE(WaitForOutput("Starting server on port")) << ReadFile(err_);
+  std::string answer;
+  for (int i = 0; i < 200 && answer.empty(); ++i) {
+    answer = StatusLine(port, "GET", "/api/onpremise/v1/ping", "");
+    if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(answer, "HTTP/1.1 200 OK");
+  EXPECT_EQ(StatusLine(port, "POST", "/api/onpremise/v1/cash_registers/reset", ""),
+            "HTTP/1.1 500 Internal Server Error");
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(StatusLine(port, "POST", "/api/onpremise/v1/cash_registers/reset", "User: " + employeeId.Hex() + "\r\n"),
+            "HTTP/1.1 200 OK");
+  EXPECT_EQ(WaitExit(), 0) << ReadFile(err_);
+  EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 
 namespace Seams {
@@ -44,6 +45,10 @@ struct CloudHooks {
   std::function<platform::Result<void>(const platform::Context&, bool sendToAll)> syncWithCloud;
   // The interval scheduler, started as a task after the first successful full download.
   std::function<void(const platform::Context&)> startIntervalSync;
+  // Prints a delivery order's ticket (with `firstTime`, only its lines not printed yet).
+  std::function<platform::Result<void>(const platform::Context&, const std::string& database, bool firstTime,
+                                       const DataStructures::WoltOrderBill&)>
+      printWoltOrder;
   // Run in this order at the end of every full download that switched the catalogue set; the first error
   // becomes the download's.
   std::vector<std::function<platform::Result<void>(const platform::Context&)>> initFuncs;
