@@ -115,6 +115,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   cloud->SetHooks(Seams::CloudHooks{
       .syncWithCloud = {},
       .startIntervalSync = [c = *logic](const platform::Context& ctx) { (void)c->StartIntervalChecking(ctx); },
+      .printWoltOrder = {},
       .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
                     [c = *logic](const platform::Context& ctx) { return c->DeleteOrphanedBillsAndTables(ctx); }},
   });
