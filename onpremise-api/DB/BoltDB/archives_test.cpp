@@ -49,7 +49,7 @@ TEST_F(ArchivesTest, ArchivedBillsAreStampedAndReadInTimeKeyOrder) {
     ASSERT_TRUE(db_->CreateArchivedBill(ctx_, archived));
   }
   auto read = db_->GetArchivedBills(ctx_, start);
-  ASSERT_TRUE(read.Status) << read.Status.error().Message();
+  ASSERT_TRUE(read.Complete()) << read.Failure->Message();
   EXPECT_EQ(Keys(read.Records), (Keyset{"z-first", "a-second"})) << "time-key order, not UUID order";
   EXPECT_GE(read.Records[0].OrderBill.LastEditTimestamp, start) << "stamped with the archiving time";
   EXPECT_EQ(read.Records[0].DeletedTimestamp, Time::Unix(6)) << "the caller's time is kept";
@@ -58,7 +58,7 @@ TEST_F(ArchivesTest, ArchivedBillsAreStampedAndReadInTimeKeyOrder) {
   const auto second = read.Records[1].OrderBill.LastEditTimestamp;
   EXPECT_EQ(Keys(db_->GetArchivedBills(ctx_, second).Records), Keyset{"a-second"});
   auto after = db_->GetArchivedBills(ctx_, Time::Now().Add(std::chrono::hours(1)));
-  EXPECT_TRUE(after.Status && after.Records.empty());
+  EXPECT_TRUE(after.Complete() && after.Records.empty());
 
   // Archiving a UUID again replaces the record and adds a second index entry.
   DeletedOrderBill again;
@@ -85,7 +85,7 @@ TEST_F(ArchivesTest, RecordsWithEqualTimeKeysAreAllIndexed) {
                                                                         {"2023-11-15T00:13:20.125+02:00", "line-c"}}));
   Reopen();
   auto read = db_->GetDeletedProducts(ctx_, at);
-  ASSERT_TRUE(read.Status);
+  ASSERT_TRUE(read.Complete());
   EXPECT_EQ(Keys(read.Records), (Keyset{"line-b", "line-a", "line-c"}));
 }
 
@@ -118,8 +118,8 @@ TEST_F(ArchivesTest, ATimeRangeReadKeepsWhatItReadBeforeAFailure) {
   Write([](platform::kv::Txn& tx) { return tx.GetBucket(kDeletedProducts)->Delete("l2"); });
   Reopen();
   auto read = db_->GetDeletedProducts(ctx_, at);
-  ASSERT_FALSE(read.Status);
-  EXPECT_TRUE(read.Status.error().Is(InternalErrors::ErrNotFound));
+  ASSERT_FALSE(read.Complete());
+  EXPECT_TRUE(read.Failure->Is(InternalErrors::ErrNotFound));
   EXPECT_EQ(Keys(read.Records), Keyset{"l1"});
   EXPECT_EQ(reports_.size(), 1u) << "the range read reports its not-found";
 }
