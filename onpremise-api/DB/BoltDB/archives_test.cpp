@@ -69,7 +69,7 @@ TEST_F(ArchivesTest, ArchivedBillsAreStampedAndReadInTimeKeyOrder) {
   EXPECT_EQ(Keys(twice.Records), (Keyset{"z-first", "a-second", "z-first"}));
   EXPECT_EQ(twice.Records[0].Type, "closed_by_employee");
   EXPECT_EQ(db_->GetArchivedBillByUuid(ctx_, "z-first")->Type, "closed_by_employee");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 // Two records with the same time key both stay in the index: the later one steps on by a millisecond.
@@ -106,7 +106,7 @@ TEST_F(ArchivesTest, DeletedProductsAreFoundByTimeByLineAndByBill) {
   EXPECT_TRUE(!product && product.error().Is(InternalErrors::ErrNotFound));
   auto bill = db_->GetArchivedBillByUuid(ctx_, "none");
   EXPECT_TRUE(!bill && bill.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ArchivesTest, ATimeRangeReadKeepsWhatItReadBeforeAFailure) {
@@ -121,7 +121,7 @@ TEST_F(ArchivesTest, ATimeRangeReadKeepsWhatItReadBeforeAFailure) {
   ASSERT_FALSE(read.Complete());
   EXPECT_TRUE(read.Failure->Is(InternalErrors::ErrNotFound));
   EXPECT_EQ(Keys(read.Records), Keyset{"l1"});
-  EXPECT_EQ(reports_.size(), 1u) << "the range read reports its not-found";
+  EXPECT_EQ(reports_.Count(), 1u) << "the range read reports its not-found";
 }
 
 TEST_F(ArchivesTest, DeliveryOrdersAreKeptUnderThePlatformId) {
@@ -133,7 +133,7 @@ TEST_F(ArchivesTest, DeliveryOrdersAreKeptUnderThePlatformId) {
   };
   auto absent = db_->GetWoltOrderBillByWoltId(ctx_, "w1");
   EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u) << "an absent delivery order is reported";
+  EXPECT_EQ(reports_.Count(), 1u) << "an absent delivery order is reported";
 
   ASSERT_TRUE(db_->UpdateWoltOrderBill(ctx_, order("w2", "created")));
   ASSERT_TRUE(db_->ReplaceWoltOrderBills(ctx_, {order("w3", ""), order("w1", "first"), order("w1", "later")}));
