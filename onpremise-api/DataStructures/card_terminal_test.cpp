@@ -6,12 +6,13 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
-using testing::At;
-using testing::ExpectGoldenJSON;
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
 
 TEST(PosTransactionStatus, ReadsNumbersAndCloudNamesAndWritesNumbers) {
   struct Case {

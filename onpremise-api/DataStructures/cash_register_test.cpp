@@ -5,13 +5,14 @@
 #include <string>
 
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
-using testing::At;
-using testing::ExpectGoldenJSON;
-using testing::Id;
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
+using test_support::Id;
 
 CashRegisterWithBusinessUnit sampleRegister() {
   CashRegisterWithBusinessUnit r;

@@ -5,13 +5,14 @@
 #include <chrono>
 
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::At;
-using testing::ExpectGoldenJSON;
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
 
 const std::string kZeroTime = R"("0001-01-01T00:00:00Z")";
 const std::string kPrice = R"({"amount":0,"currency":""})";

@@ -1,5 +1,6 @@
 // Test helper for the record tests: a record must encode to its golden JSON text byte for byte, and the
-// text must decode back to an equal record that encodes to the same text again.
+// text must decode back to an equal record that encodes to the same text again. The ids and times of
+// the records are written with test_support::Id and test_support::At (testing/support/values.h).
 //
 // Thread safety: test code only.
 #pragma once
@@ -11,7 +12,7 @@
 
 #include "libs/platform/json/codec.h"
 
-namespace DataStructures::testing {
+namespace DataStructures::golden_json {
 
 template <class T>
 void ExpectGoldenJSON(const T& value, std::string_view golden) {
@@ -24,7 +25,4 @@ void ExpectGoldenJSON(const T& value, std::string_view golden) {
   EXPECT_EQ(platform::json::Encode(*back).value(), golden);
 }
 
-inline platform::ObjectId Id(std::string_view hex) { return platform::ObjectId::FromHex(hex).value(); }
-inline platform::Time At(std::string_view rfc3339) { return platform::Time::Parse(rfc3339).value(); }
-
-}  // namespace DataStructures::testing
+}  // namespace DataStructures::golden_json

@@ -7,28 +7,16 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/reports.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
-using testing::At;
-using testing::ExpectGoldenJSON;
-using testing::Id;
-
-class ReportCollector {
- public:
-  ReportCollector() {
-    previous_ = platform::sentry::SetCaptureHookForTesting(
-        [this](const platform::Error& err) { messages.push_back(err.Message()); });
-  }
-  ~ReportCollector() { platform::sentry::SetCaptureHookForTesting(previous_); }
-  std::vector<std::string> messages;
-
- private:
-  platform::sentry::CaptureHook previous_;
-};
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
+using test_support::Id;
 
 PosPaymentData samplePosData() {
   PosPaymentData d;
@@ -133,10 +121,10 @@ TEST(PaymentType, SettingsComeFromTheLegacyFieldFirstThenFromTheEncodedConfigura
   EXPECT_EQ(wallet.GetCashlessConfig(), (CashlessConfig{"k", "CASH"}));
   EXPECT_EQ(wallet.GetMyCardsConfig(), std::nullopt);
 
-  ReportCollector reports;
+  test_support::ReportCollector reports;
   wallet.IntegrationConfig = platform::RawJSON("[]");
   EXPECT_EQ(wallet.GetCashlessConfig(), std::nullopt);
-  EXPECT_EQ(reports.messages.size(), 1u);
+  EXPECT_EQ(reports.Count(), 1u);
 }
 
 TEST(PaymentType, PopulateIntegrationFromLegacyFields) {
@@ -244,12 +232,12 @@ TEST(PaymentIntegrationData, ReadsEachTypeAndKeepsFreeValuesOfOtherTypes) {
 }
 
 TEST(PaymentIntegrationData, AMemberThatDoesNotDecodeFailsTheEnclosingRecordAndIsReported) {
-  ReportCollector reports;
+  test_support::ReportCollector reports;
   auto payment = platform::json::Decode<ProcessPayments>(
       R"({"bill_uuid":"b","integration_data":{"integration_type":"moje_karte","data":"text"}})");
   ASSERT_FALSE(payment.has_value());
   EXPECT_EQ(payment.error().Message(), "json: cannot unmarshal string into value of type MojeKarteTransactionData");
-  EXPECT_EQ(reports.messages.size(), 1u);
+  EXPECT_EQ(reports.Count(), 1u);
 
   for (const char* notAnObject : {R"([1])", R"("pos")", R"({"integration_type":5})"}) {
     EXPECT_FALSE(platform::json::Decode<PaymentIntegrationData>(notAnObject).has_value()) << notAnObject;

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
-using testing::At;
-using testing::ExpectGoldenJSON;
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
 
 TEST(ReportRecords, KeysWithoutATagOfTheirOwnKeepTheMemberName) {
   ExpectGoldenJSON(TogetherPayments{"Gotovina", 12500000}, R"({"PaymentType":"Gotovina","TotalPrice":12500000})");
@@ -42,7 +43,7 @@ TEST(ReportRecords, EndOfDayTurnoverKeysInOrder) {
 
 TEST(PrintRequest, PayloadIsBase64AndNullWhenAbsent) {
   PrintRequest request;
-  request.PrinterId = testing::Id("5f3a9c1b2d4e6f708192a3b4");
+  request.PrinterId = test_support::Id("5f3a9c1b2d4e6f708192a3b4");
   request.Type = SlipPrintout;
   request.Uuid = "r-1";
   request.Data = platform::Bytes(std::string("\x1b@Hi\xff", 5));

@@ -4,18 +4,18 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
-#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/reports.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::At;
-using testing::ExpectGoldenJSON;
-using testing::Id;
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
+using test_support::Id;
 
 Employee sampleEmployee() {
   Employee e;
@@ -199,19 +199,6 @@ TEST(StaffJSON, ReturnablePackagingRecords) {
                    R"("total_issued_price":9000000,"issued_qty":3}]})");
 }
 
-// Collects what the conversions report to the error tracker.
-class CapturedReports {
- public:
-  CapturedReports() {
-    previous_ = platform::sentry::SetCaptureHookForTesting([this](const platform::Error& e) { messages.push_back(e.Message()); });
-  }
-  ~CapturedReports() { platform::sentry::SetCaptureHookForTesting(previous_); }
-  std::vector<std::string> messages;
-
- private:
-  platform::sentry::CaptureHook previous_;
-};
-
 TEST(FuelPump, StateNameFollowsOnlineThenErrorThenTheControllersName) {
   struct Case {
     bool online, inError;
@@ -247,7 +234,7 @@ TEST(FuelPump, RunningFuellingAndBufferedTransactionsAreScaled) {
   status.Fuelling = DOMS::FuellingData{"5", "001234", "12", "01"};
   const DOMS::Decimals decimals{3, 3, 2};
 
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   const FuelPump pump = FuelPump::ToFuelPump(diesel, decimals, status);
   ASSERT_TRUE(pump.ActiveFueling.has_value());
   EXPECT_EQ(pump.ActiveFueling->Amount, 12340000);
@@ -262,7 +249,7 @@ TEST(FuelPump, RunningFuellingAndBufferedTransactionsAreScaled) {
   const FuelPumpTransaction tx = FuelPumpTransaction::ToFuelPumpTransaction(std::nullopt, decimals, entry);
   ExpectGoldenJSON(tx, R"({"transaction_id":"0042","lock_id":"7","amount":-1500000,"volume":2500000,)"
                        R"("product":null,"is_error":true})");
-  EXPECT_TRUE(reports.messages.empty());
+  EXPECT_EQ(reports.Count(), 0u);
 }
 
 TEST(FuelPump, ARawValueThatIsNoNumberCountsAsZeroAndIsReportedOnce) {
@@ -270,18 +257,18 @@ TEST(FuelPump, ARawValueThatIsNoNumberCountsAsZeroAndIsReportedOnce) {
   status.SubStates.Online = true;
   status.MainStateName = "Fuelling";
   status.Fuelling = DOMS::FuellingData{"12a", "1000", "", ""};
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   const FuelPump pump = FuelPump::ToFuelPump(std::nullopt, DOMS::Decimals{3, 2, 2}, status);
   ASSERT_TRUE(pump.ActiveFueling.has_value());
   EXPECT_EQ(pump.ActiveFueling->Volume, 0);
   EXPECT_EQ(pump.ActiveFueling->Amount, 10000000);
-  ASSERT_EQ(reports.messages.size(), 1u);
+  ASSERT_EQ(reports.Count(), 1u);
 
   const FuelPumpTransaction tx = FuelPumpTransaction::ToFuelPumpTransaction(
       std::nullopt, DOMS::Decimals{3, 2, 2}, DOMS::TransactionBufferEntry{"01", "9", "", "", "x", "100", "", false});
   EXPECT_EQ(tx.Amount, 0);
   EXPECT_EQ(tx.Volume, 1000000);
-  EXPECT_EQ(reports.messages.size(), 2u);
+  EXPECT_EQ(reports.Count(), 2u);
 }
 
 }  // namespace

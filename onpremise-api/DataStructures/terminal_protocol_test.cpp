@@ -7,7 +7,7 @@
 namespace DataStructures {
 namespace {
 
-using testing::ExpectGoldenJSON;
+using golden_json::ExpectGoldenJSON;
 
 const std::string kHeader = R"({"MessageCategory":"Payment","MessageClass":"Service","MessageType":"Request",)"
                             R"("POIID":"T1","ProtocolVersion":"3.1","SaleID":"s-1","ServiceID":"42"})";

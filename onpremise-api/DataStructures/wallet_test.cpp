@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "onpremise-api/DataStructures/golden_json_test.h"
+#include "testing/support/values.h"
 
 namespace DataStructures {
 namespace {
 
-using testing::At;
-using testing::ExpectGoldenJSON;
-using testing::Id;
+using golden_json::ExpectGoldenJSON;
+using test_support::At;
+using test_support::Id;
 
 TEST(WalletMessages, GoldenJSON) {
   ExpectGoldenJSON(KastrelCashlessLedgerRequest{"04A1B2", "CASH", 2500000, "", ""},

@@ -12,7 +12,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/methods.h"
 
-namespace testing {
+namespace fake_cloud {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -293,4 +293,4 @@ bool FakeCloud::stopping() const {
   return stopping_;
 }
 
-}  // namespace testing
+}  // namespace fake_cloud

@@ -32,7 +32,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/errors/error.h"
 
-namespace testing {
+namespace fake_cloud {
 
 // Client metadata of a call, keys in lower case as gRPC delivers them.
 using FakeCloudMetadata = std::multimap<std::string, std::string>;
@@ -140,4 +140,4 @@ class FakeCloud {
   std::vector<std::shared_ptr<FakeExchange>> exchanges_;    // GUARDED_BY(mu_)
 };
 
-}  // namespace testing
+}  // namespace fake_cloud

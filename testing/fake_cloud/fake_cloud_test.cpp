@@ -7,7 +7,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
 
-namespace testing {
+namespace fake_cloud {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -17,7 +17,7 @@ void withDeadline(grpc::ClientContext& context, std::chrono::milliseconds timeou
   context.set_deadline(std::chrono::system_clock::now() + timeout);
 }
 
-class FakeCloudTest : public Test {
+class FakeCloudTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto started = FakeCloud::Start();
@@ -144,4 +144,4 @@ TEST_F(FakeCloudTest, StoppingEndsAStreamTheTestLeftOpen) {
 }
 
 }  // namespace
-}  // namespace testing
+}  // namespace fake_cloud

@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "libs/platform/sentry/capture.h"
+#include <string>
+#include <vector>
+
+#include "testing/support/reports.h"
 
 namespace CommonFunctions {
 namespace {
-
-// Collects the errors reported while it lives.
-class CapturedReports {
- public:
-  CapturedReports() {
-    previous_ = platform::sentry::SetCaptureHookForTesting(
-        [this](const platform::Error& err) { messages_.push_back(err.Message()); });
-  }
-  ~CapturedReports() { platform::sentry::SetCaptureHookForTesting(previous_); }
-  const std::vector<std::string>& Messages() const { return messages_; }
-
- private:
-  platform::sentry::CaptureHook previous_;
-  std::vector<std::string> messages_;
-};
 
 TEST(CommonFunctions, ArrayToPrimitiveObjectIdKeepsPlacesAndReportsEachBadText) {
   const std::string valid = "5f3a9c1b2d4e6f708192a3b4";
@@ -38,7 +26,7 @@ TEST(CommonFunctions, ArrayToPrimitiveObjectIdKeepsPlacesAndReportsEachBadText) 
        {"the provided hex string is not a valid ObjectID", "encoding/hex: invalid byte: U+007A 'z'"}},
   };
   for (const auto& c : cases) {
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     const auto ids = ArrayToPrimitiveObjectId(c.texts);
     std::vector<std::string> gotHex;
     for (const auto& id : ids) gotHex.push_back(id.Hex());

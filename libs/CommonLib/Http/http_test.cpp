@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 
-#include "libs/platform/sentry/capture.h"
 #include "testing/http_fake/http_fake.h"
+#include "testing/support/reports.h"
 
 namespace Http {
 namespace {
@@ -15,19 +14,12 @@ using namespace std::chrono_literals;
 // Counts the error reports made while it lives; the console echo is swallowed.
 class Reports {
  public:
-  Reports() {
-    previous_ = platform::sentry::SetCaptureHookForTesting([this](const platform::Error&) { ++count_; });
-    ::testing::internal::CaptureStdout();
-  }
-  ~Reports() {
-    ::testing::internal::GetCapturedStdout();
-    platform::sentry::SetCaptureHookForTesting(previous_);
-  }
-  int Count() const { return count_; }
+  Reports() { ::testing::internal::CaptureStdout(); }
+  ~Reports() { ::testing::internal::GetCapturedStdout(); }
+  int Count() const { return static_cast<int>(collected_.Count()); }
 
  private:
-  std::atomic<int> count_{0};
-  platform::sentry::CaptureHook previous_;
+  test_support::ReportCollector collected_;
 };
 
 http_fake::Reply reply(int status, std::string body, std::chrono::milliseconds delay = 0ms) {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "libs/platform/sentry/capture.h"
+#include "testing/support/reports.h"
 
 namespace platform {
 namespace {
@@ -32,15 +32,11 @@ TEST(Background, TaskKeepsValuesOutlivesTheRequestAndHasItsOwnDeadline) {
 }
 
 TEST(Background, EscapingExceptionIsCaughtAndReported) {
-  std::atomic<int> reports{0};
-  auto previous = sentry::SetCaptureHookForTesting([&](const Error& e) {
-    if (e.Message().find("journal event: disk gone") != std::string::npos) ++reports;
-  });
+  test_support::ReportCollector reports;
   RunInBackground(Context(), "journal event", 30s, [](const Context&) { throw std::runtime_error("disk gone"); });
   RunInBackground(Context(), "journal event", 30s, [](const Context&) { throw 42; });
   ASSERT_TRUE(WaitForBackgroundTasks(60s));
-  sentry::SetCaptureHookForTesting(previous);
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(reports.CountContaining("journal event: disk gone"), 1u);
   EXPECT_EQ(RunningBackgroundTasks(), 0u);
 }
 

@@ -31,27 +31,31 @@ Result<void> storeIndexed(Txn& tx, std::string_view bucket, std::string_view ind
   return {};
 }
 
-// The records named by the time index from the time key of `from` on, in key order, up to the first
-// failure: a named record that is missing (ErrNotFound) or does not decode. A missing index reads as empty.
+// The time-range read `operation`: the records named by the time index from the time key of `from` on,
+// in key order, up to the first failure, which is a named record that is missing (ErrNotFound) or does
+// not decode. A missing index reads as empty. The failure is the operation's, reported as every failure
+// is (Reports::All); the answer keeps the records read before it, so they are collected beside the
+// transaction's own answer.
 template <class T>
-void readFrom(Txn& tx, std::string_view bucket, std::string_view indexes, const Time& from,
-              DB::DB::TimeRangeRead<T>& read) {
-  auto index = bucketAt(tx, {indexes, kTimestampIndex});
-  if (!index) return;
-  auto records = bucketAt(tx, {bucket});
-  auto cursor = index->OpenCursor();
-  for (auto entry = cursor.Seek(from.Format()); entry; entry = cursor.Next()) {
-    if (!records) {
-      read.Status = Fail(InternalErrors::ErrNotFound);
-      return;
+::DB::Partial<T> readFrom(platform::kv::Env& env, const Context& ctx, std::string_view operation,
+                          std::string_view bucket, std::string_view indexes, const Time& from) {
+  ::DB::Partial<T> read;
+  auto done = run(env, ctx, operation, Access::Read, [&](Txn& tx) -> Result<void> {
+    read.Records = platform::List<T>::Empty();
+    auto index = bucketAt(tx, {indexes, kTimestampIndex});
+    if (!index) return {};
+    auto records = bucketAt(tx, {bucket});
+    auto cursor = index->OpenCursor();
+    for (auto entry = cursor.Seek(from.Format()); entry; entry = cursor.Next()) {
+      if (!records) return Fail(InternalErrors::ErrNotFound);
+      auto record = getRecord<T>(*records, entry->Value);
+      if (!record) return Fail(record.error());
+      read.Records.push_back(std::move(*record));
     }
-    auto record = getRecord<T>(*records, entry->Value);
-    if (!record) {
-      read.Status = Fail(record.error());
-      return;
-    }
-    read.Records.push_back(std::move(*record));
-  }
+    return {};
+  });
+  if (!done) read.Failure = done.error();
+  return read;
 }
 
 }  // namespace
@@ -65,21 +69,14 @@ Result<void> BoltDB::CreateArchivedBill(const Context& ctx, const DeletedOrderBi
   });
 }
 
-DB::DB::TimeRangeRead<DeletedOrderBill> BoltDB::GetArchivedBills(const Context& ctx, const Time& from) {
-  TimeRangeRead<DeletedOrderBill> read;
-  auto r = view(ctx, "GetArchivedBills", [&](Txn& tx) -> Result<void> {
-    read = {};
-    readFrom(tx, kTabArchives, kTabArchivesIndexes, from, read);
-    return read.Status;
-  });
-  if (!r) read.Status = r;
-  return read;
+::DB::Partial<DeletedOrderBill> BoltDB::GetArchivedBills(const Context& ctx, const Time& from) {
+  return readFrom<DeletedOrderBill>(*db_, ctx, "GetArchivedBills", kTabArchives, kTabArchivesIndexes, from);
 }
 
 Result<DeletedOrderBill> BoltDB::GetArchivedBillByUuid(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Read(
-      *this, ctx, "GetArchivedBillByUuid",
-      [&](Txn& tx) { return recordAt<DeletedOrderBill>(tx, {kTabArchives}, uuid); }, NotFound::Return);
+  return view(
+      ctx, "GetArchivedBillByUuid", [&](Txn& tx) { return recordAt<DeletedOrderBill>(tx, {kTabArchives}, uuid); },
+      Reports::AllButNotFound);
 }
 
 Result<void> BoltDB::CreateDeletedProducts(const Context& ctx, const DeletedProduct& product) {
@@ -89,26 +86,19 @@ Result<void> BoltDB::CreateDeletedProducts(const Context& ctx, const DeletedProd
   });
 }
 
-DB::DB::TimeRangeRead<DeletedProduct> BoltDB::GetDeletedProducts(const Context& ctx, const Time& from) {
-  TimeRangeRead<DeletedProduct> read;
-  auto r = view(ctx, "GetDeletedProducts", [&](Txn& tx) -> Result<void> {
-    read = {};
-    readFrom(tx, kDeletedProducts, kDeletedProductsIndexes, from, read);
-    return read.Status;
-  });
-  if (!r) read.Status = r;
-  return read;
+::DB::Partial<DeletedProduct> BoltDB::GetDeletedProducts(const Context& ctx, const Time& from) {
+  return readFrom<DeletedProduct>(*db_, ctx, "GetDeletedProducts", kDeletedProducts, kDeletedProductsIndexes, from);
 }
 
 Result<DeletedProduct> BoltDB::GetDeletedProductByUuid(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Read(
-      *this, ctx, "GetDeletedProductByUuid",
-      [&](Txn& tx) { return recordAt<DeletedProduct>(tx, {kDeletedProducts}, uuid); }, NotFound::Return);
+  return view(
+      ctx, "GetDeletedProductByUuid", [&](Txn& tx) { return recordAt<DeletedProduct>(tx, {kDeletedProducts}, uuid); },
+      Reports::AllButNotFound);
 }
 
 Result<platform::List<DeletedProduct>> BoltDB::GetDeletedProductsByBillUUid(const Context& ctx,
                                                                             const std::string& billUuid) {
-  return OpenBills::Read(*this, ctx, "GetDeletedProductsByBillUUid", [&](Txn& tx) {
+  return view(ctx, "GetDeletedProductsByBillUUid", [&](Txn& tx) {
     return decodeWhere<DeletedProduct>(tx, {kDeletedProducts},
                                        [&](const DeletedProduct& p) { return p.BillUuid == billUuid; });
   });

@@ -49,7 +49,7 @@ TEST_F(ArchivesTest, ArchivedBillsAreStampedAndReadInTimeKeyOrder) {
     ASSERT_TRUE(db_->CreateArchivedBill(ctx_, archived));
   }
   auto read = db_->GetArchivedBills(ctx_, start);
-  ASSERT_TRUE(read.Status) << read.Status.error().Message();
+  ASSERT_TRUE(read.Complete()) << read.Failure->Message();
   EXPECT_EQ(Keys(read.Records), (Keyset{"z-first", "a-second"})) << "time-key order, not UUID order";
   EXPECT_GE(read.Records[0].OrderBill.LastEditTimestamp, start) << "stamped with the archiving time";
   EXPECT_EQ(read.Records[0].DeletedTimestamp, Time::Unix(6)) << "the caller's time is kept";
@@ -58,7 +58,7 @@ TEST_F(ArchivesTest, ArchivedBillsAreStampedAndReadInTimeKeyOrder) {
   const auto second = read.Records[1].OrderBill.LastEditTimestamp;
   EXPECT_EQ(Keys(db_->GetArchivedBills(ctx_, second).Records), Keyset{"a-second"});
   auto after = db_->GetArchivedBills(ctx_, Time::Now().Add(std::chrono::hours(1)));
-  EXPECT_TRUE(after.Status && after.Records.empty());
+  EXPECT_TRUE(after.Complete() && after.Records.empty());
 
   // Archiving a UUID again replaces the record and adds a second index entry.
   DeletedOrderBill again;
@@ -69,7 +69,7 @@ TEST_F(ArchivesTest, ArchivedBillsAreStampedAndReadInTimeKeyOrder) {
   EXPECT_EQ(Keys(twice.Records), (Keyset{"z-first", "a-second", "z-first"}));
   EXPECT_EQ(twice.Records[0].Type, "closed_by_employee");
   EXPECT_EQ(db_->GetArchivedBillByUuid(ctx_, "z-first")->Type, "closed_by_employee");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 // Two records with the same time key both stay in the index: the later one steps on by a millisecond.
@@ -85,7 +85,7 @@ TEST_F(ArchivesTest, RecordsWithEqualTimeKeysAreAllIndexed) {
                                                                         {"2023-11-15T00:13:20.125+02:00", "line-c"}}));
   Reopen();
   auto read = db_->GetDeletedProducts(ctx_, at);
-  ASSERT_TRUE(read.Status);
+  ASSERT_TRUE(read.Complete());
   EXPECT_EQ(Keys(read.Records), (Keyset{"line-b", "line-a", "line-c"}));
 }
 
@@ -106,7 +106,7 @@ TEST_F(ArchivesTest, DeletedProductsAreFoundByTimeByLineAndByBill) {
   EXPECT_TRUE(!product && product.error().Is(InternalErrors::ErrNotFound));
   auto bill = db_->GetArchivedBillByUuid(ctx_, "none");
   EXPECT_TRUE(!bill && bill.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ArchivesTest, ATimeRangeReadKeepsWhatItReadBeforeAFailure) {
@@ -118,10 +118,10 @@ TEST_F(ArchivesTest, ATimeRangeReadKeepsWhatItReadBeforeAFailure) {
   Write([](platform::kv::Txn& tx) { return tx.GetBucket(kDeletedProducts)->Delete("l2"); });
   Reopen();
   auto read = db_->GetDeletedProducts(ctx_, at);
-  ASSERT_FALSE(read.Status);
-  EXPECT_TRUE(read.Status.error().Is(InternalErrors::ErrNotFound));
+  ASSERT_FALSE(read.Complete());
+  EXPECT_TRUE(read.Failure->Is(InternalErrors::ErrNotFound));
   EXPECT_EQ(Keys(read.Records), Keyset{"l1"});
-  EXPECT_EQ(reports_.size(), 1u) << "the range read reports its not-found";
+  EXPECT_EQ(reports_.Count(), 1u) << "the range read reports its not-found";
 }
 
 TEST_F(ArchivesTest, DeliveryOrdersAreKeptUnderThePlatformId) {
@@ -133,7 +133,7 @@ TEST_F(ArchivesTest, DeliveryOrdersAreKeptUnderThePlatformId) {
   };
   auto absent = db_->GetWoltOrderBillByWoltId(ctx_, "w1");
   EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u) << "an absent delivery order is reported";
+  EXPECT_EQ(reports_.Count(), 1u) << "an absent delivery order is reported";
 
   ASSERT_TRUE(db_->UpdateWoltOrderBill(ctx_, order("w2", "created")));
   ASSERT_TRUE(db_->ReplaceWoltOrderBills(ctx_, {order("w3", ""), order("w1", "first"), order("w1", "later")}));

@@ -41,38 +41,34 @@ Result<void> refreshBuyers(Txn& tx, F&& refresh) {
 }  // namespace
 
 Result<OrderBill> BoltDB::AddBuyerToBill(const Context& ctx, const std::string& uuid, const BuyerOnBill& buyer) {
-  return OpenBills::Edit(*this, ctx, "AddBuyerToBill", uuid, [&](OrderBill& bill, const Time&) { bill.Buyer = buyer; });
+  return editBill(*db_, ctx, "AddBuyerToBill", uuid, [&](OrderBill& bill, const Time&) { bill.Buyer = buyer; });
 }
 
 Result<OrderBill> BoltDB::DeleteBuyerFromBill(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Edit(*this, ctx, "DeleteBuyerFromBill", uuid,
-                         [](OrderBill& bill, const Time&) { bill.Buyer.reset(); });
+  return editBill(*db_, ctx, "DeleteBuyerFromBill", uuid, [](OrderBill& bill, const Time&) { bill.Buyer.reset(); });
 }
 
 Result<OrderBill> BoltDB::AddNoteToBill(const Context& ctx, const std::string& uuid, const BillNote& note) {
-  return OpenBills::Edit(*this, ctx, "AddNoteToBill", uuid,
-                         [&](OrderBill& bill, const Time&) { bill.BillNote = note; });
+  return editBill(*db_, ctx, "AddNoteToBill", uuid, [&](OrderBill& bill, const Time&) { bill.BillNote = note; });
 }
 
 // The free note goes; the titled note stays.
 Result<OrderBill> BoltDB::DeleteNoteFromBill(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Edit(*this, ctx, "DeleteNoteFromBill", uuid,
-                         [](OrderBill& bill, const Time&) { bill.Notes.clear(); });
+  return editBill(*db_, ctx, "DeleteNoteFromBill", uuid, [](OrderBill& bill, const Time&) { bill.Notes.clear(); });
 }
 
 Result<OrderBill> BoltDB::AddInvoiceNoteToBill(const Context& ctx, const std::string& uuid, const std::string& note) {
-  return OpenBills::Edit(*this, ctx, "AddInvoiceNoteToBill", uuid,
-                         [&](OrderBill& bill, const Time&) { bill.InvoiceNote = note; });
+  return editBill(*db_, ctx, "AddInvoiceNoteToBill", uuid,
+                  [&](OrderBill& bill, const Time&) { bill.InvoiceNote = note; });
 }
 
 Result<OrderBill> BoltDB::AddDiscountToBill(const Context& ctx, const std::string& uuid, std::int64_t discount) {
-  return OpenBills::Edit(*this, ctx, "AddDiscountToBill", uuid,
-                         [&](OrderBill& bill, const Time&) { bill.Discount = discount; });
+  return editBill(*db_, ctx, "AddDiscountToBill", uuid,
+                  [&](OrderBill& bill, const Time&) { bill.Discount = discount; });
 }
 
 Result<OrderBill> BoltDB::DeleteDiscountBill(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Edit(*this, ctx, "DeleteDiscountBill", uuid,
-                         [](OrderBill& bill, const Time&) { bill.Discount = 0; });
+  return editBill(*db_, ctx, "DeleteDiscountBill", uuid, [](OrderBill& bill, const Time&) { bill.Discount = 0; });
 }
 
 Result<void> BoltDB::UpdateBuyerOnBills(const Context& ctx, const DataStructures::Buyer& buyer) {

@@ -14,7 +14,6 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/pkg/BoltDBMigrator/migrator.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace BoltDB {
@@ -39,7 +38,9 @@ Result<std::string> storePath() {
   return executable.parent_path().string() + "/bolt.db";
 }
 
-// Steps 3 to 7 of the first run: identity, set names, base buckets, the mark.
+// The first run of a store file: a fresh identity for the installation, the names of the two catalogue
+// sets, the base buckets and the mark that the run is done, all in the transaction that found the file
+// unmarked, so the run happens once and whole or not at all.
 Result<void> initialise(Txn& tx, platform::kv::Bucket& config) {
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
@@ -92,15 +93,7 @@ Result<void> BoltDB::Init() {
 Result<void> BoltDB::Close() { return db_->Close(); }
 
 Result<void> BoltDB::CloseBolt(const platform::Context& ctx) {
-  auto span = platform::tracing::StartSpan(ctx, "CloseBolt", kSpanType);
-  return db_->Close();
-}
-
-void BoltDB::finish(platform::tracing::ActiveSpan& span, const Result<void>& result, NotFound notFound) {
-  if (!result && (notFound == NotFound::Report || !result.error().Is(InternalErrors::ErrNotFound))) {
-    CustomSentry::CaptureError(span.Ctx(), result.error());
-  }
-  span.End();
+  return traced(ctx, "CloseBolt", Reports::None, [&](const platform::Context&) { return db_->Close(); });
 }
 
 }  // namespace BoltDB

@@ -1,4 +1,4 @@
-// BoltDB: the store interface DB over one store file of nested buckets.
+// BoltDB: the store interface DB, every area of it, over one store file of nested buckets.
 //
 // New finds the file (DB_PATH when set and not empty, else "bolt.db" beside the executable) and opens
 // it, creating it readable and writable by its owner alone; a second process opening the same file
@@ -7,11 +7,11 @@
 // then the pending migrations. Failures of New and Init are reported without a request context and
 // returned; start-up stops on them.
 //
-// Every operation has one shape: a trace span named after the operation (type "BoltDB") under the
-// request context, one read or write transaction, and, on failure, a report with
-// CustomSentry::CaptureError on the span's context (except the not-found answers of the few operations
-// that return it unreported). A write that fails leaves nothing behind. BoltDB holds no cache and no lock
-// of its own. After Close or CloseBolt every operation fails with the store's closed-file error.
+// Every operation has the one shape of operation.h: a trace span named after the operation (type
+// "BoltDB") under the request context, one read or write transaction whose body gives the answer, and,
+// on failure, a report as the operation's Reports policy says (the policies match the reporting notes of
+// the area headers). A write that fails leaves nothing behind. BoltDB holds no cache and no lock of its
+// own. After Close or CloseBolt every operation fails with the store's closed-file error.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -24,11 +24,10 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/kv/env.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/BoltDB/operation.h"
 #include "onpremise-api/DB/db.h"
 
 namespace BoltDB {
-
-inline constexpr std::string_view kSpanType = "BoltDB";
 
 class BoltDB : public DB::DB {
  public:
@@ -36,8 +35,9 @@ class BoltDB : public DB::DB {
   platform::Result<void> Init();
   platform::Result<void> Close();
 
-  platform::Result<void> CloseBolt(const platform::Context& ctx) override;
+  // ---- Schema (schema.h) ----
 
+  platform::Result<void> CloseBolt(const platform::Context& ctx) override;
   platform::Result<void> CreateSyncDatabase(const platform::Context& ctx) override;
   platform::Result<void> DropDatabase(const platform::Context& ctx, const std::string& name) override;
   platform::Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const platform::Context& ctx) override;
@@ -46,7 +46,7 @@ class BoltDB : public DB::DB {
   platform::Result<void> UpdateDatabaseConfig(const platform::Context& ctx, const std::string& current,
                                               const std::string& backup) override;
 
-  // ---- installation identity, counters, buyers, cash register, configuration, employees, premises ----
+  // ---- Configuration (configuration.h) ----
 
   platform::Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const platform::Context& ctx,
                                                                                  const std::string& database) override;
@@ -211,7 +211,7 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::HotelRooms>> GetHotelRooms(const platform::Context& ctx,
                                                                              const std::string& database) override;
 
-  // ---- products, display groups, price lists, modificators, payment types, VAT groups, warehouses ----
+  // ---- Catalogue (catalogue.h) ----
 
   platform::Result<void> CreateSupergroupDisplayGroups(
       const platform::Context& ctx, const platform::List<DataStructures::SupergroupDisplayGroup>& supergroups,
@@ -293,9 +293,7 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::Warehouse>> GetWarehouses(const platform::Context& ctx,
                                                                             const std::string& database) override;
 
-  // ---- open bills, tables, splitting and merge, archives, delivery bills, line edits, packaging lines ----
-  // The single-bill edit and the unreported operation shape of these operations (open_bills.h).
-  friend struct OpenBills;
+  // ---- OpenBills (open_bills.h) ----
 
   platform::Result<void> CreateBill(const platform::Context& ctx, const DataStructures::OrderBill& bill) override;
   platform::Result<void> CreateBills(const platform::Context& ctx,
@@ -364,13 +362,13 @@ class BoltDB : public DB::DB {
                                                   const platform::List<DataStructures::OrderBill>& bills) override;
   platform::Result<void> CreateArchivedBill(const platform::Context& ctx,
                                             const DataStructures::DeletedOrderBill& bill) override;
-  TimeRangeRead<DataStructures::DeletedOrderBill> GetArchivedBills(const platform::Context& ctx,
+  ::DB::Partial<DataStructures::DeletedOrderBill> GetArchivedBills(const platform::Context& ctx,
                                                                    const platform::Time& from) override;
   platform::Result<DataStructures::DeletedOrderBill> GetArchivedBillByUuid(const platform::Context& ctx,
                                                                            const std::string& uuid) override;
   platform::Result<void> CreateDeletedProducts(const platform::Context& ctx,
                                                const DataStructures::DeletedProduct& product) override;
-  TimeRangeRead<DataStructures::DeletedProduct> GetDeletedProducts(const platform::Context& ctx,
+  ::DB::Partial<DataStructures::DeletedProduct> GetDeletedProducts(const platform::Context& ctx,
                                                                    const platform::Time& from) override;
   platform::Result<DataStructures::DeletedProduct> GetDeletedProductByUuid(const platform::Context& ctx,
                                                                            const std::string& uuid) override;
@@ -470,7 +468,7 @@ class BoltDB : public DB::DB {
   platform::Result<DataStructures::OrderBill> DeleteReturnablePackagingItemFromBill(
       const platform::Context& ctx, const std::string& billUuid, const std::string& itemUuid) override;
 
-  // ---- issued bills, process payments, returnable-packaging records, slips ----
+  // ---- IssuedBills (issued_bills.h) ----
 
   platform::Result<void> CreateIssuedBill(const platform::Context& ctx,
                                           const DataStructures::IssuedBill& bill) override;
@@ -514,6 +512,8 @@ class BoltDB : public DB::DB {
   platform::Result<std::int64_t> DeleteSyncedBillsOlderThan(const platform::Context& ctx,
                                                             const platform::Time& threshold,
                                                             std::int64_t limit) override;
+
+  // ---- Payments (payments.h) ----
 
   platform::Result<void> CreateProcessPayment(const platform::Context& ctx,
                                               const DataStructures::ProcessPayments& payment) override;
@@ -588,30 +588,15 @@ class BoltDB : public DB::DB {
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
  private:
-  // Whether an operation reports its not-found answer.
-  enum class NotFound { Report, Return };
-
-  // The operation shape: span, one transaction running `body(txn)`, report. REQUIRES: `body` follows
-  // kv::Env::Update's rule (it may run again when the file grows).
-  template <class F>
-  platform::Result<void> view(const platform::Context& ctx, std::string_view operation, F&& body,
-                              NotFound notFound = NotFound::Report) {
-    return transact(ctx, operation, false, body, notFound);
+  // The operation shape (operation.h) on this store's file.
+  template <class Body>
+  auto view(const platform::Context& ctx, std::string_view operation, Body&& body, Reports reports = Reports::All) {
+    return run(*db_, ctx, operation, Access::Read, body, reports);
   }
-  template <class F>
-  platform::Result<void> update(const platform::Context& ctx, std::string_view operation, F&& body,
-                                NotFound notFound = NotFound::Report) {
-    return transact(ctx, operation, true, body, notFound);
+  template <class Body>
+  auto update(const platform::Context& ctx, std::string_view operation, Body&& body, Reports reports = Reports::All) {
+    return run(*db_, ctx, operation, Access::Write, body, reports);
   }
-  template <class F>
-  platform::Result<void> transact(const platform::Context& ctx, std::string_view operation, bool write, F& body,
-                                  NotFound notFound) {
-    auto span = platform::tracing::StartSpan(ctx, operation, kSpanType);
-    auto result = write ? db_->Update(body) : db_->View(body);
-    finish(span, result, notFound);
-    return result;
-  }
-  static void finish(platform::tracing::ActiveSpan& span, const platform::Result<void>& result, NotFound notFound);
 
   platform::Result<void> setUpOpenTabs(const platform::Context& ctx, std::string_view operation);
 

@@ -62,7 +62,7 @@ TEST_F(BoltDBTest, FreshStoreHoldsExactlyTheFirstRunConfiguration) {
     EXPECT_TRUE(Read({root})) << root;
   }
   EXPECT_EQ(Read({kIssuedBillsIndexes, kTimestampIndex}), Contents{});
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(BoltDBTest, SecondStartKeepsTheIdentity) {
@@ -101,7 +101,7 @@ TEST_F(BoltDBTest, CatalogueSetsAreSetUpSwappedAndDropped) {
   auto set = Read({kDatabaseA, "products"});
   EXPECT_EQ(set, Contents{});
   EXPECT_TRUE(Read({kReturnablePackagingIndexes, kTimestampIndex}));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(BoltDBTest, ClosedStoreFailsEveryOperationWithAReport) {
@@ -112,7 +112,7 @@ TEST_F(BoltDBTest, ClosedStoreFailsEveryOperationWithAReport) {
   EXPECT_TRUE(sets.error().Is(platform::kv::ErrDatabaseNotOpen));
   EXPECT_FALSE(db->SetUpSchema(ctx_, "database_A"));
   EXPECT_FALSE(db->UpdateDatabaseConfig(ctx_, "a", "b"));
-  EXPECT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_.Count(), 3u);
   EXPECT_TRUE(db->Close());
 }
 
@@ -126,7 +126,7 @@ TEST_F(BoltDBTest, MissingConfigurationIsNotFound) {
   EXPECT_TRUE(!sets && sets.error().Is(InternalErrors::ErrNotFound));
   auto updated = (*reopened)->UpdateDatabaseConfig(ctx_, "a", "b");
   EXPECT_TRUE(!updated && updated.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 2u) << "not found is reported by these operations";
+  EXPECT_EQ(reports_.Count(), 2u) << "not found is reported by these operations";
 }
 
 }  // namespace

@@ -13,56 +13,32 @@ using platform::Fail;
 using platform::Result;
 using platform::kv::Txn;
 
-namespace {
-
-template <class Keep>
-auto listBuyers(platform::List<Buyer>& out, Keep keep) {
-  return [&out, keep](Txn& tx) -> Result<void> {
-    out = platform::List<Buyer>::Empty();
-    auto buyers = bucketAt(tx, {kBuyers});
-    if (!buyers) return {};
-    return appendAll(*buyers, out, keep);
-  };
-}
-
-}  // namespace
-
 Result<platform::List<Buyer>> BoltDB::GetBuyers(const Context& ctx) {
-  platform::List<Buyer> out;
-  auto r = view(ctx, "GetBuyers", listBuyers(out, [](const Buyer&) { return true; }));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetBuyers", [](Txn& tx) { return decodeAll<Buyer>(tx, {kBuyers}); });
 }
 
 Result<platform::List<Buyer>> BoltDB::GetUnsyncedBuyers(const Context& ctx) {
-  platform::List<Buyer> out;
-  auto r = view(ctx, "GetUnsyncedBuyers", listBuyers(out, [](const Buyer& b) { return !b.SendToCloud; }));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetUnsyncedBuyers",
+              [](Txn& tx) { return decodeWhere<Buyer>(tx, {kBuyers}, [](const Buyer& b) { return !b.SendToCloud; }); });
 }
 
 Result<Buyer> BoltDB::GetBuyerById(const Context& ctx, const platform::ObjectId& buyerId) {
-  Buyer out;
-  auto r = view(ctx, "GetBuyerById", [&](Txn& tx) { return readAt(tx, {kBuyers}, buyerId.Hex(), out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetBuyerById", [&](Txn& tx) { return recordAt<Buyer>(tx, {kBuyers}, buyerId.Hex()); });
 }
 
 Result<Buyer> BoltDB::GetBuyerDataFromTaxNumber(const Context& ctx, const std::string& /*database*/,
                                                 const std::string& taxNumber) {
-  Buyer out;
-  auto r = view(ctx, "GetBuyerDataFromTaxNumber", [&](Txn& tx) -> Result<void> {
+  return view(ctx, "GetBuyerDataFromTaxNumber", [&](Txn& tx) -> Result<Buyer> {
     auto buyers = bucketAt(tx, {kBuyers});
     if (!buyers) return Fail(InternalErrors::ErrNotFound);
     auto cursor = buyers->OpenCursor();
     for (auto entry = cursor.First(); entry; entry = cursor.Next()) {
       auto buyer = platform::json::Decode<Buyer>(entry->Value);
       if (!buyer) return Fail(buyer.error());
-      if (buyer->TaxNumber == taxNumber) {
-        out = std::move(*buyer);
-        return {};
-      }
+      if (buyer->TaxNumber == taxNumber) return std::move(*buyer);
     }
     return Fail(InternalErrors::ErrNotFound);
   });
-  return withValue(r, std::move(out));
 }
 
 Result<void> BoltDB::CreateBuyer(const Context& ctx, const Buyer& buyer) {
@@ -83,10 +59,10 @@ Result<void> BoltDB::DeleteBuyer(const Context& ctx, const platform::ObjectId& b
 
 Result<void> BoltDB::SetBuyerSynced(const Context& ctx, const platform::ObjectId& buyerId) {
   return update(ctx, "SetBuyerSynced", [&](Txn& tx) -> Result<void> {
-    Buyer buyer;
-    if (auto r = readAt(tx, {kBuyers}, buyerId.Hex(), buyer); !r) return r;
-    buyer.SendToCloud = true;
-    return writeAt(tx, {kBuyers}, buyerId.Hex(), buyer);
+    auto buyer = recordAt<Buyer>(tx, {kBuyers}, buyerId.Hex());
+    if (!buyer) return Fail(buyer.error());
+    buyer->SendToCloud = true;
+    return writeAt(tx, {kBuyers}, buyerId.Hex(), *buyer);
   });
 }
 
@@ -96,13 +72,11 @@ Result<void> BoltDB::CreateMigrationBuyer(const Context& ctx, const BuyerMigrati
 }
 
 Result<std::int64_t> BoltDB::GetBuyersSyncWatermark(const Context& ctx) {
-  std::int64_t watermark = 0;
-  auto r = view(ctx, "GetBuyersSyncWatermark", [&](Txn& tx) -> Result<void> {
-    watermark = 0;
-    bool found = false;
-    return readConfigScalar(tx, kBuyersSyncWatermarkKey, watermark, found);
+  return view(ctx, "GetBuyersSyncWatermark", [](Txn& tx) -> Result<std::int64_t> {
+    auto watermark = configScalar<std::int64_t>(tx, kBuyersSyncWatermarkKey);
+    if (!watermark) return Fail(watermark.error());
+    return watermark->value_or(0);
   });
-  return withValue(r, watermark);
 }
 
 Result<void> BoltDB::SetBuyersSyncWatermark(const Context& ctx, std::int64_t watermark) {

@@ -2,6 +2,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -10,7 +11,7 @@ using DataStructures::Buyer;
 using DataStructures::BuyerMigration;
 using platform::ObjectId;
 
-ObjectId Id(std::string_view hex) { return *ObjectId::FromHex(hex); }
+using test_support::Id;
 
 Buyer Company(std::string_view id, std::string name, std::string taxNumber, bool sent = false) {
   Buyer b;
@@ -100,7 +101,7 @@ TEST_F(BuyersTest, UndecodableBuyerFailsListingsAndLookUps) {
   EXPECT_FALSE(db_->GetUnsyncedBuyers(ctx_));
   EXPECT_FALSE(db_->GetBuyerDataFromTaxNumber(ctx_, kSet, "2"));
   EXPECT_TRUE(db_->GetBuyerById(ctx_, Id("5f0000000000000000000002")));
-  EXPECT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_.Count(), 3u);
 }
 
 TEST_F(BuyersTest, SyncWatermarkAndMigrations) {

@@ -21,20 +21,18 @@ namespace {
 
 // A mark of the root cash_register bucket; nothing stored reads as the empty mark.
 template <class T>
-Result<void> readMark(Txn& tx, std::string_view key, T& out) {
-  out = T{};
+Result<T> readMark(Txn& tx, std::string_view key) {
   auto bucket = bucketAt(tx, {kCashRegister});
-  if (!bucket || !bucket->Get(key)) return {};
-  return readAt(tx, {kCashRegister}, key, out);
+  if (!bucket || !bucket->Get(key)) return T{};
+  return getRecord<T>(*bucket, key);
 }
 
 }  // namespace
 
 Result<CashRegisterWithBusinessUnit> BoltDB::GetCashRegister(const Context& ctx, const std::string& database) {
-  CashRegisterWithBusinessUnit out;
-  auto r = view(ctx, "GetCashRegister",
-                [&](Txn& tx) { return readAt(tx, {database, kCashRegister}, kCashRegister, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCashRegister", [&](Txn& tx) {
+    return recordAt<CashRegisterWithBusinessUnit>(tx, {database, kCashRegister}, kCashRegister);
+  });
 }
 
 Result<void> BoltDB::CreateCashRegister(const Context& ctx, const std::string& database,
@@ -49,9 +47,8 @@ Result<void> BoltDB::UpdateCashRegisterStatus(const Context& ctx, const CashRegi
 }
 
 Result<CashRegisterStatus> BoltDB::GetCashRegisterStatus(const Context& ctx) {
-  CashRegisterStatus out;
-  auto r = view(ctx, "GetCashRegisterStatus", [&](Txn& tx) { return readMark(tx, kCashRegisterStatusKey, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCashRegisterStatus",
+              [](Txn& tx) { return readMark<CashRegisterStatus>(tx, kCashRegisterStatusKey); });
 }
 
 Result<void> BoltDB::UpdateCashRegisterDeleted(const Context& ctx, const CashRegisterDeleted& deleted) {
@@ -60,9 +57,8 @@ Result<void> BoltDB::UpdateCashRegisterDeleted(const Context& ctx, const CashReg
 }
 
 Result<CashRegisterDeleted> BoltDB::GetCashRegisterDeleted(const Context& ctx) {
-  CashRegisterDeleted out;
-  auto r = view(ctx, "GetCashRegisterDeleted", [&](Txn& tx) { return readMark(tx, kCashRegisterDeletedKey, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCashRegisterDeleted",
+              [](Txn& tx) { return readMark<CashRegisterDeleted>(tx, kCashRegisterDeletedKey); });
 }
 
 Result<void> BoltDB::SetCashRegisterSettingsSent(const Context& ctx, bool settingsSent) {
@@ -71,29 +67,28 @@ Result<void> BoltDB::SetCashRegisterSettingsSent(const Context& ctx, bool settin
 }
 
 Result<bool> BoltDB::GetCashRegisterSettingsSent(const Context& ctx) {
-  bool sent = false;
-  auto r = view(ctx, "GetCashRegisterSettingsSent", [&](Txn& tx) -> Result<void> {
-    sent = false;
-    bool found = false;
-    return readConfigScalar(tx, kPosIntegrationConfigurationSentKey, sent, found);
+  return view(ctx, "GetCashRegisterSettingsSent", [](Txn& tx) -> Result<bool> {
+    auto sent = configScalar<bool>(tx, kPosIntegrationConfigurationSentKey);
+    if (!sent) return Fail(sent.error());
+    return sent->value_or(false);
   });
-  return withValue(r, sent);
 }
 
 Result<platform::List<CashRegisterNotice>> BoltDB::GetCashRegisterNotices(const Context& ctx,
                                                                           const std::string& database) {
-  auto notices = platform::List<CashRegisterNotice>::Empty();
-  auto r = view(ctx, "GetCashRegisterNotices", [&](Txn& tx) -> Result<void> {
-    notices = platform::List<CashRegisterNotice>::Empty();
+  auto notices = view(ctx, "GetCashRegisterNotices", [&](Txn& tx) -> Result<platform::List<CashRegisterNotice>> {
+    auto notices = platform::List<CashRegisterNotice>::Empty();
     auto bucket = bucketAt(tx, {database, kCashRegisterNotices});
-    if (!bucket) return {};
+    if (!bucket) return notices;
     // A notice that does not decode is left out: one bad entry must not hide the others.
-    return bucket->ForEach([&](std::string_view, std::string_view value) {
+    auto walked = bucket->ForEach([&](std::string_view, std::string_view value) {
       if (auto notice = platform::json::Decode<CashRegisterNotice>(value)) notices.push_back(std::move(*notice));
     });
+    if (!walked) return Fail(walked.error());
+    return notices;
   });
-  if (!r) return Fail(r.error());
-  std::stable_sort(notices.begin(), notices.end(), [](const CashRegisterNotice& a, const CashRegisterNotice& b) {
+  if (!notices) return notices;
+  std::stable_sort(notices->begin(), notices->end(), [](const CashRegisterNotice& a, const CashRegisterNotice& b) {
     return a.ModificationInfo.CreatedAt > b.ModificationInfo.CreatedAt;
   });
   return notices;
@@ -101,10 +96,9 @@ Result<platform::List<CashRegisterNotice>> BoltDB::GetCashRegisterNotices(const 
 
 Result<CashRegisterNotice> BoltDB::GetCashRegisterNoticeById(const Context& ctx, const std::string& database,
                                                              const platform::ObjectId& noticeId) {
-  CashRegisterNotice out;
-  auto r = view(ctx, "GetCashRegisterNoticeById",
-                [&](Txn& tx) { return readAt(tx, {database, kCashRegisterNotices}, noticeId.Hex(), out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCashRegisterNoticeById", [&](Txn& tx) {
+    return recordAt<CashRegisterNotice>(tx, {database, kCashRegisterNotices}, noticeId.Hex());
+  });
 }
 
 Result<void> BoltDB::ReplaceCashRegisterNotices(const Context& ctx, const platform::List<CashRegisterNotice>& notices,

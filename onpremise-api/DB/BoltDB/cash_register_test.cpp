@@ -6,6 +6,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -16,14 +17,14 @@ using DataStructures::CashRegisterStatus;
 using DataStructures::CashRegisterWithBusinessUnit;
 using platform::ObjectId;
 using platform::Time;
-
-ObjectId Id(std::string_view hex) { return *ObjectId::FromHex(hex); }
+using test_support::At;
+using test_support::Id;
 
 CashRegisterNotice Notice(std::string_view id, std::string_view createdAt, std::string title = "") {
   CashRegisterNotice n;
   n.Id = Id(id);
   n.Title = std::move(title);
-  n.ModificationInfo.CreatedAt = *Time::Parse(createdAt);
+  n.ModificationInfo.CreatedAt = At(createdAt);
   return n;
 }
 
@@ -50,7 +51,7 @@ TEST_F(CashRegisterTest, MarksAndFlagReadEmptyUntilStored) {
     ASSERT_TRUE(sent);
     EXPECT_FALSE(*sent);
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(CashRegisterTest, MarksAndFlagAreStoredInRootBucketsAndSurviveASwap) {
@@ -61,8 +62,8 @@ TEST_F(CashRegisterTest, MarksAndFlagAreStoredInRootBucketsAndSurviveASwap) {
   b.Id = Id("5f0000000000000000000002");
   ASSERT_TRUE(db_->CreateCashRegister(ctx_, "database_A", a));
   ASSERT_TRUE(db_->CreateCashRegister(ctx_, "database_B", b));
-  const CashRegisterStatus status{true, *Time::Parse("2024-03-01T10:00:00+01:00")};
-  const CashRegisterDeleted deleted{true, *Time::Parse("2024-03-02T10:00:00Z")};
+  const CashRegisterStatus status{true, At("2024-03-01T10:00:00+01:00")};
+  const CashRegisterDeleted deleted{true, At("2024-03-02T10:00:00Z")};
   ASSERT_TRUE(db_->UpdateCashRegisterStatus(ctx_, status));
   ASSERT_TRUE(db_->UpdateCashRegisterDeleted(ctx_, deleted));
   ASSERT_TRUE(db_->SetCashRegisterSettingsSent(ctx_, true));
@@ -85,7 +86,7 @@ TEST_F(CashRegisterTest, MarksAndFlagAreStoredInRootBucketsAndSurviveASwap) {
   ASSERT_TRUE(db_->SetCashRegisterSettingsSent(ctx_, false));
   EXPECT_EQ(ReadRaw({kConfig})->at("pos_integration_configuration_sent"), "false");
   EXPECT_FALSE(*db_->GetCashRegisterSettingsSent(ctx_));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(CashRegisterTest, MissingCashRegisterIsNotFoundAndReported) {
@@ -99,7 +100,7 @@ TEST_F(CashRegisterTest, MissingCashRegisterIsNotFoundAndReported) {
   auto empty = db_->GetCashRegister(ctx_, kSet);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().Message(), "not found");
-  EXPECT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_.Count(), 3u);
 }
 
 TEST_F(CashRegisterTest, UndecodableValuesFailTheirReader) {
@@ -110,7 +111,7 @@ TEST_F(CashRegisterTest, UndecodableValuesFailTheirReader) {
   EXPECT_FALSE(db_->GetCashRegister(ctx_, kSet));
   EXPECT_FALSE(db_->GetCashRegisterStatus(ctx_));
   EXPECT_FALSE(db_->GetCashRegisterSettingsSent(ctx_));
-  EXPECT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_.Count(), 3u);
 }
 
 TEST_F(CashRegisterTest, NoticesAreListedNewestFirst) {
@@ -175,7 +176,7 @@ TEST_F(CashRegisterTest, UndecodableNoticeIsLeftOutOfTheListingButFailsItsOwnRea
   auto bad = db_->GetCashRegisterNoticeById(ctx_, kSet, Id("5f0000000000000000000001"));
   ASSERT_FALSE(bad);
   EXPECT_FALSE(IsNotFound(bad.error()));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 // Readers running beside a writer that keeps replacing the notices see one generation whole: never a

@@ -5,10 +5,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 
@@ -23,8 +21,6 @@ class CatalogueStoreTest : public ConfigurationStoreTest {
 };
 
 namespace catalogue_testing {
-
-inline platform::ObjectId Id(std::string_view hex) { return *platform::ObjectId::FromHex(hex); }
 
 // The names of the records, in list order.
 template <class T>

@@ -30,8 +30,8 @@ namespace {
 
 // A record held once per set lives in its own sub-bucket under a key equal to the sub-bucket's name.
 template <class T>
-auto readSingleton(const std::string& database, std::string_view bucket, T& out) {
-  return [&database, bucket, &out](Txn& tx) { return readAt(tx, {database, bucket}, bucket, out); };
+auto readSingleton(const std::string& database, std::string_view bucket) {
+  return [&database, bucket](Txn& tx) { return recordAt<T>(tx, {database, bucket}, bucket); };
 }
 
 template <class T>
@@ -41,15 +41,12 @@ auto writeSingleton(const std::string& database, std::string_view bucket, const 
 
 // The record with the lowest key of the bucket at `path`; ErrNotFound when it holds none.
 template <class T>
-Result<void> readFirst(Txn& tx, std::initializer_list<std::string_view> path, T& out) {
+Result<T> readFirst(Txn& tx, std::initializer_list<std::string_view> path) {
   auto bucket = bucketAt(tx, path);
   if (!bucket) return Fail(InternalErrors::ErrNotFound);
   auto first = bucket->OpenCursor().First();
   if (!first) return Fail(InternalErrors::ErrNotFound);
-  auto record = platform::json::Decode<T>(first->Value);
-  if (!record) return Fail(record.error());
-  out = std::move(*record);
-  return {};
+  return platform::json::Decode<T>(first->Value);
 }
 
 std::string logoKey(const Logo& logo) { return logo.Id; }
@@ -60,10 +57,8 @@ std::string reservedTableKey(const ResvoReservedTable& table) { return table.Tab
 // ---- the records held once per set ----
 
 Result<CashRegisterConfig> BoltDB::GetCashRegisterConfig(const Context& ctx, const std::string& database) {
-  CashRegisterConfig out;
-  auto r = view(ctx, "GetCashRegisterConfig",
-                [&](Txn& tx) { return readAt(tx, {database}, kCashRegisterConfigKey, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCashRegisterConfig",
+              [&](Txn& tx) { return recordAt<CashRegisterConfig>(tx, {database}, kCashRegisterConfigKey); });
 }
 
 Result<void> BoltDB::CreateCashRegisterConfig(const Context& ctx, const CashRegisterConfig& config,
@@ -73,9 +68,8 @@ Result<void> BoltDB::CreateCashRegisterConfig(const Context& ctx, const CashRegi
 }
 
 Result<CourseMenuConfiguration> BoltDB::GetCourseMenuConfiguration(const Context& ctx, const std::string& database) {
-  CourseMenuConfiguration out;
-  auto r = view(ctx, "GetCourseMenuConfiguration", readSingleton(database, kCourseMenuConfiguration, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCourseMenuConfiguration",
+              readSingleton<CourseMenuConfiguration>(database, kCourseMenuConfiguration));
 }
 
 Result<void> BoltDB::CreateCourseMenuConfiguration(const Context& ctx, const CourseMenuConfiguration& config,
@@ -85,10 +79,8 @@ Result<void> BoltDB::CreateCourseMenuConfiguration(const Context& ctx, const Cou
 
 Result<DepositSpecificationConfig> BoltDB::GetDepositSpecificationConfiguration(const Context& ctx,
                                                                                 const std::string& database) {
-  DepositSpecificationConfig out;
-  auto r = view(ctx, "GetDepositSpecificationConfiguration",
-                readSingleton(database, kDepositSpecificationConfiguration, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetDepositSpecificationConfiguration",
+              readSingleton<DepositSpecificationConfig>(database, kDepositSpecificationConfiguration));
 }
 
 Result<void> BoltDB::CreateDepositSpecificationConfiguration(const Context& ctx,
@@ -99,9 +91,7 @@ Result<void> BoltDB::CreateDepositSpecificationConfiguration(const Context& ctx,
 }
 
 Result<IntegrationsConfig> BoltDB::GetIntegrationsConfig(const Context& ctx, const std::string& database) {
-  IntegrationsConfig out;
-  auto r = view(ctx, "GetIntegrationsConfig", readSingleton(database, kIntegrationsConfig, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetIntegrationsConfig", readSingleton<IntegrationsConfig>(database, kIntegrationsConfig));
 }
 
 Result<void> BoltDB::CreateIntegrationsConfig(const Context& ctx, const IntegrationsConfig& config,
@@ -110,9 +100,7 @@ Result<void> BoltDB::CreateIntegrationsConfig(const Context& ctx, const Integrat
 }
 
 Result<TableColorConfig> BoltDB::GetTableColorConfiguration(const Context& ctx, const std::string& database) {
-  TableColorConfig out;
-  auto r = view(ctx, "GetTableColorConfiguration", readSingleton(database, kTableColorConfiguration, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetTableColorConfiguration", readSingleton<TableColorConfig>(database, kTableColorConfiguration));
 }
 
 Result<void> BoltDB::CreateTableColorConfiguration(const Context& ctx, const TableColorConfig& config,
@@ -121,9 +109,7 @@ Result<void> BoltDB::CreateTableColorConfiguration(const Context& ctx, const Tab
 }
 
 Result<TipsConfiguration> BoltDB::GetTipConfiguration(const Context& ctx, const std::string& database) {
-  TipsConfiguration out;
-  auto r = view(ctx, "GetTipConfiguration", readSingleton(database, kTipsConfiguration, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetTipConfiguration", readSingleton<TipsConfiguration>(database, kTipsConfiguration));
 }
 
 Result<void> BoltDB::CreateTipConfiguration(const Context& ctx, const TipsConfiguration& config,
@@ -132,9 +118,7 @@ Result<void> BoltDB::CreateTipConfiguration(const Context& ctx, const TipsConfig
 }
 
 Result<WoltConfig> BoltDB::GetWoltConfiguration(const Context& ctx, const std::string& database) {
-  WoltConfig out;
-  auto r = view(ctx, "GetWoltConfiguration", readSingleton(database, kWoltConfiguration, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetWoltConfiguration", readSingleton<WoltConfig>(database, kWoltConfiguration));
 }
 
 Result<void> BoltDB::CreateWoltConfiguration(const Context& ctx, const WoltConfig& config,
@@ -143,9 +127,7 @@ Result<void> BoltDB::CreateWoltConfiguration(const Context& ctx, const WoltConfi
 }
 
 Result<ResvoConfiguration> BoltDB::GetResvoConfiguration(const Context& ctx, const std::string& database) {
-  ResvoConfiguration out;
-  auto r = view(ctx, "GetResvoConfiguration", readSingleton(database, kResvoConfiguration, out));
-  return withValue(r, std::move(out));
+  return view(ctx, "GetResvoConfiguration", readSingleton<ResvoConfiguration>(database, kResvoConfiguration));
 }
 
 Result<void> BoltDB::CreateResvoConfiguration(const Context& ctx, const ResvoConfiguration& config,
@@ -161,9 +143,7 @@ Result<void> BoltDB::CreateWebConfig(const Context& ctx, const WebConfig& config
 }
 
 Result<WebConfig> BoltDB::GetWebConfig(const Context& ctx, const std::string& database) {
-  WebConfig out;
-  auto r = view(ctx, "GetWebConfig", [&](Txn& tx) { return readFirst(tx, {database, kWebConfig}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetWebConfig", [&](Txn& tx) { return readFirst<WebConfig>(tx, {database, kWebConfig}); });
 }
 
 Result<void> BoltDB::CreatePrinterConfig(const Context& ctx, const PrinterConfig& config,
@@ -180,17 +160,16 @@ Result<void> BoltDB::CreatePrinterConfigs(const Context& ctx, const platform::Li
 }
 
 Result<PrinterConfig> BoltDB::GetPrinterConfig(const Context& ctx, const std::string& database) {
-  PrinterConfig out;
-  auto r = view(ctx, "GetPrinterConfig", [&](Txn& tx) { return readFirst(tx, {database, kPrinterConfig}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetPrinterConfig", [&](Txn& tx) {
+    return readFirst<PrinterConfig>(tx, {database, kPrinterConfig});
+  });
 }
 
 Result<PrinterConfig> BoltDB::GetPrinterConfigById(const Context& ctx, const std::string& database,
                                                    const platform::ObjectId& printerId) {
-  PrinterConfig out;
-  auto r = view(ctx, "GetPrinterConfigById",
-                [&](Txn& tx) { return readAt(tx, {database, kPrinterConfig}, printerId.Hex(), out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetPrinterConfigById", [&](Txn& tx) {
+    return recordAt<PrinterConfig>(tx, {database, kPrinterConfig}, printerId.Hex());
+  });
 }
 
 // ---- logos ----
@@ -201,36 +180,28 @@ Result<void> BoltDB::CreateLogos(const Context& ctx, const std::string& database
 
 Result<Logo> BoltDB::GetLogoByIdAndSize(const Context& ctx, const std::string& database,
                                         const platform::ObjectId& logoId, std::int64_t size) {
-  Logo out;
-  auto r = view(ctx, "GetLogoByIdAndSize", [&](Txn& tx) -> Result<void> {
+  return view(ctx, "GetLogoByIdAndSize", [&](Txn& tx) -> Result<Logo> {
     auto logos = bucketAt(tx, {database, kLogos});
     if (!logos) return Fail(InternalErrors::ErrNotFound);
     auto cursor = logos->OpenCursor();
     for (auto entry = cursor.First(); entry; entry = cursor.Next()) {
       auto logo = platform::json::Decode<Logo>(entry->Value);
       if (!logo) return Fail(logo.error());
-      if (logo->LogoId == logoId && logo->Size == size) {
-        out = std::move(*logo);
-        return {};
-      }
+      if (logo->LogoId == logoId && logo->Size == size) return std::move(*logo);
     }
     return Fail(InternalErrors::ErrNotFound);
   });
-  return withValue(r, std::move(out));
 }
 
 // ---- reserved tables ----
 
 Result<platform::List<ResvoReservedTable>> BoltDB::GetResvoReservedTables(const Context& ctx,
                                                                           const std::string& database) {
-  auto tables = platform::List<ResvoReservedTable>::Empty();
-  auto r = view(ctx, "GetResvoReservedTables", [&](Txn& tx) -> Result<void> {
-    tables = platform::List<ResvoReservedTable>::Empty();
-    auto bucket = bucketAt(tx, {database, kResvoReservedTables});
-    if (!bucket) return Fail(InternalErrors::ErrNotFound);
-    return appendAll(*bucket, tables);
+  return view(ctx, "GetResvoReservedTables", [&](Txn& tx) -> Result<platform::List<ResvoReservedTable>> {
+    // Unlike the other listings, a missing bucket is no empty answer: the set was never set up.
+    if (!bucketAt(tx, {database, kResvoReservedTables})) return Fail(InternalErrors::ErrNotFound);
+    return decodeAll<ResvoReservedTable>(tx, {database, kResvoReservedTables});
   });
-  return withValue(r, std::move(tables));
 }
 
 Result<void> BoltDB::ReplaceResvoReservedTables(const Context& ctx, const std::string& database,

@@ -1,15 +1,16 @@
-// Steps shared by the operations on installation data and on the records of a catalogue set: reading or
-// writing one record at a bucket path, listing a bucket, storing a list under keys taken from each
-// record, and JSON scalars under a fixed key of config.
+// Steps shared by the operations on installation data and on the records of a catalogue set, beside
+// the record reads and listings of records.h: writing one record at a bucket path, storing a list under
+// keys taken from each record, replacing a set's sub-bucket, and JSON scalars under a fixed key of
+// config.
 //
 // Each step runs inside the caller's transaction and follows the store's missing-bucket rule: a bucket
-// missing on the path is an absent value (InternalErrors::ErrNotFound for reads and writes), except for
-// listings, which callers start from an empty list.
+// missing on the path is an absent value (InternalErrors::ErrNotFound).
 //
 // Thread safety: as the transaction they are given.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -23,23 +24,6 @@
 
 namespace BoltDB {
 
-// `value` when `result` succeeded, else its error.
-template <class T>
-platform::Result<T> withValue(const platform::Result<void>& result, T value) {
-  if (!result) return platform::Fail(result.error());
-  return value;
-}
-
-// The record under `key` of the bucket at `path`, decoded into `out`.
-template <class T>
-platform::Result<void> readAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path, std::string_view key,
-                              T& out) {
-  auto stored = recordAt<T>(tx, path, key);
-  if (!stored) return platform::Fail(stored.error());
-  out = std::move(*stored);
-  return {};
-}
-
 // Stores `record` under `key` of the bucket at `path`, replacing what is there.
 template <class T>
 platform::Result<void> writeAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,
@@ -47,17 +31,6 @@ platform::Result<void> writeAt(platform::kv::Txn& tx, std::initializer_list<std:
   auto bucket = bucketAt(tx, path);
   if (!bucket) return platform::Fail(InternalErrors::ErrNotFound);
   return putRecord(*bucket, key, record);
-}
-
-// The listing of the bucket at `path` into `out` (reset to an empty list first, so that a body run again
-// starts afresh); a missing bucket leaves it empty.
-template <class T>
-platform::Result<void> listAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,
-                              platform::List<T>& out) {
-  out = platform::List<T>::Empty();
-  auto bucket = bucketAt(tx, path);
-  if (!bucket) return {};
-  return appendAll(*bucket, out);
 }
 
 // Stores each record in list order under keyOf(record); a later record with the same key replaces an
@@ -98,18 +71,16 @@ std::string idKey(const T& record) {
   return record.Id.Hex();
 }
 
-// A JSON scalar (time, object id, integer, true/false) under `key` of the root config bucket: when
-// absent, `out` keeps its value and `found` is false.
+// A JSON scalar (time, object id, integer, true/false) under `key` of the root config bucket; nothing
+// when it (or config) is absent.
 template <class T>
-platform::Result<void> readConfigScalar(platform::kv::Txn& tx, std::string_view key, T& out, bool& found) {
+platform::Result<std::optional<T>> configScalar(platform::kv::Txn& tx, std::string_view key) {
   auto config = bucketAt(tx, {kConfig});
   auto stored = config ? config->Get(key) : std::nullopt;
-  found = stored.has_value();
-  if (!found) return {};
+  if (!stored) return std::optional<T>();
   auto value = platform::json::Decode<T>(*stored);
   if (!value) return platform::Fail(value.error());
-  out = std::move(*value);
-  return {};
+  return std::optional<T>(std::move(*value));
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -10,7 +11,7 @@ using namespace DataStructures;
 using platform::ObjectId;
 using platform::Result;
 
-ObjectId Id(std::string_view hex) { return *ObjectId::FromHex(hex); }
+using test_support::Id;
 
 Logo LogoVariant(std::string id, std::string_view logoId, std::int64_t size) {
   Logo l;
@@ -80,7 +81,7 @@ TEST_F(ConfigurationTest, RecordsHeldOncePerSet) {
                  kWoltConfiguration, WoltConfig{}, wolt);
   CheckSingleton("resvo", &DB::DB::CreateResvoConfiguration, &DB::DB::GetResvoConfiguration,
                  {kSet, kResvoConfiguration}, kResvoConfiguration, ResvoConfiguration{}, ResvoConfiguration{true, 30});
-  for (const auto& report : reports_) EXPECT_EQ(report, "not found");
+  for (const auto& report : reports_.Messages()) EXPECT_EQ(report, "not found");
 }
 
 TEST_F(ConfigurationTest, ResvoSettingsNeedTheirBucket) {

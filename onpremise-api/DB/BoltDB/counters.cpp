@@ -41,9 +41,7 @@ Result<std::optional<StoredCounter>> findCounter(const platform::kv::Bucket& cou
 
 Result<std::int64_t> BoltDB::NextCounterValue(const Context& ctx, const std::string& year, std::int64_t type,
                                               const std::string& key) {
-  std::int64_t next = 0;
-  auto r = update(ctx, "NextCounterValue", [&](Txn& tx) -> Result<void> {
-    next = 0;
+  return update(ctx, "NextCounterValue", [&](Txn& tx) -> Result<std::int64_t> {
     auto counters = bucketAt(tx, {kCounters});
     if (!counters) return Fail(InternalErrors::ErrNotFound);
     auto found = findCounter(*counters, year, type, key);
@@ -54,35 +52,31 @@ Result<std::int64_t> BoltDB::NextCounterValue(const Context& ctx, const std::str
     }
     // Written back under the key it was found under, whatever id the record itself carries.
     auto& [storedKey, counter] = **found;
-    next = counter.Value;
+    const std::int64_t next = counter.Value;
     counter.Value = next + 1;
-    return putRecord(*counters, storedKey, counter);
+    if (auto put = putRecord(*counters, storedKey, counter); !put) return Fail(put.error());
+    return next;
   });
-  if (!r) return Fail(r.error());
-  return next;
 }
 
 Result<Counter> BoltDB::GetCounter(const Context& ctx, const std::string& year, std::int64_t type,
                                    const std::string& key) {
-  Counter out;
-  auto r = view(ctx, "GetCounter", [&](Txn& tx) -> Result<void> {
+  return view(ctx, "GetCounter", [&](Txn& tx) -> Result<Counter> {
     auto counters = bucketAt(tx, {kCounters});
     if (!counters) return Fail(InternalErrors::ErrNotFound);
     auto found = findCounter(*counters, year, type, key);
     if (!found) return Fail(found.error());
     if (!*found) return Fail(InternalErrors::ErrNotFound);
-    out = std::move((*found)->counter);
-    return {};
+    return std::move((*found)->counter);
   });
-  return withValue(r, std::move(out));
 }
 
 Result<void> BoltDB::IncrementCounter(const Context& ctx, const platform::ObjectId& counterId) {
   return update(ctx, "IncrementCounter", [&](Txn& tx) -> Result<void> {
-    Counter counter;
-    if (auto r = readAt(tx, {kCounters}, counterId.Hex(), counter); !r) return r;
-    ++counter.Value;
-    return writeAt(tx, {kCounters}, counterId.Hex(), counter);
+    auto counter = recordAt<Counter>(tx, {kCounters}, counterId.Hex());
+    if (!counter) return Fail(counter.error());
+    ++counter->Value;
+    return writeAt(tx, {kCounters}, counterId.Hex(), *counter);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using DataStructures::Counter;
 using platform::ObjectId;
 
-ObjectId Id(std::string_view hex) { return *ObjectId::FromHex(hex); }
+using test_support::Id;
 
 constexpr std::int64_t kInvoice = -1;
 constexpr std::int64_t kOrderNumber = -3;
@@ -77,7 +78,7 @@ TEST_F(CountersTest, UndecodableCounterFailsEveryLookUpThatReachesIt) {
   EXPECT_FALSE(db_->NextCounterValue(ctx_, "2030", kOrderNumber, "other"));
   EXPECT_FALSE(db_->GetCounter(ctx_, "2024", kInvoice, "default"));
   EXPECT_EQ(ReadRaw({kCounters})->size(), 2u) << "no counter was made";
-  EXPECT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_.Count(), 3u);
 }
 
 TEST_F(CountersTest, IncrementAndLookUpOfAbsentCounters) {

@@ -11,13 +11,12 @@ using platform::Result;
 using platform::kv::Txn;
 
 Result<WoltOrderBill> BoltDB::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
-  return OpenBills::Read(*this, ctx, "GetWoltOrderBillByWoltId",
-                         [&](Txn& tx) { return recordAt<WoltOrderBill>(tx, {kWoltOrderBills}, woltId); });
+  return view(ctx, "GetWoltOrderBillByWoltId",
+              [&](Txn& tx) { return recordAt<WoltOrderBill>(tx, {kWoltOrderBills}, woltId); });
 }
 
 Result<platform::List<WoltOrderBill>> BoltDB::GetWoltOrderBills(const Context& ctx) {
-  return OpenBills::Read(*this, ctx, "GetWoltOrderBills",
-                         [](Txn& tx) { return decodeAll<WoltOrderBill>(tx, {kWoltOrderBills}); });
+  return view(ctx, "GetWoltOrderBills", [](Txn& tx) { return decodeAll<WoltOrderBill>(tx, {kWoltOrderBills}); });
 }
 
 Result<void> BoltDB::UpdateWoltOrderBill(const Context& ctx, const WoltOrderBill& order) {

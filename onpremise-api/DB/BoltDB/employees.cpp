@@ -33,41 +33,31 @@ Result<void> BoltDB::CreateEmployees(const Context& ctx, const platform::List<Em
 }
 
 Result<platform::List<Employee>> BoltDB::GetEmployees(const Context& ctx, const std::string& database) {
-  platform::List<Employee> employees;
-  auto r = view(ctx, "GetEmployees", [&](Txn& tx) { return listAt(tx, {database, kEmployees}, employees); });
-  return withValue(r, std::move(employees));
+  return view(ctx, "GetEmployees", [&](Txn& tx) { return decodeAll<Employee>(tx, {database, kEmployees}); });
 }
 
 Result<Employee> BoltDB::GetEmployeeById(const Context& ctx, const std::string& database,
                                          const platform::ObjectId& employeeId) {
-  Employee out;
-  auto r = view(ctx, "GetEmployeeById",
-                [&](Txn& tx) { return readAt(tx, {database, kEmployees}, employeeId.Hex(), out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetEmployeeById", [&](Txn& tx) {
+    return recordAt<Employee>(tx, {database, kEmployees}, employeeId.Hex());
+  });
 }
 
 Result<Employee> BoltDB::GetEmployeeFromPin(const Context& ctx, const std::string& database,
                                             const std::string& accessPin) {
-  Employee out;
-  auto r = view(ctx, "GetEmployeeFromPin", [&](Txn& tx) -> Result<void> {
+  return view(ctx, "GetEmployeeFromPin", [&](Txn& tx) -> Result<Employee> {
     // An empty PIN would let anyone in as an employee whose PIN was never set.
     if (accessPin.empty()) return Fail(InternalErrors::ErrNotFound);
     auto bucket = bucketAt(tx, {database, kEmployees});
     if (!bucket) return Fail(InternalErrors::ErrNotFound);
-    bool found = false;
     auto cursor = bucket->OpenCursor();
-    for (auto entry = cursor.First(); entry && !found; entry = cursor.Next()) {
+    for (auto entry = cursor.First(); entry; entry = cursor.Next()) {
       auto employee = platform::json::Decode<Employee>(entry->Value);
       if (!employee) return Fail(employee.error());
-      if (samePin(employee->AccessPIN, accessPin)) {
-        out = std::move(*employee);
-        found = true;
-      }
+      if (samePin(employee->AccessPIN, accessPin)) return std::move(*employee);
     }
-    if (!found) return Fail(InternalErrors::ErrNotFound);
-    return {};
+    return Fail(InternalErrors::ErrNotFound);
   });
-  return withValue(r, std::move(out));
 }
 
 }  // namespace BoltDB

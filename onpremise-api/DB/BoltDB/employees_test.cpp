@@ -2,6 +2,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using DataStructures::Employee;
 using platform::ObjectId;
 
-ObjectId Id(std::string_view hex) { return *ObjectId::FromHex(hex); }
+using test_support::Id;
 
 Employee Person(std::string_view id, std::string name, std::string pin) {
   Employee e;
@@ -53,7 +54,7 @@ TEST_F(EmployeesTest, PinMatchesWholeTextsOnlyAndTheLowestIdWins) {
       EXPECT_EQ(found->Name, c.want);
     }
   }
-  for (const auto& report : reports_) EXPECT_EQ(report, "not found") << "no PIN reaches a report";
+  for (const auto& report : reports_.Messages()) EXPECT_EQ(report, "not found") << "no PIN reaches a report";
 }
 
 TEST_F(EmployeesTest, UndecodableEntryStopsThePinSearchOnlyWhenReachedBeforeTheMatch) {
@@ -101,8 +102,8 @@ TEST_F(EmployeesTest, EmptyAndMissingSets) {
     auto byPin = db_->GetEmployeeFromPin(ctx_, kSet, "1");
     EXPECT_TRUE(!byPin && IsNotFound(byPin.error()));
   }
-  EXPECT_EQ(reports_.size(), 4u) << "not found is reported by these operations";
-  reports_.clear();
+  EXPECT_EQ(reports_.Count(), 4u) << "not found is reported by these operations";
+  reports_.Clear();
   ASSERT_TRUE(db_->DropDatabase(ctx_, kSet));
   auto write = db_->CreateEmployees(ctx_, {Person("5f0000000000000000000001", "a", "1")}, kSet);
   EXPECT_TRUE(!write && IsNotFound(write.error()));

@@ -24,10 +24,10 @@ namespace {
 template <class Change>
 auto changeIdentity(Change change) {
   return [change](Txn& tx) -> Result<void> {
-    OnPremiseData identity;
-    if (auto r = readAt(tx, {kConfig}, kOnPremiseDataKey, identity); !r) return r;
-    change(identity);
-    return writeAt(tx, {kConfig}, kOnPremiseDataKey, identity);
+    auto identity = recordAt<OnPremiseData>(tx, {kConfig}, kOnPremiseDataKey);
+    if (!identity) return Fail(identity.error());
+    change(*identity);
+    return writeAt(tx, {kConfig}, kOnPremiseDataKey, *identity);
   };
 }
 
@@ -40,13 +40,12 @@ platform::List<std::string> filled(platform::List<std::string> errors) {
 
 // A sync mark of config; ErrNotFound when absent.
 template <class T>
-auto readSyncMark(std::string_view key, T& out) {
-  return [key, &out](Txn& tx) -> Result<void> {
-    out = T{};
-    bool found = false;
-    if (auto r = readConfigScalar(tx, key, out, found); !r) return r;
-    if (!found) return Fail(InternalErrors::ErrNotFound);
-    return {};
+auto readSyncMark(std::string_view key) {
+  return [key](Txn& tx) -> Result<T> {
+    auto mark = configScalar<T>(tx, key);
+    if (!mark) return Fail(mark.error());
+    if (!*mark) return Fail(InternalErrors::ErrNotFound);
+    return std::move(**mark);
   };
 }
 
@@ -58,9 +57,8 @@ auto writeSyncMark(std::string_view key, const T& value) {
 }  // namespace
 
 Result<OnPremiseData> BoltDB::GetOnPremiseData(const Context& ctx) {
-  OnPremiseData out;
-  auto r = view(ctx, "GetOnPremiseData", [&](Txn& tx) { return readAt(tx, {kConfig}, kOnPremiseDataKey, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetOnPremiseData",
+              [](Txn& tx) { return recordAt<OnPremiseData>(tx, {kConfig}, kOnPremiseDataKey); });
 }
 
 Result<void> BoltDB::CreateOnPremiseData(const Context& ctx, const OnPremiseData& data) {
@@ -107,9 +105,7 @@ Result<void> BoltDB::UpdateOnpremiseJwtToken(const Context& ctx, const std::stri
 }
 
 Result<platform::Time> BoltDB::GetCashRegisterLastSyncTime(const Context& ctx) {
-  platform::Time out;
-  auto r = view(ctx, "GetCashRegisterLastSyncTime", readSyncMark(kCashRegisterLastSyncKey, out));
-  return withValue(r, out);
+  return view(ctx, "GetCashRegisterLastSyncTime", readSyncMark<platform::Time>(kCashRegisterLastSyncKey));
 }
 
 Result<void> BoltDB::UpdateCashRegisterLastSyncTime(const Context& ctx, const platform::Time& time) {
@@ -117,9 +113,7 @@ Result<void> BoltDB::UpdateCashRegisterLastSyncTime(const Context& ctx, const pl
 }
 
 Result<platform::ObjectId> BoltDB::GetCashRegisterLastSyncId(const Context& ctx) {
-  platform::ObjectId out;
-  auto r = view(ctx, "GetCashRegisterLastSyncId", readSyncMark(kCashRegisterLastSyncIdKey, out));
-  return withValue(r, out);
+  return view(ctx, "GetCashRegisterLastSyncId", readSyncMark<platform::ObjectId>(kCashRegisterLastSyncIdKey));
 }
 
 Result<void> BoltDB::UpdateCashRegisterLastSyncId(const Context& ctx, const platform::ObjectId& id) {
@@ -127,9 +121,11 @@ Result<void> BoltDB::UpdateCashRegisterLastSyncId(const Context& ctx, const plat
 }
 
 Result<std::int64_t> BoltDB::GetServerTimeDiff(const Context& ctx) {
-  ServerTime out;
-  auto r = view(ctx, "GetServerTimeDiff", [&](Txn& tx) { return readAt(tx, {kServerTime}, kServerTimeKey, out); });
-  return withValue(r, out.Difference);
+  return view(ctx, "GetServerTimeDiff", [](Txn& tx) -> Result<std::int64_t> {
+    auto serverTime = recordAt<ServerTime>(tx, {kServerTime}, kServerTimeKey);
+    if (!serverTime) return Fail(serverTime.error());
+    return serverTime->Difference;
+  });
 }
 
 Result<void> BoltDB::SetServerTime(const Context& ctx, const ServerTime& serverTime) {
@@ -138,10 +134,9 @@ Result<void> BoltDB::SetServerTime(const Context& ctx, const ServerTime& serverT
 }
 
 Result<FURSCertificate> BoltDB::GetCertificate(const Context& ctx, const std::string& database) {
-  FURSCertificate out;
-  auto r = view(ctx, "GetCertificate",
-                [&](Txn& tx) { return readAt(tx, {database, kFursCertificates}, kFursCertificateKey, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetCertificate", [&](Txn& tx) {
+    return recordAt<FURSCertificate>(tx, {database, kFursCertificates}, kFursCertificateKey);
+  });
 }
 
 Result<void> BoltDB::CreateCertificate(const Context& ctx, const std::string& database,

@@ -6,6 +6,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -15,6 +16,8 @@ using DataStructures::OnPremiseData;
 using DataStructures::ServerTime;
 using platform::ObjectId;
 using platform::Time;
+using test_support::At;
+using test_support::Id;
 
 class IdentityTest : public ConfigurationStoreTest {
  protected:
@@ -50,7 +53,7 @@ TEST_F(IdentityTest, ChangesSetTheirFieldsAndKeepTheRest) {
   ASSERT_TRUE(db_->UpdateOnpremiseFirstDownload(ctx_, platform::List<std::string>{}));
   EXPECT_TRUE(db_->GetOnPremiseData(ctx_)->SuccessfulFirstDownload);
   EXPECT_NE(StoredIdentity().find(R"("errors":[])"), std::string::npos);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(IdentityTest, ChangesOfAMissingIdentityFailAndWriteNothing) {
@@ -73,7 +76,7 @@ TEST_F(IdentityTest, ChangesOfAMissingIdentityFailAndWriteNothing) {
     EXPECT_TRUE(IsNotFound(r.error()));
   }
   EXPECT_FALSE(ReadRaw({kConfig})->contains(std::string(kOnPremiseDataKey)));
-  EXPECT_EQ(reports_.size(), changes.size());
+  EXPECT_EQ(reports_.Count(), changes.size());
 
   OnPremiseData replacement;
   replacement.Id = ObjectId::New();
@@ -105,10 +108,10 @@ TEST_F(IdentityTest, SyncMarksAreJsonScalarsInConfig) {
   ASSERT_FALSE(noId);
   EXPECT_TRUE(IsNotFound(noTime.error()));
   EXPECT_TRUE(IsNotFound(noId.error()));
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
 
-  const auto time = *Time::Parse("2024-06-30T23:59:59.5+02:00");
-  const auto id = *ObjectId::FromHex("65a1b2c3d4e5f60718293a4b");
+  const auto time = At("2024-06-30T23:59:59.5+02:00");
+  const auto id = Id("65a1b2c3d4e5f60718293a4b");
   ASSERT_TRUE(db_->UpdateCashRegisterLastSyncTime(ctx_, time));
   ASSERT_TRUE(db_->UpdateCashRegisterLastSyncId(ctx_, id));
   auto gotTime = db_->GetCashRegisterLastSyncTime(ctx_);
@@ -127,7 +130,7 @@ TEST_F(IdentityTest, ServerTimeLivesInItsRootBucket) {
   auto before = db_->GetServerTimeDiff(ctx_);
   ASSERT_FALSE(before);
   EXPECT_EQ(before.error().Message(), "not found");
-  ServerTime serverTime{*Time::Parse("2024-01-01T10:00:01Z"), *Time::Parse("2024-01-01T10:00:00Z"), 1000};
+  ServerTime serverTime{At("2024-01-01T10:00:01Z"), At("2024-01-01T10:00:00Z"), 1000};
   auto early = db_->SetServerTime(ctx_, serverTime);
   EXPECT_TRUE(!early && IsNotFound(early.error()));
 
@@ -142,7 +145,7 @@ TEST_F(IdentityTest, ServerTimeLivesInItsRootBucket) {
 }
 
 TEST_F(IdentityTest, CertificateBelongsToItsSet) {
-  FURSCertificate certificate{ObjectId::New(), "-----BEGIN PRIVATE KEY-----", *Time::Parse("2027-01-01T00:00:00Z")};
+  FURSCertificate certificate{ObjectId::New(), "-----BEGIN PRIVATE KEY-----", At("2027-01-01T00:00:00Z")};
   auto missingSet = db_->CreateCertificate(ctx_, kSet, certificate);
   EXPECT_TRUE(!missingSet && IsNotFound(missingSet.error()));
   SetUpSet("database_A");
@@ -152,7 +155,7 @@ TEST_F(IdentityTest, CertificateBelongsToItsSet) {
   auto other = db_->GetCertificate(ctx_, "database_B");
   EXPECT_TRUE(!other && IsNotFound(other.error()));
   EXPECT_EQ(ReadRaw({"database_A", kFursCertificates})->count("furs_certificate"), 1u);
-  for (const auto& report : reports_) EXPECT_EQ(report.find("PRIVATE KEY"), std::string::npos);
+  for (const auto& report : reports_.Messages()) EXPECT_EQ(report.find("PRIVATE KEY"), std::string::npos);
 }
 
 }  // namespace

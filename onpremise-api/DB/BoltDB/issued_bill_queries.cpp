@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_index.h"
@@ -24,13 +23,16 @@ using platform::kv::Txn;
 
 namespace {
 
-// Calls take(bill) for every bill whose timestamp key lies in [key(start), key(end)], in key order.
-template <class Take>
-Result<void> walkRange(Txn& tx, const Time& start, const Time& end, missingBills& missing, Take&& take) {
+// The bills whose timestamp key lies in [key(start), key(end)] and that keep(bill) takes, in key order;
+// a null list when there are none.
+template <class Keep>
+Result<platform::List<IssuedBill>> billsInRange(Txn& tx, const Time& start, const Time& end, missingBills& missing,
+                                                Keep&& keep) {
   missing.Clear();
+  platform::List<IssuedBill> out;
   auto index = bucketAt(tx, {kIssuedBillsIndexes, kTimestampIndex});
   auto bills = tx.GetBucket(kIssuedBills);
-  if (!index || !bills) return {};
+  if (!index || !bills) return out;
   const std::string startKey = timeKey(start), endKey = timeKey(end);
   auto cursor = index->OpenCursor();
   for (auto entry = cursor.Seek(startKey); entry && entry->Key <= endKey; entry = cursor.Next()) {
@@ -41,37 +43,45 @@ Result<void> walkRange(Txn& tx, const Time& start, const Time& end, missingBills
     }
     auto bill = platform::json::Decode<IssuedBill>(*stored);
     if (!bill) return Fail(bill.error());
-    take(std::move(*bill));
+    if (keep(*bill)) out.push_back(std::move(*bill));
   }
+  return out;
+}
+
+// The read-modify-write of one stored bill, answering with the bill as written.
+template <class Change>
+Result<IssuedBill> changeBill(Txn& tx, const std::string& uuid, Change&& change) {
+  auto bills = tx.GetBucket(kIssuedBills);
+  if (!bills) return Fail(InternalErrors::ErrNotFound);
+  auto bill = getRecord<IssuedBill>(*bills, uuid);
+  if (!bill) return bill;
+  change(*bill);
+  if (auto put = putRecord(*bills, uuid, *bill); !put) return Fail(put.error());
+  return bill;
+}
+
+// changeBill for the changes that answer with nothing.
+template <class Change>
+Result<void> changeBillOnly(Txn& tx, const std::string& uuid, Change&& change) {
+  auto changed = changeBill(tx, uuid, std::forward<Change>(change));
+  if (!changed) return Fail(changed.error());
   return {};
 }
 
-// The read-modify-write of one stored bill.
-template <class Change>
-Result<void> changeBill(Txn& tx, const std::string& uuid, Change&& change) {
-  auto bills = tx.GetBucket(kIssuedBills);
-  if (!bills) return Fail(InternalErrors::ErrNotFound);
-  auto bill = getRecord<IssuedBill>(*bills, uuid);
-  if (!bill) return Fail(bill.error());
-  change(*bill);
-  return putRecord(*bills, uuid, *bill);
-}
-
-// The bill's lines summed per key; `keyOf` names a line's group, `add` adds a line to its entry.
+// The bill's lines summed per key; `keyOf` names a line's group, `add` adds a line to its entry. A bill
+// without lines answers with a null list.
 template <class Key, class KeyOf, class Add>
-Result<void> sumTaxes(Txn& tx, const std::string& uuid, platform::List<Tax>& out, KeyOf&& keyOf, Add&& add) {
-  auto bills = tx.GetBucket(kIssuedBills);
-  if (!bills) return Fail(InternalErrors::ErrNotFound);
-  auto bill = getRecord<IssuedBill>(*bills, uuid);
+Result<platform::List<Tax>> sumTaxes(Txn& tx, const std::string& uuid, KeyOf&& keyOf, Add&& add) {
+  auto bill = recordAt<IssuedBill>(tx, {kIssuedBills}, uuid);
   if (!bill) return Fail(bill.error());
   std::map<Key, Tax> sums;
-  out = {};
   for (const auto& line : bill->Products) {
     auto [it, fresh] = sums.try_emplace(keyOf(line));
     add(it->second, line, fresh);
   }
+  platform::List<Tax> out;
   for (auto& [key, tax] : sums) out.push_back(tax);
-  return {};
+  return out;
 }
 
 // What a removal takes away with one bill.
@@ -108,67 +118,64 @@ Result<std::int64_t> removeBills(const Context& ctx, Txn& tx, const std::vector<
 
 }  // namespace
 
-Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsInRange(const Context& ctx, const Time& start, const Time& end) {
-  platform::List<IssuedBill> out;
+Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsInRange(const Context& ctx, const Time& start,
+                                                                 const Time& end) {
   missingBills missing;
-  auto r = view(ctx, "GetIssuedBillsInRange", [&](Txn& tx) {
-    out = {};
-    return walkRange(tx, start, end, missing, [&](IssuedBill&& bill) { out.push_back(std::move(bill)); });
+  auto bills = view(ctx, "GetIssuedBillsInRange", [&](Txn& tx) {
+    return billsInRange(tx, start, end, missing, [](const IssuedBill&) { return true; });
   });
   missing.Report(ctx, "GetIssuedBillsInRange");
-  return withValue(r, std::move(out));
+  return bills;
 }
 
 Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsSortedInRange(const Context& ctx,
-                                                                    const platform::ObjectId& employeeId,
-                                                                    const Time& start, const Time& end) {
-  platform::List<IssuedBill> out;
+                                                                       const platform::ObjectId& employeeId,
+                                                                       const Time& start, const Time& end) {
   missingBills missing;
-  // Its callers report what they need; this one returns its errors unreported.
-  auto span = platform::tracing::StartSpan(ctx, "GetIssuedBillsSortedInRange", kSpanType);
-  auto r = db_->View([&](Txn& tx) {
-    out = {};
-    return walkRange(tx, start, end, missing, [&](IssuedBill&& bill) {
-      if (employeeId.IsZero() || bill.Employee.Id == employeeId) out.push_back(std::move(bill));
-    });
-  });
-  missing.Report(span.Ctx(), "GetIssuedBillsSortedInRange");
-  span.End();
-  if (!r) return Fail(r.error());
-  std::sort(out.begin(), out.end(), [](const IssuedBill& a, const IssuedBill& b) { return a.Timestamp > b.Timestamp; });
-  return out;
+  // Its callers report what they need; this one returns its failures unreported.
+  auto bills = view(
+      ctx, "GetIssuedBillsSortedInRange",
+      [&](Txn& tx) {
+        return billsInRange(tx, start, end, missing, [&](const IssuedBill& bill) {
+          return employeeId.IsZero() || bill.Employee.Id == employeeId;
+        });
+      },
+      Reports::None);
+  missing.Report(ctx, "GetIssuedBillsSortedInRange");
+  if (!bills) return bills;
+  std::sort(bills->begin(), bills->end(),
+            [](const IssuedBill& a, const IssuedBill& b) { return a.Timestamp > b.Timestamp; });
+  return bills;
 }
 
 Result<platform::List<IssuedBill>> BoltDB::GetReversalBillByParentId(const Context& ctx, const std::string& parentUuid) {
-  platform::List<IssuedBill> out;
-  auto r = view(ctx, "GetReversalBillByParentId", [&](Txn& tx) -> Result<void> {
-    out = {};
+  return view(ctx, "GetReversalBillByParentId", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
+    platform::List<IssuedBill> out;  // null when there is none
     auto parents = bucketAt(tx, {kIssuedBillsIndexes, kReversalBillParent});
     auto bills = tx.GetBucket(kIssuedBills);
-    if (!parents || !bills) return {};
+    if (!parents || !bills) return out;
     auto reversal = parents->Get(parentUuid);
-    if (!reversal) return {};
+    if (!reversal) return out;
     auto stored = bills->Get(*reversal);
-    if (!stored) return {};
+    if (!stored) return out;
     auto bill = platform::json::Decode<IssuedBill>(*stored);
     if (!bill) return Fail(bill.error());
     out.push_back(std::move(*bill));
-    return {};
+    return out;
   });
-  return withValue(r, std::move(out));
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetUnsentIssuedBillsForFURS(const Context& ctx, platform::Duration olderThan) {
-  platform::List<IssuedBill> out;
+Result<platform::List<IssuedBill>> BoltDB::GetUnsentIssuedBillsForFURS(const Context& ctx,
+                                                                       platform::Duration olderThan) {
   missingBills missing;
   const Time now = Time::Now();
-  auto r = view(ctx, "GetUnsentIssuedBillsForFURS", [&](Txn& tx) -> Result<void> {
-    out = {};
+  auto unsent = view(ctx, "GetUnsentIssuedBillsForFURS", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
     missing.Clear();
+    platform::List<IssuedBill> out;  // null when there are none
     auto unsynced = bucketAt(tx, {kIssuedBillsIndexes, kUnsyncedIndex});
     auto bills = tx.GetBucket(kIssuedBills);
-    if (!unsynced || !bills) return {};
-    return unsynced->ForEach([&](std::string_view uuid, std::string_view) -> Result<void> {
+    if (!unsynced || !bills) return out;
+    auto walked = unsynced->ForEach([&](std::string_view uuid, std::string_view) -> Result<void> {
       auto stored = bills->Get(uuid);
       if (!stored) {
         missing.Add(kUnsyncedIndex, uuid);
@@ -179,16 +186,17 @@ Result<platform::List<IssuedBill>> BoltDB::GetUnsentIssuedBillsForFURS(const Con
       if (now.Sub(bill->Timestamp) > olderThan) out.push_back(std::move(*bill));
       return {};
     });
+    if (!walked) return Fail(walked.error());
+    return out;
   });
   missing.Report(ctx, "GetUnsentIssuedBillsForFURS");
-  return withValue(r, std::move(out));
+  return unsent;
 }
 
 Result<platform::List<Tax>> BoltDB::GetTax(const Context& ctx, const std::string& uuid) {
-  platform::List<Tax> out;
-  auto r = view(ctx, "GetTax", [&](Txn& tx) {
+  return view(ctx, "GetTax", [&](Txn& tx) {
     return sumTaxes<std::string>(
-        tx, uuid, out, [](const DataStructures::IssuedProduct& line) { return line.VATGroup.Id.Hex(); },
+        tx, uuid, [](const DataStructures::IssuedProduct& line) { return line.VATGroup.Id.Hex(); },
         [](Tax& tax, const DataStructures::IssuedProduct& line, bool fresh) {
           const auto& vat = line.VATGroup;
           if (fresh) tax.TaxPercentage = vat.Percentage;
@@ -197,14 +205,12 @@ Result<platform::List<Tax>> BoltDB::GetTax(const Context& ctx, const std::string
           tax.TaxAmount += vat.TaxAmount;
         });
   });
-  return withValue(r, std::move(out));
 }
 
 Result<platform::List<Tax>> BoltDB::GetConsumptionTax(const Context& ctx, const std::string& uuid) {
-  platform::List<Tax> out;
-  auto r = view(ctx, "GetConsumptionTax", [&](Txn& tx) {
+  return view(ctx, "GetConsumptionTax", [&](Txn& tx) {
     return sumTaxes<std::string>(
-        tx, uuid, out,
+        tx, uuid,
         [](const DataStructures::IssuedProduct& line) {
           std::string key = std::to_string(line.VATGroup.Percentage) + " - ";
           if (line.ConsumptionTaxGroup) key += std::to_string(line.ConsumptionTaxGroup->Percentage);
@@ -226,56 +232,48 @@ Result<platform::List<Tax>> BoltDB::GetConsumptionTax(const Context& ctx, const 
           tax.TaxAmount += vat.TaxAmount;
         });
   });
-  return withValue(r, std::move(out));
 }
 
 Result<IssuedBill> BoltDB::SetFiscalizationConfirmation(const Context& ctx, const std::string& uuid,
                                                         const platform::Map<std::string>& data) {
-  IssuedBill updated;
-  auto r = update(ctx, "SetFiscalizationConfirmation", [&](Txn& tx) {
+  return update(ctx, "SetFiscalizationConfirmation", [&](Txn& tx) {
     return changeBill(tx, uuid, [&](IssuedBill& bill) {
       if (bill.Fiscalization) {
         bill.Fiscalization->Data.MarkFilled();
         for (const auto& [key, value] : data) bill.Fiscalization->Data[key] = value;
       }
       bill.FiscalizationConfirmed = true;
-      updated = bill;
     });
   });
-  return withValue(r, std::move(updated));
 }
 
 Result<void> BoltDB::SetSubsequentSendOnIssuedBill(const Context& ctx, const std::string& uuid) {
-  return update(ctx, "SetSubsequentSendOnIssuedBill",
-                [&](Txn& tx) { return changeBill(tx, uuid, [](IssuedBill& bill) { bill.SubsequentSubmit = true; }); });
+  return update(ctx, "SetSubsequentSendOnIssuedBill", [&](Txn& tx) {
+    return changeBillOnly(tx, uuid, [](IssuedBill& bill) { bill.SubsequentSubmit = true; });
+  });
 }
 
 Result<IssuedBill> BoltDB::SetSendToCloud(const Context& ctx, const std::string& uuid) {
-  IssuedBill result;
-  auto r = update(ctx, "SetSendToCloud", [&](Txn& tx) -> Result<void> {
+  return update(ctx, "SetSendToCloud", [&](Txn& tx) -> Result<IssuedBill> {
     auto bills = tx.GetBucket(kIssuedBills);
     auto unsynced = bucketAt(tx, {kIssuedBillsIndexes, kUnsyncedIndex});
     if (!bills || !unsynced) return Fail(InternalErrors::ErrNotFound);
     auto bill = getRecord<IssuedBill>(*bills, uuid);
-    if (!bill) return Fail(bill.error());
-    result = *bill;
-    if (bill->SendToCloud) return {};
+    if (!bill || bill->SendToCloud) return bill;
     bill->SendToCloud = true;
     // Only a bill that was counted as unsynced lowers the count (bills merged from the cloud never were).
     if (unsynced->Get(uuid)) {
-      if (auto c = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, -1); !c) return c;
-      if (auto d = unsynced->Delete(uuid); !d) return d;
+      if (auto c = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, -1); !c) return Fail(c.error());
+      if (auto d = unsynced->Delete(uuid); !d) return Fail(d.error());
     }
-    if (auto p = putRecord(*bills, uuid, *bill); !p) return p;
-    result = std::move(*bill);
-    return {};
+    if (auto p = putRecord(*bills, uuid, *bill); !p) return Fail(p.error());
+    return bill;
   });
-  return withValue(r, std::move(result));
 }
 
 Result<void> BoltDB::UpdateCopyNumber(const Context& ctx, const std::string& uuid) {
   return update(ctx, "UpdateCopyNumber", [&](Txn& tx) {
-    return changeBill(tx, uuid, [](IssuedBill& bill) {
+    return changeBillOnly(tx, uuid, [](IssuedBill& bill) {
       bill.CopyNumber += 1;
       bill.LastEditTimestamp = Time::Now();
     });
@@ -286,7 +284,7 @@ Result<void> BoltDB::UpdateIssuedBillPayments(const Context& ctx,
                                               const platform::List<DataStructures::PaymentTypeOnBill>& payments,
                                               const std::string& uuid) {
   return update(ctx, "UpdateIssuedBillPayments", [&](Txn& tx) {
-    return changeBill(tx, uuid, [&](IssuedBill& bill) {
+    return changeBillOnly(tx, uuid, [&](IssuedBill& bill) {
       bill.PaymentTypes = payments;
       bill.LastEditTimestamp = Time::Now();
     });
@@ -296,7 +294,7 @@ Result<void> BoltDB::UpdateIssuedBillPayments(const Context& ctx,
 Result<void> BoltDB::UpdateIssuedBillBuyer(const Context& ctx, const std::string& uuid,
                                            const DataStructures::BuyerOnBill& buyer) {
   return update(ctx, "UpdateIssuedBillBuyer",
-                [&](Txn& tx) { return changeBill(tx, uuid, [&](IssuedBill& bill) { bill.Buyer = buyer; }); });
+                [&](Txn& tx) { return changeBillOnly(tx, uuid, [&](IssuedBill& bill) { bill.Buyer = buyer; }); });
 }
 
 Result<void> BoltDB::UpdateIssuedBillInvoiceNote(const Context& ctx, const std::string& uuid, const std::string& note,
@@ -304,12 +302,12 @@ Result<void> BoltDB::UpdateIssuedBillInvoiceNote(const Context& ctx, const std::
   return update(
       ctx, "UpdateIssuedBillInvoiceNote",
       [&](Txn& tx) {
-        return changeBill(tx, uuid, [&](IssuedBill& bill) {
+        return changeBillOnly(tx, uuid, [&](IssuedBill& bill) {
           bill.InvoiceNote = note;
           bill.LastEditTimestamp = editedAt;
         });
       },
-      NotFound::Return);
+      Reports::AllButNotFound);
 }
 
 Result<void> BoltDB::DeleteAllFutureBills(const Context& ctx, const Time& cutOff) {
@@ -345,10 +343,8 @@ Result<void> BoltDB::DeleteAllFutureBills(const Context& ctx, const Time& cutOff
 
 Result<std::int64_t> BoltDB::DeleteSyncedBillsOlderThan(const Context& ctx, const Time& threshold, std::int64_t limit) {
   if (limit <= 0) return 0;
-  std::int64_t deleted = 0;
   missingBills missing;
-  auto r = update(ctx, "DeleteSyncedBillsOlderThan", [&](Txn& tx) -> Result<void> {
-    deleted = 0;
+  auto deleted = update(ctx, "DeleteSyncedBillsOlderThan", [&](Txn& tx) -> Result<std::int64_t> {
     missing.Clear();
     auto bills = tx.GetBucket(kIssuedBills);
     auto index = bucketAt(tx, {kIssuedBillsIndexes, kTimestampIndex});
@@ -375,13 +371,10 @@ Result<std::int64_t> BoltDB::DeleteSyncedBillsOlderThan(const Context& ctx, cons
       }
       candidates.push_back(std::move(bill));
     }
-    auto removed = removeBills(ctx, tx, candidates);
-    if (!removed) return Fail(removed.error());
-    deleted = *removed;
-    return {};
+    return removeBills(ctx, tx, candidates);
   });
   missing.Report(ctx, "DeleteSyncedBillsOlderThan");
-  return withValue(r, std::move(deleted));
+  return deleted;
 }
 
 }  // namespace BoltDB

@@ -2,7 +2,6 @@
 // printed number, and the counters kept beside them.
 #include <cctype>
 
-#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_index.h"
@@ -138,14 +137,14 @@ void mergeReceivedBill(IssuedBill& stored, const IssuedBill& received) {
   stored.FiscalizationConfirmed = stored.FiscalizationConfirmed || received.FiscalizationConfirmed;
 }
 
-// A counter getter: the operation's span around the counter's own read.
+// A counter getter: the operation's span around the counter's own read, which reports its failure.
 Result<std::int64_t> countOf(const Context& ctx, std::string_view operation, platform::kv::Env& db,
                              std::string_view counter) {
-  auto span = platform::tracing::StartSpan(ctx, operation, kSpanType);
-  auto value = getBillsMetaCounter(span.Ctx(), db, counter);
-  span.End();
-  if (!value) return Fail(value.error());
-  return static_cast<std::int64_t>(*value);
+  return traced(ctx, operation, Reports::None, [&](const Context& spanCtx) -> Result<std::int64_t> {
+    auto value = getBillsMetaCounter(spanCtx, db, counter);
+    if (!value) return Fail(value.error());
+    return static_cast<std::int64_t>(*value);
+  });
 }
 
 }  // namespace
@@ -193,22 +192,8 @@ Result<void> unindexBill(Txn& tx, const billIndexKeys& bill) {
                     bill.UUId);
 }
 
-namespace {
-
-// The counters' own spans: `body` runs under a span named `name`, whose context reports its failure.
-template <class F>
-auto counterSpan(const Context& ctx, std::string_view name, F&& body) {
-  auto span = platform::tracing::StartSpan(ctx, name, kSpanType);
-  auto result = body();
-  if (!result) CustomSentry::CaptureError(span.Ctx(), result.error());
-  span.End();
-  return result;
-}
-
-}  // namespace
-
 Result<void> changeBillsMetaCounter(const Context& ctx, Txn& tx, std::string_view name, std::int64_t change) {
-  return counterSpan(ctx, "changeBillsMetaCounter", [&]() -> Result<void> {
+  return traced(ctx, "changeBillsMetaCounter", Reports::All, [&](const Context&) -> Result<void> {
     auto meta = tx.GetBucket(kIssuedBillsMeta);
     if (!meta) return Fail(InternalErrors::ErrNotFound);
     const std::uint64_t value = readCounter(meta->Get(name).value_or(""));
@@ -226,16 +211,11 @@ Result<void> changeBillsMetaCounter(const Context& ctx, Txn& tx, std::string_vie
 }
 
 Result<std::uint64_t> getBillsMetaCounter(const Context& ctx, platform::kv::Env& db, std::string_view name) {
-  return counterSpan(ctx, "getBillsMetaCounter", [&]() -> Result<std::uint64_t> {
-    std::uint64_t value = 0;
-    auto read = db.View([&](Txn& tx) -> Result<void> {
-      value = 0;
-      auto meta = tx.GetBucket(kIssuedBillsMeta);
-      if (!meta) return Fail(InternalErrors::ErrNotFound);
-      if (auto stored = meta->Get(name)) value = readCounter(*stored);
-      return {};
-    });
-    return withValue(read, value);
+  return run(db, ctx, "getBillsMetaCounter", Access::Read, [&](Txn& tx) -> Result<std::uint64_t> {
+    auto meta = tx.GetBucket(kIssuedBillsMeta);
+    if (!meta) return Fail(InternalErrors::ErrNotFound);
+    auto stored = meta->Get(name);
+    return stored ? readCounter(*stored) : 0;
   });
 }
 
@@ -311,29 +291,20 @@ Result<void> BoltDB::CreateIssuedBills(const Context& ctx, const platform::List<
 }
 
 Result<IssuedBill> BoltDB::GetIssuedBillById(const Context& ctx, const std::string& uuid) {
-  IssuedBill bill;
-  auto r = view(
-      ctx, "GetIssuedBillById",
-      [&](Txn& tx) -> Result<void> {
-        auto bills = tx.GetBucket(kIssuedBills);
-        if (!bills) return Fail(InternalErrors::ErrNotFound);
-        auto stored = getRecord<IssuedBill>(*bills, uuid);
-        if (!stored) return Fail(stored.error());
-        bill = std::move(*stored);
-        return {};
-      },
-      NotFound::Return);
-  return withValue(r, std::move(bill));
+  return view(
+      ctx, "GetIssuedBillById", [&](Txn& tx) { return recordAt<IssuedBill>(tx, {kIssuedBills}, uuid); },
+      Reports::AllButNotFound);
 }
 
 Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByIdentifier(const Context& ctx, const std::string& group) {
-  platform::List<IssuedBill> out;
   missingBills missing;
-  auto r = view(ctx, "GetIssuedBillsByIdentifier", [&](Txn& tx) -> Result<void> {
+  auto bills = view(ctx, "GetIssuedBillsByIdentifier", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
+    missing.Clear();
+    platform::List<IssuedBill> out;  // null when there are none
     auto members = bucketAt(tx, {kIssuedBillsIndexes, kBillIdentifier, group});
     auto bills = tx.GetBucket(kIssuedBills);
-    if (!members || !bills) return {};
-    return members->ForEach([&](std::string_view, std::string_view uuid) -> Result<void> {
+    if (!members || !bills) return out;
+    auto walked = members->ForEach([&](std::string_view, std::string_view uuid) -> Result<void> {
       auto stored = bills->Get(uuid);
       if (!stored) {
         missing.Add(kBillIdentifier, uuid);
@@ -344,9 +315,11 @@ Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByIdentifier(const Cont
       out.push_back(std::move(*bill));
       return {};
     });
+    if (!walked) return Fail(walked.error());
+    return out;
   });
   missing.Report(ctx, "GetIssuedBillsByIdentifier");
-  return withValue(r, std::move(out));
+  return bills;
 }
 
 Result<std::int64_t> BoltDB::GetIssuedBillsCount(const Context& ctx) {

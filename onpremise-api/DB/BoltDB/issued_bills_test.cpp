@@ -188,7 +188,7 @@ TEST_F(IssuedBillsTest, CountersOfCreate) {
   EXPECT_EQ(Counters(), (std::array<std::int64_t, 3>{2, 0, 0}));
   EXPECT_EQ(*ReadRaw({kIssuedBillsIndexes, kReversalBillParent}), Contents{});
   ExpectIndexesMatchRecords();
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(IssuedBillsTest, CounterStopsAtZeroAndReadsEightBytesBigEndian) {
@@ -325,7 +325,7 @@ TEST_F(IssuedBillsTest, ReversalEntries) {
   Create(reversalOf(makeBill("orphan", at(1, 12)), ""));
   EXPECT_TRUE(db_->GetIssuedBillById(ctx_, "orphan"));
   EXPECT_EQ(Counters()[1], 3);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(IssuedBillsTest, IdentifierGroups) {
@@ -338,7 +338,7 @@ TEST_F(IssuedBillsTest, IdentifierGroups) {
   EXPECT_EQ(getBillGroupId("pp1", "bl1", -3), "PP1-BL1--3");
   LoseRecord("u1");
   EXPECT_EQ(uuidsOf(*db_->GetIssuedBillsByIdentifier(ctx_, "PP1-BL1-15")), std::vector<std::string>{"u2"});
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(IssuedBillsTest, RangeQueriesCompareKeyTextsAndIncludeBothEnds) {
@@ -376,10 +376,10 @@ TEST_F(IssuedBillsTest, RangeSkipsAndReportsAnEntryWhoseBillIsGone) {
   Create(makeBill("b", at(5, 10)));
   Create(makeBill("c", at(5, 11)));
   LoseRecord("b");
-  reports_.clear();
+  reports_.Clear();
   EXPECT_EQ(uuidsOf(*db_->GetIssuedBillsInRange(ctx_, at(5, 0), at(5, 23))), (std::vector<std::string>{"a", "c"}));
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("issued bill b"), std::string::npos);
+  ASSERT_EQ(reports_.Count(), 1u);
+  EXPECT_NE(reports_.Messages()[0].find("issued bill b"), std::string::npos);
   EXPECT_EQ(uuidsOf(*db_->GetIssuedBillsSortedInRange(ctx_, {}, at(5, 0), at(5, 23))),
             (std::vector<std::string>{"c", "a"}));
   EXPECT_EQ(uuidsOf(*db_->GetUnsentIssuedBillsForFURS(ctx_, std::chrono::nanoseconds(-3))),
@@ -450,7 +450,7 @@ TEST_F(IssuedBillsTest, TaxSums) {
   EXPECT_EQ(net, 16'000'000);
 
   EXPECT_TRUE(db_->GetTax(ctx_, "missing").error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(IssuedBillsTest, ConfirmationsAndUpdates) {
@@ -482,14 +482,14 @@ TEST_F(IssuedBillsTest, ConfirmationsAndUpdates) {
   cash.Name = "Cash";
   ASSERT_TRUE(db_->UpdateIssuedBillPayments(ctx_, {cash}, "si"));
   EXPECT_EQ(Stored("si").PaymentTypes.size(), 1u);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 
   // Absent bills: not found, reported except for the invoice note.
   EXPECT_TRUE(db_->UpdateIssuedBillInvoiceNote(ctx_, "none", "n", at(1, 1)).error().Is(InternalErrors::ErrNotFound));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_TRUE(db_->UpdateCopyNumber(ctx_, "none").error().Is(InternalErrors::ErrNotFound));
   EXPECT_TRUE(db_->SetSendToCloud(ctx_, "none").error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
   ExpectIndexesMatchRecords();
 }
 

@@ -23,9 +23,9 @@ namespace {
 
 // A single-bill edit that applies `change` to the first line with `itemUuid` and stamps that line.
 template <class F>
-Result<OrderBill> editLine(BoltDB& db, const Context& ctx, std::string_view operation, const std::string& billUuid,
-                           const std::string& itemUuid, F&& change) {
-  return OpenBills::Edit(db, ctx, operation, billUuid, [&](OrderBill& bill, const Time& now) {
+Result<OrderBill> editLine(platform::kv::Env& env, const Context& ctx, std::string_view operation,
+                           const std::string& billUuid, const std::string& itemUuid, F&& change) {
+  return editBill(env, ctx, operation, billUuid, [&](OrderBill& bill, const Time& now) {
     if (auto* line = firstLine(bill.Products, itemUuid)) {
       change(*line);
       line->LastEditTimestamp = now;
@@ -35,8 +35,9 @@ Result<OrderBill> editLine(BoltDB& db, const Context& ctx, std::string_view oper
 
 // A read of the stored bill that answers with `match(bill)`.
 template <class F>
-auto readBill(BoltDB& db, const Context& ctx, std::string_view operation, const std::string& uuid, F&& match) {
-  return OpenBills::Read(db, ctx, operation, [&](Txn& tx) -> Result<std::invoke_result_t<F&, const OrderBill&>> {
+auto readBill(platform::kv::Env& env, const Context& ctx, std::string_view operation, const std::string& uuid,
+              F&& match) {
+  return run(env, ctx, operation, Access::Read, [&](Txn& tx) -> Result<std::invoke_result_t<F&, const OrderBill&>> {
     auto bill = storedBill(tx, uuid);
     if (!bill) return Fail(bill.error());
     return match(*bill);
@@ -66,14 +67,14 @@ platform::List<OrderProducts> joinableLines(const OrderBill& bill, const ObjectI
 
 Result<OrderBill> BoltDB::UpdateQtyOnBillItem(const Context& ctx, const std::string& billUuid,
                                               const std::string& itemUuid, std::int64_t qty) {
-  return editLine(*this, ctx, "UpdateQtyOnBillItem", billUuid, itemUuid,
+  return editLine(*db_, ctx, "UpdateQtyOnBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.Quantity = qty; });
 }
 
 // The store sets no floor: the tab engine deletes a line instead of lowering it too far.
 Result<OrderBill> BoltDB::SumQtyOnBillItem(const Context& ctx, const std::string& billUuid, const std::string& itemUuid,
                                            std::int64_t qty, std::int64_t qtyType) {
-  return OpenBills::Edit(*this, ctx, "SumQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
+  return editBill(*db_, ctx, "SumQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
     auto* line = firstLine(bill.Products, itemUuid, [&](const OrderProducts& l) { return l.Quantity > qtyType; });
     if (line == nullptr) return;
     line->Quantity += qty;
@@ -84,7 +85,7 @@ Result<OrderBill> BoltDB::SumQtyOnBillItem(const Context& ctx, const std::string
 Result<OrderBill> BoltDB::UpdateCourseMenuOnBillItem(const Context& ctx, const std::string& billUuid,
                                                      const std::string& itemUuid,
                                                      const std::optional<DataStructures::CourseMenu>& courseMenu) {
-  return editLine(*this, ctx, "UpdateCourseMenuOnBillItem", billUuid, itemUuid,
+  return editLine(*db_, ctx, "UpdateCourseMenuOnBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.CourseMenu = courseMenu; });
 }
 
@@ -92,7 +93,7 @@ Result<OrderBill> BoltDB::UpdateOrderOptionsOnItemBill(const Context& ctx, const
                                                        const std::string& itemUuid,
                                                        const List<ProductOrderOptionBill>& selectedOptions,
                                                        const List<AdditionalOrderOption>& additionalOrderOptions) {
-  return editLine(*this, ctx, "UpdateOrderOptionsOnItemBill", billUuid, itemUuid, [&](OrderProducts& line) {
+  return editLine(*db_, ctx, "UpdateOrderOptionsOnItemBill", billUuid, itemUuid, [&](OrderProducts& line) {
     line.SelectedOptions = selectedOptions;
     line.AdditionalOrderOptions = additionalOrderOptions;
   });
@@ -101,7 +102,7 @@ Result<OrderBill> BoltDB::UpdateOrderOptionsOnItemBill(const Context& ctx, const
 Result<OrderBill> BoltDB::UpdateAdditionalOrderOptionsOnItemBill(
     const Context& ctx, const std::string& billUuid, const std::string& itemUuid,
     const List<AdditionalOrderOption>& additionalOrderOptions) {
-  return editLine(*this, ctx, "UpdateAdditionalOrderOptionsOnItemBill", billUuid, itemUuid,
+  return editLine(*db_, ctx, "UpdateAdditionalOrderOptionsOnItemBill", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.AdditionalOrderOptions = additionalOrderOptions; });
 }
 
@@ -109,14 +110,14 @@ Result<OrderBill> BoltDB::UpdateAdditionalOrderOptionsOnItemBill(
 Result<OrderBill> BoltDB::AddOptionToBillItem(const Context& ctx, const std::string& billUuid,
                                               const std::string& itemUuid,
                                               const List<ProductOrderOptionBill>& selectedOptions) {
-  return editLine(*this, ctx, "AddOptionToBillItem", billUuid, itemUuid,
+  return editLine(*db_, ctx, "AddOptionToBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.SelectedOptions = selectedOptions; });
 }
 
 Result<OrderBill> BoltDB::UpdateOptionQtyOnBillItem(const Context& ctx, const std::string& billUuid,
                                                     const std::string& itemUuid, const ObjectId& optionId,
                                                     std::int64_t qty) {
-  return editLine(*this, ctx, "UpdateOptionQtyOnBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
+  return editLine(*db_, ctx, "UpdateOptionQtyOnBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
     for (auto& option : line.SelectedOptions) {
       if (option.ProductId == optionId) option.Quantity = qty;
     }
@@ -127,7 +128,7 @@ Result<OrderBill> BoltDB::UpdateOptionQtyOnBillItem(const Context& ctx, const st
 Result<OrderBill> BoltDB::SumOptionQtyOnBillItem(const Context& ctx, const std::string& billUuid,
                                                  const std::string& itemUuid, const ObjectId& optionId,
                                                  std::int64_t qty, std::int64_t qtyType) {
-  return OpenBills::Edit(*this, ctx, "SumOptionQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
+  return editBill(*db_, ctx, "SumOptionQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
     auto* line = firstLine(bill.Products, itemUuid);
     if (line == nullptr) return;
     for (auto& option : line->SelectedOptions) {
@@ -141,7 +142,7 @@ Result<OrderBill> BoltDB::SumOptionQtyOnBillItem(const Context& ctx, const std::
 
 Result<OrderBill> BoltDB::DeleteOptionBillItem(const Context& ctx, const std::string& billUuid,
                                                const std::string& itemUuid, const ObjectId& optionId) {
-  return editLine(*this, ctx, "DeleteOptionBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
+  return editLine(*db_, ctx, "DeleteOptionBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
     auto kept = List<ProductOrderOptionBill>::Empty();
     for (auto& option : line.SelectedOptions) {
       if (option.ProductId != optionId) kept.push_back(std::move(option));
@@ -152,25 +153,24 @@ Result<OrderBill> BoltDB::DeleteOptionBillItem(const Context& ctx, const std::st
 
 Result<OrderBill> BoltDB::UpdateProductNameOnBillItem(const Context& ctx, const std::string& billUuid,
                                                       const std::string& itemUuid, const std::string& name) {
-  return editLine(*this, ctx, "UpdateProductNameOnBillItem", billUuid, itemUuid,
+  return editLine(*db_, ctx, "UpdateProductNameOnBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.Product.Name = name; });
 }
 
 Result<OrderBill> BoltDB::AddNoteToBillItem(const Context& ctx, const std::string& billUuid,
                                             const std::string& itemUuid, const std::string& note) {
-  return editLine(*this, ctx, "AddNoteToBillItem", billUuid, itemUuid, [&](OrderProducts& line) { line.Notes = note; });
+  return editLine(*db_, ctx, "AddNoteToBillItem", billUuid, itemUuid, [&](OrderProducts& line) { line.Notes = note; });
 }
 
 Result<OrderBill> BoltDB::DeleteNoteBillItem(const Context& ctx, const std::string& billUuid,
                                              const std::string& itemUuid) {
-  return editLine(*this, ctx, "DeleteNoteBillItem", billUuid, itemUuid,
-                  [](OrderProducts& line) { line.Notes.clear(); });
+  return editLine(*db_, ctx, "DeleteNoteBillItem", billUuid, itemUuid, [](OrderProducts& line) { line.Notes.clear(); });
 }
 
 Result<OrderBill> BoltDB::AddDiscountToBillItem(const Context& ctx, const std::string& billUuid,
                                                 const std::string& itemUuid, std::int64_t discount,
                                                 bool canBeTransferred, const std::string& discountType) {
-  return editLine(*this, ctx, "AddDiscountToBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
+  return editLine(*db_, ctx, "AddDiscountToBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
     line.Discount = discount;
     line.DiscountCanBeTransferred = canBeTransferred;
     line.DiscountType = discountType;
@@ -179,7 +179,7 @@ Result<OrderBill> BoltDB::AddDiscountToBillItem(const Context& ctx, const std::s
 
 Result<OrderBill> BoltDB::DeleteDiscountBillItem(const Context& ctx, const std::string& billUuid,
                                                  const std::string& itemUuid) {
-  return editLine(*this, ctx, "DeleteDiscountBillItem", billUuid, itemUuid, [](OrderProducts& line) {
+  return editLine(*db_, ctx, "DeleteDiscountBillItem", billUuid, itemUuid, [](OrderProducts& line) {
     line.Discount = 0;
     line.DiscountType.clear();
     line.DiscountCanBeTransferred = false;
@@ -188,18 +188,18 @@ Result<OrderBill> BoltDB::DeleteDiscountBillItem(const Context& ctx, const std::
 
 // Appended as given: no search for an equal line or UUID.
 Result<OrderBill> BoltDB::AddItemToBill(const Context& ctx, const std::string& uuid, const OrderProducts& product) {
-  return OpenBills::Edit(*this, ctx, "AddItemToBill", uuid,
-                         [&](OrderBill& bill, const Time&) { bill.Products.push_back(product); });
+  return editBill(*db_, ctx, "AddItemToBill", uuid,
+                  [&](OrderBill& bill, const Time&) { bill.Products.push_back(product); });
 }
 
 Result<OrderBill> BoltDB::DeleteItemFromBill(const Context& ctx, const std::string& billUuid,
                                              const std::string& itemUuid) {
-  return OpenBills::Edit(*this, ctx, "DeleteItemFromBill", billUuid,
-                         [&](OrderBill& bill, const Time&) { removeFirstLine(bill.Products, itemUuid); });
+  return editBill(*db_, ctx, "DeleteItemFromBill", billUuid,
+                  [&](OrderBill& bill, const Time&) { removeFirstLine(bill.Products, itemUuid); });
 }
 
 Result<OrderBill> BoltDB::DeleteUnprintedItems(const Context& ctx, const std::string& billUuid) {
-  return OpenBills::Edit(*this, ctx, "DeleteUnprintedItems", billUuid, [](OrderBill& bill, const Time&) {
+  return editBill(*db_, ctx, "DeleteUnprintedItems", billUuid, [](OrderBill& bill, const Time&) {
     auto printed = List<OrderProducts>::Empty();
     for (auto& line : bill.Products) {
       if (line.Printed) printed.push_back(std::move(line));
@@ -212,7 +212,7 @@ Result<std::optional<OrderProducts>> BoltDB::CheckItemsOnBillByIdAndPrice(const 
                                                                           const ObjectId& itemId, std::int64_t price,
                                                                           std::int64_t modificator,
                                                                           const std::string& originalProductName) {
-  return readBill(*this, ctx, "CheckItemsOnBillByIdAndPrice", uuid, [&](const OrderBill& bill) {
+  return readBill(*db_, ctx, "CheckItemsOnBillByIdAndPrice", uuid, [&](const OrderBill& bill) {
     auto lines = joinableLines(bill, itemId, price, modificator, originalProductName, true, true);
     return lines.empty() ? std::nullopt : std::optional(std::move(lines.front()));
   });
@@ -221,7 +221,7 @@ Result<std::optional<OrderProducts>> BoltDB::CheckItemsOnBillByIdAndPrice(const 
 Result<platform::List<OrderProducts>> BoltDB::CheckItemsOnBillByIdPriceAndOptions(
     const Context& ctx, const std::string& uuid, const ObjectId& itemId, std::int64_t price, std::int64_t modificator,
     const std::string& originalProductName) {
-  return readBill(*this, ctx, "CheckItemsOnBillByIdPriceAndOptions", uuid, [&](const OrderBill& bill) {
+  return readBill(*db_, ctx, "CheckItemsOnBillByIdPriceAndOptions", uuid, [&](const OrderBill& bill) {
     return joinableLines(bill, itemId, price, modificator, originalProductName, false, false);
   });
 }
@@ -230,7 +230,7 @@ Result<platform::List<OrderProducts>> BoltDB::CheckItemsOnBillByIdPriceAndOption
 Result<bool> BoltDB::CheckOptionsOnBillByIdAndPrice(const Context& ctx, const std::string& billUuid,
                                                     const std::string& itemUuid, const ObjectId& optionId,
                                                     std::int64_t price) {
-  return readBill(*this, ctx, "CheckOptionsOnBillByIdAndPrice", billUuid, [&](const OrderBill& bill) {
+  return readBill(*db_, ctx, "CheckOptionsOnBillByIdAndPrice", billUuid, [&](const OrderBill& bill) {
     for (const auto& line : bill.Products) {
       if (line.ProductUUId != itemUuid) continue;
       for (const auto& option : line.SelectedOptions) {

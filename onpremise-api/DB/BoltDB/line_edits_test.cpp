@@ -14,6 +14,7 @@ using DataStructures::ProductOrderOptionBill;
 using platform::List;
 using platform::Result;
 using platform::Time;
+using test_support::Id;
 
 using Edit = std::function<Result<OrderBill>(BoltDB&, const platform::Context&, const std::string& bill,
                                              const std::string& line)>;
@@ -127,7 +128,7 @@ TEST_F(LineEditsTest, EachEditChangesTheFirstLineWithTheUuidAndStampsIt) {
     auto absent = c.edit(*db_, ctx_, "no-such-bill", "dup");
     EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound)) << c.name;
   }
-  EXPECT_EQ(reports_.size(), std::size(cases)) << "every line edit reports not-found";
+  EXPECT_EQ(reports_.Count(), std::size(cases)) << "every line edit reports not-found";
 }
 
 TEST_F(LineEditsTest, SummingQuantitiesPassesOverLinesAtOrBelowTheThreshold) {
@@ -252,7 +253,7 @@ TEST_F(LineEditsTest, MatchingFindsOnlyLinesANewOrderCouldJoin) {
   EXPECT_TRUE(db_->CheckItemsOnBillByIdPriceAndOptions(ctx_, "b", product, 1, 0, "")->empty());
   auto absent = db_->CheckItemsOnBillByIdAndPrice(ctx_, "nobody", product, 1, 0, "");
   EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(LineEditsTest, PackagingLinesAreEditedApartFromProductLinesAndUnreported) {
@@ -300,15 +301,15 @@ TEST_F(LineEditsTest, PackagingLinesAreEditedApartFromProductLinesAndUnreported)
   EXPECT_FALSE(db_->SumQtyOnBillReturnablePackagingItem(ctx_, "nobody", "crate", 1, 0));
   EXPECT_FALSE(db_->DeleteReturnablePackagingItemFromBill(ctx_, "nobody", "crate"));
   EXPECT_FALSE(db_->GetReturnablePackagingItemOnBillByUuid(ctx_, "nobody", "crate"));
-  EXPECT_TRUE(reports_.empty()) << "no packaging operation reports not-found";
+  EXPECT_EQ(reports_.Count(), 0u) << "no packaging operation reports not-found";
 
   CloseStore();
   Write([](platform::kv::Txn& tx) { return tx.GetBucket(kOpenTabs)->Put("b", "[]"); });
   Reopen();
   EXPECT_FALSE(db_->UpdateQtyOnBillReturnablePackagingItem(ctx_, "b", "x", 1));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_FALSE(db_->DeleteReturnablePackagingItemFromBill(ctx_, "b", "x"));
-  EXPECT_EQ(reports_.size(), 1u) << "removing a line reports a bill that does not decode";
+  EXPECT_EQ(reports_.Count(), 1u) << "removing a line reports a bill that does not decode";
 }
 
 TEST_F(LineEditsTest, BillLevelEditsChangeOneFieldAndStamp) {
@@ -343,7 +344,7 @@ TEST_F(LineEditsTest, BillLevelEditsChangeOneFieldAndStamp) {
   EXPECT_EQ(undiscounted->Products[0].Discount, 1000) << "line discounts stay";
   auto absent = db_->AddDiscountToBill(ctx_, "nobody", 1);
   EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(LineEditsTest, BuyerRefreshesRewriteOnlyTheBillsOfTheBuyer) {
@@ -392,7 +393,7 @@ TEST_F(LineEditsTest, BuyerRefreshesRewriteOnlyTheBillsOfTheBuyer) {
   const auto before = Stored("mine-2");
   EXPECT_FALSE(db_->UpdateBuyersOnBills(ctx_));
   EXPECT_EQ(Stored("mine-2"), before);
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 }  // namespace

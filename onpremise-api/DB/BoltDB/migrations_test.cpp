@@ -85,7 +85,7 @@ TEST_F(MigrationsTest, OlderStoreIsBroughtUpToDate) {
             std::string::npos);
   auto line3 = boost::json::parse(bills->at("u3")).as_object().at("products").as_array()[0].as_object();
   EXPECT_EQ(line3.at("price_per_item_without_vat").as_int64(), 4000000) << "a -100 % rate leaves the price";
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(MigrationsTest, ReversalIndexSkipsAnUnreadableBillAndGoesOn) {
@@ -99,8 +99,8 @@ TEST_F(MigrationsTest, ReversalIndexSkipsAnUnreadableBillAndGoesOn) {
     ASSERT_TRUE(CreateReversalBillIndexes(*env, "")) << "running again gives the same content";
   }
   EXPECT_EQ(Read({kIssuedBillsIndexes, kReversalBillParent}), (Contents{{"p1", "d"}, {"p2", "c"}}));
-  ASSERT_EQ(reports_.size(), 2u);
-  EXPECT_NE(reports_[0].find("issued bill b"), std::string::npos);
+  ASSERT_EQ(reports_.Count(), 2u);
+  EXPECT_NE(reports_.Messages()[0].find("issued bill b"), std::string::npos);
 }
 
 TEST_F(MigrationsTest, TimestampIndexIsMadeEvenWhenItWasMissing) {
@@ -127,14 +127,14 @@ TEST_F(MigrationsTest, AnUndecodableBillIsSkippedWithAReportAndTheStartGoesOn) {
   EXPECT_EQ(Read({kIssuedBillsIndexes, kTimestampIndex}), (Contents{{"2024-03-02T08:00:00Z", "u3"}}));
   EXPECT_EQ(Read({kIssuedBills})->at("u0"), R"({"uuid":"u0","timestamp":"not a time"})") << "left as it was";
   // The open tabs index, the timestamp index and the layout rewrite each report what they skipped.
-  EXPECT_EQ(reports_.size(), 3u);
+  EXPECT_EQ(reports_.Count(), 3u);
 }
 
 TEST_F(MigrationsTest, UndecodableVersionListStopsTheStart) {
   BuildOlderStore("{broken", {});
   auto db = std::move(*BoltDB::New());
   EXPECT_FALSE(db->Init());
-  EXPECT_FALSE(reports_.empty());
+  EXPECT_NE(reports_.Count(), 0u);
 }
 
 }  // namespace

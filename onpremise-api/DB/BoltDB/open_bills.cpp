@@ -120,18 +120,18 @@ Result<void> BoltDB::CreateBills(const Context& ctx, const platform::List<OrderB
 }
 
 Result<OrderBill> BoltDB::GetBillById(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Read(
-      *this, ctx, "GetBillById", [&](Txn& tx) { return storedBill(tx, uuid); }, NotFound::Return);
+  return view(
+      ctx, "GetBillById", [&](Txn& tx) { return storedBill(tx, uuid); }, Reports::AllButNotFound);
 }
 
 Result<platform::List<OrderBill>> BoltDB::GetAllOpenBills(const Context& ctx) {
-  return OpenBills::Read(*this, ctx, "GetAllOpenBills", [](Txn& tx) { return decodeAll<OrderBill>(tx, {kOpenTabs}); });
+  return view(ctx, "GetAllOpenBills", [](Txn& tx) { return decodeAll<OrderBill>(tx, {kOpenTabs}); });
 }
 
 Result<OrderProducts> BoltDB::GetItemOnBillByUuid(const Context& ctx, const std::string& uuid,
                                                   const std::string& itemUuid) {
-  return OpenBills::Read(
-      *this, ctx, "GetItemOnBillByUuid",
+  return view(
+      ctx, "GetItemOnBillByUuid",
       [&](Txn& tx) -> Result<OrderProducts> {
         auto bill = storedBill(tx, uuid);
         if (!bill) return Fail(bill.error());
@@ -139,7 +139,7 @@ Result<OrderProducts> BoltDB::GetItemOnBillByUuid(const Context& ctx, const std:
         if (line == nullptr) return Fail(InternalErrors::ErrNotFound);
         return std::move(*line);
       },
-      NotFound::Return);
+      Reports::AllButNotFound);
 }
 
 Result<void> BoltDB::UpdateBill(const Context& ctx, const OrderBill& bill) {
@@ -159,34 +159,32 @@ Result<void> BoltDB::UpdateBill(const Context& ctx, const OrderBill& bill) {
 
 Result<OrderBill> BoltDB::UpdateBillCreatedByEmployee(const Context& ctx, const std::string& uuid,
                                                       const ObjectId& employeeId) {
-  return OpenBills::Edit(*this, ctx, "UpdateBillCreatedByEmployee", uuid,
-                         [&](OrderBill& bill, const Time&) { bill.BillCreatedByEmployee = employeeId; });
+  return editBill(*db_, ctx, "UpdateBillCreatedByEmployee", uuid,
+                  [&](OrderBill& bill, const Time&) { bill.BillCreatedByEmployee = employeeId; });
 }
 
 Result<std::pair<OrderBill, ObjectId>> BoltDB::UpdateTableIdOnBillByUuid(const Context& ctx, const std::string& uuid,
                                                                          const std::string& newUuid,
                                                                          const ObjectId& tableId) {
-  return OpenBills::Write(*this, ctx, "UpdateTableIdOnBillByUuid",
-                          [&](Txn& tx) -> Result<std::pair<OrderBill, ObjectId>> {
-                            auto tabs = openTabs(tx);
-                            if (!tabs) return Fail(tabs.error());
-                            auto bill = getRecord<OrderBill>(*tabs, uuid);
-                            if (!bill) return Fail(bill.error());
-                            const ObjectId oldTable = bill->TableId;
-                            bill->TableId = tableId;
-                            bill->UUId = newUuid;
-                            bill->LastEditTimestamp = Time::Now();
-                            // The copy under the old UUID stays: the caller deletes it (and archives it) afterwards.
-                            if (auto put = putRecord(*tabs, newUuid, *bill); !put) return Fail(put.error());
-                            if (auto removed = unindexFromTable(tx, oldTable, uuid); !removed)
-                              return Fail(removed.error());
-                            if (auto added = indexOnTable(tx, tableId, newUuid); !added) return Fail(added.error());
-                            return std::pair{std::move(*bill), oldTable};
-                          });
+  return update(ctx, "UpdateTableIdOnBillByUuid", [&](Txn& tx) -> Result<std::pair<OrderBill, ObjectId>> {
+    auto tabs = openTabs(tx);
+    if (!tabs) return Fail(tabs.error());
+    auto bill = getRecord<OrderBill>(*tabs, uuid);
+    if (!bill) return Fail(bill.error());
+    const ObjectId oldTable = bill->TableId;
+    bill->TableId = tableId;
+    bill->UUId = newUuid;
+    bill->LastEditTimestamp = Time::Now();
+    // The copy under the old UUID stays: the caller deletes it (and archives it) afterwards.
+    if (auto put = putRecord(*tabs, newUuid, *bill); !put) return Fail(put.error());
+    if (auto removed = unindexFromTable(tx, oldTable, uuid); !removed) return Fail(removed.error());
+    if (auto added = indexOnTable(tx, tableId, newUuid); !added) return Fail(added.error());
+    return std::pair{std::move(*bill), oldTable};
+  });
 }
 
 Result<Sum> BoltDB::CalculateBillTotalPrice(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Read(*this, ctx, "CalculateBillTotalPrice", [&](Txn& tx) -> Result<Sum> {
+  return view(ctx, "CalculateBillTotalPrice", [&](Txn& tx) -> Result<Sum> {
     auto bill = storedBill(tx, uuid);
     if (!bill) return Fail(bill.error());
     Sum sum;
@@ -196,24 +194,24 @@ Result<Sum> BoltDB::CalculateBillTotalPrice(const Context& ctx, const std::strin
 }
 
 Result<OrderBill> BoltDB::SetBillTotalPrice(const Context& ctx, const std::string& uuid, const Sum& sum) {
-  return OpenBills::Edit(
-      *this, ctx, "SetBillTotalPrice", uuid, [&](OrderBill& bill, const Time&) { bill.TotalPrice = sum.TotalPrice; },
+  return editBill(
+      *db_, ctx, "SetBillTotalPrice", uuid, [&](OrderBill& bill, const Time&) { bill.TotalPrice = sum.TotalPrice; },
       Stamp::None);
 }
 
 Result<OrderBill> BoltDB::SetNotIssuedFlag(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Edit(
-      *this, ctx, "SetNotIssuedFlag", uuid, [](OrderBill& bill, const Time&) { bill.NotIssued = false; }, Stamp::None);
+  return editBill(
+      *db_, ctx, "SetNotIssuedFlag", uuid, [](OrderBill& bill, const Time&) { bill.NotIssued = false; }, Stamp::None);
 }
 
 Result<OrderBill> BoltDB::PrintBill(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Edit(*this, ctx, "PrintBill", uuid,
-                         [](OrderBill& bill, const Time& now) { markPrinted(bill, now, false); });
+  return editBill(*db_, ctx, "PrintBill", uuid,
+                  [](OrderBill& bill, const Time& now) { markPrinted(bill, now, false); });
 }
 
 Result<OrderBill> BoltDB::PrintDeclinedBill(const Context& ctx, const std::string& uuid) {
-  return OpenBills::Edit(*this, ctx, "PrintDeclinedBill", uuid,
-                         [](OrderBill& bill, const Time& now) { markPrinted(bill, now, true); });
+  return editBill(*db_, ctx, "PrintDeclinedBill", uuid,
+                  [](OrderBill& bill, const Time& now) { markPrinted(bill, now, true); });
 }
 
 Result<void> BoltDB::DeleteOpenTabBill(const Context& ctx, const std::string& uuid) {

@@ -43,7 +43,7 @@ TEST_F(OpenBillStoreTest, CreateStoresUnchangedAndIndexesOnTheTableIncludingNoTa
   ASSERT_TRUE(all);
   ASSERT_EQ(all->size(), 2u);
   EXPECT_EQ((*all)[0].UUId, "b-none");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(OpenBillStoreTest, CreateBillsStampsEveryBillAndStoresAllOrNone) {
@@ -61,7 +61,7 @@ TEST_F(OpenBillStoreTest, CreateBillsStampsEveryBillAndStoresAllOrNone) {
     EXPECT_TRUE(!bill && bill.error().Is(InternalErrors::ErrNotFound)) << uuid;
   }
   EXPECT_EQ(Group(t1_), (Contents{{"a", "a"}}));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(OpenBillStoreTest, UpdateBillKeepsExactlyOneIndexEntryOnTheBillsTable) {
@@ -93,7 +93,7 @@ TEST_F(OpenBillStoreTest, UpdateBillOverwritesAStoredBillThatDoesNotDecode) {
   auto edit = db_->AddNoteToBillItem(ctx_, "bad", "l", "x");
   EXPECT_FALSE(edit) << "an edit never writes over what it cannot read";
   EXPECT_FALSE(db_->GetAllOpenBills(ctx_));
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
   ASSERT_TRUE(db_->UpdateBill(ctx_, Bill("bad", t2_, {Line("l")})));
   EXPECT_EQ(Stored("bad").TableId, t2_);
   // The old entry stays behind; the membership rule keeps it from counting.
@@ -131,7 +131,7 @@ TEST_F(OpenBillStoreTest, MovedBillLeavesItsOldTableIndexConsistent) {
   ASSERT_EQ(tables->size(), 1u);
   EXPECT_EQ((*tables)[0].NumOfBills, 2);
   EXPECT_EQ((*tables)[0].TotalPrice, 6000000);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(OpenBillStoreTest, MoveOntoItselfLeavesOneRecordAndOneEntry) {
@@ -141,7 +141,7 @@ TEST_F(OpenBillStoreTest, MoveOntoItselfLeavesOneRecordAndOneEntry) {
   EXPECT_EQ(Group(t1_), (Contents{{"same", "same"}}));
   auto absent = db_->UpdateTableIdOnBillByUuid(ctx_, "nobody", "x", t1_);
   EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u) << "the move reports not-found";
+  EXPECT_EQ(reports_.Count(), 1u) << "the move reports not-found";
 }
 
 TEST_F(OpenBillStoreTest, DeletingOneOfTwoBillsKeepsTheTableAndItsStaleEntry) {
@@ -158,7 +158,7 @@ TEST_F(OpenBillStoreTest, DeletingOneOfTwoBillsKeepsTheTableAndItsStaleEntry) {
   ASSERT_TRUE(db_->DeleteOpenTabBill(ctx_, "b"));
   EXPECT_FALSE(db_->IsTableOpen(ctx_, t1_));
   EXPECT_EQ(Group(t1_), (Contents{{"a", "a"}})) << "only the last bill's entry goes";
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(OpenBillStoreTest, ReadsOfLinesTotalsAndFlags) {
@@ -188,11 +188,11 @@ TEST_F(OpenBillStoreTest, ReadsOfLinesTotalsAndFlags) {
   auto priced = db_->SetBillTotalPrice(ctx_, "b", {123});
   EXPECT_EQ(priced->TotalPrice, 123);
   EXPECT_EQ(Stored("b").LastEditTimestamp, Time::Unix(42)) << "neither stamps the bill";
-  EXPECT_TRUE(reports_.empty()) << "GetBillById and GetItemOnBillByUuid keep not-found to themselves";
+  EXPECT_EQ(reports_.Count(), 0u) << "GetBillById and GetItemOnBillByUuid keep not-found to themselves";
 
   auto absent = db_->UpdateBillCreatedByEmployee(ctx_, "nobody", t1_);
   EXPECT_TRUE(!absent && absent.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(OpenBillStoreTest, PrintingMarksOnlyUnprintedLines) {
@@ -263,7 +263,7 @@ TEST_F(OpenBillStoreTest, OpenTablesCountAndTotalTheirBillsOnRead) {
   replacement.RoomName = "Terasa";
   ASSERT_TRUE(db_->UpdateTable(ctx_, replacement));
   EXPECT_EQ(db_->GetOpenTablesByEmployeeId(ctx_, t2_)->size(), 0u) << "the whole record was replaced";
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(OpenBillStoreTest, AbsentTablesAnswerAsEachOperationSays) {
@@ -273,10 +273,10 @@ TEST_F(OpenBillStoreTest, AbsentTablesAnswerAsEachOperationSays) {
   auto open = db_->IsTableOpen(ctx_, t1_);
   EXPECT_TRUE(!open && open.error().Is(InternalErrors::ErrNotFound));
   EXPECT_TRUE(db_->DeleteTable(ctx_, t1_));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   auto held = db_->UpdateUserIdOnTable(ctx_, t1_, t2_);
   EXPECT_TRUE(!held && held.error().Is(InternalErrors::ErrNotFound));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
   ASSERT_TRUE(db_->CreateTable(ctx_, Table(t1_)));
   EXPECT_TRUE(db_->IsTableOpen(ctx_, t1_)) << "a table with a record and no bills is open";
 }
@@ -315,7 +315,7 @@ TEST_F(OpenBillStoreTest, SplitReplacesTheTablesBillsAndLeavesOtherTablesAlone) 
   auto again = db_->UpdateBillsAfterSplitting(ctx_, {Bill("back", t1_, {Line("l9")})}, t1_);
   ASSERT_TRUE(again) << again.error().Message();
   EXPECT_EQ(Group(t1_), (Contents{{"back", "back"}}));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(OpenBillStoreTest, DropBeforeTheRoundKeepsBillsEditedAfterIt) {
@@ -371,9 +371,9 @@ TEST_F(OpenBillStoreTest, MergeFailuresAreReturnedButNotReported) {
   Write([](platform::kv::Txn& tx) { return tx.GetBucket(kOpenTabs)->Put("bad", "{"); });
   Reopen();
   EXPECT_FALSE(db_->DeleteAllOpenTabsBeforeDate(ctx_, Time::Now()));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_FALSE(db_->UpdateBillsAfterSplitting(ctx_, {}, t1_));
-  EXPECT_EQ(reports_.size(), 1u) << "the split reports";
+  EXPECT_EQ(reports_.Count(), 1u) << "the split reports";
   EXPECT_EQ(RawBill("bad"), "{") << "nothing was dropped";
 }
 

@@ -12,6 +12,7 @@
 #include "onpremise-api/DB/BoltDB/test_store.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 
@@ -38,13 +39,11 @@ class OpenBillsTest : public StoreTest {
     db_ = *db;
   }
 
-  static platform::ObjectId Id(const char* hex) { return *platform::ObjectId::FromHex(hex); }
-
   static DataStructures::OrderProducts Line(std::string uuid, std::int64_t quantity = 100) {
     DataStructures::OrderProducts line;
     line.ProductUUId = std::move(uuid);
     line.Quantity = quantity;
-    line.Product.Id = Id("65e1a0000000000000000001");
+    line.Product.Id = test_support::Id("65e1a0000000000000000001");
     line.Product.Name = "Kava";
     line.OriginalPrice = 2000000;
     line.Price = 2000000;
@@ -87,8 +86,8 @@ class OpenBillsTest : public StoreTest {
   platform::Context ctx_;
   std::shared_ptr<BoltDB> db_;
 
-  const platform::ObjectId t1_ = Id("65e1a00000000000000000a1");
-  const platform::ObjectId t2_ = Id("65e1a00000000000000000a2");
+  const platform::ObjectId t1_ = test_support::Id("65e1a00000000000000000a1");
+  const platform::ObjectId t2_ = test_support::Id("65e1a00000000000000000a2");
 };
 
 }  // namespace BoltDB

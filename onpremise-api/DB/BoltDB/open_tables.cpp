@@ -43,14 +43,13 @@ void setCounts(OpenTable& table, const platform::List<OrderBill>& bills) {
 }  // namespace
 
 Result<platform::List<OrderBill>> BoltDB::GetBillsForTableById(const Context& ctx, const ObjectId& tableId) {
-  return OpenBills::Read(*this, ctx, "GetBillsForTableById", [&](Txn& tx) { return billsOnTable(tx, tableId); });
+  return view(ctx, "GetBillsForTableById", [&](Txn& tx) { return billsOnTable(tx, tableId); });
 }
 
 // The tables and then each table's bills are separate reads (each with its own span and report), so the
 // list is not one snapshot.
 Result<platform::List<OpenTable>> BoltDB::GetOpenTables(const Context& ctx) {
-  auto tables =
-      OpenBills::Read(*this, ctx, "GetOpenTables", [](Txn& tx) { return decodeAll<OpenTable>(tx, {kOpenTables}); });
+  auto tables = view(ctx, "GetOpenTables", [](Txn& tx) { return decodeAll<OpenTable>(tx, {kOpenTables}); });
   if (!tables) return Fail(tables.error());
   for (auto& table : *tables) {
     auto bills = GetBillsForTableById(ctx, table.TableId);
@@ -61,9 +60,9 @@ Result<platform::List<OpenTable>> BoltDB::GetOpenTables(const Context& ctx) {
 }
 
 Result<OpenTable> BoltDB::GetOpenTableById(const Context& ctx, const ObjectId& tableId) {
-  auto table = OpenBills::Read(
-      *this, ctx, "GetOpenTableById", [&](Txn& tx) { return recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex()); },
-      NotFound::Return);
+  auto table = view(
+      ctx, "GetOpenTableById", [&](Txn& tx) { return recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex()); },
+      Reports::AllButNotFound);
   if (!table) return Fail(table.error());
   auto bills = GetBillsForTableById(ctx, table->TableId);
   if (!bills) return Fail(bills.error());
@@ -72,7 +71,7 @@ Result<OpenTable> BoltDB::GetOpenTableById(const Context& ctx, const ObjectId& t
 }
 
 Result<platform::List<OpenTable>> BoltDB::GetOpenTablesByEmployeeId(const Context& ctx, const ObjectId& employeeId) {
-  return OpenBills::Read(*this, ctx, "GetOpenTablesByEmployeeId", [&](Txn& tx) {
+  return view(ctx, "GetOpenTablesByEmployeeId", [&](Txn& tx) {
     return decodeWhere<OpenTable>(tx, {kOpenTables}, [&](const OpenTable& t) { return t.UserId == employeeId; });
   });
 }
@@ -90,12 +89,15 @@ Result<void> BoltDB::UpdateTable(const Context& ctx, const OpenTable& table) {
 }
 
 Result<void> BoltDB::IsTableOpen(const Context& ctx, const ObjectId& tableId) {
-  return OpenBills::Unreported(*this, ctx, "IsTableOpen", false, [&](Txn& tx) -> Result<void> {
-    auto tables = openTables(tx);
-    if (!tables) return Fail(tables.error());
-    if (!tables->Get(tableId.Hex())) return Fail(InternalErrors::ErrNotFound);
-    return {};
-  });
+  return view(
+      ctx, "IsTableOpen",
+      [&](Txn& tx) -> Result<void> {
+        auto tables = openTables(tx);
+        if (!tables) return Fail(tables.error());
+        if (!tables->Get(tableId.Hex())) return Fail(InternalErrors::ErrNotFound);
+        return {};
+      },
+      Reports::None);
 }
 
 Result<void> BoltDB::DeleteTable(const Context& ctx, const ObjectId& tableId) {
@@ -107,7 +109,7 @@ Result<void> BoltDB::DeleteTable(const Context& ctx, const ObjectId& tableId) {
 }
 
 Result<OpenTable> BoltDB::UpdateUserIdOnTable(const Context& ctx, const ObjectId& tableId, const ObjectId& employeeId) {
-  return OpenBills::Write(*this, ctx, "UpdateUserIdOnTable", [&](Txn& tx) -> Result<OpenTable> {
+  return update(ctx, "UpdateUserIdOnTable", [&](Txn& tx) -> Result<OpenTable> {
     auto table = recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex());
     if (!table) return Fail(table.error());
     table->UserId = employeeId;

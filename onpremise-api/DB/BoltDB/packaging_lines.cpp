@@ -1,6 +1,7 @@
 // Returnable-packaging lines of open bills: single-bill edits of the bill's packaging list, which the
 // product-line edits never touch. The callers report what they need, so these operations report
-// nothing (except a stored bill that does not decode when a packaging line is removed).
+// nothing (Reports::None), except a stored bill that does not decode when a packaging line is removed
+// (Reports::Undecodable).
 #include "onpremise-api/DB/BoltDB/open_bills.h"
 
 namespace BoltDB {
@@ -17,34 +18,32 @@ using platform::kv::Txn;
 // The lines are stored as given, stamps included; only the bill is stamped.
 Result<OrderBill> BoltDB::UpdateReturnablePackagingItemsOnBill(const Context& ctx, const std::string& billUuid,
                                                                const List<OrderProducts>& returnablePackaging) {
-  return OpenBills::Edit(
-      *this, ctx, "UpdateReturnablePackagingItemsOnBill", billUuid,
+  return editBill(
+      *db_, ctx, "UpdateReturnablePackagingItemsOnBill", billUuid,
       [&](OrderBill& bill, const Time&) { bill.ReturnablePackagingItems = returnablePackaging; }, Stamp::Bill,
       Reports::None);
 }
 
 Result<OrderProducts> BoltDB::GetReturnablePackagingItemOnBillByUuid(const Context& ctx, const std::string& billUuid,
                                                                      const std::string& itemUuid) {
-  OrderProducts item;
-  auto r =
-      OpenBills::Unreported(*this, ctx, "GetReturnablePackagingItemOnBillByUuid", false, [&](Txn& tx) -> Result<void> {
+  return view(
+      ctx, "GetReturnablePackagingItemOnBillByUuid",
+      [&](Txn& tx) -> Result<OrderProducts> {
         auto bill = storedBill(tx, billUuid);
         if (!bill) return Fail(bill.error());
         auto* line = firstLine(bill->ReturnablePackagingItems, itemUuid);
         if (line == nullptr) return Fail(InternalErrors::ErrNotFound);
-        item = std::move(*line);
-        return {};
-      });
-  if (!r) return Fail(r.error());
-  return item;
+        return std::move(*line);
+      },
+      Reports::None);
 }
 
 // A line with the UUID at or below `qtyType` is passed over.
 Result<OrderBill> BoltDB::SumQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
                                                               const std::string& itemUuid, std::int64_t qty,
                                                               std::int64_t qtyType) {
-  return OpenBills::Edit(
-      *this, ctx, "SumQtyOnBillReturnablePackagingItem", billUuid,
+  return editBill(
+      *db_, ctx, "SumQtyOnBillReturnablePackagingItem", billUuid,
       [&](OrderBill& bill, const Time& now) {
         auto* line = firstLine(bill.ReturnablePackagingItems, itemUuid,
                                [&](const OrderProducts& l) { return l.Quantity > qtyType; });
@@ -57,8 +56,8 @@ Result<OrderBill> BoltDB::SumQtyOnBillReturnablePackagingItem(const Context& ctx
 
 Result<OrderBill> BoltDB::UpdateQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
                                                                  const std::string& itemUuid, std::int64_t qty) {
-  return OpenBills::Edit(
-      *this, ctx, "UpdateQtyOnBillReturnablePackagingItem", billUuid,
+  return editBill(
+      *db_, ctx, "UpdateQtyOnBillReturnablePackagingItem", billUuid,
       [&](OrderBill& bill, const Time& now) {
         auto* line = firstLine(bill.ReturnablePackagingItems, itemUuid);
         if (line == nullptr) return;
@@ -70,8 +69,8 @@ Result<OrderBill> BoltDB::UpdateQtyOnBillReturnablePackagingItem(const Context& 
 
 Result<OrderBill> BoltDB::DeleteReturnablePackagingItemFromBill(const Context& ctx, const std::string& billUuid,
                                                                 const std::string& itemUuid) {
-  return OpenBills::Edit(
-      *this, ctx, "DeleteReturnablePackagingItemFromBill", billUuid,
+  return editBill(
+      *db_, ctx, "DeleteReturnablePackagingItemFromBill", billUuid,
       [&](OrderBill& bill, const Time&) { removeFirstLine(bill.ReturnablePackagingItems, itemUuid); }, Stamp::Bill,
       Reports::Undecodable);
 }

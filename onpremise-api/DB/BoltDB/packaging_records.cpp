@@ -19,28 +19,24 @@ namespace {
 
 constexpr std::string_view kPackagingConfiguration = "returnable_packaging_configuration";
 
-// The unsent records of `bucketName` (or those `keep` selects), in key order; a value that does not
-// decode fails the listing.
+// The records of the root bucket `bucketName` that `keep` selects, in key order; a null list when there
+// are none. A value that does not decode fails the listing.
 template <class T, class Keep>
-Result<void> collect(Txn& tx, std::string_view bucketName, platform::List<T>& out, Keep&& keep) {
-  out = {};
-  auto bucket = tx.GetBucket(bucketName);
-  if (!bucket) return {};
-  return appendAll(*bucket, out, keep);
+Result<platform::List<T>> collect(Txn& tx, std::string_view bucketName, Keep&& keep) {
+  return decodeWhere<T>(tx, {bucketName}, std::forward<Keep>(keep), platform::List<T>());
 }
 
-// Sets the sent mark of the record under `key` and stamps the change; `out` receives it as written.
+// Sets the sent mark of the record under `key` and stamps the change; answers with it as written.
 template <class T, class Mark>
-Result<void> markSent(Txn& tx, std::string_view bucketName, const std::string& key, T& out, Mark&& mark) {
+Result<T> markSent(Txn& tx, std::string_view bucketName, const std::string& key, Mark&& mark) {
   auto bucket = tx.GetBucket(bucketName);
   if (!bucket) return Fail(InternalErrors::ErrNotFound);
   auto record = getRecord<T>(*bucket, key);
-  if (!record) return Fail(record.error());
+  if (!record) return record;
   mark(*record) = true;
   record->LastEditTimestamp = platform::Time::Now();
-  if (auto r = putRecord(*bucket, key, *record); !r) return r;
-  out = std::move(*record);
-  return {};
+  if (auto r = putRecord(*bucket, key, *record); !r) return Fail(r.error());
+  return record;
 }
 
 }  // namespace
@@ -55,26 +51,24 @@ Result<void> BoltDB::CreateReturnablePackagingConfiguration(const Context& ctx,
 
 Result<ReturnablePackagingConfiguration> BoltDB::GetReturnablePackagingConfiguration(const Context& ctx,
                                                                                      const std::string& database) {
-  ReturnablePackagingConfiguration out;
-  auto r = view(
+  return view(
       ctx, "GetReturnablePackagingConfiguration",
-      [&](Txn& tx) { return readAt(tx, {database, kPackagingConfiguration}, kPackagingConfiguration, out); },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      [&](Txn& tx) {
+        return recordAt<ReturnablePackagingConfiguration>(tx, {database, kPackagingConfiguration},
+                                                          kPackagingConfiguration);
+      },
+      Reports::AllButNotFound);
 }
 
 Result<platform::List<DataStructures::ReturnablePackagingType>> BoltDB::GetReturnablePackagingTypes(
     const Context& ctx, const std::string& database) {
-  platform::List<DataStructures::ReturnablePackagingType> out;
-  auto r = view(ctx, "GetReturnablePackagingTypes", [&](Txn& tx) -> Result<void> {
-    ReturnablePackagingConfiguration configuration;
-    if (auto read = readAt(tx, {database, kPackagingConfiguration}, kPackagingConfiguration, configuration); !read) {
-      return read;
-    }
-    out = std::move(configuration.ReturnablePackagings);
-    return {};
-  });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetReturnablePackagingTypes",
+              [&](Txn& tx) -> Result<platform::List<DataStructures::ReturnablePackagingType>> {
+                auto configuration = recordAt<ReturnablePackagingConfiguration>(tx, {database, kPackagingConfiguration},
+                                                                                kPackagingConfiguration);
+                if (!configuration) return Fail(configuration.error());
+                return std::move(configuration->ReturnablePackagings);
+              });
 }
 
 Result<void> BoltDB::AddReturnablePackaging(const Context& ctx, const ReturnablePackagingOnBill& packaging) {
@@ -84,45 +78,39 @@ Result<void> BoltDB::AddReturnablePackaging(const Context& ctx, const Returnable
 
 Result<ReturnablePackagingOnBill> BoltDB::UpdateReturnablePackagingSendToCloud(const Context& ctx,
                                                                                const std::string& packagingUuid) {
-  ReturnablePackagingOnBill out;
-  auto r = update(ctx, "UpdateReturnablePackagingSendToCloud", [&](Txn& tx) {
-    return markSent(tx, kReturnablePackaging, packagingUuid, out,
-                    [](ReturnablePackagingOnBill& p) -> bool& { return p.SentToCloud; });
+  return update(ctx, "UpdateReturnablePackagingSendToCloud", [&](Txn& tx) {
+    return markSent<ReturnablePackagingOnBill>(tx, kReturnablePackaging, packagingUuid,
+                                               [](ReturnablePackagingOnBill& p) -> bool& { return p.SentToCloud; });
   });
-  return withValue(r, std::move(out));
 }
 
 Result<platform::List<ReturnablePackagingOnBill>> BoltDB::GetAllReturnablePackagings(const Context& ctx) {
-  platform::List<ReturnablePackagingOnBill> out;
-  auto r = view(ctx, "GetAllReturnablePackagings", [&](Txn& tx) {
-    return collect(tx, kReturnablePackaging, out, [](const ReturnablePackagingOnBill& p) { return !p.SentToCloud; });
+  return view(ctx, "GetAllReturnablePackagings", [](Txn& tx) {
+    return collect<ReturnablePackagingOnBill>(tx, kReturnablePackaging,
+                                              [](const ReturnablePackagingOnBill& p) { return !p.SentToCloud; });
   });
-  return withValue(r, std::move(out));
 }
 
 Result<platform::List<ReturnablePackagingOnBill>> BoltDB::GetReturnablePackagingByBillUuid(const Context& ctx,
                                                                                         const std::string& billUuid) {
-  platform::List<ReturnablePackagingOnBill> out;
-  auto r = view(ctx, "GetReturnablePackagingByBillUuid", [&](Txn& tx) {
-    return collect(tx, kReturnablePackaging, out,
-                   [&](const ReturnablePackagingOnBill& p) { return p.BillUUId == billUuid; });
+  return view(ctx, "GetReturnablePackagingByBillUuid", [&](Txn& tx) {
+    return collect<ReturnablePackagingOnBill>(
+        tx, kReturnablePackaging, [&](const ReturnablePackagingOnBill& p) { return p.BillUUId == billUuid; });
   });
-  return withValue(r, std::move(out));
 }
 
 Result<void> BoltDB::UpdateReturnablePackagingByBillUUID(
     const Context& ctx, const std::string& packagingType, const std::string& billUuid,
     const platform::List<DataStructures::PaymentTypeOnBill>& paymentTypes) {
   return update(ctx, "UpdateReturnablePackagingByBillUUID", [&](Txn& tx) -> Result<void> {
-    platform::List<ReturnablePackagingOnBill> matching;
     if (!tx.GetBucket(kReturnablePackaging)) return Fail(InternalErrors::ErrNotFound);
-    auto read = collect(tx, kReturnablePackaging, matching, [&](const ReturnablePackagingOnBill& p) {
-      return p.BillUUId == billUuid && p.Type == packagingType;
-    });
-    if (!read) return read;
+    auto matching = collect<ReturnablePackagingOnBill>(
+        tx, kReturnablePackaging,
+        [&](const ReturnablePackagingOnBill& p) { return p.BillUUId == billUuid && p.Type == packagingType; });
+    if (!matching) return Fail(matching.error());
     // Unsent again, so that the next push carries the new payments.
     const auto now = platform::Time::Now();
-    for (auto& packaging : matching) {
+    for (auto& packaging : *matching) {
       packaging.PaymentType = paymentTypes;
       packaging.SentToCloud = false;
       packaging.LastEditTimestamp = now;
@@ -139,20 +127,16 @@ Result<void> BoltDB::AddReturnablePackagingIssuedBill(const Context& ctx, const 
 
 Result<IssuedBill> BoltDB::UpdateReturnablePackagingIssuedBillSendToCloud(const Context& ctx,
                                                                           const std::string& billUuid) {
-  IssuedBill out;
-  auto r = update(ctx, "UpdateReturnablePackagingIssuedBillSendToCloud", [&](Txn& tx) {
-    return markSent(tx, kReturnablePackagingIssuedBills, billUuid, out,
-                    [](IssuedBill& b) -> bool& { return b.SendToCloud; });
+  return update(ctx, "UpdateReturnablePackagingIssuedBillSendToCloud", [&](Txn& tx) {
+    return markSent<IssuedBill>(tx, kReturnablePackagingIssuedBills, billUuid,
+                                [](IssuedBill& b) -> bool& { return b.SendToCloud; });
   });
-  return withValue(r, std::move(out));
 }
 
 Result<platform::List<IssuedBill>> BoltDB::GetAllReturnablePackagingIssuedBills(const Context& ctx) {
-  platform::List<IssuedBill> out;
-  auto r = view(ctx, "GetAllReturnablePackagingIssuedBills", [&](Txn& tx) {
-    return collect(tx, kReturnablePackagingIssuedBills, out, [](const IssuedBill& b) { return !b.SendToCloud; });
+  return view(ctx, "GetAllReturnablePackagingIssuedBills", [](Txn& tx) {
+    return collect<IssuedBill>(tx, kReturnablePackagingIssuedBills, [](const IssuedBill& b) { return !b.SendToCloud; });
   });
-  return withValue(r, std::move(out));
 }
 
 }  // namespace BoltDB

@@ -45,9 +45,9 @@ TEST_F(PackagingRecordsTest, Configuration) {
   auto missing = db_->GetReturnablePackagingConfiguration(ctx_, kSet);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(IsNotFound(missing.error()));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_TRUE(IsNotFound(db_->GetReturnablePackagingTypes(ctx_, kSet).error()));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 
   DataStructures::ReturnablePackagingConfiguration configuration;
   configuration.ReturnablePackagingEnabled = false;
@@ -81,10 +81,10 @@ TEST_F(PackagingRecordsTest, MovementsAndTheirSentMarks) {
   // Adding under an existing UUID replaces.
   Add(movement("m2", "other", kIssued, false));
   EXPECT_EQ(uuidsOf(db_->GetAllReturnablePackagings(ctx_)), std::vector<std::string>{"m2"});
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   const auto before = ReadRaw({kReturnablePackaging});
   EXPECT_TRUE(IsNotFound(db_->UpdateReturnablePackagingSendToCloud(ctx_, "none").error()));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
   EXPECT_EQ(ReadRaw({kReturnablePackaging}), before);
 }
 

@@ -26,17 +26,13 @@ Result<void> BoltDB::CreatePaymentTypes(const Context& ctx, const platform::List
 }
 
 Result<platform::List<PaymentType>> BoltDB::GetPaymentTypes(const Context& ctx, const std::string& database) {
-  platform::List<PaymentType> out;
-  auto r = view(ctx, "GetPaymentTypes", [&](Txn& tx) { return listAt(tx, {database, kPaymentTypes}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetPaymentTypes", [&](Txn& tx) { return decodeAll<PaymentType>(tx, {database, kPaymentTypes}); });
 }
 
 Result<PaymentType> BoltDB::GetPaymentTypeById(const Context& ctx, const std::string& database, const ObjectId& id) {
-  PaymentType out;
-  auto r = view(ctx, "GetPaymentTypeById", [&](Txn& tx) {
-    return readAt(tx, {database, kPaymentTypes}, id.Hex(), out);
+  return view(ctx, "GetPaymentTypeById", [&](Txn& tx) {
+    return recordAt<PaymentType>(tx, {database, kPaymentTypes}, id.Hex());
   });
-  return withValue(r, std::move(out));
 }
 
 Result<void> BoltDB::CreateQuickPaymentTypes(const Context& ctx, const QuickPaymentTypesConfig& config,
@@ -47,12 +43,11 @@ Result<void> BoltDB::CreateQuickPaymentTypes(const Context& ctx, const QuickPaym
 }
 
 Result<QuickPaymentTypesConfig> BoltDB::GetQuickPaymentTypes(const Context& ctx, const std::string& database) {
-  QuickPaymentTypesConfig config;
-  auto r = view(ctx, "GetQuickPaymentTypes", [&](Txn& tx) {
-    return readAt(tx, {database, kQuickPaymentTypes}, kQuickPaymentTypes, config);
+  auto config = view(ctx, "GetQuickPaymentTypes", [&](Txn& tx) {
+    return recordAt<QuickPaymentTypesConfig>(tx, {database, kQuickPaymentTypes}, kQuickPaymentTypes);
   });
-  if (!r) return Fail(r.error());
-  std::stable_sort(config.PaymentTypes.begin(), config.PaymentTypes.end(),
+  if (!config) return config;
+  std::stable_sort(config->PaymentTypes.begin(), config->PaymentTypes.end(),
                    [](const PaymentType& a, const PaymentType& b) { return a.SortIndex < b.SortIndex; });
   return config;
 }
@@ -65,20 +60,16 @@ Result<void> BoltDB::CreatePredefinedDiscounts(const Context& ctx, const platfor
 
 Result<platform::List<PredefinedDiscount>> BoltDB::GetPredefinedDiscounts(const Context& ctx,
                                                                           const std::string& database) {
-  platform::List<PredefinedDiscount> out;
-  auto r = view(ctx, "GetPredefinedDiscounts", [&](Txn& tx) {
-    return listAt(tx, {database, kPredefinedDiscounts}, out);
+  return view(ctx, "GetPredefinedDiscounts", [&](Txn& tx) {
+    return decodeAll<PredefinedDiscount>(tx, {database, kPredefinedDiscounts});
   });
-  return withValue(r, std::move(out));
 }
 
 Result<PredefinedDiscount> BoltDB::GetPredefinedDiscountById(const Context& ctx, const std::string& database,
                                                              const ObjectId& id) {
-  PredefinedDiscount out;
-  auto r = view(ctx, "GetPredefinedDiscountById", [&](Txn& tx) {
-    return readAt(tx, {database, kPredefinedDiscounts}, id.Hex(), out);
+  return view(ctx, "GetPredefinedDiscountById", [&](Txn& tx) {
+    return recordAt<PredefinedDiscount>(tx, {database, kPredefinedDiscounts}, id.Hex());
   });
-  return withValue(r, std::move(out));
 }
 
 Result<void> BoltDB::CreateVATGroups(const Context& ctx, const platform::List<VATGroup>& groups,
@@ -87,9 +78,7 @@ Result<void> BoltDB::CreateVATGroups(const Context& ctx, const platform::List<VA
 }
 
 Result<platform::List<VATGroup>> BoltDB::GetVATGroups(const Context& ctx, const std::string& database) {
-  platform::List<VATGroup> out;
-  auto r = view(ctx, "GetVATGroups", [&](Txn& tx) { return listAt(tx, {database, kVATGroups}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetVATGroups", [&](Txn& tx) { return decodeAll<VATGroup>(tx, {database, kVATGroups}); });
 }
 
 Result<void> BoltDB::CreateWarehouses(const Context& ctx, const platform::List<Warehouse>& warehouses,
@@ -98,9 +87,7 @@ Result<void> BoltDB::CreateWarehouses(const Context& ctx, const platform::List<W
 }
 
 Result<platform::List<Warehouse>> BoltDB::GetWarehouses(const Context& ctx, const std::string& database) {
-  platform::List<Warehouse> out;
-  auto r = view(ctx, "GetWarehouses", [&](Txn& tx) { return listAt(tx, {database, kWarehouses}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetWarehouses", [&](Txn& tx) { return decodeAll<Warehouse>(tx, {database, kWarehouses}); });
 }
 
 }  // namespace BoltDB

@@ -6,11 +6,11 @@
 
 #include "onpremise-api/DB/BoltDB/catalogue_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
 
-using catalogue_testing::Id;
 using catalogue_testing::Names;
 using DataStructures::PaymentType;
 using DataStructures::PredefinedDiscount;
@@ -19,6 +19,7 @@ using DataStructures::VATGroup;
 using DataStructures::Warehouse;
 using platform::List;
 using platform::ObjectId;
+using test_support::Id;
 
 PaymentType Payment(std::string_view id, std::string name, std::int64_t sortIndex, bool active = true) {
   PaymentType p;
@@ -54,7 +55,7 @@ TEST_F(PaymentTypesTest, PaymentTypesInIdOrderQuickOnesBySortIndex) {
   EXPECT_TRUE(quick->Enabled);
   EXPECT_EQ(Names(quick->PaymentTypes), (std::vector<std::string>{"card", "voucher", "cash"}));
   EXPECT_EQ(ReadRaw({kSet, kQuickPaymentTypes})->size(), 1u);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(PaymentTypesTest, ReferenceListsRoundTripInIdOrder) {
@@ -88,7 +89,7 @@ TEST_F(PaymentTypesTest, ReferenceListsRoundTripInIdOrder) {
   EXPECT_EQ(Names(*warehouses), (std::vector<std::string>{"bar", "cellar"}));
   EXPECT_EQ(ReadRaw({kSet, kWarehouses})->at("0e0000000000000000000001"),
             R"({"id":"0e0000000000000000000001","name":"bar"})");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(PaymentTypesTest, NotFoundOutcomesAreReported) {
@@ -118,18 +119,18 @@ TEST_F(PaymentTypesTest, NotFoundOutcomesAreReported) {
        [&] { return db_->CreateQuickPaymentTypes(ctx_, QuickPaymentTypesConfig{}, none); }},
   };
   for (const Case& c : cases) {
-    reports_.clear();
+    reports_.Clear();
     auto r = c.call();
     ASSERT_FALSE(r) << c.name;
     EXPECT_TRUE(IsNotFound(r.error())) << c.name;
-    EXPECT_EQ(reports_, std::vector<std::string>{"not found"}) << c.name;
+    EXPECT_EQ(reports_.Messages(), std::vector<std::string>{"not found"}) << c.name;
   }
-  reports_.clear();
+  reports_.Clear();
   EXPECT_TRUE(db_->GetPaymentTypes(ctx_, none)->empty());
   EXPECT_TRUE(db_->GetPredefinedDiscounts(ctx_, none)->empty());
   EXPECT_TRUE(db_->GetVATGroups(ctx_, none)->empty());
   EXPECT_TRUE(db_->GetWarehouses(ctx_, none)->empty());
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 }  // namespace

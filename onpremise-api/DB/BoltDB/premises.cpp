@@ -23,24 +23,22 @@ Result<void> BoltDB::CreateWorkPremises(const Context& ctx, const platform::List
 }
 
 Result<platform::List<Room>> BoltDB::GetWorkPremises(const Context& ctx, const std::string& database) {
-  platform::List<Room> rooms;
-  auto r = view(ctx, "GetWorkPremises", [&](Txn& tx) { return listAt(tx, {database, kWorkPremises}, rooms); });
-  if (!r) return Fail(r.error());
-  std::stable_sort(rooms.begin(), rooms.end(),
+  auto rooms = view(ctx, "GetWorkPremises", [&](Txn& tx) { return decodeAll<Room>(tx, {database, kWorkPremises}); });
+  if (!rooms) return rooms;
+  std::stable_sort(rooms->begin(), rooms->end(),
                    [](const Room& a, const Room& b) { return a.OrderIndex < b.OrderIndex; });
   return rooms;
 }
 
 Result<platform::List<Room>> BoltDB::GetTableData(const Context& ctx, const std::string& database,
                                                   const platform::ObjectId& tableId) {
-  platform::List<Room> found;
-  auto r = view(
+  return view(
       ctx, "GetTableData",
-      [&](Txn& tx) -> Result<void> {
-        platform::List<Room> rooms;
-        if (auto listed = listAt(tx, {database, kWorkPremises}, rooms); !listed) return listed;
-        found = platform::List<Room>::Empty();
-        for (const Room& room : rooms) {
+      [&](Txn& tx) -> Result<platform::List<Room>> {
+        auto rooms = decodeAll<Room>(tx, {database, kWorkPremises});
+        if (!rooms) return rooms;
+        auto found = platform::List<Room>::Empty();
+        for (const Room& room : *rooms) {
           for (const auto& table : room.Tables) {
             if (table.Id != tableId) continue;
             Room place;
@@ -52,10 +50,9 @@ Result<platform::List<Room>> BoltDB::GetTableData(const Context& ctx, const std:
           }
         }
         if (found.empty()) return Fail(InternalErrors::ErrNotFound);
-        return {};
+        return found;
       },
-      NotFound::Return);
-  return withValue(r, std::move(found));
+      Reports::AllButNotFound);
 }
 
 Result<void> BoltDB::CreateHotelRooms(const Context& ctx, const platform::List<HotelRoom>& hotelRooms,
@@ -65,12 +62,11 @@ Result<void> BoltDB::CreateHotelRooms(const Context& ctx, const platform::List<H
 }
 
 Result<platform::List<HotelRooms>> BoltDB::GetHotelRooms(const Context& ctx, const std::string& database) {
-  platform::List<HotelRoom> rooms;
-  auto r = view(ctx, "GetHotelRooms", [&](Txn& tx) { return listAt(tx, {database, kHotelRooms}, rooms); });
-  if (!r) return Fail(r.error());
+  auto rooms = view(ctx, "GetHotelRooms", [&](Txn& tx) { return decodeAll<HotelRoom>(tx, {database, kHotelRooms}); });
+  if (!rooms) return Fail(rooms.error());
   // Premise names and room names sort as bytes: room "12" comes before room "3".
   std::map<std::string, HotelRooms> byPremise;
-  for (auto& room : rooms) {
+  for (auto& room : *rooms) {
     auto& group = byPremise[room.PremiseName];
     if (group.Rooms.IsNull()) {
       group.Hotel = room.PremiseName;

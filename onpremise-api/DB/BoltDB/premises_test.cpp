@@ -2,6 +2,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -12,7 +13,7 @@ using DataStructures::Room;
 using DataStructures::Table;
 using platform::ObjectId;
 
-ObjectId Id(std::string_view hex) { return *ObjectId::FromHex(hex); }
+using test_support::Id;
 
 Table TableNamed(std::string_view id, std::string name) {
   Table t;
@@ -93,12 +94,12 @@ TEST_F(PremisesTest, TableDataCarriesOnlyTheAskedTable) {
   EXPECT_TRUE(IsNotFound(absent.error()));
   auto noSet = db_->GetTableData(ctx_, "database_B", Id("5f00000000000000000000a1"));
   EXPECT_TRUE(!noSet && IsNotFound(noSet.error()));
-  EXPECT_TRUE(reports_.empty()) << "a missing table is not reported";
+  EXPECT_EQ(reports_.Count(), 0u) << "a missing table is not reported";
 
   PutRaw({kSet, kWorkPremises}, "5f0000000000000000000000", "{");
   EXPECT_FALSE(db_->GetTableData(ctx_, kSet, Id("5f00000000000000000000a3")));
   EXPECT_FALSE(db_->GetWorkPremises(ctx_, kSet));
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
 }
 
 TEST_F(PremisesTest, HotelRoomsAreGroupedByPremise) {

@@ -35,14 +35,10 @@ struct Moment {
       : zone(usercontext::GetCashRegisterTimezone(ctx)), now(platform::Time::Now().In(zone)) {}
 };
 
-// The body of a discount operation: the modificator discount of `product` into `out`.
-auto discountOf(const std::string& database, const Product& product, const ObjectId* optionGroup, Moment moment,
-                std::int64_t& out) {
-  return [&database, &product, optionGroup, moment, &out](Txn& tx) -> Result<void> {
-    auto found = ModificatorDiscount(tx, database, product, optionGroup, moment.now, moment.zone);
-    if (!found) return Fail(found.error());
-    out = *found;
-    return {};
+// The body of a discount operation: the modificator discount of `product`.
+auto discountOf(const std::string& database, const Product& product, const ObjectId* optionGroup, Moment moment) {
+  return [&database, &product, optionGroup, moment](Txn& tx) {
+    return ModificatorDiscount(tx, database, product, optionGroup, moment.now, moment.zone);
   };
 }
 
@@ -119,9 +115,7 @@ Result<void> BoltDB::CreatePriceLists(const Context& ctx, const platform::List<P
 }
 
 Result<platform::List<PriceList>> BoltDB::GetPriceLists(const Context& ctx, const std::string& database) {
-  platform::List<PriceList> out;
-  auto r = view(ctx, "GetPriceLists", [&](Txn& tx) { return listAt(tx, {database, kPriceLists}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetPriceLists", [&](Txn& tx) { return decodeAll<PriceList>(tx, {database, kPriceLists}); });
 }
 
 Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::List<PriceListItem>& items,
@@ -141,32 +135,27 @@ Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::Li
 Result<std::int64_t> BoltDB::GetPriceForProductFromPriceList(const Context& ctx, const std::string& database,
                                                              const ObjectId& productId) {
   const Moment moment(ctx);
-  std::int64_t price = 0;
-  auto r = view(ctx, "GetPriceForProductFromPriceList", [&](Txn& tx) -> Result<void> {
+  return view(ctx, "GetPriceForProductFromPriceList", [&](Txn& tx) -> Result<std::int64_t> {
     PriceResolver resolver(tx, database, moment.now, moment.zone);
     auto resolved = resolver.Price(productId);
     if (!resolved) return Fail(resolved.error());
-    price = resolved->value_or(0);
-    return {};
+    return resolved->value_or(0);
   });
-  return withValue(r, price);
 }
 
 Result<std::map<ObjectId, std::int64_t>> BoltDB::GetPricesForProductsFromPriceList(
     const Context& ctx, const std::string& database, const platform::List<ObjectId>& productIds) {
   const Moment moment(ctx);
-  std::map<ObjectId, std::int64_t> prices;
-  auto r = view(ctx, "GetPricesForProductsFromPriceList", [&](Txn& tx) -> Result<void> {
-    prices.clear();
+  return view(ctx, "GetPricesForProductsFromPriceList", [&](Txn& tx) -> Result<std::map<ObjectId, std::int64_t>> {
+    std::map<ObjectId, std::int64_t> prices;
     PriceResolver resolver(tx, database, moment.now, moment.zone);
     for (const ObjectId& id : productIds) {
       auto resolved = resolver.Price(id);
       if (!resolved) return Fail(resolved.error());
       if (*resolved) prices[id] = **resolved;
     }
-    return {};
+    return prices;
   });
-  return withValue(r, std::move(prices));
 }
 
 Result<void> BoltDB::CreateModificators(const Context& ctx, const platform::List<Modificator>& modificators,
@@ -177,9 +166,7 @@ Result<void> BoltDB::CreateModificators(const Context& ctx, const platform::List
 }
 
 Result<platform::List<Modificator>> BoltDB::GetModificators(const Context& ctx, const std::string& database) {
-  platform::List<Modificator> out;
-  auto r = view(ctx, "GetModificators", [&](Txn& tx) { return listAt(tx, {database, kModificators}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetModificators", [&](Txn& tx) { return decodeAll<Modificator>(tx, {database, kModificators}); });
 }
 
 // The product (or the option, itself a product) is read first by its own operation, which reports its
@@ -188,10 +175,7 @@ Result<std::int64_t> BoltDB::GetDiscountForProductFromModificator(const Context&
                                                                   const ObjectId& productId) {
   auto product = GetProductById(ctx, database, productId);
   if (!product) return Fail(product.error());
-  std::int64_t discount = 0;
-  auto r =
-      view(ctx, "GetDiscountForProductFromModificator", discountOf(database, *product, nullptr, Moment(ctx), discount));
-  return withValue(r, discount);
+  return view(ctx, "GetDiscountForProductFromModificator", discountOf(database, *product, nullptr, Moment(ctx)));
 }
 
 Result<std::int64_t> BoltDB::GetDiscountForOrderOptionFromModificator(const Context& ctx, const std::string& database,
@@ -199,10 +183,8 @@ Result<std::int64_t> BoltDB::GetDiscountForOrderOptionFromModificator(const Cont
                                                                       const ObjectId& optionGroupId) {
   auto product = GetProductById(ctx, database, productId);
   if (!product) return Fail(product.error());
-  std::int64_t discount = 0;
-  auto r = view(ctx, "GetDiscountForOrderOptionFromModificator",
-                discountOf(database, *product, &optionGroupId, Moment(ctx), discount));
-  return withValue(r, discount);
+  return view(ctx, "GetDiscountForOrderOptionFromModificator",
+              discountOf(database, *product, &optionGroupId, Moment(ctx)));
 }
 
 }  // namespace BoltDB

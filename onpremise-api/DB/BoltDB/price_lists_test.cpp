@@ -10,11 +10,11 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/pricing.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
 
-using catalogue_testing::Id;
 using DataStructures::Modificator;
 using DataStructures::PriceList;
 using DataStructures::PriceListItem;
@@ -24,8 +24,8 @@ using platform::List;
 using platform::ObjectId;
 using platform::Time;
 using platform::Zone;
-
-Time At(std::string_view text) { return *Time::Parse(text); }
+using test_support::At;
+using test_support::Id;
 Time Hour(int hour) { return Time::Unix(hour * 3600); }
 
 ValidConditions WholeDay(std::string interval = "daily", List<std::int64_t> weekdays = {}) {
@@ -266,7 +266,7 @@ TEST_F(PriceListsTest, WritersKeepOnlyActiveRecordsAndItemsPerProduct) {
   EXPECT_EQ(items->at("f00000000000000000000031"),
             R"({"id":"f00000000000000000000031","item_id":"a00000000000000000000003","price":301,)"
             R"("price_list_id":"b00000000000000000000071"})");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 // The operations judge windows now, in the zone of the request context (the machine's zone without one).
@@ -312,7 +312,7 @@ TEST_F(PriceListsTest, OperationOutcomesForMissingRecordsAndSets) {
   EXPECT_EQ(*prices, (std::map<ObjectId, std::int64_t>{{Id(kExpired), 0}}));
   EXPECT_EQ(db_->GetPriceForProductFromPriceList(ctx_, kSet, Id(kNoItems)), 0);
   EXPECT_EQ(db_->GetPriceForProductFromPriceList(ctx_, kSet, Id(kBesideInactive)), 601);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 
   // The discounts read the product first: an unknown one is "not found", reported once.
   for (bool option : {false, true}) {
@@ -321,18 +321,18 @@ TEST_F(PriceListsTest, OperationOutcomesForMissingRecordsAndSets) {
     ASSERT_FALSE(discount);
     EXPECT_TRUE(IsNotFound(discount.error()));
   }
-  EXPECT_EQ(reports_, (std::vector<std::string>{"not found", "not found"}));
+  EXPECT_EQ(reports_.Messages(), (std::vector<std::string>{"not found", "not found"}));
   EXPECT_EQ(db_->GetDiscountForOrderOptionFromModificator(ctx_, kSet, Id(kUnnamed), Id(kOptionGroup)), 5000);
   EXPECT_EQ(db_->GetDiscountForProductFromModificator(ctx_, kSet, Id(kTiedRules)), 3100);
 
   // Before the first download no set exists: no price, empty listings, no error.
-  reports_.clear();
+  reports_.Clear();
   const std::string none = "database_B";
   EXPECT_EQ(db_->GetPriceForProductFromPriceList(ctx_, none, Id(kByPriority)), 0);
   EXPECT_EQ(db_->GetPricesForProductsFromPriceList(ctx_, none, {Id(kByPriority)})->size(), 0u);
   EXPECT_TRUE(db_->GetPriceLists(ctx_, none)->empty());
   EXPECT_TRUE(db_->GetModificators(ctx_, none)->empty());
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   auto write = db_->CreatePriceListItems(ctx_, {Item("f00000000000000000000001", kNoItems, kNoItems, 1)}, none);
   ASSERT_FALSE(write);
   EXPECT_TRUE(IsNotFound(write.error()));
@@ -345,7 +345,7 @@ TEST_F(PriceListsTest, AValueThatDoesNotDecodeFailsTheAnswer) {
   ASSERT_FALSE(price);
   auto prices = db_->GetPricesForProductsFromPriceList(ctx_, kSet, {Id(kByPriority)});
   ASSERT_FALSE(prices);
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
   // Lists nobody asks about stay unread: other products are still priced.
   EXPECT_EQ(db_->GetPriceForProductFromPriceList(ctx_, kSet, Id(kSigned)), 222);
 }

@@ -32,19 +32,18 @@ Result<Bucket> billBucket(Txn& tx, const std::string& billUuid) {
   return payments->CreateBucketIfNotExists(billUuid);
 }
 
-// The read-modify-write of one record; `out` receives the record as stored. A missing record (or
-// bill) is ErrNotFound and, the transaction being rolled back, leaves nothing behind.
+// The read-modify-write of one record, answering with the record as stored. A missing record (or bill)
+// is ErrNotFound and, the transaction being rolled back, leaves nothing behind.
 template <class Change>
-Result<void> changePayment(Txn& tx, const ObjectId& paymentTypeId, const std::string& billUuid,
-                           ProcessPayments& out, Change&& change) {
+Result<ProcessPayments> changePayment(Txn& tx, const ObjectId& paymentTypeId, const std::string& billUuid,
+                                      Change&& change) {
   auto bill = bucketAt(tx, {kProcessPayments, billUuid});
   if (!bill) return Fail(InternalErrors::ErrNotFound);
   auto payment = getRecord<ProcessPayments>(*bill, paymentTypeId.Hex());
-  if (!payment) return Fail(payment.error());
+  if (!payment) return payment;
   change(*payment);
-  if (auto r = putPayment(*bill, *payment); !r) return r;
-  out = std::move(*payment);
-  return {};
+  if (auto r = putPayment(*bill, *payment); !r) return Fail(r.error());
+  return payment;
 }
 
 }  // namespace
@@ -89,76 +88,67 @@ Result<void> BoltDB::DeleteAllProcessPayments(const Context& ctx, const std::str
 Result<ProcessPayments> BoltDB::AddToAmountProcessPayment(const Context& ctx, const ObjectId& paymentTypeId,
                                                           const std::string& billUuid, std::int64_t amount,
                                                           const std::optional<platform::Map<std::string>>& customData) {
-  ProcessPayments out;
-  auto r = update(
+  return update(
       ctx, "AddToAmountProcessPayment",
       [&](Txn& tx) {
-        return changePayment(tx, paymentTypeId, billUuid, out, [&](ProcessPayments& p) {
+        return changePayment(tx, paymentTypeId, billUuid, [&](ProcessPayments& p) {
           p.Amount += amount;
           p.Timestamp = Time::Now();
           if (customData) p.CustomData = *customData;
         });
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 Result<ProcessPayments> BoltDB::UpdateProcessPaymentAmount(const Context& ctx, const ObjectId& paymentTypeId,
                                                            const std::string& billUuid, std::int64_t amount) {
-  ProcessPayments out;
-  auto r = update(
+  return update(
       ctx, "UpdateProcessPaymentAmount",
       [&](Txn& tx) {
-        return changePayment(tx, paymentTypeId, billUuid, out, [&](ProcessPayments& p) {
+        return changePayment(tx, paymentTypeId, billUuid, [&](ProcessPayments& p) {
           p.Amount = amount;
           p.Timestamp = Time::Now();
         });
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 Result<ProcessPayments> BoltDB::UpdateProcessPaymentProcessedStatus(const Context& ctx, const ObjectId& paymentTypeId,
                                                                     const std::string& billUuid,
                                                                     const std::string& paymentUuid) {
-  ProcessPayments out;
-  auto r = update(
+  return update(
       ctx, "UpdateProcessPaymentProcessedStatus",
       [&](Txn& tx) {
-        return changePayment(tx, paymentTypeId, billUuid, out, [&](ProcessPayments& p) {
+        return changePayment(tx, paymentTypeId, billUuid, [&](ProcessPayments& p) {
           p.AlreadyProcessed = true;
           p.PaymentUuid = paymentUuid;
           p.Timestamp = Time::Now();
         });
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 Result<ProcessPayments> BoltDB::UpdateProcessPaymentCustomData(const Context& ctx, const ObjectId& paymentTypeId,
                                                                const std::string& billUuid,
                                                                const platform::Map<std::string>& customData) {
-  ProcessPayments out;
-  auto r = update(
+  return update(
       ctx, "UpdateProcessPaymentCustomData",
       [&](Txn& tx) {
-        return changePayment(tx, paymentTypeId, billUuid, out, [&](ProcessPayments& p) {
+        return changePayment(tx, paymentTypeId, billUuid, [&](ProcessPayments& p) {
           p.CustomData.MarkFilled();
           for (const auto& [key, value] : customData) p.CustomData[key] = value;
         });
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 Result<ProcessPayments> BoltDB::UpdateProcessPaymentPosData(const Context& ctx, const ObjectId& paymentTypeId,
                                                             const std::string& billUuid, const std::string& paymentUuid,
                                                             const std::optional<DataStructures::PosPaymentData>& posData) {
-  ProcessPayments out;
-  auto r = update(
+  return update(
       ctx, "UpdateProcessPaymentPosData",
       [&](Txn& tx) {
-        return changePayment(tx, paymentTypeId, billUuid, out, [&](ProcessPayments& p) {
+        return changePayment(tx, paymentTypeId, billUuid, [&](ProcessPayments& p) {
           if (posData) {
             p.IntegrationData = DataStructures::PaymentIntegrationData{"pos", *posData};
           } else {
@@ -168,66 +158,51 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentPosData(const Context& ctx, 
           p.Timestamp = Time::Now();
         });
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 Result<ProcessPayments> BoltDB::UpdateProcessPaymentIntegrationData(
     const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid,
     const std::optional<DataStructures::PaymentIntegrationData>& integrationData) {
-  ProcessPayments out;
-  auto r = update(
+  return update(
       ctx, "UpdateProcessPaymentIntegrationData",
       [&](Txn& tx) {
-        return changePayment(tx, paymentTypeId, billUuid, out, [&](ProcessPayments& p) {
+        return changePayment(tx, paymentTypeId, billUuid, [&](ProcessPayments& p) {
           p.IntegrationData = integrationData;
           p.Timestamp = Time::Now();
         });
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 Result<ProcessPayments> BoltDB::GetProcessPaymentByPaymentTypeId(const Context& ctx, const std::string& billUuid,
                                                                  const ObjectId& paymentTypeId) {
-  ProcessPayments out;
-  auto r = view(
+  return view(
       ctx, "GetProcessPaymentByPaymentTypeId",
-      [&](Txn& tx) -> Result<void> {
-        auto bill = bucketAt(tx, {kProcessPayments, billUuid});
-        if (!bill) return Fail(InternalErrors::ErrNotFound);
-        auto payment = getRecord<ProcessPayments>(*bill, paymentTypeId.Hex());
-        if (!payment) return Fail(payment.error());
-        out = std::move(*payment);
-        return {};
+      [&](Txn& tx) {
+        return recordAt<ProcessPayments>(tx, {kProcessPayments, billUuid}, paymentTypeId.Hex());
       },
-      NotFound::Return);
-  return withValue(r, std::move(out));
+      Reports::AllButNotFound);
 }
 
 // A write transaction, as the callers rely on it holding off other writers while they read.
 Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const Context& ctx, const std::string& billUuid) {
-  platform::List<ProcessPayments> out;
-  auto r = update(ctx, "GetProcessPaymentsByUuid", [&](Txn& tx) -> Result<void> {
-    out = {};
-    auto bill = bucketAt(tx, {kProcessPayments, billUuid});
-    if (!bill) return {};
-    return appendAll(*bill, out);
+  // An empty answer is a null list.
+  return update(ctx, "GetProcessPaymentsByUuid", [&](Txn& tx) {
+    return decodeAll<ProcessPayments>(tx, {kProcessPayments, billUuid}, platform::List<ProcessPayments>());
   });
-  return withValue(r, std::move(out));
 }
 
 Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFrontend(const Context& ctx,
                                                                                 const std::string& database,
                                                                                 const std::string& billUuid) {
-  platform::List<ProcessPaymentsFrontend> out;
-  auto r = update(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<void> {
-    out = {};
+  return update(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<platform::List<ProcessPaymentsFrontend>> {
+    platform::List<ProcessPaymentsFrontend> out;  // null when the bill has none
     auto bill = billBucket(tx, billUuid);
     if (!bill) return Fail(bill.error());
     auto types = bucketAt(tx, {database, "payment_types"});
     if (!types) return Fail(InternalErrors::ErrNotFound);
-    return bill->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+    auto walked = bill->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
       auto payment = platform::json::Decode<ProcessPayments>(value);
       if (!payment) return Fail(payment.error());
       auto type = getRecord<DataStructures::PaymentType>(*types, payment->PaymentTypeId.Hex());
@@ -236,26 +211,27 @@ Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFronte
       out.push_back(ProcessPaymentsFrontend{std::move(*payment), std::move(*type)});
       return {};
     });
+    if (!walked) return Fail(walked.error());
+    return out;
   });
-  return withValue(r, std::move(out));
 }
 
 Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByCashRegisterId(const Context& ctx,
                                                                                 const ObjectId& cashRegisterId) {
-  platform::List<ProcessPayments> out;
-  auto r = update(ctx, "GetProcessPaymentsByCashRegisterId", [&](Txn& tx) -> Result<void> {
-    out = {};
+  return update(ctx, "GetProcessPaymentsByCashRegisterId", [&](Txn& tx) -> Result<platform::List<ProcessPayments>> {
+    platform::List<ProcessPayments> out;  // null when there are none
     auto root = tx.GetBucket(kProcessPayments);
-    if (!root) return {};
-    return root->ForEachBucket([&](std::string_view name) -> Result<void> {
+    if (!root) return out;
+    auto walked = root->ForEachBucket([&](std::string_view name) -> Result<void> {
       return root->GetBucket(name)->ForEach([&](std::string_view, std::string_view value) {
         // An unreadable record is left out of the push rather than holding up every other one.
         auto payment = platform::json::Decode<ProcessPayments>(value);
         if (payment && payment->CashRegisterId == cashRegisterId) out.push_back(std::move(*payment));
       });
     });
+    if (!walked) return Fail(walked.error());
+    return out;
   });
-  return withValue(r, std::move(out));
 }
 
 Result<void> BoltDB::DeleteAllProcessPaymentsBeforeDate(const Context& ctx, const Time& before) {

@@ -2,6 +2,7 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -9,10 +10,11 @@ namespace {
 using DataStructures::ProcessPayments;
 using platform::ObjectId;
 using platform::Time;
+using test_support::Id;
 
-const ObjectId kCash = *ObjectId::FromHex("000000000000000000000001");
-const ObjectId kCard = *ObjectId::FromHex("000000000000000000000002");
-const ObjectId kRegister = *ObjectId::FromHex("0000000000000000000000aa");
+const ObjectId kCash = Id("000000000000000000000001");
+const ObjectId kCard = Id("000000000000000000000002");
+const ObjectId kRegister = Id("0000000000000000000000aa");
 
 ProcessPayments payment(const std::string& bill, ObjectId type, std::int64_t amount, Time at = {}) {
   ProcessPayments p;
@@ -52,7 +54,7 @@ TEST_F(ProcessPaymentsTest, StoredInThePlainFormOnePerPaymentType) {
             R"({"bill_uuid":"bill","payment_type_id":"000000000000000000000001",)"
             R"("cash_register_id":"0000000000000000000000aa","amount":2,"custom_data":null,"hidden":false,)"
             R"("payment_uuid":"","already_processed":false,"timestamp":"0001-01-01T00:00:00Z","integration_data":null})");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ProcessPaymentsTest, ReadModifyWrites) {
@@ -85,7 +87,7 @@ TEST_F(ProcessPaymentsTest, ReadModifyWrites) {
             "kastrel_cashless");
   EXPECT_EQ(*db_->GetProcessPaymentByPaymentTypeId(ctx_, "bill", kCash),
             *db_->UpdateProcessPaymentIntegrationData(ctx_, kCash, "bill", wallet));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ProcessPaymentsTest, MissingRecordsAreNotFoundUnreportedAndLeaveNoBucket) {
@@ -101,7 +103,7 @@ TEST_F(ProcessPaymentsTest, MissingRecordsAreNotFoundUnreportedAndLeaveNoBucket)
     ASSERT_FALSE(result) << name;
     EXPECT_TRUE(IsNotFound(result.error())) << name;
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_EQ(ReadRaw({kProcessPayments, "none"}), std::nullopt);
 }
 
@@ -111,7 +113,7 @@ TEST_F(ProcessPaymentsTest, Deletes) {
   ASSERT_TRUE(db_->DeleteAllProcessPayments(ctx_, "empty"));
   EXPECT_EQ(ReadRaw({kProcessPayments, "empty"}), std::nullopt);
   EXPECT_FALSE(db_->DeleteAllProcessPayments(ctx_, "empty"));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 
   const Time t = Time::Date(2024, 3, 1, 12, 0, 0, 0, platform::Zone::UTC());
   Create(payment("b1", kCash, 1, t));
@@ -160,7 +162,7 @@ TEST_F(ProcessPaymentsTest, FrontendJoinsPaymentTypes) {
   auto failed = db_->GetProcessPaymentsFrontend(ctx_, kSet, "other");
   ASSERT_FALSE(failed);
   EXPECT_TRUE(IsNotFound(failed.error()));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
   ASSERT_TRUE(db_->GetProcessPaymentsFrontend(ctx_, kSet, "fresh"));
   EXPECT_EQ(ReadRaw({kProcessPayments, "fresh"}), Contents{});
   EXPECT_TRUE(IsNotFound(db_->GetProcessPaymentsFrontend(ctx_, "database_B", "x").error()));

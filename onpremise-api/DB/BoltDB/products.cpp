@@ -63,111 +63,94 @@ Result<void> BoltDB::CreateProducts(const Context& ctx, const platform::List<Pro
 }
 
 Result<platform::List<DisplayGroup>> BoltDB::GetProductDisplayGroups(const Context& ctx, const std::string& database) {
-  platform::List<DisplayGroup> groups;
-  auto r = view(ctx, "GetProductDisplayGroups", [&](Txn& tx) -> Result<void> {
-    if (auto read = listAt(tx, {database, kProductDisplayGroups}, groups); !read) return read;
-    for (DisplayGroup& group : groups) keepOffered(group);
-    return {};
+  auto groups = view(ctx, "GetProductDisplayGroups", [&](Txn& tx) {
+    return decodeAll<DisplayGroup>(tx, {database, kProductDisplayGroups});
   });
-  if (!r) return Fail(r.error());
-  sortByOrderIndex(groups);
+  if (!groups) return groups;
+  for (DisplayGroup& group : *groups) keepOffered(group);
+  sortByOrderIndex(*groups);
   return groups;
 }
 
 Result<platform::List<SupergroupDisplayGroup>> BoltDB::GetSupergroupDisplayGroups(const Context& ctx,
                                                                                   const std::string& database) {
-  platform::List<SupergroupDisplayGroup> supergroups;
-  auto r = view(ctx, "GetSupergroupDisplayGroups", [&](Txn& tx) -> Result<void> {
-    if (auto read = listAt(tx, {database, kSupergroupDisplayGroups}, supergroups); !read) return read;
-    for (SupergroupDisplayGroup& supergroup : supergroups) {
-      for (DisplayGroup& group : supergroup.DisplayGroups) keepOffered(group);
-    }
-    return {};
+  auto supergroups = view(ctx, "GetSupergroupDisplayGroups", [&](Txn& tx) {
+    return decodeAll<SupergroupDisplayGroup>(tx, {database, kSupergroupDisplayGroups});
   });
-  if (!r) return Fail(r.error());
-  for (SupergroupDisplayGroup& supergroup : supergroups) sortByOrderIndex(supergroup.DisplayGroups);
-  sortByOrderIndex(supergroups);
+  if (!supergroups) return supergroups;
+  for (SupergroupDisplayGroup& supergroup : *supergroups) {
+    for (DisplayGroup& group : supergroup.DisplayGroups) keepOffered(group);
+    sortByOrderIndex(supergroup.DisplayGroups);
+  }
+  sortByOrderIndex(*supergroups);
   return supergroups;
 }
 
 Result<platform::List<Product>> BoltDB::GetProducts(const Context& ctx, const std::string& database) {
-  platform::List<Product> out;
-  auto r = view(ctx, "GetProducts", [&](Txn& tx) { return listAt(tx, {database, kProducts}, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetProducts", [&](Txn& tx) { return decodeAll<Product>(tx, {database, kProducts}); });
 }
 
 Result<Product> BoltDB::GetProductById(const Context& ctx, const std::string& database, const ObjectId& id) {
-  Product out;
-  auto r = view(ctx, "GetProductById", [&](Txn& tx) { return readAt(tx, {database, kProducts}, id.Hex(), out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetProductById", [&](Txn& tx) { return recordAt<Product>(tx, {database, kProducts}, id.Hex()); });
 }
 
 // Its callers price whole catalogues and handle a failure themselves, so it is returned unreported.
 Result<std::map<ObjectId, Product>> BoltDB::GetProductsByIds(const Context& ctx, const std::string& database,
                                                              const platform::List<ObjectId>& ids) {
-  auto span = platform::tracing::StartSpan(ctx, "GetProductsByIds", kSpanType);
-  std::map<ObjectId, Product> products;
-  auto r = db_->View([&](Txn& tx) -> Result<void> {
-    products.clear();
-    auto bucket = bucketAt(tx, {database, kProducts});
-    if (!bucket) return {};
-    for (const ObjectId& id : ids) {
-      auto stored = bucket->Get(IdKey(id));
-      if (!stored) continue;
-      auto product = platform::json::Decode<Product>(*stored);
-      if (!product) return Fail(product.error());
-      products[id] = std::move(*product);
-    }
-    return {};
-  });
-  span.End();
-  if (!r) return Fail(r.error());
-  return products;
+  return view(
+      ctx, "GetProductsByIds",
+      [&](Txn& tx) -> Result<std::map<ObjectId, Product>> {
+        std::map<ObjectId, Product> products;
+        auto bucket = bucketAt(tx, {database, kProducts});
+        if (!bucket) return products;
+        for (const ObjectId& id : ids) {
+          auto stored = bucket->Get(IdKey(id));
+          if (!stored) continue;
+          auto product = platform::json::Decode<Product>(*stored);
+          if (!product) return Fail(product.error());
+          products[id] = std::move(*product);
+        }
+        return products;
+      },
+      Reports::None);
 }
 
 Result<ProductDisplayGroup> BoltDB::GetProductByIdFromDisplayGroup(const Context& ctx, const std::string& database,
                                                                    const ObjectId& id) {
-  ProductDisplayGroup found;
-  auto r = view(ctx, "GetProductByIdFromDisplayGroup", [&](Txn& tx) -> Result<void> {
-    found = ProductDisplayGroup();
+  return view(ctx, "GetProductByIdFromDisplayGroup", [&](Txn& tx) -> Result<ProductDisplayGroup> {
     auto bucket = bucketAt(tx, {database, kProductDisplayGroups});
-    if (!bucket) return {};
+    if (!bucket) return ProductDisplayGroup();
     auto cursor = bucket->OpenCursor();
     for (auto stored = cursor.First(); stored; stored = cursor.Next()) {
       auto group = platform::json::Decode<DisplayGroup>(stored->Value);
       if (!group) return Fail(group.error());
       for (ProductDisplayGroup& entry : group->Products) {
-        if (entry.Id != id) continue;
-        found = std::move(entry);
-        return {};
+        if (entry.Id == id) return std::move(entry);
       }
     }
-    return {};
+    return ProductDisplayGroup();
   });
-  if (!r) return Fail(r.error());
-  return found;
 }
 
 Result<BarcodeProductCheckResult> BoltDB::CheckIfProductWithBarcodeExists(const Context& ctx,
                                                                           const std::string& database,
                                                                           const std::string& barcode) {
-  BarcodeProductCheckResult result;
-  auto r = view(ctx, "CheckIfProductWithBarcodeExists", [&](Txn& tx) -> Result<void> {
-    result = BarcodeProductCheckResult();
+  return view(ctx, "CheckIfProductWithBarcodeExists", [&](Txn& tx) -> Result<BarcodeProductCheckResult> {
+    BarcodeProductCheckResult result;
     // An empty text is no barcode: it would otherwise match every product that has none.
-    if (barcode.empty()) return {};
+    if (barcode.empty()) return result;
     auto bucket = bucketAt(tx, {database, kProducts});
-    if (!bucket) return {};
+    if (!bucket) return result;
     // Every product is looked at, so among equal barcodes the greatest id wins.
-    return bucket->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+    auto walked = bucket->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
       auto product = platform::json::Decode<Product>(value);
       if (!product) return Fail(product.error());
       if (product->Barcode == barcode) result = {.ProductExists = true, .Product = std::move(*product)};
       return {};
     });
+    if (!walked) return Fail(walked.error());
+    return result;
   });
-  if (!r) return Fail(r.error());
-  return result;
 }
 
 }  // namespace BoltDB

@@ -5,11 +5,11 @@
 
 #include "onpremise-api/DB/BoltDB/catalogue_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
 
-using catalogue_testing::Id;
 using catalogue_testing::Names;
 using DataStructures::DisplayGroup;
 using DataStructures::OrderOptionGroup;
@@ -19,6 +19,7 @@ using DataStructures::ProductDisplayGroup;
 using DataStructures::SupergroupDisplayGroup;
 using platform::List;
 using platform::ObjectId;
+using test_support::Id;
 
 Product ProductWith(std::string_view id, std::string name, std::string barcode = "", bool disabled = false) {
   Product p;
@@ -110,7 +111,7 @@ TEST_F(ProductsTest, DisplayGroupsComeInDisplayOrderWithOnlyWhatIsOffered) {
   auto nowhere = db_->GetProductByIdFromDisplayGroup(ctx_, kSet, Id("0a00000000000000000000ff"));
   ASSERT_TRUE(nowhere);
   EXPECT_EQ(*nowhere, ProductDisplayGroup{});
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ProductsTest, SupergroupsSortBothLevelsAndFilterTheirGroups) {
@@ -153,12 +154,12 @@ TEST_F(ProductsTest, ProductsAreStoredAsGivenAndReadInIdOrder) {
   ASSERT_TRUE(byIds);
   ASSERT_EQ(byIds->size(), 1u);
   EXPECT_EQ(byIds->at(Id("0a0000000000000000000003")).Name, "newest");
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 
   auto missing = db_->GetProductById(ctx_, kSet, Id("0a00000000000000000000ff"));
   ASSERT_FALSE(missing);
   EXPECT_TRUE(IsNotFound(missing.error()));
-  EXPECT_EQ(reports_, std::vector<std::string>{"not found"});
+  EXPECT_EQ(reports_.Messages(), std::vector<std::string>{"not found"});
 }
 
 TEST_F(ProductsTest, BarcodeMatchesExactTextOnly) {
@@ -182,7 +183,7 @@ TEST_F(ProductsTest, BarcodeMatchesExactTextOnly) {
     EXPECT_EQ(result->ProductExists, !c.want.empty()) << "[" << c.barcode << "]";
     EXPECT_EQ(result->Product.Name, c.want) << "[" << c.barcode << "]";
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ProductsTest, MissingSetAndUndecodableValues) {
@@ -193,7 +194,7 @@ TEST_F(ProductsTest, MissingSetAndUndecodableValues) {
   EXPECT_TRUE(db_->GetProductsByIds(ctx_, none, {Id("0a0000000000000000000001")})->empty());
   EXPECT_EQ(*db_->GetProductByIdFromDisplayGroup(ctx_, none, Id("0a0000000000000000000001")), ProductDisplayGroup{});
   EXPECT_FALSE(db_->CheckIfProductWithBarcodeExists(ctx_, none, "1")->ProductExists);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   auto write = db_->CreateProducts(ctx_, {ProductWith("0a0000000000000000000001", "tea")}, none);
   ASSERT_FALSE(write);
   EXPECT_TRUE(IsNotFound(write.error()));
@@ -202,12 +203,12 @@ TEST_F(ProductsTest, MissingSetAndUndecodableValues) {
   // A value that does not decode fails the readers that meet it; GetProductsByIds returns it unreported.
   ASSERT_TRUE(db_->CreateProducts(ctx_, {ProductWith("0a0000000000000000000002", "tea", "1")}, kSet));
   PutRaw({kSet, kProducts}, "0a0000000000000000000001", R"({"name":7})");
-  reports_.clear();
+  reports_.Clear();
   EXPECT_FALSE(db_->GetProductsByIds(ctx_, kSet, {Id("0a0000000000000000000001")}));
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_FALSE(db_->GetProducts(ctx_, kSet));
   EXPECT_FALSE(db_->CheckIfProductWithBarcodeExists(ctx_, kSet, "1"));
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
   EXPECT_EQ(db_->GetProductsByIds(ctx_, kSet, {Id("0a0000000000000000000002")})->size(), 1u);
 }
 

@@ -1,5 +1,5 @@
-// What every store operation does inside its transaction: walk from the root to a bucket by name, and
-// read or write one record as its JSON text.
+// What every store operation does inside its transaction: walk from the root to a bucket by name, read
+// or write one record as its JSON text, and list the records of a bucket.
 //
 // A missing bucket on the path is an absent value: bucketAt gives nothing, and the caller answers with
 // InternalErrors::ErrNotFound (reads and writes) or an empty list (listings).
@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "libs/platform/errors/error.h"
 #include "libs/platform/json/codec.h"
@@ -66,6 +67,26 @@ platform::Result<void> appendAll(const platform::kv::Bucket& bucket, platform::L
 template <class T>
 platform::Result<void> appendAll(const platform::kv::Bucket& bucket, platform::List<T>& out) {
   return appendAll(bucket, out, [](const T&) { return true; });
+}
+
+// The listing of the bucket at `path`: `records` with every record of the bucket that keep(record) takes
+// appended, decoded, in key order. What the caller starts from is the answer for a missing or empty
+// bucket: an empty list (written as []) unless it passes a null one (written as null). The first record
+// that does not decode ends the read.
+template <class T, class Keep>
+platform::Result<platform::List<T>> decodeWhere(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,
+                                                Keep&& keep, platform::List<T> records = platform::List<T>::Empty()) {
+  auto bucket = bucketAt(tx, path);
+  if (!bucket) return records;
+  auto walked = appendAll(*bucket, records, std::forward<Keep>(keep));
+  if (!walked) return platform::Fail(walked.error());
+  return records;
+}
+template <class T>
+platform::Result<platform::List<T>> decodeAll(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,
+                                              platform::List<T> records = platform::List<T>::Empty()) {
+  return decodeWhere<T>(
+      tx, path, [](const T&) { return true; }, std::move(records));
 }
 
 }  // namespace BoltDB

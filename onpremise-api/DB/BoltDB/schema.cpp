@@ -23,17 +23,8 @@ Result<void> createRoots(Txn& tx, std::initializer_list<std::string_view> names)
 }  // namespace
 
 Result<CurrentDatabaseConfig> BoltDB::GetDatabaseConfig(const Context& ctx) {
-  CurrentDatabaseConfig sets;
-  auto r = view(ctx, "GetDatabaseConfig", [&](Txn& tx) -> Result<void> {
-    auto config = bucketAt(tx, {kConfig});
-    if (!config) return Fail(InternalErrors::ErrNotFound);
-    auto stored = getRecord<CurrentDatabaseConfig>(*config, kCurrentDatabaseKey);
-    if (!stored) return Fail(stored.error());
-    sets = std::move(*stored);
-    return {};
-  });
-  if (!r) return Fail(r.error());
-  return sets;
+  return view(ctx, "GetDatabaseConfig",
+              [](Txn& tx) { return recordAt<CurrentDatabaseConfig>(tx, {kConfig}, kCurrentDatabaseKey); });
 }
 
 Result<void> BoltDB::UpdateDatabaseConfig(const Context& ctx, const std::string& current, const std::string& backup) {

@@ -15,9 +15,7 @@ Result<void> BoltDB::CreatePosSlip(const Context& ctx, const DataStructures::Pos
 }
 
 Result<DataStructures::PosSlip> BoltDB::GetPosSlipById(const Context& ctx, const std::string& slipId) {
-  DataStructures::PosSlip out;
-  auto r = view(ctx, "GetPosSlipById", [&](Txn& tx) { return readAt(tx, {kSlips}, slipId, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetPosSlipById", [&](Txn& tx) { return recordAt<DataStructures::PosSlip>(tx, {kSlips}, slipId); });
 }
 
 Result<void> BoltDB::CreateMojeKarteSlip(const Context& ctx, const DataStructures::MojeKarteSlip& slip) {
@@ -25,9 +23,8 @@ Result<void> BoltDB::CreateMojeKarteSlip(const Context& ctx, const DataStructure
 }
 
 Result<DataStructures::MojeKarteSlip> BoltDB::GetMojeKarteSlipById(const Context& ctx, const std::string& slipId) {
-  DataStructures::MojeKarteSlip out;
-  auto r = view(ctx, "GetMojeKarteSlipById", [&](Txn& tx) { return readAt(tx, {kMojeKarteSlips}, slipId, out); });
-  return withValue(r, std::move(out));
+  return view(ctx, "GetMojeKarteSlipById",
+              [&](Txn& tx) { return recordAt<DataStructures::MojeKarteSlip>(tx, {kMojeKarteSlips}, slipId); });
 }
 
 }  // namespace BoltDB

@@ -26,9 +26,9 @@ TEST_F(SlipsTest, TerminalSlipsAreKeptUnderTheirOutcomesUuid) {
   ASSERT_TRUE(db_->CreatePosSlip(ctx_, terminalSlip("s1", 2)));
   EXPECT_EQ(db_->GetPosSlipById(ctx_, "s1")->PosSlipOutcome.TypeOfSlip, 2);
   EXPECT_EQ(ReadRaw({kSlips})->size(), 1u);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_FALSE(db_->CreatePosSlip(ctx_, terminalSlip("", 1)));
-  EXPECT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
 }
 
 TEST_F(SlipsTest, TheTwoKindsLiveApartAndAbsenceIsReported) {
@@ -39,7 +39,7 @@ TEST_F(SlipsTest, TheTwoKindsLiveApartAndAbsenceIsReported) {
   EXPECT_EQ(*db_->GetMojeKarteSlipById(ctx_, "m1"), card);
   EXPECT_TRUE(IsNotFound(db_->GetPosSlipById(ctx_, "m1").error()));
   EXPECT_TRUE(IsNotFound(db_->GetMojeKarteSlipById(ctx_, "never").error()));
-  EXPECT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 2u);
   PutRaw({kMojeKarteSlips}, "bad", "[");
   EXPECT_FALSE(db_->GetMojeKarteSlipById(ctx_, "bad"));
 }

@@ -18,7 +18,7 @@ using platform::kv::Txn;
 Result<platform::List<OrderBill>> BoltDB::UpdateBillsAfterSplitting(const Context& ctx,
                                                                     const platform::List<OrderBill>& bills,
                                                                     const ObjectId& tableId) {
-  return OpenBills::Write(*this, ctx, "UpdateBillsAfterSplitting", [&](Txn& tx) -> Result<platform::List<OrderBill>> {
+  return update(ctx, "UpdateBillsAfterSplitting", [&](Txn& tx) -> Result<platform::List<OrderBill>> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
     auto entries = copyEntries(*tabs);
@@ -52,42 +52,48 @@ Result<platform::List<OrderBill>> BoltDB::UpdateBillsAfterSplitting(const Contex
 }
 
 Result<void> BoltDB::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time& time) {
-  return OpenBills::Unreported(*this, ctx, "DeleteAllOpenTabsBeforeDate", true, [&](Txn& tx) -> Result<void> {
-    auto tabs = bucketAt(tx, {kOpenTabs});
-    if (!tabs) return {};
-    auto entries = copyEntries(*tabs);
-    if (!entries) return Fail(entries.error());
-    for (const auto& [key, value] : *entries) {
-      auto bill = platform::json::Decode<OrderBill>(value);
-      if (!bill) return Fail(bill.error());
-      // Compared as instants: a bill edited here after the round began survives, whatever its zone.
-      if (bill->LastEditTimestamp > time) continue;
-      if (auto deleted = tabs->Delete(key); !deleted) return deleted;
-      if (auto removed = unindexFromTable(tx, bill->TableId, key); !removed) return removed;
-    }
-    return {};
-  });
+  return update(
+      ctx, "DeleteAllOpenTabsBeforeDate",
+      [&](Txn& tx) -> Result<void> {
+        auto tabs = bucketAt(tx, {kOpenTabs});
+        if (!tabs) return {};
+        auto entries = copyEntries(*tabs);
+        if (!entries) return Fail(entries.error());
+        for (const auto& [key, value] : *entries) {
+          auto bill = platform::json::Decode<OrderBill>(value);
+          if (!bill) return Fail(bill.error());
+          // Compared as instants: a bill edited here after the round began survives, whatever its zone.
+          if (bill->LastEditTimestamp > time) continue;
+          if (auto deleted = tabs->Delete(key); !deleted) return deleted;
+          if (auto removed = unindexFromTable(tx, bill->TableId, key); !removed) return removed;
+        }
+        return {};
+      },
+      Reports::None);
 }
 
 Result<void> BoltDB::ReplaceOpenTabsAndTables(const Context& ctx, const platform::List<OpenTable>& tables,
                                               const platform::List<OrderBill>& bills) {
-  return OpenBills::Unreported(*this, ctx, "ReplaceOpenTabsAndTables", true, [&](Txn& tx) -> Result<void> {
-    auto tabs = bucketAt(tx, {kOpenTabs});
-    if (!tabs) return {};
-    if (auto emptied = deleteEntries(*tabs); !emptied) return emptied;
-    auto openTables = bucketAt(tx, {kOpenTables});
-    if (!openTables) return {};
-    if (auto emptied = deleteEntries(*openTables); !emptied) return emptied;
-    if (auto index = BoltIndexes::DeleteAllIndexes(tx, kOpenTabsByTableIdIndex); !index) return index;
-    for (const auto& table : tables) {
-      if (auto put = putRecord(*openTables, table.TableId.Hex(), table); !put) return put;
-    }
-    for (const auto& bill : bills) {
-      if (auto put = putRecord(*tabs, bill.UUId, bill); !put) return put;
-      if (auto indexed = indexOnTable(tx, bill.TableId, bill.UUId); !indexed) return indexed;
-    }
-    return {};
-  });
+  return update(
+      ctx, "ReplaceOpenTabsAndTables",
+      [&](Txn& tx) -> Result<void> {
+        auto tabs = bucketAt(tx, {kOpenTabs});
+        if (!tabs) return {};
+        if (auto emptied = deleteEntries(*tabs); !emptied) return emptied;
+        auto openTables = bucketAt(tx, {kOpenTables});
+        if (!openTables) return {};
+        if (auto emptied = deleteEntries(*openTables); !emptied) return emptied;
+        if (auto index = BoltIndexes::DeleteAllIndexes(tx, kOpenTabsByTableIdIndex); !index) return index;
+        for (const auto& table : tables) {
+          if (auto put = putRecord(*openTables, table.TableId.Hex(), table); !put) return put;
+        }
+        for (const auto& bill : bills) {
+          if (auto put = putRecord(*tabs, bill.UUId, bill); !put) return put;
+          if (auto indexed = indexOnTable(tx, bill.TableId, bill.UUId); !indexed) return indexed;
+        }
+        return {};
+      },
+      Reports::None);
 }
 
 }  // namespace BoltDB

@@ -1,6 +1,7 @@
 // StoreTest: the fixture of the store's tests. A store file in a fresh temporary folder named by
-// DB_PATH, the error reports made during the test, and direct access to the file's buckets (for
-// building older stores by hand and checking what operations left behind; the store must be closed).
+// DB_PATH, the error reports made during the test (test_support::ReportCollector), and direct access to
+// the file's buckets (for building older stores by hand and checking what operations left behind; the
+// store must be closed).
 //
 // Thread safety: one test thread.
 #pragma once
@@ -13,11 +14,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/temp_dir.h"
-#include "libs/platform/sentry/capture.h"
+#include "testing/support/reports.h"
 
 namespace BoltDB {
 
@@ -25,13 +25,7 @@ class StoreTest : public ::testing::Test {
  protected:
   using Contents = std::map<std::string, std::string>;
 
-  void SetUp() override {
-    ::setenv("DB_PATH", path_.c_str(), 1);
-    previousHook_ = platform::sentry::SetCaptureHookForTesting([this](const platform::Error& e) {
-      reports_.push_back(e.Message());
-    });
-  }
-  void TearDown() override { platform::sentry::SetCaptureHookForTesting(previousHook_); }
+  void SetUp() override { ::setenv("DB_PATH", path_.c_str(), 1); }
 
   // The keys and values of the bucket at `path` (root bucket first); nothing when it is missing.
   std::optional<Contents> Read(std::initializer_list<std::string_view> path) {
@@ -59,8 +53,7 @@ class StoreTest : public ::testing::Test {
 
   platform::kv::TempDir dir_;
   std::string path_ = dir_.File("bolt.db");
-  std::vector<std::string> reports_;
-  platform::sentry::CaptureHook previousHook_;
+  test_support::ReportCollector reports_;
 };
 
 }  // namespace BoltDB

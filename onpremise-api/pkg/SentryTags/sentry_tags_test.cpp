@@ -8,6 +8,7 @@
 #include "libs/platform/sentry/client.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/test_store.h"
+#include "testing/support/values.h"
 
 namespace SentryTags {
 namespace {
@@ -30,13 +31,13 @@ Tags CurrentTags() {
 
 DataStructures::CashRegisterWithBusinessUnit Register() {
   DataStructures::CashRegisterWithBusinessUnit r;
-  r.Id = *platform::ObjectId::FromHex("64a000000000000000000001");
+  r.Id = test_support::Id("64a000000000000000000001");
   r.CashRegisterId = "BLAG1";
-  r.ClientId = *platform::ObjectId::FromHex("64b000000000000000000002");
+  r.ClientId = test_support::Id("64b000000000000000000002");
   r.ClientTaxNumber = 12345678;
   r.ClientName = "Gostilna d.o.o.";
   r.Client.Alias = "gostilna";
-  r.PrinterId = *platform::ObjectId::FromHex("64c000000000000000000003");
+  r.PrinterId = test_support::Id("64c000000000000000000003");
   r.IsTaxPayer = false;
   return r;
 }

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/support/values.h"
+
 namespace usercontext {
 namespace {
 
 using DataStructures::CashRegisterWithBusinessUnit;
 
-const platform::ObjectId kUser = *platform::ObjectId::FromHex("65a1b2c3d4e5f60718293a4b");
-const platform::ObjectId kRegister = *platform::ObjectId::FromHex("0123456789abcdef01234567");
+const platform::ObjectId kUser = test_support::Id("65a1b2c3d4e5f60718293a4b");
+const platform::ObjectId kRegister = test_support::Id("0123456789abcdef01234567");
 
 CashRegisterWithBusinessUnit registerIn(std::string zone) {
   CashRegisterWithBusinessUnit r;

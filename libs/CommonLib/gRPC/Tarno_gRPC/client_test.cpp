@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 class TarnoClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto started = ::testing::FakeCloud::Start();
+    auto started = fake_cloud::FakeCloud::Start();
     ASSERT_TRUE(started.has_value()) << started.error().Message();
     cloud = std::move(*started);
     client = NewTarnoEndpointAPIGRPCClient(cloud->Dial());
@@ -30,7 +30,7 @@ class TarnoClient : public ::testing::Test {
     return context;
   }
 
-  std::unique_ptr<::testing::FakeCloud> cloud;
+  std::unique_ptr<fake_cloud::FakeCloud> cloud;
   std::shared_ptr<TarnoEndpointAPIGRPCClient> client;
 };
 

@@ -5,25 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "libs/platform/sentry/capture.h"
+#include "testing/support/reports.h"
 
 namespace CommonLib::PaymentIntegrations {
 namespace {
 
 // Collects the error reports made while it lives.
-class ReportCollector {
- public:
-  ReportCollector() {
-    previous_ = platform::sentry::SetCaptureHookForTesting(
-        [this](const platform::Error& err) { messages.push_back(err.Message()); });
-  }
-  ~ReportCollector() { platform::sentry::SetCaptureHookForTesting(previous_); }
-  std::vector<std::string> messages;
-
- private:
-  platform::sentry::CaptureHook previous_;
-};
-
 const MyCardsConfig kCards{"https://cards.example/api", "venue", "s3cret", 42, 7};
 const char* const kCardsJSON =
     R"({"url":"https://cards.example/api","username":"venue","password":"s3cret","merchant_id":42,"device_id":7})";
@@ -81,7 +68,7 @@ TEST(ApplyIntegrationConfigFromBytes, NormalisesKnownKindsAndRefusesTheRest) {
        "json: cannot unmarshal string into field MyCardsConfig.merchant_id of type int64"},
       {"kastrel_cashless", "[1]", "", "json: cannot unmarshal array into value of type CashlessConfig"},
   };
-  ReportCollector reports;
+  test_support::ReportCollector reports;
   for (const auto& c : cases) {
     auto got = ApplyIntegrationConfigFromBytes(c.kind, c.bytes);
     if (!c.error.empty()) {
@@ -92,11 +79,11 @@ TEST(ApplyIntegrationConfigFromBytes, NormalisesKnownKindsAndRefusesTheRest) {
       EXPECT_EQ(got->text, c.want) << c.kind << " " << c.bytes;
     }
   }
-  EXPECT_TRUE(reports.messages.empty()) << "failures while applying are returned, not reported";
+  EXPECT_EQ(reports.Count(), 0u) << "failures while applying are returned, not reported";
 }
 
 TEST(GetIntegrationConfig, DecodesOnlyForItsOwnKindAndReportsUndecodableSettings) {
-  ReportCollector reports;
+  test_support::ReportCollector reports;
   EXPECT_EQ(GetMyCardsIntegrationConfig("moje_karte", platform::RawJSON(kCardsJSON)), kCards);
   EXPECT_EQ(GetCashlessIntegrationConfig("kastrel_cashless", platform::RawJSON(kWalletJSON)), kWallet);
   // Another kind, a kind in other letter case, empty or null settings: none, without a report.
@@ -104,14 +91,14 @@ TEST(GetIntegrationConfig, DecodesOnlyForItsOwnKindAndReportsUndecodableSettings
   EXPECT_EQ(GetMyCardsIntegrationConfig("MOJE_KARTE", platform::RawJSON(kCardsJSON)), std::nullopt);
   EXPECT_EQ(GetMyCardsIntegrationConfig("moje_karte", platform::RawJSON()), std::nullopt);
   EXPECT_EQ(GetMyCardsIntegrationConfig("moje_karte", platform::RawJSON("null")), std::nullopt);
-  EXPECT_TRUE(reports.messages.empty());
+  EXPECT_EQ(reports.Count(), 0u);
 
   EXPECT_EQ(GetMyCardsIntegrationConfig("moje_karte", platform::RawJSON("{not json")), std::nullopt);
   EXPECT_EQ(GetCashlessIntegrationConfig("kastrel_cashless", platform::RawJSON(R"({"device_key":5})")),
             std::nullopt);
-  ASSERT_EQ(reports.messages.size(), 2u);
+  ASSERT_EQ(reports.Count(), 2u);
   // A report names what was wrong, never the settings' values.
-  EXPECT_EQ(reports.messages[1], "json: cannot unmarshal number into field CashlessConfig.device_key of type string");
+  EXPECT_EQ(reports.Messages()[1], "json: cannot unmarshal number into field CashlessConfig.device_key of type string");
 }
 
 TEST(MarshalIntegrationConfig, WritesEveryKeyOrNothing) {
