@@ -95,8 +95,8 @@ TEST_F(ProviderChoiceTest, AtStartUpAnUnknownProviderIsReportedAndTheRegisterSel
   auto c = NewController(ctx_, std::move(with));
   ASSERT_TRUE(c);
   EXPECT_EQ(answerOf((*c)->PoSIntegration()), "not implemented");
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0], "unsupported pos integration provider - none");
+  ASSERT_EQ(reports_.Count(), 1u);
+  EXPECT_EQ(reports_.Messages()[0], "unsupported pos integration provider - none");
   EXPECT_EQ((*c)->GetPaymentInProgress().Type, "000000000000000000000000");
   EXPECT_EQ((*c)->GetPaymentInProgress().Status, -1);
 }

@@ -199,7 +199,7 @@ TEST_F(BusinessDayTest, BusinessDayNowInTheMachinesZoneWhenTheRegisterNamesNone)
   for (const char* zone : {"", "Mars/Olympus_Mons"}) {
     EXPECT_EQ(controller_->GetStartEndTime(Register(zone, kClosingFive)), (std::pair<Time, Time>(start, end))) << zone;
   }
-  EXPECT_TRUE(reports_.empty()) << "the business day now reports nothing";
+  EXPECT_TRUE((reports_.Count() == 0)) << "the business day now reports nothing";
 }
 
 TEST_F(BusinessDayTest, ReportWindowsCoverWholeBusinessDays) {
@@ -235,7 +235,7 @@ TEST_F(BusinessDayTest, ReportWindowsCoverWholeBusinessDays) {
     EXPECT_EQ(window->first.Format(), c.start) << c.why;
     EXPECT_EQ(window->second.Format(), c.end) << c.why;
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE((reports_.Count() == 0));
 }
 
 TEST_F(BusinessDayTest, ReportWindowRefusals) {
@@ -254,16 +254,16 @@ TEST_F(BusinessDayTest, ReportWindowRefusals) {
       {"", "2024-03-10", "\"\""},
   };
   for (const auto& c : cases) {
-    reports_.clear();
+    reports_.Clear();
     auto window = controller_->ParseStartEndDate(ctx_, c.from, c.to, shop);
     ASSERT_FALSE(window) << c.from << " " << c.to;
     if (*c.message == '\0') {
       EXPECT_TRUE(window.error().Is(InternalErrors::ErrStartTimeAfterEndTime));
       EXPECT_EQ(window.error().Message(), "start time is after end time");
-      EXPECT_TRUE(reports_.empty());
+      EXPECT_TRUE((reports_.Count() == 0));
     } else {
       EXPECT_NE(window.error().Message().find(c.message), std::string::npos) << window.error().Message();
-      EXPECT_EQ(reports_.size(), 1u) << "a date that does not parse is reported";
+      EXPECT_EQ(reports_.Count(), 1u) << "a date that does not parse is reported";
     }
   }
 }
@@ -278,8 +278,8 @@ TEST_F(BusinessDayTest, ReportWindowInTheMachinesZoneForAnUnknownZoneIsReported)
   ASSERT_TRUE(window) << window.error().Message();
   EXPECT_EQ(window->first, Time::Date(2024, 3, 10 - back, 5, 0, 0, 0, local));
   EXPECT_EQ(window->second, Time::Date(2024, 3, 11 - back, 5, 0, 0, 0, local));
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("Mars/Olympus_Mons"), std::string::npos);
+  ASSERT_EQ(reports_.Count(), 1u);
+  EXPECT_NE(reports_.Messages()[0].find("Mars/Olympus_Mons"), std::string::npos);
 }
 
 TEST_F(ControllerTest, HeaderPlacesTheCurrencySign) {
