@@ -22,6 +22,7 @@
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "testing/support/values.h"
 
 extern char** environ;
 
@@ -198,7 +199,7 @@ TEST_F(StoreFileServiceTest, AResetAnswersThenRemovesTheStoreAndEndsWithStatusZe
   const std::string path = dir_.File("bolt.db");
   RunOnce(path);
   // An employee of the catalogue set in use, who may ask for the reset.
-  const auto employeeId = *platform::ObjectId::FromHex("0000000000000000000000e1");
+  const auto employeeId = test_support::Id("0000000000000000000000e1");
   {
     ::setenv("DB_PATH", path.c_str(), 1);
     auto store = BoltDB::BoltDB::New();

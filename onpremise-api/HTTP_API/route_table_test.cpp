@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "testing/support/reports.h"
 
 namespace HTTP_API {
 namespace {
@@ -45,12 +45,6 @@ Result<Named> failWith(Logic::Controller&, const platform::Context&, std::string
 
 class RouteTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = platform::sentry::SetCaptureHookForTesting([this](const platform::Error& e) {
-      reports_.push_back(e.Message());
-    });
-  }
-  void TearDown() override { platform::sentry::SetCaptureHookForTesting(previous_); }
 
   struct Answer {
     unsigned status;
@@ -66,8 +60,7 @@ class RouteTableTest : public ::testing::Test {
 
   std::shared_ptr<Logic::Controller> logic_ = std::make_shared<Logic::Controller>(Logic::Collaborators{});
   Router router_;
-  std::vector<std::string> reports_;
-  platform::sentry::CaptureHook previous_;
+  test_support::ReportCollector reports_;
 };
 
 TEST_F(RouteTableTest, GroupMiddlewareReachesOnlyTheRoutesRegisteredAfterIt) {
@@ -160,7 +153,7 @@ TEST_F(RouteTableTest, InputsAreParsedInPathOrderBeforeTheBody) {
       {http::verb::post, "/api/quiet/" + idA, R"({"name":"Ana"})", {200, "\"Ana|none\""}},
   };
   for (const auto& c : cases) {
-    reports_.clear();
+    reports_.Clear();
     auto got = serve(c.method, c.target, c.body);
     EXPECT_EQ(got.status, c.want.status) << c.target;
     if (c.want.body.empty() && c.want.status == 400) {
@@ -169,7 +162,7 @@ TEST_F(RouteTableTest, InputsAreParsedInPathOrderBeforeTheBody) {
       EXPECT_EQ(got.body, c.want.body) << c.target;
     }
     // Only the route that asks for it reports a bad parameter.
-    EXPECT_EQ(reports_.size(), c.target == "/api/payload/abc" ? 1u : 0u) << c.target;
+    EXPECT_EQ(reports_.Count(), c.target == "/api/payload/abc" ? 1u : 0u) << c.target;
   }
 }
 

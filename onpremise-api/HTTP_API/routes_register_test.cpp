@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "onpremise-api/HTTP_API/test_service.h"
+#include "testing/support/values.h"
 
 namespace HTTP_API {
 namespace {
 
-const platform::ObjectId kPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
-const platform::ObjectId kEmployee = *platform::ObjectId::FromHex("0000000000000000000000e1");
+const platform::ObjectId kPrinter = test_support::Id("0000000000000000000000a1");
+const platform::ObjectId kEmployee = test_support::Id("0000000000000000000000e1");
 
 class RegisterRoutesTest : public ServiceTest {
  protected:
@@ -53,7 +54,7 @@ TEST_F(RegisterRoutesTest, AFreshStoreAnswersNotFoundForSettingsAndEmptyForLists
 
 TEST_F(RegisterRoutesTest, StoredSettingsAreAnsweredAndTheTerminalPasswordStaysHidden) {
   DataStructures::CashRegisterWithBusinessUnit cashRegister;
-  cashRegister.Id = *platform::ObjectId::FromHex("0000000000000000000000c1");
+  cashRegister.Id = test_support::Id("0000000000000000000000c1");
   cashRegister.PrinterId = kPrinter;
   cashRegister.CashRegisterSettings.PosIntegrationConfiguration = {
       true, "Besteron", platform::RawJSON(R"({"ip_address":"10.0.0.7","password":"s3cret","tid":"T1"})")};

@@ -22,11 +22,11 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/kv/temp_dir.h"
-#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "testing/support/reports.h"
 
 namespace HTTP_API {
 
@@ -76,10 +76,6 @@ class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("DB_PATH", dir_.File("bolt.db").c_str(), 1);
-    previousHook_ = platform::sentry::SetCaptureHookForTesting([this](const platform::Error& e) {
-      std::lock_guard lock(mu_);
-      reports_.push_back(e.Message());
-    });
     auto opened = BoltDB::BoltDB::New();
     ASSERT_TRUE(opened) << opened.error().Message();
     store_ = *opened;
@@ -95,7 +91,6 @@ class ServiceTest : public ::testing::Test {
   void TearDown() override {
     http_.reset();
     if (store_) (void)store_->Close();
-    platform::sentry::SetCaptureHookForTesting(previousHook_);
   }
 
   // Starts the server with the test's routes; options.Address defaults to a free loopback port.
@@ -127,22 +122,16 @@ class ServiceTest : public ::testing::Test {
     ASSERT_TRUE(stored) << stored.error().Message();
   }
 
-  std::vector<std::string> Reports() {
-    std::lock_guard lock(mu_);
-    return reports_;
-  }
+  std::vector<std::string> Reports() { return reports_.Messages(); }
 
+  // Before everything that may report, so that it is gone after them.
+  test_support::ReportCollector reports_;
   platform::Context ctx_;
   platform::kv::TempDir dir_;
   std::shared_ptr<BoltDB::BoltDB> store_;
   std::shared_ptr<Logic::Controller> logic_;
   std::unique_ptr<Controller> http_;
   std::uint16_t port_ = 0;
-
- private:
-  std::mutex mu_;
-  std::vector<std::string> reports_;
-  platform::sentry::CaptureHook previousHook_;
 };
 
 }  // namespace HTTP_API

@@ -14,8 +14,12 @@
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "testing/support/values.h"
 
 namespace Logic {
+
+using test_support::At;
+using test_support::Id;
 
 class ControllerTest : public BoltDB::ConfigurationStoreTest {
  protected:
@@ -33,9 +37,6 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
   platform::Context As(const platform::ObjectId& employee) const {
     return ctx_.WithValue(usercontext::UserIdCtxKey, employee);
   }
-
-  static platform::ObjectId Id(std::string_view hex) { return *platform::ObjectId::FromHex(hex); }
-  static platform::Time At(std::string_view rfc3339) { return *platform::Time::Parse(rfc3339); }
 
   std::shared_ptr<Controller> controller_;
   platform::Time now_ = At("2024-06-15T12:00:00Z");

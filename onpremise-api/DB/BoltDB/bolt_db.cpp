@@ -13,6 +13,7 @@
 #include "onpremise-api/DB/BoltDB/migrations.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
+#include "onpremise-api/DB/store_path.h"
 #include "onpremise-api/pkg/BoltDBMigrator/migrator.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -30,13 +31,6 @@ Result<T> reported(Result<T> result) {
   return result;
 }
 
-Result<std::string> storePath() {
-  if (const char* path = std::getenv("DB_PATH"); path != nullptr && *path != '\0') return std::string(path);
-  std::error_code ec;
-  auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Fail("finding the executable: " + ec.message());
-  return executable.parent_path().string() + "/bolt.db";
-}
 
 // The first run of a store file: a fresh identity for the installation, the names of the two catalogue
 // sets, the base buckets and the mark that the run is done, all in the transaction that found the file
@@ -66,7 +60,7 @@ Result<void> initialise(Txn& tx, platform::kv::Bucket& config) {
 }  // namespace
 
 Result<std::shared_ptr<BoltDB>> BoltDB::New() {
-  auto path = reported(storePath());
+  auto path = reported(::DB::StorePath());
   if (!path) return Fail(path.error());
   auto env = reported(platform::kv::Env::Open(*path));
   if (!env) return Fail(env.error());
