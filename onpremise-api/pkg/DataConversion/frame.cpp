@@ -3,9 +3,21 @@
 #include <vector>
 
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
+#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/DataStructures/catalogue.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace DataConversion {
+
+platform::Error ReportWithBreadcrumbs(const platform::Context& ctx, platform::Error err) {
+  CustomSentry::CaptureError(ctx, err);
+  return err;
+}
+
+platform::Error ReportPlain(platform::Error err) {
+  platform::sentry::CaptureException(err);
+  return err;
+}
 
 std::string IdToGrpc(const platform::ObjectId& id) { return id.Hex(); }
 

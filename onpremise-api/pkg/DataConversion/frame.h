@@ -41,9 +41,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
@@ -75,6 +77,13 @@ struct Partial {
     return std::move(Value);
   }
 };
+
+// ---- reporting ----
+
+// Reports `err` with the request's breadcrumbs (CustomSentry::CaptureError) and returns it.
+platform::Error ReportWithBreadcrumbs(const platform::Context& ctx, platform::Error err);
+// Reports `err` without breadcrumbs and returns it.
+platform::Error ReportPlain(platform::Error err);
 
 // ---- object ids ----
 
@@ -151,7 +160,13 @@ platform::List<T> CopyListFromGrpcPresent(const R& repeated) {
 
 template <class T, class R>
 void CopyListToGrpc(const platform::List<T>& list, R* out) {
-  for (const auto& v : list) out->Add(v);
+  for (const auto& v : list) {
+    if constexpr (std::is_same_v<R, Repeated<std::string>>) {
+      *out->Add() = v;
+    } else {
+      out->Add(v);
+    }
+  }
 }
 
 // ---- name-change policy ----

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "libs/platform/sentry/capture.h"
+#include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace DataConversion {
 namespace {
@@ -48,15 +48,9 @@ std::string periodText(const CalendarDate& d) { return fmt::format("{:02}.{:02}.
 
 platform::Result<DataStructures::TimePeriod> GetTimePeriod(std::string_view start, std::string_view end) {
   auto startDate = readDate(start);
-  if (!startDate) {
-    platform::sentry::CaptureException(startDate.error());
-    return platform::Fail(startDate.error());
-  }
+  if (!startDate) return platform::Fail(ReportPlain(startDate.error()));
   auto endDate = readDate(end);
-  if (!endDate) {
-    platform::sentry::CaptureException(endDate.error());
-    return platform::Fail(endDate.error());
-  }
+  if (!endDate) return platform::Fail(ReportPlain(endDate.error()));
   return DataStructures::TimePeriod{periodText(*startDate), periodText(*endDate)};
 }
 
