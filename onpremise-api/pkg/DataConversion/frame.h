@@ -39,6 +39,7 @@
 #include <google/protobuf/repeated_field.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -209,6 +210,23 @@ Partial<Repeated<Msg>> ConvertEachToGrpc(const platform::List<Rec>& records, F&&
       return out;
     }
     *out.Value.Mutable(static_cast<int>(i)) = std::move(*msg);
+  }
+  return out;
+}
+
+// Shape 2 with an element converter that cannot fail (a function of one record returning the message,
+// or std::optional of it): one message per record in order, an empty message where none was made.
+template <class Msg, class Rec, class F>
+Repeated<Msg> ConvertAllToGrpc(const platform::List<Rec>& records, F&& convert) {
+  Repeated<Msg> out;
+  out.Reserve(static_cast<int>(records.size()));
+  for (const auto& record : records) {
+    auto msg = convert(record);
+    if constexpr (std::is_same_v<decltype(msg), std::optional<Msg>>) {
+      *out.Add() = msg ? std::move(*msg) : Msg();
+    } else {
+      *out.Add() = std::move(msg);
+    }
   }
   return out;
 }

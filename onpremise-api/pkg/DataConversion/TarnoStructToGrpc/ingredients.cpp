@@ -21,15 +21,14 @@ msg::Ingredient ConvertIngredient(const DataStructures::Ingredient& ingredient) 
 
 DataConversion::Repeated<msg::ProductIngredient> ConvertProductIngredients(
     const platform::List<DataStructures::ProductIngredient>& ingredients) {
-  DataConversion::Repeated<msg::ProductIngredient> out;
-  out.Reserve(static_cast<int>(ingredients.size()));
-  for (const auto& i : ingredients) {
-    msg::ProductIngredient* m = out.Add();
-    *m->mutable_ingredient() = ConvertIngredient(i.Ingredient);
-    m->set_selected_unit_type(i.SelectedUnitType);
-    m->set_quantity(i.Quantity);
-  }
-  return out;
+  return DataConversion::ConvertAllToGrpc<msg::ProductIngredient>(
+      ingredients, [](const DataStructures::ProductIngredient& i) {
+        msg::ProductIngredient m;
+        *m.mutable_ingredient() = ConvertIngredient(i.Ingredient);
+        m.set_selected_unit_type(i.SelectedUnitType);
+        m.set_quantity(i.Quantity);
+        return m;
+      });
 }
 
 }  // namespace TarnoStructToGrpc

@@ -124,10 +124,8 @@ msg::PaymentTypeOnBill ConvertPaymentTypeOnBill(const platform::Context&, const 
 DataConversion::Repeated<msg::PaymentTypeOnBill> ConvertPaymentTypesOnBill(
     const platform::Context& ctx, const platform::List<DataStructures::PaymentTypeOnBill>& payments) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertPaymentTypesOnBill", DataConversion::SpanTypeStructToGrpc);
-  DataConversion::Repeated<msg::PaymentTypeOnBill> out;
-  out.Reserve(static_cast<int>(payments.size()));
-  for (const auto& p : payments) *out.Add() = ConvertPaymentTypeOnBill(span.Ctx(), p);
-  return out;
+  return DataConversion::ConvertAllToGrpc<msg::PaymentTypeOnBill>(
+      payments, [&](const DataStructures::PaymentTypeOnBill& p) { return ConvertPaymentTypeOnBill(span.Ctx(), p); });
 }
 
 }  // namespace TarnoStructToGrpc
