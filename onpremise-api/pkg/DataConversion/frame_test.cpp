@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "onpremise-api/DataStructures/catalogue.h"
-#include "onpremise-api/pkg/DataConversion/reports_for_testing.h"
+#include "testing/support/reports.h"
 
 namespace DataConversion {
 namespace {
@@ -37,7 +37,7 @@ TEST(ConversionIds, InboundRulesPerKindOfField) {
   };
   auto text = [](const platform::Result<platform::ObjectId>& r) { return r ? r->Hex() : r.error().Message(); };
   for (const auto& c : cases) {
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     EXPECT_EQ(text(IdFromGrpc(c.text)), c.wantRequired) << c.text;
     EXPECT_EQ(text(OptionalIdFromGrpc(c.text)), c.wantOptional) << c.text;
     EXPECT_EQ(LenientIdFromGrpc(c.text).Hex(), c.wantLenient) << c.text;
@@ -49,7 +49,7 @@ TEST(ConversionIds, ListsKeepLengthAndOrderAndReportEachBadText) {
   const std::string a = "5f3a9c1b2d4e6f708192a3b4", b = "0123456789abcdef01234567";
   Repeated<std::string> texts;
   for (auto t : {a, std::string("bad"), b, std::string("")}) *texts.Add() = t;
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   const auto ids = IdsFromGrpc(texts);
   ASSERT_EQ(ids.size(), 4u);
   EXPECT_EQ(ids[0].Hex(), a);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "onpremise-api/pkg/DataConversion/reports_for_testing.h"
+#include "testing/support/reports.h"
 
 namespace DataConversion {
 namespace {
@@ -16,7 +16,7 @@ TEST(GetTimePeriod, RearrangesTwoDatesIntoDayMonthYear) {
       {"0999-12-31", "2000-02-29", "31.12.0999", "29.02.2000"},
   };
   for (const auto& c : cases) {
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto got = GetTimePeriod(c.start, c.end);
     ASSERT_TRUE(got) << c.start << ": " << got.error().Message();
     EXPECT_EQ(got->StartTime, c.wantStart);
@@ -31,14 +31,14 @@ TEST(GetTimePeriod, ABadDateFailsIsReportedOnceAndTheEndIsNotReadAfterABadStart)
                                         "2024-03-0a"};
   for (const auto& b : bad) {
     {
-      CapturedReports reports;
+      test_support::ReportCollector reports;
       auto got = GetTimePeriod(b, "also-bad");
       ASSERT_FALSE(got) << b;
       EXPECT_NE(got.error().Message().find(b), std::string::npos) << "the error names the start: " << b;
       EXPECT_EQ(reports.Messages(), std::vector<std::string>{got.error().Message()});
     }
     {
-      CapturedReports reports;
+      test_support::ReportCollector reports;
       auto got = GetTimePeriod("2024-03-05", b);
       ASSERT_FALSE(got) << b;
       EXPECT_EQ(reports.Count(), 1u);

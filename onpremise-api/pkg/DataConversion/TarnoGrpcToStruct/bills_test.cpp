@@ -13,12 +13,12 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/returnable_packaging.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/room_info.h"
 #include "onpremise-api/pkg/DataConversion/fixtures_for_testing.h"
-#include "onpremise-api/pkg/DataConversion/reports_for_testing.h"
+#include "testing/support/reports.h"
 
 namespace TarnoGrpcToStruct {
 namespace {
 
-using DataConversion::CapturedReports;
+using test_support::ReportCollector;
 using DataConversion::testing::Hex;
 using DataConversion::testing::Id;
 using DataConversion::testing::RequestContext;
@@ -95,7 +95,7 @@ TEST(OpenTabIn, EachRequiredStepFailsTheWholeTab) {
   for (const auto& c : cases) {
     msg::OrderBill bill = billMessage();
     c.change(bill);
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto got = ConvertOpenTab(RequestContext(), bill);
     ASSERT_FALSE(got) << c.name;
     if (c.wantInvalidId) {
@@ -115,7 +115,7 @@ TEST(OpenTabIn, OptionalPartsAndLenientIds) {
   product->add_printer_ids(Hex(7));
   auto* options = bill.mutable_products(1)->mutable_additional_product_options();
   options->set_max_discount(10);
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertOpenTab(RequestContext(), bill);
   ASSERT_TRUE(got) << got.error().Message();
   EXPECT_FALSE(got->Buyer) << "a buyer with an empty id is none";
@@ -148,7 +148,7 @@ TEST(OpenTabIn, LineCustomDataIsDecodedOnlyWhenPresent) {
   for (const auto& c : cases) {
     msg::OrderProduct line = lineMessage(1);
     line.set_custom_data(c.bytes);
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto got = ConvertOrderProduct(RequestContext(), line);
     ASSERT_EQ(got.has_value(), c.wantOk) << c.bytes;
     EXPECT_EQ(reports.Count(), c.wantReports) << c.bytes;
@@ -317,7 +317,7 @@ TEST(IssuedBillIn, FailuresAndTheirReports) {
   for (const auto& c : cases) {
     msg::IssuedBill bill = issuedMessage();
     c.change(bill);
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto got = ConvertIssuedBillGrpc(RequestContext(), bill);
     ASSERT_FALSE(got) << c.name;
     if (c.wantInvalidId) {
@@ -328,7 +328,7 @@ TEST(IssuedBillIn, FailuresAndTheirReports) {
     DataConversion::Repeated<msg::IssuedBill> list;
     *list.Add() = issuedMessage();
     *list.Add() = bill;
-    CapturedReports listReports;
+    test_support::ReportCollector listReports;
     auto all = ConvertIssuedBillsGrpc(RequestContext(), list);
     EXPECT_FALSE(all.Ok()) << c.name;
     ASSERT_EQ(all.Value.size(), 2u) << c.name;
@@ -341,7 +341,7 @@ TEST(IssuedBillIn, AnUnreadablePaymentDoesNotCostTheBill) {
   msg::IssuedBill bill = issuedMessage();
   bill.add_payment_types()->set_payment_type_id("");
   bill.add_payment_types()->set_payment_type_id(Hex(8));
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertIssuedBillGrpc(RequestContext(), bill);
   ASSERT_TRUE(got) << got.error().Message();
   ASSERT_EQ(got->PaymentTypes.size(), 3u) << "the bill keeps the list as the payment converter left it";
@@ -378,7 +378,7 @@ TEST(NestedIn, EmployeesBuyersAndPackagingLines) {
   msg::Employee employee;
   employee.set_id(Hex(1));
   {
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto got = ConvertEmployee(ctx, employee);
     ASSERT_FALSE(got) << "an employee without a permission group fails";
     EXPECT_EQ(got.error().Message(), kInvalidId);
@@ -392,7 +392,7 @@ TEST(NestedIn, EmployeesBuyersAndPackagingLines) {
   group->mutable_time_limited_permissions()->mutable_delete_order()->set_type("enabled");
   group->mutable_time_limited_permissions()->mutable_delete_order()->set_time_limit(60);
   employee.set_access_pin("1234");
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertEmployee(ctx, employee);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->AccessPIN, "1234") << "inbound keeps the PIN";
@@ -412,12 +412,12 @@ TEST(NestedIn, EmployeesBuyersAndPackagingLines) {
   EXPECT_EQ(ConvertBuyerOnBillGrpc(ctx, nullptr).value(), std::nullopt);
   buyer.set_id(Hex(5));
   {
-    CapturedReports open;
+    test_support::ReportCollector open;
     EXPECT_FALSE(ConvertBuyerOnBill(ctx, &buyer));
     EXPECT_EQ(open.Count(), 0u);
   }
   {
-    CapturedReports issued;
+    test_support::ReportCollector issued;
     EXPECT_FALSE(ConvertBuyerOnBillGrpc(ctx, &buyer));
     EXPECT_EQ(issued.Count(), 1u) << "the issued-bill buyer reports its own failure";
   }

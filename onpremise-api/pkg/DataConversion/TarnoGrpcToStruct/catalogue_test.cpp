@@ -13,12 +13,12 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/products.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/tax_groups.h"
 #include "onpremise-api/pkg/DataConversion/fixtures_for_testing.h"
-#include "onpremise-api/pkg/DataConversion/reports_for_testing.h"
+#include "testing/support/reports.h"
 
 namespace TarnoGrpcToStruct {
 namespace {
 
-using DataConversion::CapturedReports;
+using test_support::ReportCollector;
 using DataConversion::testing::Hex;
 using DataConversion::testing::Id;
 using DataConversion::testing::RequestContext;
@@ -104,7 +104,7 @@ msg::Product productMessage() {
 }
 
 TEST(CatalogueIn, ProductCarriesEveryField) {
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertProduct(RequestContext(), productMessage());
   ASSERT_TRUE(got) << got.error().Message();
   const DataStructures::Product& p = *got;
@@ -346,7 +346,7 @@ platform::Error errorOf(const R& result) {
 
 void runFailureCases(const std::vector<FailureCase>& cases) {
   for (const auto& c : cases) {
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     const platform::Error err = c.convert();
     ASSERT_FALSE(err.Empty()) << c.name;
     if (!c.wantError.empty()) {
@@ -561,7 +561,7 @@ TEST(CatalogueIn, AdditionalProductOptionsReadEmptyIdsAsNone) {
   msg::AdditionalProductOptions o;
   o.set_max_discount_enabled(true);
   o.set_name_change_policy(static_cast<msg::NameChangePolicy>(5));
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertAdditionalProductOptions(&o);
   ASSERT_TRUE(got) << got.error().Message();
   ASSERT_TRUE(*got);
@@ -582,7 +582,7 @@ TEST(CatalogueIn, CourseMenuConfigurationIsLenient) {
   auto* second = config.add_course_menus();
   second->set_id(Hex(2));
   second->set_name("Main");
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   const auto got = ConvertCourseMenuConfiguration(&config);
   EXPECT_TRUE(got.Enabled);
   EXPECT_EQ(got.CourseMenuArray, (platform::List<DataStructures::CourseMenuConfig>{
@@ -595,7 +595,7 @@ TEST(CatalogueIn, IdListsKeepTheirPlacesAndReportEachBadText) {
   p.clear_printer_ids();
   p.add_printer_ids("not an id");
   p.add_printer_ids(Hex(5));
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertProduct(RequestContext(), p);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->PrinterIds, (platform::List<platform::ObjectId>{platform::ObjectId(), Id(5)}));
@@ -619,7 +619,7 @@ TEST(CatalogueIn, ListsStopAtTheFirstFailureAndKeepWhatCameBefore) {
   super.set_id(Hex(1));
   super.add_display_groups()->set_id(Hex(2));
   super.add_display_groups()->set_id("bad");
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto gotSuper = ConvertSupergroupDisplayGroup(ctx, super);
   ASSERT_FALSE(gotSuper);
   EXPECT_EQ(gotSuper.error().Message(), kInvalidId);

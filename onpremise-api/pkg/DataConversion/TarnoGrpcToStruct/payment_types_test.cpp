@@ -6,12 +6,12 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/payment_types.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/process_payments.h"
 #include "onpremise-api/pkg/DataConversion/fixtures_for_testing.h"
-#include "onpremise-api/pkg/DataConversion/reports_for_testing.h"
+#include "testing/support/reports.h"
 
 namespace TarnoGrpcToStruct {
 namespace {
 
-using DataConversion::CapturedReports;
+using test_support::ReportCollector;
 using DataConversion::testing::Hex;
 using DataConversion::testing::Id;
 using DataConversion::testing::RequestContext;
@@ -141,7 +141,7 @@ TEST(PaymentTypeIn, CarriesEveryFieldAndFailsOnIdOrOptions) {
     msg::PaymentType bad = m;
     bad.set_id(f.id);
     bad.set_additional_options(f.options);
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto failed = ConvertPaymentType(RequestContext(), bad);
     ASSERT_FALSE(failed) << f.name;
     if (f.wantInvalidId) {
@@ -158,7 +158,7 @@ TEST(PaymentTypeIn, QuickPaymentTypesKeepTheListAsFarAsItWasFilled) {
   first->set_id(Hex(1));
   first->set_additional_options("{}");
   config.mutable_payment_types()->add_payment_types();  // no id
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertQuickPaymentTypesConfig(RequestContext(), config);
   EXPECT_EQ(got.Err.Message(), kInvalidId);
   EXPECT_TRUE(got.Value.Enabled);
@@ -308,7 +308,7 @@ TEST(PaymentTypeOnBillIn, ABadPaymentTypeIdIsReportedOnceAndStopsTheList) {
   payments.Add()->set_payment_type_id(Hex(1));
   payments.Add()->set_payment_type_id("");
   payments.Add()->set_payment_type_id(Hex(3));
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto got = ConvertPaymentTypesOnBill(RequestContext(), payments);
   EXPECT_EQ(got.Err.Message(), kInvalidId);
   ASSERT_EQ(got.Value.size(), 3u);
@@ -400,7 +400,7 @@ TEST(ProcessPaymentIn, FailuresAreReportedOnceAndStopTheList) {
     msg::ProcessPaymentSync* bad = list.Add();
     *bad = processPaymentMessage();
     c.change(*bad);
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     auto got = ConvertProcessPayments(RequestContext(), list);
     EXPECT_FALSE(got.Ok()) << c.name;
     ASSERT_EQ(got.Value.size(), 2u) << c.name;

@@ -22,12 +22,12 @@
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/returnable_packaging.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/room_info.h"
 #include "onpremise-api/pkg/DataConversion/fixtures_for_testing.h"
-#include "onpremise-api/pkg/DataConversion/reports_for_testing.h"
+#include "testing/support/reports.h"
 
 namespace TarnoStructToGrpc {
 namespace {
 
-using DataConversion::CapturedReports;
+using test_support::ReportCollector;
 using DataConversion::testing::Id;
 using DataConversion::testing::RequestContext;
 using platform::Time;
@@ -172,7 +172,7 @@ DataStructures::OrderBill openBillAfterTrip(DataStructures::OrderBill b) {
 TEST(OpenBillRoundTrip, EveryCarriedFieldComesBack) {
   const auto ctx = RequestContext();
   const DataStructures::OrderBill bill = openBill();
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto out = ConvertOrderBill(ctx, bill);
   ASSERT_TRUE(out);
   auto back = in::ConvertOpenTab(ctx, *out);
@@ -236,7 +236,7 @@ TEST(OpenBillOut, ALineThatCannotBeEncodedCostsItsBillOnly) {
   DataStructures::OrderBill bad = openBill();
   bad.Products[1].CustomData = freeJSON("broken", "{");
   {
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     EXPECT_FALSE(ConvertOrderBill(ctx, bad));
     EXPECT_EQ(reports.Count(), 1u) << "the custom-data error is reported once";
   }
@@ -431,7 +431,7 @@ DataStructures::IssuedBill issuedBillAfterTrip(DataStructures::IssuedBill b) {
 
 TEST(IssuedBillRoundTrip, EveryCarriedFieldComesBack) {
   const auto ctx = RequestContext();
-  CapturedReports reports;
+  test_support::ReportCollector reports;
   auto out = ConvertIssuedBill(ctx, issuedBill());
   ASSERT_TRUE(out) << out.error().Message();
   auto back = in::ConvertIssuedBillGrpc(ctx, *out);
@@ -492,7 +492,7 @@ TEST(IssuedBillOut, ALineThatCannotBeEncodedFailsItsBillAndTheRequest) {
   for (const auto& c : cases) {
     DataStructures::IssuedBill bad = issuedBill();
     c.spoil(bad);
-    CapturedReports reports;
+    test_support::ReportCollector reports;
     EXPECT_FALSE(ConvertIssuedBill(ctx, bad)) << c.name;
     EXPECT_EQ(reports.Count(), 1u) << c.name << ": a plain report where it arises, none above";
     EXPECT_FALSE(ConvertIssuedBills(ctx, {issuedBill(), bad})) << c.name;
