@@ -16,7 +16,8 @@
 // own id failure); the first failure gives the zero record and that error, not reported - no part of
 // the order is returned. Creation times are Unix seconds, last edits Unix milliseconds, read into the
 // machine's zone; `preorder_duration` keeps its integer as nanoseconds.
-// ConvertGrpcToWoltOrderBills: the orders converted before the first failing one, and its error.
+// ConvertGrpcToWoltOrderBills: the orders converted before the first failing one, and its error ([] when
+//   there are none).
 // ConvertGrpcToProductOrderOptionBills: the options converted before the first failing one, and its error.
 //
 // JSON shape (the records keep these distinctions): an order's lines are null when it has none; a line's

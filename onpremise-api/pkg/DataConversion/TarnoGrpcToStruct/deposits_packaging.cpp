@@ -1,6 +1,5 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
 
-#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/message_helpers.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/standins.h"
 
@@ -12,12 +11,6 @@ using DataConversion::IdFromGrpc;
 using DataConversion::TimeFromMillis;
 
 namespace {
-
-// A required id whose failure is reported without request breadcrumbs.
-platform::Result<platform::ObjectId> idReportedPlainly(platform::Result<platform::ObjectId> id) {
-  if (!id) platform::sentry::CaptureException(id.error());
-  return id;
-}
 
 // The reports' lists are present even when the cloud sends no entries: the front ends get [].
 template <class Rec, class Msg, class F>
@@ -31,13 +24,13 @@ DataConversion::Partial<platform::List<Rec>> appendEach(const DataConversion::Re
 
 platform::Result<ds::DepositSpecification> ConvertDepositSpecification(const platform::Context& ctx,
                                                                        const msg::DepositSpecification& specification) {
-  auto id = idReportedPlainly(IdFromGrpc(specification.id()));
+  auto id = ReportedPlainly(IdFromGrpc(specification.id()));
   if (!id) return platform::Fail(id.error());
-  auto createdBy = idReportedPlainly(IdFromGrpc(specification.created_by()));
+  auto createdBy = ReportedPlainly(IdFromGrpc(specification.created_by()));
   if (!createdBy) return platform::Fail(createdBy.error());
-  auto lastEditedBy = idReportedPlainly(IdFromGrpc(specification.last_edited_by()));
+  auto lastEditedBy = ReportedPlainly(IdFromGrpc(specification.last_edited_by()));
   if (!lastEditedBy) return platform::Fail(lastEditedBy.error());
-  auto businessUnitId = idReportedPlainly(DataConversion::OptionalIdFromGrpc(specification.business_unit_id()));
+  auto businessUnitId = ReportedPlainly(DataConversion::OptionalIdFromGrpc(specification.business_unit_id()));
   if (!businessUnitId) return platform::Fail(businessUnitId.error());
   auto data = convertDepositSpecificationDataFromGrpc(ctx, specification.data());
   if (!data) return platform::Fail(data.error());
@@ -61,9 +54,9 @@ platform::Result<ds::DepositSpecification> ConvertDepositSpecification(const pla
 
 platform::Result<ds::DepositSpecificationData> convertDepositSpecificationDataFromGrpc(
     const platform::Context&, const msg::DepositSpecificationData& data) {
-  auto createdBy = idReportedPlainly(IdFromGrpc(data.created_by()));
+  auto createdBy = ReportedPlainly(IdFromGrpc(data.created_by()));
   if (!createdBy) return platform::Fail(createdBy.error());
-  auto lastEditedBy = idReportedPlainly(IdFromGrpc(data.last_edited_by()));
+  auto lastEditedBy = ReportedPlainly(IdFromGrpc(data.last_edited_by()));
   if (!lastEditedBy) return platform::Fail(lastEditedBy.error());
 
   ds::DepositSpecificationData out;
@@ -73,7 +66,7 @@ platform::Result<ds::DepositSpecificationData> convertDepositSpecificationDataFr
   }
   out.FinalAmounts.MarkFilled();
   for (const auto& amount : data.final_amounts()) {
-    auto paymentTypeId = idReportedPlainly(IdFromGrpc(amount.payment_type_id()));
+    auto paymentTypeId = ReportedPlainly(IdFromGrpc(amount.payment_type_id()));
     if (!paymentTypeId) continue;
     out.FinalAmounts.push_back({*paymentTypeId, amount.payment_type_name(), amount.amount(),
                                 amount.current_actual_amount(), TimeFromMillis(amount.timestamp())});

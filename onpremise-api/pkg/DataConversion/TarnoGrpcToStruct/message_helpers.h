@@ -6,6 +6,8 @@
 //   even when there are no messages.
 // AppendUntilFailure: the records of the messages before the first one whose conversion fails, and that
 //   error; the list stays unset (null) when nothing was appended.
+// ReportedWithBreadcrumbs / ReportedPlainly: a step's result passed on unchanged, its failure first
+//   reported with CaptureError (request breadcrumbs) or plainly (none).
 //
 // Thread safety: pure functions.
 #pragma once
@@ -13,8 +15,11 @@
 #include <cstddef>
 #include <utility>
 
+#include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/json/values.h"
+#include "libs/platform/sentry/capture.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {
@@ -45,6 +50,18 @@ DataConversion::Partial<platform::List<Rec>> AppendUntilFailure(const DataConver
     out.Value.push_back(std::move(*rec));
   }
   return out;
+}
+
+template <class T>
+platform::Result<T> ReportedWithBreadcrumbs(const platform::Context& ctx, platform::Result<T> result) {
+  if (!result) CustomSentry::CaptureError(ctx, result.error());
+  return result;
+}
+
+template <class T>
+platform::Result<T> ReportedPlainly(platform::Result<T> result) {
+  if (!result) platform::sentry::CaptureException(result.error());
+  return result;
 }
 
 }  // namespace TarnoGrpcToStruct

@@ -13,16 +13,6 @@ using DataConversion::IdsFromGrpc;
 using DataConversion::SpanTypeGrpcToStruct;
 using platform::tracing::StartSpan;
 
-namespace {
-
-platform::Result<platform::ObjectId> idReported(const platform::Context& ctx, std::string_view text) {
-  auto id = IdFromGrpc(text);
-  if (!id) CustomSentry::CaptureError(ctx, id.error());
-  return id;
-}
-
-}  // namespace
-
 DataConversion::Partial<platform::List<ds::Room>> ConvertRooms(const platform::Context& ctx,
                                                                const DataConversion::Repeated<msg::Room>& rooms) {
   auto span = StartSpan(ctx, "ConvertRooms", SpanTypeGrpcToStruct);
@@ -31,7 +21,7 @@ DataConversion::Partial<platform::List<ds::Room>> ConvertRooms(const platform::C
 
 platform::Result<ds::Room> ConvertRoom(const platform::Context& ctx, const msg::Room& room) {
   auto span = StartSpan(ctx, "ConvertRoom", SpanTypeGrpcToStruct);
-  auto id = idReported(span.Ctx(), room.id());
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(room.id()));
   if (!id) return platform::Fail(id.error());
   auto tables = ConvertTables(span.Ctx(), room.tables());
   if (!tables.Ok()) return platform::Fail(std::move(tables.Err));
@@ -47,7 +37,7 @@ DataConversion::Partial<platform::List<ds::Table>> ConvertTables(const platform:
 
 platform::Result<ds::Table> ConvertTable(const platform::Context& ctx, const msg::Table& table) {
   auto span = StartSpan(ctx, "ConvertTable", SpanTypeGrpcToStruct);
-  auto id = idReported(span.Ctx(), table.id());
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(table.id()));
   if (!id) return platform::Fail(id.error());
   ds::Table out;
   out.Id = *id;
@@ -74,7 +64,7 @@ DataConversion::Partial<platform::List<ds::HotelRoom>> ConvertHotelRooms(
 
 platform::Result<ds::HotelRoom> ConvertHotelRoom(const platform::Context& ctx, const msg::HotelRoom& room) {
   auto span = StartSpan(ctx, "ConvertHotelRoom", SpanTypeGrpcToStruct);
-  auto id = idReported(span.Ctx(), room.id());
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(room.id()));
   if (!id) return platform::Fail(id.error());
   return ds::HotelRoom{*id, room.room_id(), room.premise_name(), room.room_name(), room.account_id()};
 }
@@ -95,7 +85,7 @@ platform::Result<platform::List<ds::CashRegisterNotice>> ConvertCashRegisterNoti
 platform::Result<ds::CashRegisterNotice> ConvertCashRegisterNotice(const platform::Context& ctx,
                                                                    const msg::CashRegisterNotice& notice) {
   auto span = StartSpan(ctx, "ConvertCashRegisterNotice", SpanTypeGrpcToStruct);
-  auto id = idReported(span.Ctx(), notice.id());
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(notice.id()));
   if (!id) return platform::Fail(id.error());
 
   ds::CashRegisterNotice out;
@@ -111,7 +101,9 @@ platform::Result<ds::CashRegisterNotice> ConvertCashRegisterNotice(const platfor
   out.CreatedByName = notice.created_by_name();
   if (!notice.created_by().empty()) {
     // An unreadable author is worth a report but not worth losing the notice.
-    if (auto createdBy = idReported(span.Ctx(), notice.created_by())) out.ModificationInfo.CreatedBy = *createdBy;
+    if (auto createdBy = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(notice.created_by()))) {
+      out.ModificationInfo.CreatedBy = *createdBy;
+    }
   }
   out.VisibleFrom = DataConversion::TimeFromMillisOrUnset(notice.visible_from());
   out.VisibleTo = DataConversion::TimeFromMillisOrUnset(notice.visible_to());
@@ -129,7 +121,7 @@ platform::Result<ds::CashRegisterNotice> ConvertCashRegisterNotice(const platfor
 
 platform::Result<ds::CashRegisterNoticeFile> ConvertCashRegisterNoticeFile(const platform::Context& ctx,
                                                                            const msg::CashRegisterNoticeFile& file) {
-  auto id = idReported(ctx, file.id());
+  auto id = ReportedWithBreadcrumbs(ctx, IdFromGrpc(file.id()));
   if (!id) return platform::Fail(id.error());
   ds::CashRegisterNoticeFile out;
   out.Id = *id;
@@ -163,7 +155,7 @@ DataConversion::Partial<platform::List<ds::Warehouse>> ConvertWarehouses(
 
 platform::Result<ds::Warehouse> ConvertWarehouse(const platform::Context& ctx, const msg::Warehouse& warehouse) {
   auto span = StartSpan(ctx, "ConvertWarehouse", SpanTypeGrpcToStruct);
-  auto id = idReported(span.Ctx(), warehouse.id());
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(warehouse.id()));
   if (!id) return platform::Fail(id.error());
   return ds::Warehouse{*id, warehouse.name()};
 }

@@ -1,7 +1,6 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/register_configuration.h"
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/message_helpers.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/standins.h"
 
@@ -15,16 +14,9 @@ using DataConversion::SpanTypeGrpcToStruct;
 
 namespace {
 
-// A required id whose failure is reported with the request's breadcrumbs.
-platform::Result<platform::ObjectId> idReported(const platform::Context& ctx,
-                                                platform::Result<platform::ObjectId> id) {
-  if (!id) CustomSentry::CaptureError(ctx, id.error());
-  return id;
-}
-
 platform::Result<ds::DepositSpecificationPaymentType> convertDepositSpecificationPaymentType(
     const platform::Context& ctx, const msg::DepositSpecificationPaymentType& type) {
-  auto id = idReported(ctx, IdFromGrpc(type.payment_type_id()));
+  auto id = ReportedWithBreadcrumbs(ctx, IdFromGrpc(type.payment_type_id()));
   if (!id) return platform::Fail(id.error());
   return ds::DepositSpecificationPaymentType{*id, type.show_difference()};
 }
@@ -32,13 +24,13 @@ platform::Result<ds::DepositSpecificationPaymentType> convertDepositSpecificatio
 }  // namespace
 
 platform::Result<ds::PrinterConfig> ConvertPrinterConfig(const platform::Context& ctx, const msg::PrinterConfig& printer) {
-  auto id = idReported(ctx, IdFromGrpc(printer.id()));
+  auto id = ReportedWithBreadcrumbs(ctx, IdFromGrpc(printer.id()));
   if (!id) return platform::Fail(id.error());
-  auto logoId = idReported(ctx, DataConversion::OptionalIdFromGrpc(printer.logo_id()));
+  auto logoId = ReportedWithBreadcrumbs(ctx, DataConversion::OptionalIdFromGrpc(printer.logo_id()));
   if (!logoId) return platform::Fail(logoId.error());
-  auto businessUnitId = idReported(ctx, IdFromGrpc(printer.business_unit_id()));
+  auto businessUnitId = ReportedWithBreadcrumbs(ctx, IdFromGrpc(printer.business_unit_id()));
   if (!businessUnitId) return platform::Fail(businessUnitId.error());
-  auto cashRegisterId = idReported(ctx, IdFromGrpc(printer.cash_register()));
+  auto cashRegisterId = ReportedWithBreadcrumbs(ctx, IdFromGrpc(printer.cash_register()));
   if (!cashRegisterId) return platform::Fail(cashRegisterId.error());
 
   ds::PrinterConfig out;
@@ -127,7 +119,7 @@ platform::List<ds::Counter> ConvertCounters(const platform::Context& ctx,
 
 platform::Result<ds::Logo> ConvertLogo(const platform::Context& ctx, const msg::Logo& logo) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertLogo", SpanTypeGrpcToStruct);
-  auto logoId = idReported(span.Ctx(), IdFromGrpc(logo.logo_id()));
+  auto logoId = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(logo.logo_id()));
   if (!logoId) return platform::Fail(logoId.error());
   return ds::Logo{logo.id(), *logoId, logo.image_base64(), logo.size(), logo.name()};
 }

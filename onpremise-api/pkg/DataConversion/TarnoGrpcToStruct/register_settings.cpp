@@ -2,7 +2,6 @@
 
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/message_helpers.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
@@ -196,11 +195,8 @@ platform::Result<ds::FURSCertificate> ConvertFursCertificate(const platform::Con
 
 platform::Result<ds::WebConfig> ConvertWebConfig(const platform::Context& ctx, const msg::WebConfig& config) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertWebConfig", SpanTypeGrpcToStruct);
-  auto id = IdFromGrpc(config.id());
-  if (!id) {
-    CustomSentry::CaptureError(span.Ctx(), id.error());
-    return platform::Fail(id.error());
-  }
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(config.id()));
+  if (!id) return platform::Fail(id.error());
   ds::WebConfig out;
   out.Id = *id;
   out.Currency = config.currency();
@@ -215,11 +211,8 @@ platform::Result<ds::WebConfig> ConvertWebConfig(const platform::Context& ctx, c
 platform::Result<ds::CashRegisterConfig> ConvertCashRegisterConfig(const platform::Context& ctx,
                                                                    const msg::cashRegisterConfiguration& config) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertCashRegisterConfig", SpanTypeGrpcToStruct);
-  auto id = IdFromGrpc(config.id());
-  if (!id) {
-    CustomSentry::CaptureError(span.Ctx(), id.error());
-    return platform::Fail(id.error());
-  }
+  auto id = ReportedWithBreadcrumbs(span.Ctx(), IdFromGrpc(config.id()));
+  if (!id) return platform::Fail(id.error());
   ds::CashRegisterConfig out;
   out.Id = *id;
   out.ProductCategoriesToNotJoin = DataConversion::CopyListFromGrpc<std::string>(config.product_categories_to_not_join());

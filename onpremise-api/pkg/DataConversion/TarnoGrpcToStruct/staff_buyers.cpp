@@ -1,7 +1,7 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/message_helpers.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/standins.h"
 
 namespace TarnoGrpcToStruct {
@@ -51,11 +51,8 @@ DataConversion::Partial<platform::List<ds::Employee>> ConvertEmployees(
 }
 
 platform::Result<ds::TimeEvent> ConvertEmployeeTimeEvent(const platform::Context& ctx, const msg::TimeEvent& event) {
-  auto employeeId = IdFromGrpc(event.employee_id());
-  if (!employeeId) {
-    CustomSentry::CaptureError(ctx, employeeId.error());
-    return platform::Fail(employeeId.error());
-  }
+  auto employeeId = ReportedWithBreadcrumbs(ctx, IdFromGrpc(event.employee_id()));
+  if (!employeeId) return platform::Fail(employeeId.error());
   return ds::TimeEvent{event.uuid(),
                        DataConversion::TimeFromSeconds(event.timestamp()),
                        event.event_type(),

@@ -1,7 +1,7 @@
 // STAND-INS: see standins.h; this file goes when the owners' converters are merged in.
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/standins.h"
 
-#include "libs/platform/sentry/capture.h"
+#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/message_helpers.h"
 #include "libs/platform/tracing/tracer.h"
 
 namespace TarnoGrpcToStruct::standin {
@@ -11,12 +11,6 @@ using DataConversion::IdFromGrpc;
 
 namespace {
 
-platform::Result<platform::ObjectId> idReportedPlainly(std::string_view text) {
-  auto id = IdFromGrpc(text);
-  if (!id) platform::sentry::CaptureException(id.error());
-  return id;
-}
-
 DataStructures::TimeLimitedPermission convertTimeLimitDetail(const msg::TimeLimitedPermission& right) {
   return {right.type(), right.time_limit()};
 }
@@ -25,32 +19,29 @@ DataStructures::TimeLimitedPermission convertTimeLimitDetail(const msg::TimeLimi
 
 platform::Result<std::optional<DataStructures::VATGroup>> ConvertVatGroup(const msg::VATGroup* group) {
   if (group == nullptr) return std::nullopt;
-  auto id = idReportedPlainly(group->id());
+  auto id = ReportedPlainly(IdFromGrpc(group->id()));
   if (!id) return platform::Fail(id.error());
   return DataStructures::VATGroup{*id, group->name(), group->percentage()};
 }
 
 platform::Result<DataStructures::ProductSubcategory> ConvertProductSubCategory(const msg::ProductSubcategory& category) {
-  auto id = idReportedPlainly(category.id());
+  auto id = ReportedPlainly(IdFromGrpc(category.id()));
   if (!id) return platform::Fail(id.error());
-  auto mainCategoryId = idReportedPlainly(category.main_category_id());
+  auto mainCategoryId = ReportedPlainly(IdFromGrpc(category.main_category_id()));
   if (!mainCategoryId) return platform::Fail(mainCategoryId.error());
   return DataStructures::ProductSubcategory{*id, category.name(), *mainCategoryId};
 }
 
 platform::Result<DataStructures::ProductOnBill> ConvertProductOnBill(const msg::ProductOnBill& product) {
   DataStructures::ProductOnBill out;
-  auto id = idReportedPlainly(product.id());
+  auto id = ReportedPlainly(IdFromGrpc(product.id()));
   if (!id) return platform::Fail(id.error());
   auto group = ConvertVatGroup(product.has_vat_group() ? &product.vat_group() : nullptr);
   if (!group) return platform::Fail(group.error());
   auto category = ConvertProductSubCategory(product.product_category());
   if (!category) return platform::Fail(category.error());
   auto options = DataConversion::DecodeJSONAlways<DataStructures::FreeJSONObject>(product.additional_options());
-  if (!options) {
-    platform::sentry::CaptureException(options.error());
-    return platform::Fail(options.error());
-  }
+  if (!ReportedPlainly(options)) return platform::Fail(options.error());
   out.Id = *id;
   out.Name = product.name();
   out.VATGroup = group->value_or(DataStructures::VATGroup{});
