@@ -18,8 +18,6 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/json/values.h"
-#include "libs/platform/sentry/capture.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {
@@ -54,13 +52,13 @@ DataConversion::Partial<platform::List<Rec>> AppendUntilFailure(const DataConver
 
 template <class T>
 platform::Result<T> ReportedWithBreadcrumbs(const platform::Context& ctx, platform::Result<T> result) {
-  if (!result) CustomSentry::CaptureError(ctx, result.error());
+  if (!result) DataConversion::ReportWithBreadcrumbs(ctx, result.error());
   return result;
 }
 
 template <class T>
 platform::Result<T> ReportedPlainly(platform::Result<T> result) {
-  if (!result) platform::sentry::CaptureException(result.error());
+  if (!result) DataConversion::ReportPlain(result.error());
   return result;
 }
 
