@@ -48,10 +48,15 @@ const FieldDescriptor* firstInvalidText(const Message& message) {
 
 }  // namespace
 
-platform::Result<std::string> Encode(const Message& message) {
+platform::Result<void> CheckTexts(const Message& message) {
   if (const FieldDescriptor* bad = firstInvalidText(message)) {
     return platform::Fail(platform::Error::Wrap(ErrInvalidUTF8, bad->full_name()));
   }
+  return {};
+}
+
+platform::Result<std::string> Encode(const Message& message) {
+  if (auto checked = CheckTexts(message); !checked) return platform::Fail(checked.error());
   std::string out;
   if (!message.SerializeToString(&out)) {
     return platform::Fail("encoding " + message.GetTypeName() + ": the encoder refused the message");

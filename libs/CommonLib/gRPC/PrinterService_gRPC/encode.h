@@ -1,4 +1,5 @@
-// Encode: the one way a payload or an envelope of the printer-service protocol becomes bytes.
+// Encode: the one way a payload of the printer-service protocol becomes bytes; CheckTexts, the same check
+// for a message that gRPC encodes itself (the envelope).
 //
 // The protocol is proto3, whose text fields must hold valid UTF-8. The C++ encoder only logs a text that
 // is not and writes it anyway, so the printer service would receive a message it cannot decode and the
@@ -23,5 +24,8 @@ namespace PrinterService_gRPC {
 extern const platform::Error ErrInvalidUTF8;
 
 platform::Result<std::string> Encode(const google::protobuf::Message& message);
+
+// Encode's refusal without the encoding.
+platform::Result<void> CheckTexts(const google::protobuf::Message& message);
 
 }  // namespace PrinterService_gRPC
