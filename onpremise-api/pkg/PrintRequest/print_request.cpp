@@ -90,12 +90,9 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
                                          std::int64_t reportType, const std::string& locale,
                                          const platform::ObjectId& printerId) {
   const platform::ObjectId userId = usercontext::GetUserId(callerCtx);
-  // The caller's values (trace, error-report texts) stay; its deadline and cancellation do not.
-  auto [printCtx, release] = callerCtx.Detached().WithTimeout(deadline);
-  struct Release {
-    platform::CancelFunc& release;
-    ~Release() { release(); }
-  } releaseOnReturn{release};
+  // The caller's values (trace, error-report texts) stay; its deadline and cancellation do not. The
+  // deadline needs no release: nothing waits on it.
+  auto [printCtx, unused] = callerCtx.Detached().WithTimeout(deadline);
   auto span = platform::tracing::StartSpan(printCtx, "Print", "PrintRequest");
   const platform::Context& ctx = span.Ctx();
 

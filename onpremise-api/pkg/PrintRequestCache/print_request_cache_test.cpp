@@ -126,55 +126,51 @@ TEST_F(CacheTest, TheSweepLeavesEntriesThatADeliveryHolds) {
   EXPECT_EQ(cache_.Sweep(), 1u);
 }
 
-// The sweep removes an entry after a delivery found it and before that delivery took its lock. The
-// delivery looks the id up again and prints, instead of waiting on the removed entry until it times out.
-TEST(CacheSweepRace, ADeliveryThatFoundARemovedEntryGetsAFreshOne) {
-  std::atomic<SteadyTime> now{SteadyTime() + 1000h};
-  std::function<void()> betweenTries;
-  Cache cache([&] { return now.load(); }, [&] {
-    if (auto step = std::exchange(betweenTries, nullptr)) step();
-    std::this_thread::sleep_for(1ms);
-  });
+// A second delivery waits on the first; between two of its tries the test's step runs once (there the
+// first delivery finishes and the sweep removes the entry the second one found).
+class CacheSweepRace : public ::testing::Test {
+ protected:
+  Cache cache_{[this] { return now_.load(); }, [this] {
+                 if (auto step = std::exchange(betweenTries_, nullptr)) step();
+                 std::this_thread::sleep_for(1ms);
+               }};
+  std::atomic<SteadyTime> now_{SteadyTime() + 1000h};
+  std::function<void()> betweenTries_;
 
-  auto first = cache.LockPrintRequest("job-1", 1s);
+  // The first delivery ends with `printed` and the sweep runs while the second waits; the second's result.
+  platform::Result<Lock> raceWithTheSweep(const std::shared_ptr<RequestCache>& first, bool printed) {
+    betweenTries_ = [&] {
+      if (printed) first->Confirm();
+      first->Unlock();
+      now_.store(now_.load() + 121s);
+      EXPECT_EQ(cache_.Sweep(), 1u);
+    };
+    return cache_.LockPrintRequest("job-1", 2s);
+  }
+};
+
+// Instead of waiting on the removed entry until it times out, the delivery looks the id up again and
+// prints.
+TEST_F(CacheSweepRace, ADeliveryThatFoundARemovedEntryGetsAFreshOne) {
+  auto first = cache_.LockPrintRequest("job-1", 1s);
   ASSERT_TRUE(first);
-  auto stale = first->entry;
-  // While the second delivery waits for the first, the first fails to print and the sweep runs.
-  betweenTries = [&] {
-    stale->Unlock();
-    now.store(now.load() + 121s);
-    EXPECT_EQ(cache.Sweep(), 1u);
-  };
-  auto second = cache.LockPrintRequest("job-1", 2s);
+  auto second = raceWithTheSweep(first->entry, false);
   ASSERT_TRUE(second) << second.error().Message();
   EXPECT_FALSE(second->confirmed);
-  EXPECT_NE(second->entry, stale);
-  EXPECT_EQ(cache.Size(), 1u);
+  EXPECT_NE(second->entry, first->entry);
+  EXPECT_EQ(cache_.Size(), 1u);
   // The fresh entry is the one the cache remembers: a confirmation through it counts.
   second->entry->Confirm();
   second->entry->Unlock();
-  auto third = cache.LockPrintRequest("job-1", 0s);
+  auto third = cache_.LockPrintRequest("job-1", 0s);
   ASSERT_TRUE(third);
   EXPECT_TRUE(third->confirmed);
 }
 
-// A delivery that waited on an entry that was confirmed and then swept still learns that the job printed.
-TEST(CacheSweepRace, AConfirmedRemovedEntryStillCountsAsPrinted) {
-  std::atomic<SteadyTime> now{SteadyTime() + 1000h};
-  std::function<void()> betweenTries;
-  Cache cache([&] { return now.load(); }, [&] {
-    if (auto step = std::exchange(betweenTries, nullptr)) step();
-    std::this_thread::sleep_for(1ms);
-  });
-  auto first = cache.LockPrintRequest("job-1", 1s);
+TEST_F(CacheSweepRace, AConfirmedRemovedEntryStillCountsAsPrinted) {
+  auto first = cache_.LockPrintRequest("job-1", 1s);
   ASSERT_TRUE(first);
-  betweenTries = [&] {
-    first->entry->Confirm();
-    first->entry->Unlock();
-    now.store(now.load() + 121s);
-    EXPECT_EQ(cache.Sweep(), 1u);
-  };
-  auto second = cache.LockPrintRequest("job-1", 2s);
+  auto second = raceWithTheSweep(first->entry, true);
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->confirmed);
 }
