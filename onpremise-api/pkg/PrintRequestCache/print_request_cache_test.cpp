@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <string>
 #include <utility>
 #include <thread>
 
@@ -177,12 +178,15 @@ TEST_F(CacheSweepRace, AConfirmedRemovedEntryStillCountsAsPrinted) {
 
 TEST(ProcessWideCache, IsOneCache) {
   EXPECT_EQ(&Default(), &Default());
-  auto locked = LockPrintRequest("process-wide-job", 1s);
+  // The process keeps what it saw: an id of its own for every run of this test.
+  static int run = 0;
+  const std::string id = "process-wide-job-" + std::to_string(++run);
+  auto locked = LockPrintRequest(id, 1s);
   ASSERT_TRUE(locked);
   EXPECT_FALSE(locked->confirmed);
   locked->entry->Confirm();
   locked->entry->Unlock();
-  auto again = Default().LockPrintRequest("process-wide-job", 1s);
+  auto again = Default().LockPrintRequest(id, 1s);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->confirmed);
 }
