@@ -137,6 +137,7 @@ TEST_F(PrinterClientTest, EveryCallHasAConnectionOfItsOwn) {
       auto printed = client_.Print(ctx_, drawerKick());
       std::lock_guard lock(mu);
       ok.push_back(printed.has_value());
+      if (!printed) ADD_FAILURE() << printed.error().Message();
     });
   }
   for (auto& t : threads) t.join();

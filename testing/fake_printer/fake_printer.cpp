@@ -1,5 +1,6 @@
 #include "testing/fake_printer/fake_printer.h"
 
+#include <grpc/grpc.h>
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server_builder.h>
 
@@ -93,6 +94,9 @@ platform::Result<std::unique_ptr<FakePrinter>> FakePrinter::Start() {
   printer->service_ = std::make_unique<Service>(*printer);
   int port = 0;
   grpc::ServerBuilder builder;
+  // With port reuse on, two servers of concurrent test processes can be given the same port and share
+  // its connections.
+  builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
   builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
   builder.RegisterService(printer->service_.get());
   printer->server_ = builder.BuildAndStart();

@@ -66,6 +66,47 @@ std::string logoImage(DB::DB& db, const platform::Context& ctx, const std::strin
   return logo ? std::move(logo->ImageBase64) : std::string();
 }
 
+// The logo of the print: a receipt's own before the printer's; "" for none. Fails only on a receipt
+// payload that does not decode.
+platform::Result<std::string> printLogo(DB::DB& db, const platform::Context& ctx, const std::string& database,
+                                        const DataStructures::PrinterConfig& printer, std::int64_t reportType,
+                                        const std::string& payload) {
+  std::string image;
+  if (reportType == DataStructures::InvoiceConst) {
+    PrintService::Receipt receipt;
+    if (!receipt.ParseFromString(payload)) {
+      return platform::Fail("reading the receipt to print: the payload is not a receipt message");
+    }
+    if (auto logoId = platform::ObjectId::FromHex(receipt.logo_id()); logoId && !logoId->IsZero()) {
+      image = logoImage(db, ctx, database, *logoId, printer.MaximumLogoSize);
+    }
+  }
+  if (image.empty() && !printer.LogoId.IsZero()) {
+    image = logoImage(db, ctx, database, printer.LogoId, printer.MaximumLogoSize);
+  }
+  return image;
+}
+
+// The printer block; a printer of no business unit prints the business unit's header and footer, even
+// empty ones.
+PrintService::PrinterConfig printerBlock(const DataStructures::PrinterConfig& printer,
+                                         const DataStructures::BusinessUnit& businessUnit, std::string image) {
+  const bool ownTexts = !printer.BusinessUnit.IsZero();
+  PrintService::PrinterConfig block;
+  block.set_width(static_cast<std::uint32_t>(printer.PaperWidthType));
+  block.set_interfacetype(static_cast<std::uint32_t>(printer.InterfaceType));
+  block.set_connectioninterface(printer.Interface);
+  block.set_printer_footer(ownTexts ? printer.PrinterFooter : businessUnit.PrinterFooter);
+  block.set_printer_header(ownTexts ? printer.PrinterHeader : businessUnit.PrinterHeader);
+  block.set_print_qr_code_native(printer.PrintQrCodeNative);
+  block.set_image_base64(std::move(image));
+  block.set_font(static_cast<std::uint32_t>(printer.Font));
+  block.set_font_size(static_cast<std::uint32_t>(printer.PrintedOrderConfig.FontSize));
+  block.set_line_spacing(printer.LineSpacing);
+  block.set_additional_empty_lines(printer.AdditionalEmptyLines);
+  return block;
+}
+
 }  // namespace
 
 std::string formatBusinessUnitAddress(const DataStructures::BusinessUnit& businessUnit) {
@@ -117,40 +158,11 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
   auto printer = db->GetPrinterConfigById(ctx, database, printerId);
   if (!printer) return platform::Fail(printer.error());
 
-  std::string image;
-  if (reportType == DataStructures::InvoiceConst) {
-    PrintService::Receipt receipt;
-    if (!receipt.ParseFromString(payload)) {
-      return platform::Fail("reading the receipt to print: the payload is not a receipt message");
-    }
-    if (auto logoId = platform::ObjectId::FromHex(receipt.logo_id()); logoId && !logoId->IsZero()) {
-      image = logoImage(*db, ctx, database, *logoId, printer->MaximumLogoSize);
-    }
-  }
-  if (image.empty() && !printer->LogoId.IsZero()) {
-    image = logoImage(*db, ctx, database, printer->LogoId, printer->MaximumLogoSize);
-  }
-
-  std::string header = printer->PrinterHeader;
-  std::string footer = printer->PrinterFooter;
-  if (printer->BusinessUnit.IsZero()) {
-    header = cashRegister->BusinessUnit.PrinterHeader;
-    footer = cashRegister->BusinessUnit.PrinterFooter;
-  }
+  auto image = printLogo(*db, ctx, database, *printer, reportType, payload);
+  if (!image) return platform::Fail(image.error());
 
   PrintService::PrintRequest envelope;
-  auto& block = *envelope.mutable_printer_config();
-  block.set_width(static_cast<std::uint32_t>(printer->PaperWidthType));
-  block.set_interfacetype(static_cast<std::uint32_t>(printer->InterfaceType));
-  block.set_connectioninterface(printer->Interface);
-  block.set_printer_footer(footer);
-  block.set_printer_header(header);
-  block.set_print_qr_code_native(printer->PrintQrCodeNative);
-  block.set_image_base64(std::move(image));
-  block.set_font(static_cast<std::uint32_t>(printer->Font));
-  block.set_font_size(static_cast<std::uint32_t>(printer->PrintedOrderConfig.FontSize));
-  block.set_line_spacing(printer->LineSpacing);
-  block.set_additional_empty_lines(printer->AdditionalEmptyLines);
+  *envelope.mutable_printer_config() = printerBlock(*printer, cashRegister->BusinessUnit, std::move(*image));
   *envelope.mutable_business_unit() = venueBlock(*cashRegister);
   envelope.set_report_type(PrintRequestReportType::FromLocal(reportType));
   envelope.set_data(payload);
@@ -158,7 +170,8 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
   envelope.set_employee(employeeText);
 
   const bool printerOfThisRegister = printer->CashRegister == cashRegister->Id || printer->CashRegister.IsZero();
-  const bool local = block.interfacetype() != 0 ? printerOfThisRegister : cashRegister->LocalNetwork;
+  const bool local =
+      envelope.printer_config().interfacetype() != 0 ? printerOfThisRegister : cashRegister->LocalNetwork;
   if (local) {
     std::printf("Printing on local network\n");
     if (auto printed = grpcPrintService->Print(ctx, envelope); !printed) {
