@@ -1,11 +1,12 @@
 // The service's entry point. It takes no arguments; settings come from the environment.
 //
 // Start-up creates every long-lived object once, in a fixed order, and they live until the process ends:
-// the error tracker and tracer, the store, the shared status object, the business-logic controller and
-// the HTTP controller. An interrupt (SIGINT or SIGTERM) after the stop watcher is armed stops the service
-// in order: the HTTP server stops accepting and finishes its requests (at most 3 s), the store is closed,
-// pending error reports are flushed (at most 5 s), and the process exits with status 1. A start-up that
-// fails says why on the error output and exits with status 1 after the same close and flush.
+// the error tracker and tracer, the store, the shared status object, the printer-service client, the print
+// dispatcher, the localisation bundle, the business-logic controller and the HTTP controller. An interrupt
+// (SIGINT or SIGTERM) after the stop watcher is armed stops the service in order: the HTTP server stops
+// accepting and finishes its requests (at most 3 s), the store is closed, pending error reports are flushed
+// (at most 5 s), and the process exits with status 1. A start-up that fails says why on the error output
+// and exits with status 1 after the same close and flush.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -28,7 +29,10 @@
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/gRPCLogicPrinterService/controller.h"
+#include "onpremise-api/pkg/Localization/localization.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/PrintRequest/print_request.h"
 #include "onpremise-api/pkg/SentryTags/sentry_tags.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 
@@ -94,18 +98,24 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
 
   auto status = std::make_shared<MutexLock::Controller>();
 
-  // Created here once their packages exist, in this order: the cloud-link controller (started with a
-  // background context; it dials the cloud only for an adopted installation), the print dispatcher and
-  // the localisation bundle. Until then the business logic holds their absent forms.
+  // One printer-service client serves the print dispatcher and, for jobs relayed by the cloud, the cloud
+  // link. The cloud-link controller is created here once its package exists (started with a background
+  // context; it dials the cloud only for an adopted installation) and gets that client; until then the
+  // business logic and the dispatcher hold its absent form, and jobs for other registers' printers fail.
+  auto printerService = std::make_shared<const gRPCLogicPrinterService::Controller>();
   auto cloud = Seams::AbsentCloudLink();
+  auto printRequest = std::make_shared<PrintRequest::Controller>(printerService, cloud, store);
+  // The service does not run without its texts; the bundle has reported its failure.
+  auto localization = Localization::New();
+  if (!localization) return startUpFailed("loading the texts", localization.error());
   auto logic = Logic::NewController(background, Logic::Collaborators{
                                                     .db = store,
                                                     .RegistrationConnector =
                                                         envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
                                                     .grpc = cloud,
-                                                    .printRequest = nullptr,
+                                                    .printRequest = printRequest,
                                                     .mutexLock = status,
-                                                    .localization = nullptr,
+                                                    .localization = *localization,
                                                 });
   // NewController has reported its failure.
   if (!logic) return startUpFailed("creating the business logic", logic.error());

@@ -100,7 +100,10 @@ class Controller {
   RouteGroup warehousesRoutes();
   RouteGroup webConfigRoutes();
   RouteGroup hotelRoomsRoutes();
+  RouteGroup printoutRoutes();
+  RouteGroup printoutPreviewRoutes();
   RouteGroup cashRegisterRoutes();
+  RouteGroup cashDrawerRoutes();
   RouteGroup serverTimeRoutes();
   RouteGroup websocketRoutes();
 

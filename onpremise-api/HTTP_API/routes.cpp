@@ -20,11 +20,15 @@ std::vector<IndexEntry> Controller::routeIndex() {
       warehousesRoutes(),
       // [POST "/tax_numbers/full", GET "/ujp_recipients/:tax_number"]
       webConfigRoutes(),
-      // ["/register", "/printout", "/printout_preview"]
+      // ["/register"]
+      printoutRoutes(),
+      printoutPreviewRoutes(),
       hotelRoomsRoutes(),
       // ["/check_connection", GET "/sync/", GET "/furs/confirmation"]
       cashRegisterRoutes(),
-      // ["/split_bills", POST "/cash_drawer/open", POST "/buyers/search"]
+      // ["/split_bills"]
+      cashDrawerRoutes(),
+      // [POST "/buyers/search"]
       serverTimeRoutes(),
       // ["/pos", "/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
       //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",

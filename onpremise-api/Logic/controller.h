@@ -137,8 +137,12 @@ class Controller {
   // Milliseconds between the cloud's clock and the local one, never negative: measured and stored while
   // the cloud is connected, else the stored value (0 when none was ever stored).
   platform::Result<std::int64_t> GetServerTime(const platform::Context& ctx);
-  // The drawer-opening pulse on the register's printer.
+  // The drawer-opening pulse (the printer service's CashDrawer message with `delay`) on the register's
+  // printer. Store and print errors are returned as they come.
   platform::Result<void> OpenCashDrawer(const platform::Context& ctx, std::int64_t delay);
+  // A test page (an empty payload) on the register's printer. Store and print errors are returned as
+  // they come.
+  platform::Result<void> GetTestPrintout(const platform::Context& ctx);
   // Closes the store, removes its file and ends the process with status 0 about 100 ms later, so the
   // answer goes out first. A removal that fails is returned and the process ends with status 1 as well,
   // rather than serve on a closed store.

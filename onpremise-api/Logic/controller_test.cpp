@@ -14,6 +14,9 @@ class FixedClockCloud final : public Seams::CloudLink {
   void NotifyFrontEnds(std::string_view, std::string_view) override {}
   bool TimeLimitedPermissionEnabled() override { return false; }
   void SetHooks(Seams::CloudHooks) override {}
+  platform::Result<void> SendPrintRequest(const platform::Context&, const DataStructures::PrintRequest&) override {
+    return {};
+  }
 
  private:
   std::int64_t millis_;

@@ -3,35 +3,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
+#include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DB/store_path.h"
+#include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
-namespace {
-
-// Local report type of the printer service: the drawer-opening pulse.
-constexpr std::int64_t kOpenCashDrawerReport = 13;
-
-// The printer service's CashDrawer message (one field: delay, int64, number 1) in the protocol-buffers
-// wire form: the key byte of field 1 as a varint, then the value as a varint (a negative value takes ten
-// bytes, as int64 does on that wire); a zero value is left out, as the encoder of that message does.
-std::string encodeCashDrawer(std::int64_t delay) {
-  std::string out;
-  if (delay == 0) return out;
-  out.push_back('\x08');
-  auto value = static_cast<std::uint64_t>(delay);
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-  return out;
-}
-
-}  // namespace
 
 platform::Result<DataStructures::CashRegisterWithBusinessUnit> Controller::GetCashRegister(
     const platform::Context& ctx) {
@@ -137,7 +118,25 @@ platform::Result<void> Controller::OpenCashDrawer(const platform::Context& ctx, 
                      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
                        auto cashRegister = db->GetCashRegister(ctx, database);
                        if (!cashRegister) return platform::Fail(cashRegister.error());
-                       return printRequest->Print(ctx, encodeCashDrawer(delay), kOpenCashDrawerReport,
+                       PrintService::CashDrawer drawer;
+                       drawer.set_delay(delay);
+                       auto payload = PrinterService_gRPC::Encode(drawer);
+                       if (!payload) {
+                         CustomSentry::CaptureError(ctx, payload.error());
+                         return platform::Fail(payload.error());
+                       }
+                       return printRequest->Print(ctx, *payload, DataStructures::OpenCashDrawerConst,
+                                                  usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
+                     });
+}
+
+platform::Result<void> Controller::GetTestPrintout(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetTestPrintout",
+                     [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
+                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       if (!cashRegister) return platform::Fail(cashRegister.error());
+                       // A test page has no payload.
+                       return printRequest->Print(ctx, std::string(), DataStructures::TestPrintout,
                                                   usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
                      });
 }

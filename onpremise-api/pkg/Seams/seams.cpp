@@ -28,6 +28,9 @@ class AbsentCloud final : public CloudLink {
   void NotifyFrontEnds(std::string_view, std::string_view) override {}
   bool TimeLimitedPermissionEnabled() override { return false; }
   void SetHooks(CloudHooks) override {}
+  platform::Result<void> SendPrintRequest(const platform::Context&, const DataStructures::PrintRequest&) override {
+    return platform::Fail(NotAvailable(kCloudLink, "SendPrintRequest"));
+  }
 };
 
 class AbsentPrinting final : public PrintDispatcher {

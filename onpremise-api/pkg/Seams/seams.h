@@ -23,6 +23,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 
 namespace Seams {
@@ -64,10 +65,15 @@ class CloudLink {
   // Whether some employee's "edit_ordered_products" right is limited in time.
   virtual bool TimeLimitedPermissionEnabled() = 0;
   virtual void SetHooks(CloudHooks hooks) = 0;
+  // Hands a print job for a printer of another cash register to the cloud, which relays it to that
+  // register; success means only that the cloud accepted it.
+  virtual platform::Result<void> SendPrintRequest(const platform::Context& ctx,
+                                                  const DataStructures::PrintRequest& request) = 0;
 };
 
 // ---- printing and texts ----
 
+// Every printout leaves through here (the dispatcher of package PrintRequest).
 class PrintDispatcher {
  public:
   virtual ~PrintDispatcher() = default;

@@ -1,0 +1,13 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+
+// Opens the cash drawer on the register's printer; the pulse is always 100 and no body is read.
+RouteGroup Controller::cashDrawerRoutes() {
+  return {"/cash_drawer",
+          {},
+          {Route{http::verb::post, "/open", {},
+                 call(&Logic::Controller::OpenCashDrawer, {500}, Value<std::int64_t>{100})}}};
+}
+
+}  // namespace HTTP_API

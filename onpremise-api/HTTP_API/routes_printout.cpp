@@ -1,0 +1,21 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+
+// Printouts on the register's printer; every route answers a bare status. No route takes the sync lock.
+// Rows of other groups of work take their places as those are built (shown in brackets); the permission
+// middleware rows reach only the routes after them.
+RouteGroup Controller::printoutRoutes() {
+  return {"/printout",
+          {},
+          {
+              // ["/informative_invoice/:bill_uuid" (119), "/print/:bill_uuid", "/beep"]
+              Use{checkPermissions(200)},
+              // ["/end_of_day_turnover/:date_start/:date_end" to "/employees_time/:date_start/:date_end"]
+              Route{http::verb::get, "/test_printout", {}, call(&Logic::Controller::GetTestPrintout, {500})},
+              // ["/payment_types_together/:date_start/:date_end" to "/all_employees_schedule/:week_start",
+              //  Use 210, the six tip routes]
+          }};
+}
+
+}  // namespace HTTP_API

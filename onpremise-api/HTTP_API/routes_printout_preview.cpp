@@ -1,0 +1,19 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+
+// HTML previews of the reports, and three routes that print instead (served as in "/printout"). Rows of
+// other groups of work take their places as those are built (shown in brackets).
+RouteGroup Controller::printoutPreviewRoutes() {
+  return {"/printout_preview",
+          {},
+          {
+              // ["/informative_invoice/:bill_uuid" (119), "/print/:bill_uuid"]
+              Use{checkPermissions(200)},
+              // ["/end_of_day_turnover/:date_start/:date_end" to "/stock/:type"]
+              Route{http::verb::get, "/test_printout", {}, call(&Logic::Controller::GetTestPrintout, {500})},
+              // ["/reconciliation/:type" to "/open_tables", Use 210, the four tip routes]
+          }};
+}
+
+}  // namespace HTTP_API
