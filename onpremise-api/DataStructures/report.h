@@ -330,6 +330,19 @@ struct OpenTablePrintout {
   friend bool operator==(const DataStructures::OpenTablePrintout&, const DataStructures::OpenTablePrintout&) = default;
 };
 
+// The period of a report as printed: both dates written day.month.year. No keys of its own.
+struct TimePeriod {
+  std::string StartTime;
+  std::string EndTime;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    using T = TimePeriod;
+    return Fields(Field<&T::StartTime>("StartTime", NoTag), Field<&T::EndTime>("EndTime", NoTag));
+  }
+  friend bool operator==(const TimePeriod&, const TimePeriod&) = default;
+};
+
 // ---- stock and bill details ----
 
 // Stock of one product.
