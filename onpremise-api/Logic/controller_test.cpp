@@ -14,6 +14,8 @@ class FixedClockCloud final : public Seams::CloudLink {
   void NotifyFrontEnds(std::string_view, std::string_view) override {}
   bool TimeLimitedPermissionEnabled() override { return false; }
   void SetHooks(Seams::CloudHooks) override {}
+  platform::Result<void> SyncJournalEvents(const platform::Context&) override { return {}; }
+  platform::Result<void> SyncGasStationJournalEvents(const platform::Context&) override { return {}; }
 
  private:
   std::int64_t millis_;

@@ -28,6 +28,12 @@ class AbsentCloud final : public CloudLink {
   void NotifyFrontEnds(std::string_view, std::string_view) override {}
   bool TimeLimitedPermissionEnabled() override { return false; }
   void SetHooks(CloudHooks) override {}
+  platform::Result<void> SyncJournalEvents(const platform::Context&) override {
+    return platform::Fail(NotAvailable(kCloudLink, "SyncJournalEvents"));
+  }
+  platform::Result<void> SyncGasStationJournalEvents(const platform::Context&) override {
+    return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
+  }
 };
 
 class AbsentPrinting final : public PrintDispatcher {

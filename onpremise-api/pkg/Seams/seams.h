@@ -5,7 +5,7 @@
 // collaborator's package is built, its slot holds the absent form, which answers every call with the named
 // error ErrNotAvailable, its text naming the collaborator and the operation ("print dispatcher: Print: not
 // available"); the absent cloud link counts as an unreachable cloud (CloudUnreachable). What a caller
-// would only start in the background — pushes, change notices, journal events — it skips without error.
+// would only start in the background — pushes, change notices — it skips without error.
 //
 // Each interface holds the operations that the built business logic calls; it grows with its callers.
 //
@@ -64,6 +64,13 @@ class CloudLink {
   // Whether some employee's "edit_ordered_products" right is limited in time.
   virtual bool TimeLimitedPermissionEnabled() = 0;
   virtual void SetHooks(CloudHooks hooks) = 0;
+
+  // ---- journals ----
+  // One sending pass over the pending events of the cash-register journal, or of the fuel-station
+  // journal (JournalSync, with the link's call of SendJournalEvents or SendGasStationJournalEvents). Events
+  // the cloud has not confirmed stay pending; while the link cannot send, every event does.
+  virtual platform::Result<void> SyncJournalEvents(const platform::Context& ctx) = 0;
+  virtual platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) = 0;
 };
 
 // ---- printing and texts ----
