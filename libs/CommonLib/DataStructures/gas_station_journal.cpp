@@ -32,6 +32,9 @@ struct GasStationJournalEventWire {
   }
 };
 
+// The event's own form is written through its wire form, so the two must keep the same members.
+static_assert(json::MemberCount<GasStationJournalEvent>() == json::MemberCount<GasStationJournalEventWire>(), "every member of the event is in its wire form");
+
 using Decoder = Result<GasStationJournalEventData> (*)(std::string_view text);
 
 template <class Payload>

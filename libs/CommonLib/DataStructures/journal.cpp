@@ -37,6 +37,9 @@ struct JournalEventWire {
   }
 };
 
+// The event's own form is written through its wire form, so the two must keep the same members.
+static_assert(json::MemberCount<JournalEvent>() == json::MemberCount<JournalEventWire>(), "every member of the event is in its wire form");
+
 using Decoder = Result<JournalEventData> (*)(std::string_view text);
 
 template <class Payload>
