@@ -11,6 +11,7 @@
 //                                   packaging-line edits
 //   issued_bills.h   IssuedBills    issued bills with their indexes and counters
 //   payments.h       Payments       process payments, returnable-packaging records, slips
+//   journals.h       Journals       the cash-register and fuel-station journals waiting for the cloud
 //
 // Conventions of every operation of every area:
 // - The request context comes first: it carries the trace and the endpoint and payload texts of error
@@ -37,6 +38,7 @@
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/journals.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/partial.h"
 #include "onpremise-api/DB/payments.h"
@@ -49,7 +51,8 @@ class DB : public Schema,
            public Catalogue,
            public OpenBills,
            public IssuedBills,
-           public Payments {
+           public Payments,
+           public Journals {
  public:
   ~DB() override = default;
 };

@@ -41,6 +41,7 @@
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
+#include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
@@ -279,6 +280,62 @@ class Controller {
   // The clock every operation reads the present moment from; the machine's clock unless a test sets
   // another before the controller is shared.
   void SetClockForTesting(std::function<platform::Time()> clock) { now = std::move(clock); }
+
+  // ---- journals (journals.cpp) ----
+  //
+  // The cash-register journal, the audit trail of what staff do. A trigger starts a writer with
+  // startJournalWriter once its own store write has succeeded; the writer builds its payload and writes it
+  // one of the three ways below, each ending in storeJournalEvent. Every failure of a writer is reported
+  // with CaptureError on the writer's context and ends that event; nothing of it reaches the trigger. The
+  // events wait in the store until the cloud link sends them (syncJournalEvents). Journal work takes no
+  // lock, the sync lock included, so an event may describe a bill that a later request already changed.
+
+  // A writer of journal events, run with the time its trigger took.
+  using JournalWriter = std::function<void(const platform::Context& ctx, const platform::Time& at)>;
+  // Takes the present moment from the controller's clock and runs `writer` with it as a background task
+  // ("journal event") on a context that keeps the values of `ctx` but not its cancellation, with a deadline
+  // of 30 s. Returns at once and never fails.
+  void startJournalWriter(const platform::Context& ctx, JournalWriter writer);
+
+  // An event with its common fields gathered for a bill on `tableId` (the nil id for none): a new uuid,
+  // the register (its id and, as its name, its cash_register_id text), the acting employee and the
+  // table's name and hidden flag, all from the catalogue set in use; the three look-ups run side by side.
+  // A failed look-up leaves its part empty; only a failed read of the catalogue set's name (and a failed
+  // uuid) fails it. The table id stays also when no room holds the table.
+  platform::Result<CommonLib::DataStructures::JournalEvent> prepareJournalEventData(const platform::Context& ctx,
+                                                                                  const platform::ObjectId& tableId);
+  // The name and hidden flag of the table in the set's work premises; "" and false for the nil id (without
+  // a read) and when the rooms that hold it carry no table; the store's error when no room holds it.
+  platform::Result<std::pair<std::string, bool>> getTableNameByTableId(const platform::Context& ctx,
+                                                                       const std::string& database,
+                                                                       const platform::ObjectId& tableId);
+
+  // The three ways of writing an event of the open bill `billUuid`, with the time `at` the trigger took:
+  // for a bill still stored (its table read with it; "journal event %s: get bill %s: %w" when absent), for
+  // a bill no longer stored under that uuid (its table taken from `bill`), and for an issued bill (its
+  // table read from the stored issued bill of `bill`'s uuid, the nil id when it has none; "journal event
+  // %s: get issued bill %s: %w" when absent).
+  void createJournalEvent(const platform::Context& ctx, const std::string& billUuid, const platform::Time& at,
+                          std::string_view action, CommonLib::DataStructures::JournalEventData payload);
+  void createJournalEventWithOrderBillPassedIn(const platform::Context& ctx, const std::string& billUuid,
+                                               const platform::Time& at, std::string_view action,
+                                               CommonLib::DataStructures::JournalEventData payload,
+                                               const DataStructures::OrderBill& bill);
+  void createJournalEventWithIssuedBillPassedIn(const platform::Context& ctx, const std::string& billUuid,
+                                                const platform::Time& at, std::string_view action,
+                                                CommonLib::DataStructures::JournalEventData payload,
+                                                const DataStructures::IssuedBill& bill);
+  // The store step every writer ends with: gathers for `tableId`, sets the time, action, payload and
+  // open-bill uuid ("" for none) and stores the event. Reports "journal event %s: prepare data: %w" or
+  // "journal event %s: persist: %w" (the action, the error).
+  void storeJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
+                         CommonLib::DataStructures::JournalEventData payload, const platform::ObjectId& tableId,
+                         const std::string& openTabUuid);
+
+  // One sending pass of the cash-register journal, or of the fuel-station journal, by the cloud link;
+  // its error comes back as it is.
+  platform::Result<void> syncJournalEvents(const platform::Context& ctx);
+  platform::Result<void> syncGasStationJournalEvents(const platform::Context& ctx);
 
   // ---- shared state (controller.cpp) ----
 

@@ -585,6 +585,26 @@ class BoltDB : public DB::DB {
   platform::Result<DataStructures::MojeKarteSlip> GetMojeKarteSlipById(const platform::Context& ctx,
                                                                        const std::string& slipId) override;
 
+  // ---- Journals (journals.h) ----
+
+  platform::Result<void> CreateCashRegisterJournalEvent(const platform::Context& ctx,
+                                                        const CommonLib::DataStructures::JournalEvent& event) override;
+  platform::Result<::DB::JournalRead<CommonLib::DataStructures::JournalEvent>> GetJournalEvents(
+      const platform::Context& ctx) override;
+  platform::Result<void> DeleteJournalEvents(
+      const platform::Context& ctx, const platform::List<CommonLib::DataStructures::JournalEvent>& events) override;
+  platform::Result<std::vector<std::string>> QuarantineJournalEvents(const platform::Context& ctx,
+                                                                     const std::vector<std::string>& keys) override;
+  platform::Result<void> CreateGasStationJournalEvent(
+      const platform::Context& ctx, const CommonLib::DataStructures::GasStationJournalEvent& event) override;
+  platform::Result<::DB::JournalRead<CommonLib::DataStructures::GasStationJournalEvent>> GetGasStationJournalEvents(
+      const platform::Context& ctx) override;
+  platform::Result<void> DeleteGasStationJournalEvents(
+      const platform::Context& ctx,
+      const platform::List<CommonLib::DataStructures::GasStationJournalEvent>& events) override;
+  platform::Result<std::vector<std::string>> QuarantineGasStationJournalEvents(
+      const platform::Context& ctx, const std::vector<std::string>& keys) override;
+
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
  private:

@@ -46,6 +46,9 @@ inline constexpr std::string_view kReturnablePackagingIssuedBills = "returnable_
 inline constexpr std::string_view kReturnablePackagingIndexes = "returnable_packaging_indexes";
 inline constexpr std::string_view kCashRegisterJournalEvents = "cash_register_journal_events";
 inline constexpr std::string_view kGasStationJournalEvents = "gas_station_journal_events";
+// Where the journals' sending pass sets aside records it cannot read or convert.
+inline constexpr std::string_view kCashRegisterJournalEventsQuarantine = "cash_register_journal_events_quarantine";
+inline constexpr std::string_view kGasStationJournalEventsQuarantine = "gas_station_journal_events_quarantine";
 
 // Index sub-buckets.
 inline constexpr std::string_view kTimestampIndex = "timestamp_index";

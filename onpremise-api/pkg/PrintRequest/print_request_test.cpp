@@ -36,12 +36,8 @@ const platform::ObjectId kReceiptLogo = *platform::ObjectId::FromHex("0000000000
 constexpr std::int64_t kLogoSize = 2;
 
 // The cloud link as the dispatcher sees it: it records the jobs handed to it and answers as told.
-class RecordingCloud final : public Seams::CloudLink {
+class RecordingCloud final : public Seams::AbsentCloud {
  public:
-  platform::Result<std::int64_t> GetServerTime(const platform::Context&) override { return 0; }
-  void NotifyFrontEnds(std::string_view, std::string_view) override {}
-  bool TimeLimitedPermissionEnabled() override { return false; }
-  void SetHooks(Seams::CloudHooks) override {}
   platform::Result<void> SendPrintRequest(const platform::Context&, const ds::PrintRequest& request) override {
     std::lock_guard lock(mu_);
     jobs_.push_back(request);

@@ -20,18 +20,6 @@ namespace {
 
 constexpr std::string_view kCloudLink = "cloud link";
 
-class AbsentCloud final : public CloudLink {
- public:
-  platform::Result<std::int64_t> GetServerTime(const platform::Context&) override {
-    return platform::Fail(NotAvailable(kCloudLink, "GetServerTime"));
-  }
-  void NotifyFrontEnds(std::string_view, std::string_view) override {}
-  bool TimeLimitedPermissionEnabled() override { return false; }
-  void SetHooks(CloudHooks) override {}
-  platform::Result<void> SendPrintRequest(const platform::Context&, const DataStructures::PrintRequest&) override {
-    return platform::Fail(NotAvailable(kCloudLink, "SendPrintRequest"));
-  }
-};
 
 class AbsentPrinting final : public PrintDispatcher {
  public:
@@ -82,6 +70,22 @@ class AbsentTerminal final : public PaymentProvider::PaymentProvider {
 
 std::shared_ptr<PaymentProvider::PaymentProvider> AbsentPaymentProvider(std::string provider) {
   return std::make_shared<AbsentTerminal>(std::move(provider));
+}
+
+platform::Result<std::int64_t> AbsentCloud::GetServerTime(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetServerTime"));
+}
+void AbsentCloud::NotifyFrontEnds(std::string_view, std::string_view) {}
+bool AbsentCloud::TimeLimitedPermissionEnabled() { return false; }
+void AbsentCloud::SetHooks(CloudHooks) {}
+platform::Result<void> AbsentCloud::SendPrintRequest(const platform::Context&, const DataStructures::PrintRequest&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SendPrintRequest"));
+}
+platform::Result<void> AbsentCloud::SyncJournalEvents(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncJournalEvents"));
+}
+platform::Result<void> AbsentCloud::SyncGasStationJournalEvents(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
 }
 
 std::shared_ptr<CloudLink> AbsentCloudLink() { return std::make_shared<AbsentCloud>(); }

@@ -5,7 +5,7 @@
 // collaborator's package is built, its slot holds the absent form, which answers every call with the named
 // error ErrNotAvailable, its text naming the collaborator and the operation ("print dispatcher: Print: not
 // available"); the absent cloud link counts as an unreachable cloud (CloudUnreachable). What a caller
-// would only start in the background — pushes, change notices, journal events — it skips without error.
+// would only start in the background — pushes, change notices — it skips without error.
 //
 // Each interface holds the operations that the built business logic calls; it grows with its callers.
 //
@@ -69,6 +69,13 @@ class CloudLink {
   // register; success means only that the cloud accepted it.
   virtual platform::Result<void> SendPrintRequest(const platform::Context& ctx,
                                                   const DataStructures::PrintRequest& request) = 0;
+
+  // ---- journals ----
+  // One sending pass over the pending events of the cash-register journal, or of the fuel-station
+  // journal (JournalSync, with the link's call of SendJournalEvents or SendGasStationJournalEvents). Events
+  // the cloud has not confirmed stay pending; while the link cannot send, every event does.
+  virtual platform::Result<void> SyncJournalEvents(const platform::Context& ctx) = 0;
+  virtual platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) = 0;
 };
 
 // ---- printing and texts ----
@@ -92,6 +99,21 @@ class Localization {
 };
 
 // ---- absent forms ----
+
+// The cloud link while none is built: every call answers "cloud link: <operation>: not available", notices
+// are dropped, hooks kept nowhere. Test doubles derive from it and override only what a test needs, so
+// they keep compiling as the link's interface grows.
+class AbsentCloud : public CloudLink {
+ public:
+  platform::Result<std::int64_t> GetServerTime(const platform::Context& ctx) override;
+  void NotifyFrontEnds(std::string_view type, std::string_view id) override;
+  bool TimeLimitedPermissionEnabled() override;
+  void SetHooks(CloudHooks hooks) override;
+  platform::Result<void> SendPrintRequest(const platform::Context& ctx,
+                                          const DataStructures::PrintRequest& request) override;
+  platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
+  platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
+};
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher();

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <set>
+#include <string>
+
+#include "libs/platform/context/background.h"
+#include "onpremise-api/Logic/controller_fixture.h"
+
+namespace Logic {
+namespace {
+
+namespace rec = CommonLib::DataStructures;
+using namespace std::chrono_literals;
+
+class JournalFrameTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = kRegister;
+    cashRegister.CashRegisterId = "BL-1";
+    ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
+    DataStructures::Employee ana;
+    ana.Id = kAna;
+    ana.Name = "Ana";
+    ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana}, kSet));
+    DataStructures::Room terrace;
+    terrace.Id = Id("0000000000000000000000a9");
+    terrace.Name = "Terasa";
+    DataStructures::Table table;
+    table.Id = kTable;
+    table.Name = "Terasa 1";
+    table.Hidden = true;
+    terrace.Tables.push_back(table);
+    // A table under the nil id: a bill without a table must never be matched with it.
+    table.Id = platform::ObjectId();
+    table.Name = "ghost";
+    terrace.Tables.push_back(table);
+    ASSERT_TRUE(db_->CreateWorkPremises(ctx_, {terrace}, kSet));
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
+    ControllerTest::TearDown();
+  }
+
+  // Starts `writer` as a trigger would and waits until the journal tasks are done.
+  void Write(const platform::Context& ctx, Controller::JournalWriter writer) {
+    controller_->startJournalWriter(ctx, std::move(writer));
+    ASSERT_TRUE(platform::WaitForBackgroundTasks(10s));
+  }
+
+  platform::List<rec::JournalEvent> Stored() {
+    auto read = db_->GetJournalEvents(ctx_);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(read->Unreadable.empty());
+    return read->Events;
+  }
+
+  DataStructures::OrderBill StoredBill(const std::string& uuid, const platform::ObjectId& table) {
+    DataStructures::OrderBill bill;
+    bill.UUId = uuid;
+    bill.TableId = table;
+    EXPECT_TRUE(db_->CreateBill(ctx_, bill));
+    return bill;
+  }
+
+  const platform::ObjectId kRegister = Id("0000000000000000000000a1");
+  const platform::ObjectId kAna = Id("0000000000000000000000a2");
+  const platform::ObjectId kTable = Id("0000000000000000000000a3");
+  const rec::JournalProductData kLine{"line-1", Id("0000000000000000000000a4"), "Kava"};
+};
+
+TEST_F(JournalFrameTest, AnEventCarriesTheRegisterTheEmployeeAndTheTableOfItsBill) {
+  StoredBill("tab-1", kTable);
+  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
+    controller_->createJournalEvent(ctx, "tab-1", at, rec::Journal::ProductAdded, kLine);
+  });
+  const auto events = Stored();
+  ASSERT_EQ(events.size(), 1u);
+  const auto& e = events[0];
+  EXPECT_EQ(e.UUID.size(), 36u);
+  EXPECT_EQ(e.Action, "product_added");
+  EXPECT_EQ(std::get<rec::JournalProductData>(e.Data), kLine);
+  EXPECT_EQ(e.Timestamp, now_);
+  EXPECT_EQ(e.CashRegisterId, kRegister);
+  EXPECT_EQ(e.CashRegisterName, "BL-1");
+  EXPECT_EQ(e.EmployeeId, kAna);
+  EXPECT_EQ(e.EmployeeName, "Ana");
+  EXPECT_EQ(e.TableId, kTable);
+  EXPECT_EQ(e.TableName, "Terasa 1");
+  EXPECT_TRUE(e.TableIsHidden);
+  EXPECT_EQ(e.OpenTabUUID, "tab-1");
+  EXPECT_EQ(reports_.Count(), 0u);
+}
+
+// What the gathering leaves empty, and when.
+TEST_F(JournalFrameTest, AFailedLookUpLeavesItsPartEmptyAndTheEventIsStillWritten) {
+  const platform::ObjectId elsewhere = Id("0000000000000000000000ff");
+  const struct {
+    std::string name;
+    platform::ObjectId employee, table;
+    platform::ObjectId wantEmployee;
+    std::string wantEmployeeName, wantTableName;
+  } cases[] = {
+      {"bill without a table", kAna, {}, kAna, "Ana", ""},
+      {"table in no room", kAna, elsewhere, kAna, "Ana", ""},
+      {"request without an employee", {}, kTable, {}, "", "Terasa 1"},
+      {"employee unknown here", elsewhere, kTable, {}, "", "Terasa 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto event = controller_->prepareJournalEventData(As(c.employee), c.table);
+    ASSERT_TRUE(event) << event.error().Message();
+    EXPECT_EQ(event->TableId, c.table);
+    EXPECT_EQ(event->TableName, c.wantTableName);
+    EXPECT_EQ(event->TableIsHidden, !c.wantTableName.empty());
+    EXPECT_EQ(event->EmployeeId, c.wantEmployee);
+    EXPECT_EQ(event->EmployeeName, c.wantEmployeeName);
+    EXPECT_EQ(event->CashRegisterName, "BL-1");
+    EXPECT_TRUE(event->OpenTabUUID.empty());
+  }
+  // The nil id is never looked up, though the floor plan would answer it.
+  EXPECT_EQ(db_->GetTableData(ctx_, kSet, platform::ObjectId())->front().Tables.front().Name, "ghost");
+  auto name = controller_->getTableNameByTableId(ctx_, kSet, platform::ObjectId());
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, std::make_pair(std::string(), false));
+}
+
+TEST_F(JournalFrameTest, ABillGoneBeforeItsTaskRanIsReportedAndNothingWritten) {
+  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
+    controller_->createJournalEvent(ctx, "tab-gone", at, rec::Journal::ProductAdded, kLine);
+  });
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(reports_.CountContaining("journal event product_added: get bill tab-gone: not found"), 1u);
+}
+
+TEST_F(JournalFrameTest, BillsPassedInGiveTheirTableAndIssuedBillsTheirStoredOne) {
+  DataStructures::OrderBill deleted;
+  deleted.UUId = "tab-old";
+  deleted.TableId = kTable;
+  DataStructures::IssuedBill withTable;
+  withTable.UUId = "ib-1";
+  withTable.Table = DataStructures::OpenTable{};
+  withTable.Table->TableId = kTable;
+  ASSERT_TRUE(db_->CreateIssuedBill(ctx_, withTable));
+  DataStructures::IssuedBill withoutTable;
+  withoutTable.UUId = "ib-2";
+  ASSERT_TRUE(db_->CreateIssuedBill(ctx_, withoutTable));
+  // The caller's copy of an issued bill does not count, the stored one does.
+  DataStructures::IssuedBill passed = withoutTable;
+  passed.Table = withTable.Table;
+
+  Write(As(kAna), [&](const platform::Context& ctx, const platform::Time& at) {
+    controller_->createJournalEventWithOrderBillPassedIn(ctx, "tab-old", at, rec::Journal::OrderDeleted,
+                                                         rec::JournalEmptyData{}, deleted);
+    controller_->createJournalEventWithIssuedBillPassedIn(ctx, "tab-1", at, rec::Journal::OrderPaid,
+                                                          rec::JournalOrderPaidData{}, withTable);
+    controller_->createJournalEventWithIssuedBillPassedIn(ctx, "tab-2", at, rec::Journal::OrderPaid,
+                                                          rec::JournalOrderPaidData{}, passed);
+    DataStructures::IssuedBill missing;
+    missing.UUId = "ib-missing";
+    controller_->createJournalEventWithIssuedBillPassedIn(ctx, "tab-3", at, rec::Journal::OrderPaid,
+                                                          rec::JournalOrderPaidData{}, missing);
+  });
+  std::map<std::string, rec::JournalEvent> byBill;
+  for (const auto& e : Stored()) byBill[e.OpenTabUUID] = e;
+  ASSERT_EQ(byBill.size(), 3u);
+  EXPECT_EQ(byBill["tab-old"].TableId, kTable);
+  EXPECT_EQ(byBill["tab-old"].TableName, "Terasa 1");
+  EXPECT_EQ(byBill["tab-1"].TableId, kTable);
+  EXPECT_TRUE(byBill["tab-2"].TableId.IsZero());
+  EXPECT_EQ(byBill["tab-2"].TableName, "");
+  EXPECT_EQ(reports_.CountContaining("journal event order_paid: get issued bill ib-missing: not found"), 1u);
+  EXPECT_EQ(reports_.Count(), 1u);
+}
+
+TEST_F(JournalFrameTest, TheStoreStepReportsAFailedGatheringAndAFailedWrite) {
+  // A time the stored form cannot hold: the event cannot be written.
+  now_ = platform::Time::Date(10000, 1, 1, 0, 0, 0, 0, platform::Zone::UTC());
+  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
+    controller_->storeJournalEvent(ctx, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{}, kTable, "tab-1");
+  });
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(reports_.CountContaining("journal event order_ordered: persist: "), 1u);
+
+  // Without the name of the catalogue set in use nothing is gathered.
+  reports_.Clear();
+  ASSERT_TRUE(db_->Close());
+  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
+    controller_->storeJournalEvent(ctx, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{}, kTable, "tab-1");
+  });
+  EXPECT_EQ(reports_.CountContaining("journal event order_ordered: prepare data: "), 1u);
+  Open();
+  EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(JournalFrameTest, ATriggerReturnsBeforeItsTaskEndsAndTheTaskKeepsTheTriggersTime) {
+  const platform::Time started = now_;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<bool> finished = false;
+  platform::Time taskTime;
+  bool cancelledWithTheRequest = true;
+  std::optional<platform::SteadyTime> deadline;
+
+  auto [request, endRequest] = As(kAna).WithCancel();
+  controller_->startJournalWriter(request, [&, released](const platform::Context& ctx, const platform::Time& at) {
+    released.wait();
+    taskTime = at;
+    cancelledWithTheRequest = ctx.Done();
+    deadline = ctx.Deadline();
+    controller_->storeJournalEvent(ctx, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{}, {}, "tab-1");
+    finished = true;
+  });
+  // Back in the trigger: its request ends and the clock moves on while the task still waits.
+  EXPECT_FALSE(finished);
+  endRequest();
+  now_ = now_.Add(5s);
+  release.set_value();
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(10s));
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(taskTime, started);
+  EXPECT_FALSE(cancelledWithTheRequest);
+  ASSERT_TRUE(deadline);
+  EXPECT_LE(*deadline - std::chrono::steady_clock::now(), 30s);
+  ASSERT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(JournalFrameTest, EventsOfOneInstantGetTheirOwnUuidsAndConcurrentWritersLoseNothing) {
+  constexpr int kWriters = 64;
+  for (int i = 0; i < kWriters; ++i) {
+    controller_->startJournalWriter(As(kAna), [this, i](const platform::Context& ctx, const platform::Time& at) {
+      DataStructures::OrderBill bill;
+      bill.UUId = "tab-" + std::to_string(i);
+      controller_->createJournalEventWithOrderBillPassedIn(ctx, bill.UUId, at, rec::Journal::OrderDeleted,
+                                                           rec::JournalEmptyData{}, bill);
+    });
+  }
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(30s));
+  const auto events = Stored();
+  ASSERT_EQ(events.size(), static_cast<std::size_t>(kWriters));
+  std::set<std::string> uuids, bills;
+  for (const auto& e : events) {
+    EXPECT_EQ(e.Timestamp, now_);
+    uuids.insert(e.UUID);
+    bills.insert(e.OpenTabUUID);
+  }
+  EXPECT_EQ(uuids.size(), static_cast<std::size_t>(kWriters));
+  EXPECT_EQ(bills.size(), static_cast<std::size_t>(kWriters));
+  EXPECT_EQ(reports_.Count(), 0u);
+}
+
+// A cloud link that counts the sending passes it was asked for.
+class CountingLink final : public Seams::AbsentCloud {
+ public:
+  platform::Result<void> SyncJournalEvents(const platform::Context&) override {
+    ++cashRegisterPasses;
+    return {};
+  }
+  platform::Result<void> SyncGasStationJournalEvents(const platform::Context&) override {
+    ++fuelPasses;
+    return platform::Fail("cloud said no");
+  }
+  int cashRegisterPasses = 0;
+  int fuelPasses = 0;
+};
+
+TEST_F(JournalFrameTest, SendingIsTheCloudLinksPassAndWithoutALinkEveryEventStays) {
+  StoredBill("tab-1", kTable);
+  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
+    controller_->createJournalEvent(ctx, "tab-1", at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+  });
+  auto absent = controller_->syncJournalEvents(ctx_);
+  ASSERT_FALSE(absent);
+  EXPECT_EQ(absent.error().Message(), "cloud link: SyncJournalEvents: not available");
+  EXPECT_TRUE(Seams::CloudUnreachable(absent.error()));
+  EXPECT_TRUE(Seams::CloudUnreachable(controller_->syncGasStationJournalEvents(ctx_).error()));
+  EXPECT_EQ(Stored().size(), 1u);
+
+  auto link = std::make_shared<CountingLink>();
+  Collaborators with;
+  with.db = db_;
+  with.grpc = link;
+  Controller linked(std::move(with));
+  EXPECT_TRUE(linked.syncJournalEvents(ctx_));
+  EXPECT_EQ(linked.syncGasStationJournalEvents(ctx_).error().Message(), "cloud said no");
+  EXPECT_EQ(link->cashRegisterPasses, 1);
+  EXPECT_EQ(link->fuelPasses, 1);
+}
+
+}  // namespace
+}  // namespace Logic
