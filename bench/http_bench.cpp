@@ -1,8 +1,9 @@
 // Helpers of the HTTP benchmark (bench/run.sh), which measures the shipped service binary with wrk:
 //
-//   http_bench minimal <ready-file>
+//   http_bench minimal <ready-file> [threads]
 //       the baseline: a minimal asynchronous Beast server that answers 200 with an empty body on every
-//       path, on one I/O thread per processor, each connection on a strand of its own, nothing logged.
+//       path, on `threads` I/O threads (default: one per processor), nothing logged. Its best case: a
+//       plain socket without time-outs, and no strand (a connection has one operation pending at a time).
 //       Writes "minimal <port>" to the ready file and serves until SIGINT or SIGTERM.
 //   http_bench idle <port> <count> <ready-file>
 //       opens <count> connections to 127.0.0.1:<port> that send nothing, writes "idle <opened>" to the
@@ -36,7 +37,7 @@ using tcp = net::ip::tcp;
 class MinimalSession : public std::enable_shared_from_this<MinimalSession> {
  public:
   explicit MinimalSession(tcp::socket socket) : stream_(std::move(socket)) {
-    stream_.socket().set_option(tcp::no_delay(true));
+    stream_.set_option(tcp::no_delay(true));
   }
   void Read() {
     request_ = {};
@@ -52,14 +53,14 @@ class MinimalSession : public std::enable_shared_from_this<MinimalSession> {
   }
 
  private:
-  beast::tcp_stream stream_;
+  tcp::socket stream_;  // no time-outs: a plain socket costs less than Beast's stream
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   http::response<http::empty_body> response_;
 };
 
 void acceptMinimal(tcp::acceptor& acceptor, net::io_context& ioc) {
-  acceptor.async_accept(net::make_strand(ioc), [&](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(ioc, [&](beast::error_code ec, tcp::socket socket) {
     if (!ec) std::make_shared<MinimalSession>(std::move(socket))->Read();
     acceptMinimal(acceptor, ioc);
   });
@@ -92,10 +93,9 @@ void writeReady(const char* readyFile, const std::string& text) {
   std::rename(temporary.c_str(), readyFile);
 }
 
-int serveMinimal(const char* readyFile) {
+int serveMinimal(const char* readyFile, std::size_t threads) {
   const sigset_t stop = blockStopSignals();
   raiseDescriptorLimit();
-  const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
   net::io_context ioc;
   tcp::acceptor acceptor(ioc, {net::ip::make_address("127.0.0.1"), 0});
   acceptMinimal(acceptor, ioc);
@@ -133,10 +133,14 @@ int holdIdle(unsigned port, int count, const char* readyFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "minimal") == 0) return serveMinimal(argv[2]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "minimal") == 0) {
+    const int threads = argc == 4 ? std::atoi(argv[3]) : 0;
+    return serveMinimal(argv[2], threads > 0 ? static_cast<std::size_t>(threads)
+                                             : std::max(2u, std::thread::hardware_concurrency()));
+  }
   if (argc == 5 && std::strcmp(argv[1], "idle") == 0) {
     return holdIdle(static_cast<unsigned>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
   }
-  std::fprintf(stderr, "usage: http_bench minimal <ready-file> | http_bench idle <port> <count> <ready-file>\n");
+  std::fprintf(stderr, "usage: http_bench minimal <ready-file> [threads] | http_bench idle <port> <count> <ready-file>\n");
   return 2;
 }

@@ -14,7 +14,8 @@
 #              engine middleware and the not-found answer, 404)
 # Reported: the median of the rounds with their spread (min-max), and the medians' ratios to the minimal
 # server's at the same connection count. Numbers vary with the machine and its load: compare within one run.
-# HTTP_ONLY=1 skips the Google Benchmark binaries.
+# HTTP_ONLY=1 skips the Google Benchmark binaries; SERVICE=<binary> measures another build of the service;
+# MINIMAL_THREADS sets the minimal server's I/O threads (default: one per processor).
 set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*_bench; do
@@ -24,7 +25,7 @@ for b in "$build"/bench/*_bench; do
   "$b" --benchmark_min_time=0.5
 done
 
-service=$build/bin/onpremise-api
+service=${SERVICE:-$build/bin/onpremise-api}
 helper=$build/bench/http_bench
 if ! command -v wrk >/dev/null || [ ! -x "$helper" ] || [ ! -x "$service" ]; then
   echo "== wrk: skipped (wrk, $helper or $service missing)"
@@ -88,7 +89,7 @@ for _ in $(seq 1 10); do
 done
 [ -n "$service_pid" ] || { echo "the service did not start"; cat "$work/service.err"; exit 1; }
 
-"$helper" minimal "$work/minimal.ready" >"$work/minimal.log" 2>&1 &
+"$helper" minimal "$work/minimal.ready" ${MINIMAL_THREADS:-} >"$work/minimal.log" 2>&1 &
 pids+=("$!")
 await_file "$work/minimal.ready"
 minimal_port=$(awk '$1 == "minimal" {print $2}' "$work/minimal.ready")
