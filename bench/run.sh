@@ -10,8 +10,9 @@
 # server beside the load:
 #   minimal    GET / on the minimal server
 #   ping       GET /api/onpremise/v1/ping on the service (the engine middleware, the request log line)
-#   unknown    GET /api/onpremise/v1/bench/unknown on the service (an unknown path under the API: the
-#              engine middleware and the not-found answer, 404)
+#   store      GET $STORE_TARGET on the service: a route that reads the store when the binary has one
+#              (e.g. STORE_TARGET=/api/onpremise/v1/cash_registers/); by default an unknown path under the
+#              API, /api/onpremise/v1/bench/unknown (the engine middleware and the not-found answer, 404)
 # Reported: the median of the rounds with their spread (min-max), and the medians' ratios to the minimal
 # server's at the same connection count. Numbers vary with the machine and its load: compare within one run.
 # HTTP_ONLY=1 skips the Google Benchmark binaries; SERVICE=<binary> measures another build of the service;
@@ -97,9 +98,9 @@ minimal_port=$(awk '$1 == "minimal" {print $2}' "$work/minimal.ready")
 declare -A url=(
   [minimal]="http://127.0.0.1:$minimal_port/"
   [ping]="http://127.0.0.1:$service_port/api/onpremise/v1/ping"
-  [unknown]="http://127.0.0.1:$service_port/api/onpremise/v1/bench/unknown"
+  [store]="http://127.0.0.1:$service_port${STORE_TARGET:-/api/onpremise/v1/bench/unknown}"
 )
-targets=(minimal ping unknown)
+targets=(minimal ping store)
 
 # Prints "<requests per second> <p99 in ms> <socket errors> <non-2xx/3xx answers>" of one wrk run.
 measure() {
