@@ -1,15 +1,15 @@
-// The HTTP frame's cost. Two modes:
+// Helpers of the HTTP benchmark (bench/run.sh), which measures the shipped service binary with wrk:
 //
-//   http_bench [benchmark flags]   route lookup in a table shaped like the API's (Google Benchmark)
-//   http_bench serve <ready-file>  the real HTTP controller over a store in a temporary folder, with
-//                                  GET /api/onpremise/v1/ping and the store-reading route
-//                                  GET /api/onpremise/v1/bench/register (request-context middleware), and
-//                                  beside it a minimal Beast server answering 200 on every path; writes
-//                                  "api <port>" and "minimal <port>" to the ready file and serves until
-//                                  SIGINT or SIGTERM. bench/run.sh drives both servers with wrk.
-#include <benchmark/benchmark.h>
-
+//   http_bench minimal <ready-file> [threads]
+//       the baseline: a minimal asynchronous Beast server that answers 200 with an empty body on every
+//       path, on `threads` I/O threads (default: one per processor), nothing logged. Its best case: a
+//       plain socket without time-outs, and no strand (a connection has one operation pending at a time).
+//       Writes "minimal <port>" to the ready file and serves until SIGINT or SIGTERM.
+//   http_bench idle <port> <count> <ready-file>
+//       opens <count> connections to 127.0.0.1:<port> that send nothing, writes "idle <opened>" to the
+//       ready file and holds them until SIGINT or SIGTERM.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -17,6 +17,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +27,6 @@
 #include <thread>
 #include <vector>
 
-#include "libs/platform/kv/temp_dir.h"
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
-
 namespace {
 
 namespace net = boost::asio;
@@ -40,43 +34,10 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
 
-// ---- route lookup ----
-
-void BM_RouterFind(benchmark::State& state) {
-  HTTP_API::Router router;
-  HTTP_API::Group api = router.Root().NewGroup("/api/onpremise/v1");
-  const char* groups[] = {"accounts", "configs", "payment_types", "products", "printout", "printout_preview",
-                          "cash_registers", "split_bills", "pos", "payment_integrations", "returnable_packaging",
-                          "notices", "gas_station", "time_log", "employee_time", "tables", "finish_orders", "wolt"};
-  auto ok = [](HTTP_API::Request& r) { r.Status(200); };
-  for (const char* g : groups) {
-    HTTP_API::Group group = api.NewGroup(std::string("/") + g);
-    group.GET("/", {ok});
-    group.GET("/:id", {ok});
-    group.POST("/:id/items/:item_id", {ok});
-    group.GET("/summary/daily", {ok});
-  }
-  HTTP_API::Group bills = api.NewGroup("/bills");
-  bills.GET("/:bill_uuid", {ok});
-  bills.PUT("/:bill_uuid/product/:product_uuid/quantity/:quantity", {ok});
-  const std::string paths[] = {"/api/onpremise/v1/ping", "/api/onpremise/v1/wolt/summary/daily",
-                               "/api/onpremise/v1/bills/7c9e6679-7425-40de-944b-e07fc1f90ae7",
-                               "/api/onpremise/v1/tables/5f0000000000000000000001"};
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const std::string& path = paths[i++ % 4];
-    auto match = router.Find(http::verb::get, path, path);
-    benchmark::DoNotOptimize(match);
-  }
-}
-BENCHMARK(BM_RouterFind);
-
-// ---- the minimal server: the floor the real one is measured against ----
-
 class MinimalSession : public std::enable_shared_from_this<MinimalSession> {
  public:
   explicit MinimalSession(tcp::socket socket) : stream_(std::move(socket)) {
-    stream_.socket().set_option(tcp::no_delay(true));
+    stream_.set_option(tcp::no_delay(true));
   }
   void Read() {
     request_ = {};
@@ -92,83 +53,94 @@ class MinimalSession : public std::enable_shared_from_this<MinimalSession> {
   }
 
  private:
-  beast::tcp_stream stream_;
+  tcp::socket stream_;  // no time-outs: a plain socket costs less than Beast's stream
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   http::response<http::empty_body> response_;
 };
 
 void acceptMinimal(tcp::acceptor& acceptor, net::io_context& ioc) {
-  acceptor.async_accept(net::make_strand(ioc), [&](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(ioc, [&](beast::error_code ec, tcp::socket socket) {
     if (!ec) std::make_shared<MinimalSession>(std::move(socket))->Read();
     acceptMinimal(acceptor, ioc);
   });
 }
 
-int serve(const char* readyFile) {
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// Blocks SIGINT and SIGTERM here so that waitForStop receives them.
+sigset_t blockStopSignals() {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGINT);
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  return stop;
+}
 
-  platform::kv::TempDir dir;
-  ::setenv("DB_PATH", dir.File("bolt.db").c_str(), 1);
-  auto store = BoltDB::BoltDB::New();
-  if (!store || !(*store)->Init()) return std::fprintf(stderr, "store failed\n"), 1;
-  const platform::Context ctx;
-  auto config = (*store)->GetDatabaseConfig(ctx);
-  if (!config || !(*store)->SetUpSchema(ctx, config->CurrentlyUsedDatabase)) return 1;
-  DataStructures::CashRegisterWithBusinessUnit cashRegister;
-  cashRegister.Id = platform::ObjectId::New();
-  cashRegister.Language = "sl";
-  cashRegister.Timezone = "Europe/Ljubljana";
-  if (!(*store)->CreateCashRegister(ctx, config->CurrentlyUsedDatabase, cashRegister)) return 1;
+void writeReady(const char* readyFile, const std::string& text) {
+  const std::string temporary = std::string(readyFile) + ".tmp";
+  {
+    std::ofstream ready(temporary);
+    ready << text << "\n";
+  }
+  std::rename(temporary.c_str(), readyFile);
+}
 
-  Logic::Collaborators with;
-  with.db = *store;
-  with.mutexLock = std::make_shared<MutexLock::Controller>();
-  auto logic = Logic::NewController(ctx, std::move(with));
-  if (!logic) return 1;
-  HTTP_API::Options options;
-  options.Address = "127.0.0.1:0";
-  options.ExtraRoutes = [](HTTP_API::Group& api) {
-    api.GET("/bench/register", {[](HTTP_API::Request& r) {
-              const auto* id = r.Ctx().ValueAs<platform::ObjectId>(usercontext::CashRegisterIdCtxKey);
-              r.JSON(200, "{\"id\":\"" + (id ? id->Hex() : std::string()) + "\"}");
-            }});
-  };
-  HTTP_API::Controller api(*logic, options);
-  if (!api.Start(ctx)) return 1;
-
-  const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
+int serveMinimal(const char* readyFile, std::size_t threads) {
+  const sigset_t stop = blockStopSignals();
+  raiseDescriptorLimit();
   net::io_context ioc;
   tcp::acceptor acceptor(ioc, {net::ip::make_address("127.0.0.1"), 0});
   acceptMinimal(acceptor, ioc);
   std::vector<std::thread> running;
   for (std::size_t i = 0; i < threads; ++i) running.emplace_back([&] { ioc.run(); });
-
-  {
-    std::ofstream ready(std::string(readyFile) + ".tmp");
-    ready << "api " << api.Port() << "\nminimal " << acceptor.local_endpoint().port() << "\n";
-  }
-  std::rename((std::string(readyFile) + ".tmp").c_str(), readyFile);
-
+  writeReady(readyFile, "minimal " + std::to_string(acceptor.local_endpoint().port()));
   int received = 0;
   sigwait(&stop, &received);
-  api.Stop();
   ioc.stop();
   for (auto& t : running) t.join();
-  (void)(*store)->Close();
-  std::_Exit(0);  // handler threads of the API may still be parked; nothing needs tearing down
+  return 0;
+}
+
+int holdIdle(unsigned port, int count, const char* readyFile) {
+  const sigset_t stop = blockStopSignals();
+  raiseDescriptorLimit();
+  net::io_context ioc;
+  std::vector<tcp::socket> sockets;
+  for (int i = 0; i < count; ++i) {
+    tcp::socket socket(ioc);
+    beast::error_code ec;
+    socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    if (ec) {
+      std::fprintf(stderr, "idle connection %d: %s\n", i, ec.message().c_str());
+      break;
+    }
+    sockets.push_back(std::move(socket));
+  }
+  writeReady(readyFile, "idle " + std::to_string(sockets.size()));
+  int received = 0;
+  sigwait(&stop, &received);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "serve") == 0) return serve(argv[2]);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "minimal") == 0) {
+    const int threads = argc == 4 ? std::atoi(argv[3]) : 0;
+    return serveMinimal(argv[2], threads > 0 ? static_cast<std::size_t>(threads)
+                                             : std::max(2u, std::thread::hardware_concurrency()));
+  }
+  if (argc == 5 && std::strcmp(argv[1], "idle") == 0) {
+    return holdIdle(static_cast<unsigned>(std::atoi(argv[2])), std::atoi(argv[3]), argv[4]);
+  }
+  std::fprintf(stderr, "usage: http_bench minimal <ready-file> [threads] | http_bench idle <port> <count> <ready-file>\n");
+  return 2;
 }

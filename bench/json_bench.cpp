@@ -1,9 +1,14 @@
 // Record codec against Boost.JSON on a bill-sized record (~40 fields, nested lists, ~3 KB of JSON).
-// Decode is compared with boost::json::parse of the same text, encode with boost::json::serialize of
-// the parsed value: the codec does strictly more work (typed fields, key matching), so the ratios
+// Decode is compared with Boost.JSON parsing the same text into its DOM, encode with Boost.JSON
+// serializing the parsed value. Boost.JSON gets its best case: one parser and one serializer reused for
+// every iteration, the DOM in a monotonic resource over a reused buffer (no allocation per parse), and
+// the text written into a reused string, as the codec's encoder writes into one. The codec does strictly
+// more work (typed fields, key matching, building the record's own strings and lists), so the ratios
 // show what the typed layer costs.
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
+
+#include <algorithm>
 
 #include "libs/platform/json/codec.h"
 
@@ -130,8 +135,13 @@ void BM_CodecDecode(benchmark::State& state) {
 }
 
 void BM_BoostParse(benchmark::State& state) {
+  boost::json::parser parser;
+  static unsigned char arena[64 * 1024];
   for (auto _ : state) {
-    auto v = boost::json::parse(text());
+    boost::json::monotonic_resource resource(arena, sizeof arena);
+    parser.reset(&resource);
+    parser.write(text());
+    auto v = parser.release();
     benchmark::DoNotOptimize(v);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
@@ -150,9 +160,19 @@ void BM_CodecEncode(benchmark::State& state) {
 
 void BM_BoostSerialize(benchmark::State& state) {
   const boost::json::value v = boost::json::parse(text());
+  boost::json::serializer serializer;
+  std::string out;
   for (auto _ : state) {
-    auto s = boost::json::serialize(v);
-    benchmark::DoNotOptimize(s.data());
+    out.clear();
+    serializer.reset(&v);
+    while (!serializer.done()) {
+      const std::size_t used = out.size();
+      const std::size_t room = std::max<std::size_t>(out.capacity() - used, 4096);
+      out.resize_and_overwrite(used + room, [&](char* data, std::size_t) {
+        return used + serializer.read(data + used, room).size();
+      });
+    }
+    benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }

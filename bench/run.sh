@@ -1,47 +1,110 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary of the build tree, then drives the HTTP frame with wrk.
-# Numbers vary with the machine: compare within one run.
+# Runs every Google Benchmark binary of the build tree, then measures the shipped service binary over HTTP
+# with wrk against a minimal Beast server (bench/http_bench.cpp).
+#
+# HTTP: the service runs as `make run` starts it (build/bin/onpremise-api, a fresh store file in a temporary
+# folder through DB_PATH, SERVER_PORT_TESTING=127.0.0.1:<port>, its console output to a file; the error
+# tracker and APM addresses are cleared so that no report leaves the machine). Measured, interleaved in
+# rounds (HTTP_ROUNDS, default 3, of WRK_DURATION, default 10s, each), at each of HTTP_CONNECTIONS (default
+# "64 1024") connections, first alone and then with HTTP_IDLE (default 2000) idle connections open to each
+# server beside the load:
+#   minimal    GET / on the minimal server
+#   ping       GET /api/onpremise/v1/ping on the service (the engine middleware, the request log line)
+#   store      GET $STORE_TARGET on the service: a route that reads the store when the binary has one
+#              (e.g. STORE_TARGET=/api/onpremise/v1/cash_registers/); by default an unknown path under the
+#              API, /api/onpremise/v1/bench/unknown (the engine middleware and the not-found answer, 404)
+# Reported: the median of the rounds with their spread (min-max), and the medians' ratios to the minimal
+# server's at the same connection count. Numbers vary with the machine and its load: compare within one run.
+# HTTP_ONLY=1 skips the Google Benchmark binaries; SERVICE=<binary> measures another build of the service;
+# MINIMAL_THREADS sets the minimal server's I/O threads (default: one per processor).
 set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*_bench; do
-  [ -x "$b" ] || continue
+  [ -x "$b" ] && [ -z "${HTTP_ONLY:-}" ] || continue
+  [ "$(basename "$b")" = http_bench ] && continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done
 
-# ---- HTTP under wrk: the real server's routes against a minimal Beast server of the same binary ----
-if ! command -v wrk >/dev/null || [ ! -x "$build/bench/http_bench" ]; then
-  echo "== wrk: skipped (wrk or http_bench missing)"
+service=${SERVICE:-$build/bin/onpremise-api}
+helper=$build/bench/http_bench
+if ! command -v wrk >/dev/null || [ ! -x "$helper" ] || [ ! -x "$service" ]; then
+  echo "== wrk: skipped (wrk, $helper or $service missing)"
   exit 0
 fi
+
+rounds=${HTTP_ROUNDS:-3}
+duration=${WRK_DURATION:-10s}
+threads=${WRK_THREADS:-8}
+idle_count=${HTTP_IDLE:-2000}
+connection_counts=${HTTP_CONNECTIONS:-64 1024}
+
 work=$(mktemp -d)
-server_pid=""
+service_pid=""
+pids=()
 cleanup() {
-  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-    kill -TERM "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in "${pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
-"$build/bench/http_bench" serve "$work/ready" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 200); do
-  [ -f "$work/ready" ] && break
-  sleep 0.05
+# True when GET <path> on 127.0.0.1:<port> answers 200.
+answers() {
+  local line=""
+  exec 3<>"/dev/tcp/127.0.0.1/$1" 2>/dev/null || return 1
+  printf 'GET %s HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n' "$2" >&3
+  IFS= read -r -t 5 line <&3 || true
+  exec 3>&-
+  [[ $line == "HTTP/1.1 200 "* ]]
+}
+
+# Waits for <file> to appear (a helper's ready file).
+await_file() {
+  for _ in $(seq 1 400); do
+    [ -f "$1" ] && return 0
+    sleep 0.05
+  done
+  echo "no $1"
+  return 1
+}
+
+# The service, on a port of its choice among a few random ones (another process may hold one).
+for _ in $(seq 1 10); do
+  service_port=$((20000 + RANDOM % 30000))
+  env -u SENTRY_DSN -u ELASTIC_APM_SERVER_URL DB_PATH="$work/bolt.db" SERVER_PORT_TESTING="127.0.0.1:$service_port" \
+    "$service" >"$work/service.log" 2>"$work/service.err" &
+  service_pid=$!
+  pids+=("$service_pid")
+  for _ in $(seq 1 200); do
+    answers "$service_port" /api/onpremise/v1/ping && break 2
+    kill -0 "$service_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -TERM "$service_pid" 2>/dev/null || true
+  wait "$service_pid" 2>/dev/null || true
+  service_pid=""
 done
-[ -f "$work/ready" ] || { echo "http_bench serve did not start"; cat "$work/server.log"; exit 1; }
-api_port=$(awk '$1 == "api" {print $2}' "$work/ready")
-minimal_port=$(awk '$1 == "minimal" {print $2}' "$work/ready")
+[ -n "$service_pid" ] || { echo "the service did not start"; cat "$work/service.err"; exit 1; }
 
-connections=64
-duration=${WRK_DURATION:-5s}
-threads=${WRK_THREADS:-4}
+"$helper" minimal "$work/minimal.ready" ${MINIMAL_THREADS:-} >"$work/minimal.log" 2>&1 &
+pids+=("$!")
+await_file "$work/minimal.ready"
+minimal_port=$(awk '$1 == "minimal" {print $2}' "$work/minimal.ready")
 
-# Prints "<requests per second> <p99 in ms>" of one wrk run.
+declare -A url=(
+  [minimal]="http://127.0.0.1:$minimal_port/"
+  [ping]="http://127.0.0.1:$service_port/api/onpremise/v1/ping"
+  [store]="http://127.0.0.1:$service_port${STORE_TARGET:-/api/onpremise/v1/bench/unknown}"
+)
+targets=(minimal ping store)
+
+# Prints "<requests per second> <p99 in ms> <socket errors> <non-2xx/3xx answers>" of one wrk run.
 measure() {
-  wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1" >"$work/wrk.txt"
+  wrk -t"$threads" -c"$2" -d"$3" --latency "$1" >"$work/wrk.txt" 2>&1 || true
   awk '
     function ms(v) {
       if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
@@ -51,17 +114,79 @@ measure() {
     }
     $1 == "Requests/sec:" { rps = $2 }
     $1 == "99%" { p99 = ms($2) }
-    END { printf "%.0f %.3f\n", rps, p99 }
+    $1 == "Socket" && $2 == "errors:" { errors = $4 + $6 + $8 + $10 }
+    $1 == "Non-2xx" { other = $5 }
+    END { printf "%.0f %.3f %d %d\n", rps, p99, errors, other }
   ' "$work/wrk.txt"
 }
 
-echo "== wrk: $connections connections, $threads threads, $duration per run, loopback"
-read -r min_rps min_p99 < <(measure "http://127.0.0.1:$minimal_port/")
-read -r ping_rps ping_p99 < <(measure "http://127.0.0.1:$api_port/api/onpremise/v1/ping")
-read -r store_rps store_p99 < <(measure "http://127.0.0.1:$api_port/api/onpremise/v1/bench/register")
-printf "%-44s %12s %10s %14s %12s\n" "target" "requests/s" "p99 ms" "rps/minimal" "p99/minimal"
-row() { awk -v n="$1" -v r="$2" -v p="$3" -v mr="$min_rps" -v mp="$min_p99" \
-  'BEGIN { printf "%-44s %12.0f %10.3f %14.2f %12.2f\n", n, r, p, r / mr, p / mp }'; }
-row "minimal Beast server (200, no work)" "$min_rps" "$min_p99"
-row "GET /ping (engine middleware)" "$ping_rps" "$ping_p99"
-row "GET /bench/register (request context, store)" "$store_rps" "$store_p99"
+process_line() {
+  awk -v key="$2" '$1 == key {print $2, $3}' "/proc/$1/status" | tr -d '\n'
+}
+
+results=$work/results.txt
+: >"$results"
+idle_pids=()
+for idle in 0 "$idle_count"; do
+  if [ "$idle" -gt 0 ]; then
+    for target in service minimal; do
+      port=$service_port
+      [ "$target" = minimal ] && port=$minimal_port
+      "$helper" idle "$port" "$idle" "$work/idle-$target.ready" >"$work/idle-$target.log" 2>&1 &
+      idle_pids+=("$!")
+      pids+=("$!")
+      await_file "$work/idle-$target.ready"
+      echo "== $(cat "$work/idle-$target.ready") connections open to the $target server"
+    done
+  fi
+  for connections in $connection_counts; do
+    for target in "${targets[@]}"; do measure "${url[$target]}" "$connections" 2s >/dev/null; done  # warm-up
+    for round in $(seq 1 "$rounds"); do
+      for i in "${!targets[@]}"; do
+        # Each round starts with another target, so that no target always follows the same one.
+        target=${targets[$(((i + round) % ${#targets[@]}))]}
+        read -r rps p99 errors other < <(measure "${url[$target]}" "$connections" "$duration")
+        echo "$idle $connections $target $rps $p99 $errors $other" | tee -a "$results"
+      done
+    done
+  done
+  echo "== service with $idle idle connections: $(process_line "$service_pid" Threads:) threads," \
+    "$(process_line "$service_pid" VmRSS:) resident"
+  for pid in "${idle_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  idle_pids=()
+done
+
+echo
+echo "== wrk: $threads threads, $rounds rounds of $duration, loopback; median (min-max) of the rounds"
+awk '
+  function median(list, n,    sorted, i, j, t) {
+    for (i = 1; i <= n; i++) sorted[i] = list[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+      t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+    }
+    lo = sorted[1]; hi = sorted[n]
+    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+  }
+  {
+    key = $1 " " $2 " " $3
+    if (!(key in count)) order[++keys] = key
+    n = ++count[key]
+    rps[key, n] = $4; p99[key, n] = $5; errors[key] += $6; other[key] += $7
+  }
+  END {
+    printf "%5s %6s %-8s %26s %28s %8s %8s %8s\n", "idle", "conns", "target", "requests/s", "p99 ms", "rps/min", "p99/min", "errors"
+    for (k = 1; k <= keys; k++) {
+      key = order[k]; split(key, part, " "); n = count[key]
+      for (i = 1; i <= n; i++) { r[i] = rps[key, i]; p[i] = p99[key, i] }
+      mr[key] = median(r, n); rlo = lo; rhi = hi
+      mp[key] = median(p, n); plo = lo; phi = hi
+      base = part[1] " " part[2] " minimal"
+      printf "%5s %6s %-8s %10.0f (%6.0f-%6.0f) %10.3f (%7.3f-%7.3f) %8.2f %8.2f %8d\n", part[1], part[2], part[3],
+        mr[key], rlo, rhi, mp[key], plo, phi, mr[key] / mr[base], mp[key] / mp[base], errors[key]
+    }
+  }
+' < <(sort -s -k1,1n -k2,2n -k3,3 "$results" | awk '{ t = $3 == "minimal" ? 0 : $3 == "ping" ? 1 : 2; print t, $0 }' | sort -s -k2,2n -k3,3n -k1,1n | cut -d" " -f2-)
+echo "== service log: $(wc -l <"$work/service.log") lines, $(grep -c '^\[SENTRY CONSOLE\]' "$work/service.log" || true) error reports"

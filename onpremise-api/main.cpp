@@ -7,8 +7,11 @@
 // accepting and finishes its requests (at most 3 s), the store is closed, pending error reports are flushed
 // (at most 5 s), and the process exits with status 1. A start-up that fails says why on the error output
 // and exits with status 1 after the same close and flush.
+// Console output is buffered and written out a few times a second, and in full before the process exits
+// either way.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +51,31 @@ std::string envOr(const char* name, const char* fallback) {
   return value != nullptr ? value : fallback;
 }
 
+// Console output: one buffer for stdout, written out when full, kFlushInterval after a line at the latest, and
+// at the end of the process. A request's log line then costs no system call, and lines keep the order in
+// which they were printed, since every line goes through the same stream.
+constexpr std::size_t kStdoutBuffer = 64 * 1024;
+constexpr auto kFlushInterval = std::chrono::milliseconds(250);
+
+void bufferStdout() {
+  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
+  std::thread([] {
+    for (;;) {
+      std::this_thread::sleep_for(kFlushInterval);
+      std::fflush(stdout);
+    }
+  }).detach();
+}
+
+// Every connection holds a descriptor: the soft limit goes up to the hard one, so that the number of
+// clients the service can hold is the system's, not the shell's default.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::fprintf(stderr, "raising the descriptor limit failed\n");
+}
+
 // The interrupt queue: the signal handler writes one byte, the stop watcher reads the first.
 int interruptPipe[2] = {-1, -1};
 
@@ -79,6 +107,7 @@ void waitForInterrupt() {
 }
 
 int startUpFailed(const std::string& what, const platform::Error& err) {
+  std::fflush(stdout);  // what was printed before comes first on a shared console
   std::fprintf(stderr, "start-up failed: %s: %s\n", what.c_str(), err.Message().c_str());
   return kExitStatus;
 }
@@ -152,7 +181,8 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
 }  // namespace
 
 int main() {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  bufferStdout();
+  raiseDescriptorLimit();
 
   if (auto r = platform::sentry::Init(platform::sentry::OptionsFromEnvironment()); !r) {
     std::printf("sentry.Init: %s\n", r.error().Message().c_str());
@@ -179,6 +209,7 @@ int main() {
     if (auto closed = store->Close(); !closed) platform::sentry::CaptureException(closed.error());
   }
   if (!fault.empty()) {
+    std::fflush(stdout);
     std::fprintf(stderr, "fault: %s\n", fault.c_str());
     platform::sentry::CaptureException(platform::Error::New("fault: " + fault));
     status = kExitStatus;

@@ -53,7 +53,10 @@ platform::Result<void> Controller::Start(const platform::Context& startCtx) {
     return listening;
   }
   server->Serve();
-  const std::size_t threads = options.IOThreads != 0 ? options.IOThreads : processors;
+  // The I/O threads only accept and read request heads; handlers run on the pool. More of them than a
+  // quarter of the processors contend in the I/O scheduler more than they add (measured with the HTTP bench).
+  const std::size_t threads =
+      options.IOThreads != 0 ? options.IOThreads : std::max<std::size_t>(2, std::thread::hardware_concurrency() / 4);
   for (std::size_t i = 0; i < threads; ++i) ioThreads.emplace_back([this] { ioc.run(); });
   return {};
 }

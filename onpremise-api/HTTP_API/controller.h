@@ -53,7 +53,7 @@ struct Options {
   std::function<void(Group& api)> ExtraRoutes;
   WebSocket::HubOptions Hub;
   std::chrono::milliseconds ShutdownTimeout = std::chrono::seconds(3);
-  std::size_t IOThreads = 0;  // 0: one per processor, at least two
+  std::size_t IOThreads = 0;  // 0: a quarter of the processors, at least two
   ServerOptions Server;
 };
 

@@ -14,20 +14,48 @@
 
 namespace HTTP_API {
 
+namespace {
+
+// The local wall-clock time as the log line writes it. Formatting it costs a time-zone lookup under the C
+// library's lock, so each thread keeps the text of the current second.
+const char* logTime() {
+  thread_local std::time_t second = -1;
+  thread_local char text[32] = {};
+  const std::time_t now = std::time(nullptr);
+  if (now != second) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, "%Y/%m/%d - %H:%M:%S", &local);
+    second = now;
+  }
+  return text;
+}
+
+}  // namespace
+
 Handler RequestLogger() {
   return [](Request& r) {
     const auto started = std::chrono::steady_clock::now();
     r.Next();
     const auto latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y/%m/%d - %H:%M:%S", &local);
-    // One write per line, so lines of concurrent requests never mix.
-    std::string target(r.Target());
-    std::printf("[HTTP] %s | %3u | %12.3fms | %15s | %-7.*s \"%s\"\n", when, r.StatusCode(), latency.count(),
-                r.ClientIP().c_str(), static_cast<int>(r.MethodName().size()), r.MethodName().data(), target.c_str());
+    // The line is formatted outside the stream's lock and handed over whole, so that lines of concurrent
+    // requests never mix; stdout's buffer (main) writes them out.
+    const auto format = [&](char* out, std::size_t size) {
+      return std::snprintf(out, size, "[HTTP] %s | %3u | %12.3fms | %15s | %-7.*s \"%.*s\"\n", logTime(),
+                           r.StatusCode(), latency.count(), r.ClientIP().c_str(),
+                           static_cast<int>(r.MethodName().size()), r.MethodName().data(),
+                           static_cast<int>(r.Target().size()), r.Target().data());
+    };
+    char line[512];
+    const int length = format(line, sizeof line);
+    if (length < 0) return;
+    if (static_cast<std::size_t>(length) < sizeof line) {
+      std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+      return;
+    }
+    std::string longLine(static_cast<std::size_t>(length) + 1, '\0');
+    format(longLine.data(), longLine.size());
+    std::fwrite(longLine.data(), 1, static_cast<std::size_t>(length), stdout);
   };
 }
 

@@ -8,10 +8,10 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <poll.h>
@@ -22,6 +22,9 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <exception>
+#include <optional>
+#include <stdexcept>
 
 #include "libs/platform/sentry/capture.h"
 
@@ -84,12 +87,10 @@ class DeadlineStream {
  public:
   explicit DeadlineStream(tcp::socket& socket) : socket_(socket) {}
 
+  void ExpiresAt(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
   void ExpiresAfter(std::chrono::steady_clock::duration timeout) {
-    deadline_ = std::chrono::steady_clock::now() + timeout;
+    ExpiresAt(std::chrono::steady_clock::now() + timeout);
   }
-
-  // Waits until the socket has something to read (data, the peer's end, an error).
-  bool WaitReadable(beast::error_code& ec) { return wait(POLLIN, ec); }
 
   template <class MutableBuffers>
   std::size_t read_some(const MutableBuffers& buffers, beast::error_code& ec) {
@@ -154,92 +155,188 @@ class DeadlineStream {
   std::chrono::steady_clock::time_point deadline_;
 };
 
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A read buffer that grew beyond this for one request is given back before the connection waits for
+// the next, so that idle connections stay small.
+constexpr std::size_t kKeptBuffer = 16 * 1024;
+// How long the rest of a refused request is read and dropped before the connection closes: closing
+// with unread data would reset the connection and could cost the client the answer.
+constexpr auto kLingerTime = std::chrono::seconds(1);
+// How often the deadlines of connections waiting on the I/O threads are checked.
+constexpr auto kSweepInterval = std::chrono::milliseconds(250);
+
+using RequestParser = http::request_parser<http::string_body>;
+
+// Hands the buffered bytes to the parser. Beast's field table throws on a header field it can't hold
+// (over 64 KiB) instead of failing; that is refused like any head over the limit.
+beast::error_code feed(RequestParser& parser, beast::flat_buffer& buffer) {
+  beast::error_code ec;
+  try {
+    buffer.consume(parser.put(buffer.data(), ec));
+  } catch (const std::length_error&) {
+    ec = http::error::header_limit;
+  } catch (const std::exception&) {
+    ec = http::error::bad_value;
+  }
+  if (ec == http::error::need_more) ec.clear();
+  return ec;
+}
+
+// The status a request that could not be read is refused with; 0 when nothing is answered (the client
+// left or went silent, the socket failed).
+unsigned refusalStatus(const beast::error_code& ec) {
+  if (ec == http::error::header_limit) return 431;
+  if (ec == http::error::body_limit || ec == http::error::buffer_overflow) return 413;
+  if (ec == http::error::end_of_stream || ec == http::error::partial_message) return 0;
+  return ec.category() == http::make_error_code(http::error::bad_target).category() ? 400 : 0;
+}
+
 }  // namespace
 
-// Served on a worker thread of its own from the first request to the end of the connection: the request
-// is read, handled and answered on that thread, without a hand-off between threads.
-class Server::Session {
+// One connection. Its parts run one after the other, never at once: the wait for a request's head on
+// the I/O threads (the connection's strand), serving the request on a worker thread, then either the
+// next wait or the end. Refusals and the lingering close run on the strand too. The stop and the time-
+// outs reach a connection from other threads only through shutdown(2) of its socket, under `mu_`.
+class Server::Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Server& server, tcp::socket socket)
-      : server_(server), clientIP_(clientAddress(socket)), socket_(std::move(socket)), stream_(socket_) {
+      : server_(server),
+        registry_(server.registry_),
+        clientIP_(clientAddress(socket)),
+        socket_(std::move(socket)),
+        stream_(socket_),
+        buffer_(server.options_.headerLimit) {
     // Small answers and notices go out at once rather than wait for the peer's delayed acknowledgement.
     beast::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
     socket_.non_blocking(true, ignored);
+    std::lock_guard lock(registry_->mu);
+    registry_->sessions.insert(this);
   }
 
-  void Run() {
-    while (serveOne()) {
+  // Whatever ended the connection, it leaves the registry here, before any of its parts is destroyed.
+  ~Session() {
+    std::lock_guard lock(registry_->mu);
+    registry_->sessions.erase(this);
+  }
+
+  // Waits for the next request's head without a thread of its own; called after accept and after each
+  // answer on a kept-alive connection.
+  void ReadHead() {
+    bool stop = false;
+    {
+      std::lock_guard lock(mu_);
+      if (closed_) return;
+      stop = server_.stopping_;
+      waiting_ = !stop;
     }
-    close();
+    if (stop) return close();
+    parser_.emplace();
+    parser_->header_limit(server_.options_.headerLimit);
+    // No body limit yet: the route decides whether the body is read at all (serve).
+    parser_->body_limit(boost::none);
+    readStarted_ = std::chrono::steady_clock::now();
+    arm(server_.options_.readTimeout);
+    headStep();
   }
 
-  // At shutdown: a connection that waits for its next request is closed; one in the middle of a request
-  // ends after answering it.
+  // At shutdown: a connection that waits for a request is closed; one in the middle of a request ends
+  // after answering it.
   void CloseIfWaiting() {
     std::lock_guard lock(mu_);
     if (waiting_ && !closed_) ::shutdown(socket_.native_handle(), SHUT_RD);
   }
 
-  // Ends the connection whatever it is doing; its thread then fails its read or write and returns.
+  // Ends the connection whatever it is doing; its pending read or write fails and the connection closes.
   void Cut() {
     std::lock_guard lock(mu_);
     if (!closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
   }
 
  private:
-  // One request and its answer; false when the connection ends or was handed over.
-  bool serveOne() {
-    stream_.ExpiresAfter(server_.options_.readTimeout);
-    if (!awaitRequest()) return false;
-    http::request_parser<http::string_body> parser;
-    parser.header_limit(server_.options_.headerLimit);
-    parser.body_limit(server_.options_.bodyLimit);
-    beast::error_code ec;
-    http::read(stream_, buffer_, parser, ec);
-    if (ec) {
-      if (ec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
-          ec != http::error::end_of_stream && ec != http::error::partial_message) {
-        refuse(ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400);
+  // Parses what has arrived and reads more until the head is complete.
+  void headStep() {
+    if (buffer_.size() > 0) {
+      if (auto ec = feed(*parser_, buffer_)) return refuseOrClose(ec);
+      if (parser_->is_header_done()) return headDone();
+    }
+    const std::size_t size = beast::read_size(buffer_, kReadChunk);
+    if (size == 0) return refuseOrClose(http::error::buffer_overflow);
+    socket_.async_read_some(buffer_.prepare(size),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->buffer_.commit(n);
+                              if (ec) return self->close();
+                              self->headStep();
+                            });
+  }
+
+  // The head is complete: the request goes to a worker thread.
+  void headDone() {
+    disarm();
+    {
+      std::lock_guard lock(mu_);
+      waiting_ = false;
+    }
+    server_.begin();
+    server_.pool_.Submit([self = shared_from_this()] { self->serve(); });
+  }
+
+  // On a worker thread: the route decides about the body, the chain runs, the answer is written.
+  void serve() {
+    struct Ending {
+      Server& server;
+      ~Ending() { server.end(); }
+    } ending{server_};
+
+    RequestParser& parser = *parser_;
+    bool unread = !parser.is_done();  // a body was announced and has not been read
+    Request request(unread ? BeastRequest(parser.get().base()) : parser.release(), clientIP_, server_.base_);
+    if (unread) {
+      const auto match = server_.router_.Find(request.Method(), request.Path(), request.Target());
+      if (match.outcome == Router::Outcome::Found) {
+        if (auto ec = readBody(parser)) return refuseOrClose(ec);
+        request.request_.body() = std::move(parser.get().body());
+        unread = false;
       }
-      return false;
     }
 
     stream_.ExpiresAfter(server_.options_.writeTimeout);
-    server_.begin();
-    Request request(parser.release(), clientIP_, server_.base_);
     server_.handle(request);
-    if (request.hijacker_) {
-      handOver(request);
-      return false;
-    }
+    if (request.hijacker_) return handOver(request);
     BeastResponse& response = request.response_;
-    response.keep_alive(request.request_.keep_alive() && !server_.stopping_);
+    response.keep_alive(request.request_.keep_alive() && !server_.stopping_ && !unread);
     response.prepare_payload();
+    beast::error_code ec;
     http::write(stream_, response, ec);
-    server_.end();
-    return !ec && response.keep_alive();
+    if (ec) return close();
+    if (!response.keep_alive()) return unread ? linger() : close();
+    if (buffer_.size() == 0 && buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
+    ReadHead();
   }
 
-  // Waits for the first byte of the next request, unless it is buffered already; a connection that waits
-  // here when the server stops is closed (CloseIfWaiting).
-  bool awaitRequest() {
-    {
-      std::lock_guard lock(mu_);
-      if (server_.stopping_) return false;
-      waiting_ = true;
+  // Reads the body with blocking calls, within the request's read time-out.
+  beast::error_code readBody(RequestParser& parser) {
+    const std::uint64_t limit = server_.options_.bodyLimit;
+    if (auto length = parser.content_length(); length && *length > limit) return http::error::body_limit;
+    parser.body_limit(limit);
+    parser.eager(true);
+    stream_.ExpiresAt(readStarted_ + server_.options_.readTimeout);
+    for (;;) {
+      if (buffer_.size() > 0) {
+        if (auto ec = feed(parser, buffer_)) return ec;
+        if (parser.is_done()) return {};
+      }
+      const std::size_t size = beast::read_size(buffer_, kReadChunk);
+      if (size == 0) return http::error::buffer_overflow;
+      beast::error_code ec;
+      buffer_.commit(stream_.read_some(buffer_.prepare(size), ec));
+      if (ec == net::error::eof) return http::error::partial_message;
+      if (ec) return ec;
     }
-    beast::error_code ec;
-    const bool ready = buffer_.size() > 0 || stream_.WaitReadable(ec);
-    std::lock_guard lock(mu_);
-    waiting_ = false;
-    return ready;
   }
 
   // The WebSocket upgrade: the socket goes to the hijacker on the connection's strand, nothing is answered.
   void handOver(Request& request) {
-    server_.end();
-    server_.forget(this);
     std::unique_lock lock(mu_);
     closed_ = true;
     beast::error_code ignored;
@@ -253,40 +350,90 @@ class Server::Session {
     });
   }
 
-  // A request that does not parse: the answer names the status, and the connection ends.
-  void refuse(unsigned status) {
-    BeastResponse response(static_cast<http::status>(status), 11);
-    response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.body() = std::to_string(status) + " " + std::string(http::obsolete_reason(response.result()));
-    response.keep_alive(false);
-    response.prepare_payload();
-    stream_.ExpiresAfter(server_.options_.writeTimeout);
-    beast::error_code ignored;
-    http::write(stream_, response, ignored);
+  // A request that can't be read: refused with its status when it has one, and the connection ends.
+  void refuseOrClose(const beast::error_code& ec) {
+    const unsigned status = refusalStatus(ec);
+    if (status == 0) return close();
+    refusal_ = BeastResponse(static_cast<http::status>(status), 11);
+    refusal_.set(http::field::content_type, "text/plain; charset=utf-8");
+    refusal_.body() = std::to_string(status) + " " + std::string(http::obsolete_reason(refusal_.result()));
+    refusal_.keep_alive(false);
+    refusal_.prepare_payload();
+    arm(server_.options_.writeTimeout);
+    http::async_write(socket_, refusal_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      self->linger();
+    });
   }
 
-  void close() {
+  // The answer is out and the client may still be sending: no more is sent, what arrives is dropped until
+  // the client ends too or kLingerTime has passed, then the connection closes.
+  void linger() {
     {
       std::lock_guard lock(mu_);
       if (closed_) return;
-      closed_ = true;
-      beast::error_code ignored;
-      socket_.shutdown(tcp::socket::shutdown_send, ignored);
-      socket_.close(ignored);
+      ::shutdown(socket_.native_handle(), SHUT_WR);
     }
-    server_.forget(this);
+    arm(kLingerTime);
+    drain();
+  }
+
+  void drain() {
+    buffer_.clear();
+    socket_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kReadChunk)),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->close();
+                              self->drain();
+                            });
+  }
+
+  // The deadline of what runs on the I/O threads (the head, a refusal, the lingering close); the server's
+  // sweep shuts the socket down once it has passed (Expire), and the pending read or write fails.
+  void arm(std::chrono::steady_clock::duration timeout) {
+    deadline_.store((std::chrono::steady_clock::now() + timeout).time_since_epoch().count());
+  }
+  void disarm() { deadline_.store(0); }
+
+ public:
+  // Called by the sweep on every session.
+  void ExpireIfLate(std::chrono::steady_clock::time_point now) {
+    const auto late = [&] {
+      const auto deadline = deadline_.load();
+      return deadline != 0 && deadline <= now.time_since_epoch().count();
+    };
+    if (!late()) return;
+    std::lock_guard lock(mu_);
+    if (late() && !closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
+  }
+
+ private:
+  void close() {
+    disarm();
+    std::lock_guard lock(mu_);
+    if (closed_) return;
+    closed_ = true;
+    waiting_ = false;
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    socket_.close(ignored);
   }
 
   Server& server_;
+  const std::shared_ptr<Registry> registry_;
   const std::string clientIP_;
   tcp::socket socket_;
   DeadlineStream stream_;
   beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  std::chrono::steady_clock::time_point readStarted_;
+  BeastResponse refusal_;
 
-  // Guards the socket's descriptor against the stop, which comes from another thread.
+  // Guards the socket's descriptor against the stop and the time-outs, which come from other threads.
   std::mutex mu_;
-  bool waiting_ = false;
+  bool waiting_ = false;  // for a request's head
   bool closed_ = false;
+  // steady_clock ticks; 0: none (while a worker thread serves the request, its stream has the deadline).
+  std::atomic<std::chrono::steady_clock::rep> deadline_{0};
 };
 
 // ---- the server ----
@@ -298,7 +445,8 @@ Server::Server(net::io_context& ioc, const Router& router, WorkerPool& pool, pla
       pool_(pool),
       base_(std::move(base)),
       options_(options),
-      acceptor_(net::make_strand(ioc)) {}
+      acceptor_(net::make_strand(ioc)),
+      sweeper_(acceptor_.get_executor()) {}
 
 Server::~Server() = default;
 
@@ -330,7 +478,22 @@ platform::Result<void> Server::Listen(std::string_view address) {
 }
 
 void Server::Serve() {
-  net::dispatch(acceptor_.get_executor(), [this] { accept(); });
+  net::dispatch(acceptor_.get_executor(), [this] {
+    accept();
+    sweep();
+  });
+}
+
+// The time-outs of connections waiting on the I/O threads, checked a few times a second rather than with a
+// timer each: arming and cancelling a timer for every request would cost more than the request.
+void Server::sweep() {
+  sweeper_.expires_after(kSweepInterval);
+  sweeper_.async_wait([this](beast::error_code ec) {
+    if (ec) return;
+    const auto now = std::chrono::steady_clock::now();
+    forEachSession([&](Session& session) { session.ExpireIfLate(now); });
+    sweep();
+  });
 }
 
 void Server::accept() {
@@ -344,9 +507,7 @@ void Server::accept() {
       });
       return;
     }
-    auto session = std::make_shared<Session>(*this, std::move(socket));
-    track(session);
-    pool_.Submit([session] { session->Run(); });
+    std::make_shared<Session>(*this, std::move(socket))->ReadHead();
     accept();
   });
 }
@@ -364,37 +525,28 @@ void Server::handle(Request& request) const {
   }
 }
 
-void Server::track(const std::shared_ptr<Session>& session) {
-  std::lock_guard lock(mu_);
-  sessions_.emplace(session.get(), session);
+// A session can't be destroyed while the registry's lock is held: its destructor leaves the registry
+// first.
+template <class Act>
+void Server::forEachSession(Act act) {
+  std::lock_guard lock(registry_->mu);
+  for (Session* session : registry_->sessions) act(*session);
 }
 
-void Server::forget(Session* session) {
-  std::lock_guard lock(mu_);
-  sessions_.erase(session);
-}
-
-void Server::begin() {
-  std::lock_guard lock(mu_);
-  ++active_;
-}
+void Server::begin() { ++active_; }
 
 void Server::end() {
-  std::lock_guard lock(mu_);
-  --active_;
-  if (active_ == 0) idle_.notify_all();
+  // Only a stop waits for the count to reach 0 (Shutdown sets stopping_ before it looks at the count).
+  if (--active_ == 0 && stopping_) {
+    std::lock_guard lock(mu_);
+    idle_.notify_all();
+  }
 }
 
-std::size_t Server::Active() {
-  std::lock_guard lock(mu_);
-  return active_;
-}
+std::size_t Server::Active() { return active_; }
 
 void Server::CutConnections() {
-  std::lock_guard lock(mu_);
-  for (auto& [key, weak] : sessions_) {
-    if (auto session = weak.lock()) session->Cut();
-  }
+  forEachSession([](Session& session) { session.Cut(); });
 }
 
 platform::Result<void> Server::Shutdown(std::chrono::milliseconds timeout) {
@@ -403,12 +555,10 @@ platform::Result<void> Server::Shutdown(std::chrono::milliseconds timeout) {
     beast::error_code ignored;
     acceptor_.close(ignored);
   });
+  forEachSession([](Session& session) { session.CloseIfWaiting(); });
   std::unique_lock lock(mu_);
-  for (auto& [key, weak] : sessions_) {
-    if (auto session = weak.lock()) session->CloseIfWaiting();
-  }
   if (!idle_.wait_for(lock, timeout, [&] { return active_ == 0; })) {
-    return platform::Fail("server shutdown: " + std::to_string(active_) + " requests still in progress after " +
+    return platform::Fail("server shutdown: " + std::to_string(active_.load()) + " requests still in progress after " +
                           std::to_string(timeout.count()) + " ms");
   }
   return {};

@@ -1,17 +1,28 @@
 // Server: the HTTP/1.1 server over Boost.Beast that serves a Router.
 //
-// Connections are accepted asynchronously on the I/O threads; each accepted connection is then served
-// on a WorkerPool thread of its own, which reads a request, runs the router's chain and writes the
-// answer with blocking calls, one request after the other. A request thus never changes threads, an
-// I/O thread never waits for a handler, and a handler that blocks holds only its own connection's
-// thread (the pool grows), never another connection. Keep-alive as the client asks.
+// A connection costs a worker thread only while one of its requests is being served. Accepting and
+// reading a request's head (the request line and header fields) happen asynchronously on the I/O
+// threads, so connections that are idle, slow or silent hold nothing but their socket and a small
+// buffer. Once a whole head has arrived the request goes to a WorkerPool thread, which routes it,
+// reads its body (only when the route exists), runs the router's chain and writes the answer with
+// blocking calls; after the answer the connection goes back to waiting on the I/O threads. A handler
+// that blocks thus holds only its own request's thread (the pool grows), never an I/O thread or
+// another connection. Keep-alive as the client asks.
 //
-// Time-outs: reading a request (and waiting for the next one on a kept-alive connection) ends after
-// `readTimeout`; handling and writing its answer together after `writeTimeout`, counted from the end of
-// the request.
+// Limits: a head beyond `headerLimit`, or one header field beyond what the field table can hold,
+// gets 431; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
+// grows beyond `headerLimit`, so a chunk header line or trailer that would need more gets 413 too.
+// Anything else that does not parse gets 400. A refused request's connection is closed; the rest of
+// what the client sends is read and dropped for a moment first, so that the client sees the answer.
+// A request to an unknown path (or one answered by a redirect) is answered without reading its body;
+// when a body was announced the connection is closed after the answer.
 //
-// A connection that a Hijacker takes over (WebSockets) leaves its thread: the socket is handed to the
-// hijacker on the connection's strand and lives on asynchronously on the I/O threads.
+// Time-outs: reading a request, from the wait for its first byte (also on a kept-alive connection)
+// to the end of its body, ends after `readTimeout`; handling and writing its answer together after
+// `writeTimeout`, counted from the end of the request.
+//
+// A connection that a Hijacker takes over (WebSockets) is handed over with its socket on the
+// connection's strand and lives on asynchronously on the I/O threads.
 //
 // Shutdown: stops accepting, closes connections that wait for a request, lets requests in progress end
 // (their answers go out with keep-alive off) and waits for them at most `timeout`. Connections taken over
@@ -19,11 +30,13 @@
 //
 // Thread safety: Listen, Serve and Shutdown are called once each, in this order, from one thread;
 // Shutdown may be called from any thread. Port may be read at any time after Listen. CutConnections may
-// be called from any thread.
+// be called from any thread. The io_context must outlive the Server's I/O: stop its threads before
+// destroying the Server (connections still pending in it then end when it is destroyed).
 #pragma once
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -32,7 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
@@ -44,8 +57,11 @@ namespace HTTP_API {
 struct ServerOptions {
   std::chrono::seconds readTimeout{660};
   std::chrono::seconds writeTimeout{660};
-  std::uint64_t headerLimit = 1 << 20;
-  std::uint64_t bodyLimit = 64 << 20;
+  std::uint32_t headerLimit = 1 << 20;
+  // The largest requests of the API (bill splits, joined lines, catalogue updates) are a few hundred
+  // KiB to a few MiB of JSON; 8 MiB leaves room above them while a request holds at most a few times
+  // that in memory.
+  std::uint64_t bodyLimit = 8 << 20;
 };
 
 // "host:port" as the listen address is written (":8000" = every interface, "" = port 80 of every
@@ -77,12 +93,20 @@ class Server {
  private:
   class Session;
   friend class Session;
+  // The sessions alive now. Shared with the sessions, which leave it when they are destroyed, also
+  // when that happens after the Server (sessions still pending in the io_context).
+  struct Registry {
+    std::mutex mu;
+    std::unordered_set<Session*> sessions;
+  };
 
   void accept();
+  void sweep();
   // Runs the chain of one request on a worker thread.
   void handle(Request& request) const;
-  void track(const std::shared_ptr<Session>& session);
-  void forget(Session* session);
+  // Calls `act` on every session alive, under the registry's lock.
+  template <class Act>
+  void forEachSession(Act act);
   void begin();
   void end();
 
@@ -92,13 +116,14 @@ class Server {
   const platform::Context base_;
   const ServerOptions options_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer sweeper_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
+  const std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
 
-  std::mutex mu_;
+  std::atomic<std::size_t> active_{0};
+  std::mutex mu_;  // for idle_
   std::condition_variable idle_;
-  std::size_t active_ = 0;
-  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
 };
 
 }  // namespace HTTP_API

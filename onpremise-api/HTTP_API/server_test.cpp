@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/HTTP_API/service_binary.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
@@ -237,6 +237,27 @@ TEST_F(StopTest, ReportsRequestsThatOutlastTheDeadline) {
   EXPECT_EQ(shutdownReports(), 1);
   proceed.set_value();
   stuck.get();
+}
+
+// A refused request ends its session like any other: the session leaves the registry, so the stop still
+// reaches the connections that come after it.
+TEST_F(StopTest, ReachesConnectionsOpenedAfterRefusedRequests) {
+  Start();
+  const std::string ping = "GET " + kAPI + "/ping HTTP/1.1\r\nHost: test\r\n";
+  for (int i = 0; i < 20; ++i) {
+    RawConnection refused(port_);
+    ASSERT_TRUE(refused.Write(ping + "X-Big: " + std::string(70000, 'b') + "\r\n\r\n"));
+    EXPECT_EQ(refused.Read().status, 431u);
+    EXPECT_TRUE(refused.ClosedWithin(std::chrono::seconds(5)));
+  }
+  RawConnection waiting(port_);
+  ASSERT_TRUE(waiting.Write(ping + "\r\n"));
+  EXPECT_EQ(waiting.Read().status, 200u);
+
+  http_->Stop();
+  EXPECT_TRUE(waiting.ClosedWithin(std::chrono::seconds(5)));
+  EXPECT_EQ(shutdownReports(), 0);
+  EXPECT_TRUE(Reports().empty()) << Reports().front();
 }
 
 TEST_F(ServiceTest, RequestsAfterTheStoreClosedGetAnError) {

@@ -1,10 +1,14 @@
-// WorkerPool: the threads that serve HTTP connections and run their handlers, so that no handler ever
-// runs on an I/O thread.
+// WorkerPool: the threads that serve HTTP requests and run their handlers, so that no handler ever runs
+// on an I/O thread.
 //
 // The pool is elastic: it keeps `minThreads` threads and starts another one whenever a task arrives and
 // no thread is idle, so a handler that blocks (waiting for the sync lock, a card terminal that takes two
 // minutes to answer) never delays a task of another connection. Threads beyond the minimum end after
 // `idleTime` without work. Only when `maxThreads` are busy do new tasks wait in the queue.
+//
+// A task goes straight to an idle thread, the one that became idle last (its caches are warm); a thread
+// out of work first watches for a task for `spinTime` (at most `maxSpinning` threads at once) before it
+// sleeps, so that under load a task starts without a wake-up through the kernel.
 //
 // A task must not throw; one that does is caught, reported and dropped.
 //
@@ -12,12 +16,14 @@
 // end and drops the queued ones; no Submit may race with it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace HTTP_API {
 
@@ -27,6 +33,8 @@ class WorkerPool {
     std::size_t minThreads = 4;
     std::size_t maxThreads = 1024;
     std::chrono::milliseconds idleTime = std::chrono::seconds(30);
+    std::size_t maxSpinning = 4;
+    std::chrono::microseconds spinTime{50};
   };
 
   explicit WorkerPool(Options options);
@@ -40,18 +48,23 @@ class WorkerPool {
   std::size_t Threads();
 
  private:
+  struct Worker;
+
   // REQUIRES: mu_ is held.
   void startThread();
   void run();
+  // Waits for a task handed to `self`; false after idleTime without one.
+  bool await(Worker& self);
+  static void runTask(std::function<void()>& task);
 
   const Options options_;
   std::mutex mu_;
-  std::condition_variable work_;
   std::condition_variable ended_;
-  std::deque<std::function<void()>> tasks_;
+  std::vector<Worker*> idle_;                 // waiting for a task of their own; the last became idle last
+  std::deque<std::function<void()>> tasks_;  // waiting for a thread
   std::size_t threads_ = 0;
-  std::size_t idle_ = 0;
   bool stopping_ = false;
+  std::atomic<std::size_t> spinning_{0};
 };
 
 }  // namespace HTTP_API

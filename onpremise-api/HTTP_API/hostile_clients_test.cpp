@@ -1,0 +1,170 @@
+// The service binary against clients that try to wear it down: connections that send nothing or send
+// slowly, requests that would make it hold unbounded memory, bodies sent where no route takes them,
+// header fields beyond what the server can hold.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "onpremise-api/HTTP_API/service_binary.h"
+
+namespace HTTP_API {
+namespace {
+
+const std::string kPing = std::string(kAPIPath) + "/ping";
+
+// One request whose head and body a thread of its own writes while the answer is read, as a client that
+// goes on sending after the server has answered would.
+struct Exchange {
+  RawAnswer answer;
+  bool closedAfter = false;  // the server ended the connection after its answer
+};
+
+Exchange sendWhileReading(std::uint16_t port, const std::string& head, const std::string& bodyChunk = {},
+                  std::size_t bodyChunks = 0, bool expectClose = true) {
+  RawConnection connection(port);
+  EXPECT_TRUE(connection.Connected());
+  std::thread sender([&] {
+    if (connection.Write(head)) connection.Write(bodyChunk, bodyChunks);
+  });
+  Exchange result;
+  result.answer = connection.Read(std::chrono::seconds(20));
+  // A refused connection lingers about a second before it closes; a kept-alive one stays open.
+  result.closedAfter = connection.ClosedWithin(expectClose ? std::chrono::seconds(10) : std::chrono::milliseconds(300));
+  connection.Cut();
+  sender.join();
+  return result;
+}
+
+TEST_F(ServiceBinaryTest, IdleAndSlowConnectionsLeaveOthersServed) {
+  const std::size_t limit = RaiseDescriptorLimit();
+  const std::uint16_t port = StartService();
+  const long threadsBefore = Status("Threads");
+
+  // 5000 connections when the descriptor limit allows it (each costs the test and the service one).
+  const std::size_t count = std::min<std::size_t>(5000, limit > 300 ? limit - 200 : 100);
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto connection = std::make_unique<RawConnection>(port);
+    ASSERT_TRUE(connection->Connected()) << i;
+    // Every tenth sends the start of a head and stops there.
+    if (i % 10 == 0) {
+      ASSERT_TRUE(connection->Write("GET " + kPing + " HTTP/1.1\r\nHost: te"));
+    }
+    idle.push_back(std::move(connection));
+  }
+  // The service has accepted them all.
+  for (int i = 0; i < 2000 && OpenDescriptors() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(OpenDescriptors(), count);
+
+  for (int i = 0; i < 3; ++i) {
+    RawConnection client(port);
+    ASSERT_TRUE(client.Write("GET " + kPing + " HTTP/1.1\r\nHost: test\r\n\r\n"));
+    EXPECT_EQ(client.Read(std::chrono::seconds(10)).status, 200u) << "with " << count << " idle connections open";
+  }
+  // None of them holds a thread.
+  EXPECT_LE(Status("Threads"), threadsBefore + 8) << "before: " << threadsBefore;
+
+  // A connection that finishes its head after all is served.
+  ASSERT_TRUE(idle[0]->Write("st\r\n\r\n"));
+  EXPECT_EQ(idle[0]->Read().status, 200u);
+}
+
+TEST_F(ServiceBinaryTest, ChunkHeadersAndTrailersCantGrowTheProcess) {
+  const std::uint16_t port = StartService();
+  const std::string head = "GET " + kPing + " HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string filler(1 << 20, 'a');
+  struct Case {
+    std::string name;
+    std::string start;  // then 128 MiB of filler, never ended
+  } cases[] = {
+      {"chunk extension", "1;ext="},
+      {"trailer field", "1\r\nx\r\n0\r\nX-Trailer: "},
+  };
+  for (const auto& c : cases) {
+    const long rssBefore = Status("VmRSS");
+    auto result = sendWhileReading(port, head + c.start, filler, 128);
+    EXPECT_TRUE(result.answer.status == 413 || result.answer.status == 400)
+        << c.name << ": " << result.answer.status;
+    EXPECT_TRUE(result.closedAfter) << c.name;
+    // The session's buffer stops at the head limit (1 MiB); room for the threads' own arenas.
+    EXPECT_LT(Status("VmRSS") - rssBefore, 32 * 1024) << c.name << " (kB)";
+    EXPECT_EQ(Get(port, kPing).status, 200u) << c.name;
+  }
+}
+
+TEST_F(ServiceBinaryTest, BodiesAreReadOnlyForRoutesThatExist) {
+  const std::uint16_t port = StartService();
+  const std::string chunk(1 << 20, 'a');
+  const std::string unknown = std::string(kAPIPath) + "/no/such/route";
+  const auto head = [](const std::string& line, const std::string& fields) {
+    return line + " HTTP/1.1\r\nHost: test\r\n" + fields + "\r\n";
+  };
+  const std::string hexChunk = "100000\r\n" + chunk + "\r\n";  // one chunk of 1 MiB
+  struct Case {
+    std::string name;
+    std::string head;
+    std::string bodyChunk;
+    std::size_t chunks;
+    unsigned wantStatus;
+    bool wantClosed;
+  } cases[] = {
+      {"unknown path, 64 MiB announced", head("POST " + unknown, "Content-Length: 67108864\r\n"), chunk, 64, 404,
+       true},
+      {"redirect, body announced", head("GET " + kPing + "/", "Content-Length: 1048576\r\n"), chunk, 1, 301, true},
+      {"route, body over the limit announced", head("GET " + kPing, "Content-Length: 9437184\r\n"), chunk, 9, 413,
+       true},
+      {"route, chunked body over the limit", head("GET " + kPing, "Transfer-Encoding: chunked\r\n"), hexChunk, 9,
+       413, true},
+      {"route, small body", head("GET " + kPing, "Content-Length: 5\r\n"), "hello", 1, 200, false},
+      {"route, chunked body within the limit", head("GET " + kPing, "Transfer-Encoding: chunked\r\n"),
+       hexChunk + hexChunk + "0\r\n\r\n", 1, 200, false},
+  };
+  for (const auto& c : cases) {
+    const long rssBefore = Status("VmRSS");
+    auto result = sendWhileReading(port, c.head, c.bodyChunk, c.chunks, c.wantClosed);
+    EXPECT_EQ(result.answer.status, c.wantStatus) << c.name;
+    EXPECT_EQ(result.closedAfter, c.wantClosed) << c.name;
+    if (c.wantStatus != 200) {
+      EXPECT_LT(Status("VmRSS") - rssBefore, 16 * 1024) << c.name << " (kB)";
+    }
+  }
+
+  // A kept-alive connection goes on after a request with a body.
+  RawConnection connection(port);
+  ASSERT_TRUE(connection.Write(head("GET " + kPing, "Content-Length: 3\r\n") + "abc"));
+  EXPECT_EQ(connection.Read().status, 200u);
+  ASSERT_TRUE(connection.Write(head("GET " + kPing, "")));
+  EXPECT_EQ(connection.Read().status, 200u);
+}
+
+TEST_F(ServiceBinaryTest, HeaderFieldsBeyondTheTableAreRefusedWith431) {
+  const std::uint16_t port = StartService();
+  struct Case {
+    std::string name;
+    std::string fields;
+  } cases[] = {
+      {"one field of 70,000 bytes", "X-Big: " + std::string(70000, 'b') + "\r\n"},
+      {"a field name of 70,000 bytes", std::string(70000, 'n') + ": v\r\n"},
+      {"a head over 1 MiB", "X-A: " + std::string(60000, 'a') + "\r\n" + [] {
+         std::string many;
+         for (int i = 0; i < 20; ++i) many += "X-" + std::to_string(i) + ": " + std::string(60000, 'c') + "\r\n";
+         return many;
+       }()},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      auto result = sendWhileReading(port, "GET " + kPing + " HTTP/1.1\r\nHost: test\r\n" + c.fields + "\r\n");
+      EXPECT_EQ(result.answer.status, 431u) << c.name;
+      EXPECT_TRUE(result.closedAfter) << c.name;
+    }
+  }
+  EXPECT_EQ(Get(port, kPing).status, 200u);
+
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1);
+  // Refusals are answers, not faults: nothing was reported.
+  EXPECT_EQ(ReadFile(out_).find("SENTRY"), std::string::npos) << ReadFile(out_);
+}
+
+}  // namespace
+}  // namespace HTTP_API

@@ -1,0 +1,286 @@
+// Test fixture of the service binary as the operator runs it: the built binary started with a store
+// path and a listen address of the test's, its console output in files, what the kernel says about the
+// process (/proc), and a raw client that sends bytes exactly as the test writes them.
+//
+// Thread safety: the fixture belongs to the test thread. A RawConnection may be written from one thread
+// while another reads it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "onpremise-api/HTTP_API/test_service.h"
+
+extern char** environ;
+
+namespace HTTP_API {
+
+// A port no one listens on now.
+inline std::uint16_t FreePort() {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  return probe.local_endpoint().port();
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Raises this process's soft descriptor limit to the hard one; returns the limit now in force.
+inline std::size_t RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// An answer as read off the wire.
+struct RawAnswer {
+  unsigned status = 0;  // 0: none
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+// A plain blocking TCP connection to 127.0.0.1.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool Connected() const { return fd_ >= 0; }
+
+  // Writes `data` `times` times over; false as soon as the peer takes no more.
+  bool Write(std::string_view data, std::size_t times = 1) {
+    for (std::size_t i = 0; i < times; ++i) {
+      std::string_view left = data;
+      while (!left.empty()) {
+        const ssize_t n = ::send(fd_, left.data(), left.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        left.remove_prefix(static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  }
+
+  // Ends the connection at once; a Write or Read blocked on another thread returns.
+  void Cut() { ::shutdown(fd_, SHUT_RDWR); }
+
+  // The next answer (status line, header fields, a body of Content-Length bytes); status 0 when none
+  // came whole within `timeout`.
+  RawAnswer Read(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::size_t end = std::string::npos;
+    while ((end = received_.find("\r\n\r\n")) == std::string::npos) {
+      if (!receive(until)) return {};
+    }
+    RawAnswer answer;
+    std::istringstream head(received_.substr(0, end));
+    std::string line;
+    std::getline(head, line);
+    if (line.size() < 12 || !line.starts_with("HTTP/1.1 ")) return {};
+    answer.status = static_cast<unsigned>(std::stoi(line.substr(9, 3)));
+    while (std::getline(head, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = line.substr(0, colon);
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      answer.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+    }
+    received_.erase(0, end + 4);
+    const std::size_t length =
+        answer.headers.contains("content-length") ? std::stoul(answer.headers["content-length"]) : 0;
+    while (received_.size() < length) {
+      if (!receive(until)) return {};
+    }
+    answer.body = received_.substr(0, length);
+    received_.erase(0, length);
+    return answer;
+  }
+
+  // True when the server ends the connection within `timeout` (what it still sends is dropped).
+  bool ClosedWithin(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return false;
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, left) <= 0) continue;
+      char scratch[4096];
+      if (::recv(fd_, scratch, sizeof scratch, 0) <= 0) return true;
+    }
+  }
+
+ private:
+  bool receive(std::chrono::steady_clock::time_point until) {
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+    if (left <= 0) return false;
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, left) <= 0) return false;
+    char chunk[16384];
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    received_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int fd_ = -1;
+  std::string received_;
+};
+
+class ServiceBinaryTest : public ::testing::Test {
+ protected:
+  // Starts the service with the test's store path and listen address; its output goes to files.
+  void Spawn(const std::string& dbPath, const std::string& address) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      std::string_view kv(*e);
+      if (kv.starts_with("DB_PATH=") || kv.starts_with("SERVER_PORT_TESTING=") || kv.starts_with("SENTRY_DSN=") ||
+          kv.starts_with("ELASTIC_APM_SERVER_URL=")) {
+        continue;
+      }
+      env.emplace_back(kv);
+    }
+    env.push_back("DB_PATH=" + dbPath);
+    env.push_back("SERVER_PORT_TESTING=" + address);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_TRUE(out >= 0 && err >= 0);
+    // Between fork and exec only async-signal-safe calls: the test process has threads.
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      char* argv[] = {const_cast<char*>(ONPREMISE_API_BINARY), nullptr};
+      execve(ONPREMISE_API_BINARY, argv, envp.data());
+      _exit(127);
+    }
+    close(out);
+    close(err);
+  }
+
+  // Starts the service on a free loopback port with a fresh store and waits until /ping answers; returns
+  // the port. `Pings()` counts the requests this had answered.
+  std::uint16_t StartService() {
+    const std::uint16_t port = FreePort();
+    Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port));
+    Reply ping;
+    for (int i = 0; i < 1000 && ping.status != 200; ++i) {
+      ping = Get(port, std::string(kAPIPath) + "/ping");
+      if (ping.status != 0) ++pings_;
+      if (ping.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ping.status, 200u) << ReadFile(err_);
+    return port;
+  }
+  int Pings() const { return pings_; }
+
+  // The exit status; -1 when the process did not end within 30 s (it is then killed).
+  int WaitExit() {
+    for (int i = 0; i < 3000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+  // A number from the process's /proc/<pid>/status ("Threads", "VmRSS" in kB); -1 when absent.
+  long Status(std::string_view key) const {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid_) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':') {
+        return std::stol(line.substr(key.size() + 1));
+      }
+    }
+    return -1;
+  }
+
+  // A counter from /proc/<pid>/io ("syscw": write calls made so far).
+  long IO(std::string_view key) const {
+    std::istringstream io(ReadFile("/proc/" + std::to_string(pid_) + "/io"));
+    std::string line;
+    while (std::getline(io, line)) {
+      if (line.starts_with(std::string(key) + ":")) return std::stol(line.substr(key.size() + 1));
+    }
+    return -1;
+  }
+
+  std::size_t OpenDescriptors() const {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid_) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+      ++n;
+    }
+    return n;
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  platform::kv::TempDir dir_;
+  std::string out_ = dir_.File("stdout.txt");
+  std::string err_ = dir_.File("stderr.txt");
+  pid_t pid_ = -1;
+
+ private:
+  int pings_ = 0;
+};
+
+}  // namespace HTTP_API
