@@ -99,6 +99,9 @@ class BillsRoutesTest : public ServiceTest {
     list.ValidConditions.ValidInfinite = true;
     list.ValidConditions.IsWholeDay = true;
     ASSERT_TRUE(store_->CreatePriceLists(ctx_, {list}, set));
+    DataStructures::CashRegisterConfig config;
+    config.ProductCategoriesToNotJoin = {kNotJoined.Hex()};
+    ASSERT_TRUE(store_->CreateCashRegisterConfig(ctx_, config, set));
     mutexLock_->SetConnectedStatus(true);
   }
 
@@ -122,6 +125,15 @@ class BillsRoutesTest : public ServiceTest {
     item.PriceListId = test_support::Id("00000000000000000000f001");
     EXPECT_TRUE(store_->CreatePriceListItems(ctx_, {item}, CurrentSet()));
     return product;
+  }
+
+  // A new bill on kTable; its uuid.
+  std::string OpenBill() {
+    auto reply = Call(http::verb::get, "/bills/" + kTable.Hex() + "/new");
+    EXPECT_EQ(reply.status, 200u) << reply.body;
+    auto bills = store_->GetBillsForTableById(ctx_, kTable);
+    EXPECT_TRUE(bills && !bills->empty());
+    return bills && !bills->empty() ? bills->back().UUId : std::string();
   }
 
   Reply Call(http::verb method, const std::string& path, std::string body = {},
@@ -158,6 +170,7 @@ class BillsRoutesTest : public ServiceTest {
   const platform::ObjectId kRoom = test_support::Id("0000000000000000000000d1");
   const platform::ObjectId kTable = test_support::Id("0000000000000000000000b1");
   const platform::ObjectId kTable2 = test_support::Id("0000000000000000000000b2");
+  const platform::ObjectId kNotJoined = test_support::Id("0000000000000000000000a9");
 };
 
 }  // namespace HTTP_API
