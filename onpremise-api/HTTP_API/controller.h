@@ -106,6 +106,7 @@ class Controller {
   RouteGroup cashDrawerRoutes();
   RouteGroup serverTimeRoutes();
   RouteGroup websocketRoutes();
+  RouteGroup billsRoutes();
 
   // The endpoint that calls `op` of the business logic (endpoint.h).
   template <class Op, class... In>

@@ -153,7 +153,6 @@ void Group::Handle(http::verb method, std::string_view relativePath, HandlersCha
 struct Router::Node {
   std::map<std::string, std::unique_ptr<Node>, std::less<>> statics;
   std::unique_ptr<Node> param;
-  std::string paramName;
   std::map<http::verb, std::pair<std::string, HandlersChain>> routes;  // method -> pattern, chain
 };
 
@@ -174,12 +173,9 @@ void Router::AddRoute(http::verb method, std::string pattern, HandlersChain chai
     if (!segment.empty() && segment.front() == ':') {
       std::string_view name = segment.substr(1);
       if (name.empty()) badRoute(pattern, "a parameter needs a name");
-      if (!node->param) {
-        node->param = std::make_unique<Node>();
-        node->paramName = std::string(name);
-      } else if (node->paramName != name) {
-        badRoute(pattern, "two parameter names at one place of the path");
-      }
+      // Routes may name the parameter at one place differently ("/:table_id/new", "/:bill_uuid/:item_uuid");
+      // a match takes the names of the route it found.
+      if (!node->param) node->param = std::make_unique<Node>();
       node = node->param.get();
       continue;
     }
@@ -218,7 +214,7 @@ struct Walk {
     // A parameter takes an empty segment inside the path ("/bills//details/print", which its handler then
     // refuses by name), but not the empty last segment of a trailing slash: that one is the redirect's.
     if (node->param && (!segment.empty() || i + 1 < segments.size())) {
-      if (params) params->emplace_back(node->paramName, std::string(segment));
+      if (params) params->emplace_back(std::string(), std::string(segment));
       if (auto* found = (*this)(node->param.get(), i + 1)) return found;
       if (params) params->pop_back();
     }
@@ -237,6 +233,12 @@ const HandlersChain* Router::lookup(http::verb method, std::string_view path, st
 Router::Match Router::Find(http::verb method, std::string_view path, std::string_view rawTarget) const {
   Match m;
   if (auto* chain = lookup(method, path, &m.pattern, &m.params)) {
+    std::size_t next = 0;
+    for (auto segment : splitPath(m.pattern)) {
+      if (!segment.empty() && segment.front() == ':' && next < m.params.size()) {
+        m.params[next++].first = std::string(segment.substr(1));
+      }
+    }
     m.outcome = Outcome::Found;
     m.chain = chain;
     return m;

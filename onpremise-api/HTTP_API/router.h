@@ -181,7 +181,7 @@ class Router {
   // The group of the root path "/", without handlers of its own.
   Group Root() { return Group(this, "/", {}); }
 
-  // Adds a route; a pattern registered twice for one method, or two parameter names at one place, is a
+  // Adds a route; a pattern registered twice for one method is a
   // programming error that ends the process with a message.
   void AddRoute(http::verb method, std::string pattern, HandlersChain chain);
 

@@ -34,7 +34,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",
       //  "/employee_time"]
       websocketRoutes(),
-      // ["/bills", "/tables", "/finish_orders", "/wolt"]
+      billsRoutes(),
+      // ["/tables", "/finish_orders", "/wolt"]
   };
 }
 

@@ -82,7 +82,8 @@ class ServiceTest : public ::testing::Test {
     ASSERT_TRUE(store_->Init());
     Logic::Collaborators with;
     with.db = store_;
-    with.mutexLock = std::make_shared<MutexLock::Controller>();
+    with.mutexLock = mutexLock_;
+    with.grpc = cloud_;
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic);
     logic_ = *logic;
@@ -130,6 +131,10 @@ class ServiceTest : public ::testing::Test {
   platform::kv::TempDir dir_;
   std::shared_ptr<BoltDB::BoltDB> store_;
   std::shared_ptr<Logic::Controller> logic_;
+  // The cloud link and the shared status object the controller gets; a test sets cloud_ in its
+  // constructor to put a double in (the absent link when empty).
+  std::shared_ptr<Seams::CloudLink> cloud_;
+  std::shared_ptr<MutexLock::Controller> mutexLock_ = std::make_shared<MutexLock::Controller>();
   std::unique_ptr<Controller> http_;
   std::uint16_t port_ = 0;
 };

@@ -15,7 +15,7 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "interval scheduler, tab engine (bill removal and cloud pushes), card terminals Besteron and Tandrix";
+    "interval scheduler, tab engine (bill removal), card terminals Besteron and Tandrix";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));
@@ -118,10 +118,6 @@ platform::Result<void> Controller::deleteOpenTabBillWithRemoveType(const platfor
                                                                    const platform::ObjectId&, bool, bool,
                                                                    std::string_view) {
   return platform::Fail(Seams::NotAvailable("tab engine", "deleteOpenTabBillWithRemoveType"));
-}
-
-platform::Result<void> Controller::SyncOpenTabBill(const platform::Context&, const std::string&, std::string_view) {
-  return platform::Fail(Seams::NotAvailable("tab engine", "SyncOpenTabBill"));
 }
 
 platform::Result<std::string> Controller::currentDatabase(const platform::Context& ctx) {

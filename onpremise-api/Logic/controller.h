@@ -27,10 +27,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "libs/platform/context/context.h"
@@ -50,7 +52,40 @@
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 
+namespace TarnoEndpointAPI_gRPC {
+class ProcessPaymentType;
+}
+
 namespace Logic {
+
+// The payload of a tab push; the edit type names the kind it must be: an open bill ("updateTab",
+// "deleteTab"), an open table ("updateTable"), a table id as 24 hexadecimal digits ("deleteTable"), an
+// issued bill ("issuedBill") or a split-payment message of the cloud protocol ("process_payment").
+struct TableIdText {
+  std::string Hex;
+};
+using TabPushPayload = std::variant<DataStructures::OrderBill, DataStructures::OpenTable, TableIdText,
+                                    DataStructures::IssuedBill,
+                                    std::shared_ptr<const TarnoEndpointAPI_gRPC::ProcessPaymentType>>;
+
+// What opening a bill answers: every open table (null for a bill without a table) and the table's bills.
+struct OpenedBill {
+  platform::List<DataStructures::OpenTable> Tables;
+  platform::List<DataStructures::OrderBill> Bills;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    using T = OpenedBill;
+    return Fields(Field<&T::Tables>("tables"), Field<&T::Bills>("bills"));
+  }
+};
+
+// What adding an item answers: the line that took the item and the priced bill (both empty when the
+// bill was left alone).
+struct AddedItem {
+  std::string ItemUuid;
+  DataStructures::OrderBill Bill;
+};
 
 // The controller's collaborators, all shared, none owned alone. A seam left empty is filled with its
 // absent form by NewController.
@@ -108,9 +143,6 @@ class Controller {
                                                          const platform::ObjectId& employeeId,
                                                          bool skipPermissionCheck, bool skipJournalEvent,
                                                          std::string_view removeType);
-  // Pushes a tab change to the cloud with `editType`; built with the tab engine, "not available" until then.
-  platform::Result<void> SyncOpenTabBill(const platform::Context& ctx, const std::string& payload,
-                                         std::string_view editType);
 
   // ---- register settings (register.cpp) ----
   //
@@ -336,6 +368,162 @@ class Controller {
   // its error comes back as it is.
   platform::Result<void> syncJournalEvents(const platform::Context& ctx);
   platform::Result<void> syncGasStationJournalEvents(const platform::Context& ctx);
+
+  // ---- tab pushes (pushes.cpp) ----
+  //
+  // Every change to open bills, tables, issued bills and split payments goes to the cloud right after it
+  // is stored, so the other registers of the business unit learn of it. A push never takes the caller's
+  // context: it runs on a fresh one with a deadline of its own, so it outlives the request. While the
+  // cloud is not connected, or the register's own enable_sync is off, a push is skipped as a success (an
+  // issued bill and an invoice note go whenever connected). A failed push is neither retried nor queued;
+  // the next sync round catches up. No lock is taken.
+
+  // Pushes the payload as `editType` (deadline 60 s): bills, tables and issued bills as their JSON
+  // records, the table id as a JSON string, the split-payment message in its binary encoding. A payload
+  // of another kind than the edit type names is an encoding failure, reported except for "updateTab".
+  platform::Result<void> SyncOpenTabBill(TabPushPayload payload, std::string_view editType);
+  // Sends the archived bill alone, as a list of one (deadline 15 s); store failures end it silently, a
+  // failed call is reported.
+  void syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill);
+  // Pushes an issued bill's new invoice note with its edit time in whole seconds (deadline 60 s).
+  platform::Result<void> SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
+                                                   const platform::Time& lastEditTimestamp);
+  // SyncOpenTabBill as a background task; returns at once.
+  void startTabPush(TabPushPayload payload, std::string_view editType);
+
+  // ---- opening bills (open_bills.cpp) ----
+
+  // Opens an empty bill on the table (the nil id: a bill without a table), opening the table when it
+  // holds no bill yet, with the business day's order number when the unit numbers orders. Answers every
+  // open table (null for the nil id) and the table's bills, oldest first. Refusals: ErrNoPermissionEditTable
+  // before anything is read; ErrTableNotFound for a table the floor plan lacks. Nothing is undone on a
+  // later failure.
+  platform::Result<OpenedBill> CreateBill(const platform::Context& ctx, const platform::ObjectId& tableId);
+
+  // ---- option rules (options.cpp) ----
+
+  // Prices the options chosen for one line of `productId` and checks them against the rules of the
+  // product's option groups (groups checked in the display group's order, so a request breaking two
+  // rules always gets the same refusal). Refusals are plain errors with fixed texts.
+  platform::Result<platform::List<DataStructures::ProductOrderOptionBill>> CheckSelectedOptions(
+      const platform::Context& ctx, const std::string& database, const platform::List<DataStructures::Option>& options,
+      const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional);
+
+  // ---- adding items (add_item.cpp) ----
+  //
+  // Puts a catalogue product on an open bill, raising the quantity of an equal unprinted line instead of
+  // adding one, then prices, stores, pushes and journals. A bill from an external source is left alone
+  // (success, empty answer).
+
+  platform::Result<AddedItem> AddItemToBill(const platform::Context& ctx, const std::string& billUuid,
+                                            const platform::ObjectId& itemId,
+                                            DataStructures::OptionsWithAdditionalOptions body);
+  platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
+                                               const std::string& billUuid, bool found, std::int64_t price,
+                                               const DataStructures::OrderProducts& equal, std::int64_t modificator,
+                                               bool requiredQuantityInput, std::int64_t quantity,
+                                               const DataStructures::FreeJSONObject& customData,
+                                               const std::string& customName, const platform::ObjectId& productId);
+  platform::Result<AddedItem> ItemHasOptions(const platform::Context& ctx, const std::string& database,
+                                             const std::string& billUuid, bool found, std::int64_t price,
+                                             const platform::List<DataStructures::OrderProducts>& candidates,
+                                             const DataStructures::OptionsWithAdditionalOptions& body,
+                                             std::int64_t modificator, bool requiredQuantityInput,
+                                             std::int64_t quantity, const std::string& customName,
+                                             const platform::ObjectId& productId);
+  platform::Result<AddedItem> AddNewItemToBillWithoutOptions(const platform::Context& ctx, const std::string& database,
+                                                             const std::string& billUuid, std::int64_t price,
+                                                             std::int64_t modificator,
+                                                             const DataStructures::Product& product,
+                                                             std::int64_t quantity,
+                                                             const DataStructures::FreeJSONObject& customData);
+  platform::Result<AddedItem> AddNewItemToBillWithOptions(
+      const platform::Context& ctx, const std::string& database, const std::string& billUuid, std::int64_t price,
+      std::int64_t modificator, const DataStructures::Product& product,
+      const platform::List<DataStructures::Option>& options, const platform::ObjectId& productId,
+      const platform::List<DataStructures::AdditionalOrderOption>& additional, std::int64_t quantity);
+  // Merges equal lines of the list (nothing stored, nothing repriced); while the time-limited-permission
+  // flag is set every line stays apart. Holds the shared status object's time-limited-permission lock.
+  platform::Result<platform::List<DataStructures::OrderProducts>> JoinSameOrderBillProducts(
+      const platform::Context& ctx, platform::List<DataStructures::OrderProducts> lines);
+
+  // ---- line options, courses, names and notes (line_edits.cpp) ----
+  //
+  // One family: checks, the bill read, one store change, pricing where it changes prices, then the journal
+  // and push tasks (never awaited). A line uuid the bill lacks changes no line but the bill is still
+  // re-stamped, written and pushed.
+
+  platform::Result<DataStructures::OrderBill> UpdateOrderOptionsOnItemBill(
+      const platform::Context& ctx, const std::string& billUuid, const std::string& itemUuid,
+      DataStructures::OptionsWithAdditionalOptions body);
+  platform::Result<DataStructures::OrderBill> UpdateCourseMenuOnItemBill(
+      const platform::Context& ctx, const std::string& billUuid, const std::string& itemUuid,
+      std::optional<DataStructures::CourseMenu> courseMenu);
+  platform::Result<DataStructures::OrderBill> UpdateProductNameOnBillItem(const platform::Context& ctx,
+                                                                          const std::string& billUuid,
+                                                                          const std::string& itemUuid,
+                                                                          DataStructures::ProductName name);
+  platform::Result<DataStructures::OrderBill> AddNoteToBillItem(const platform::Context& ctx,
+                                                                const std::string& billUuid,
+                                                                const std::string& itemUuid,
+                                                                DataStructures::Note note);
+  platform::Result<DataStructures::OrderBill> DeleteNoteBillItem(const platform::Context& ctx,
+                                                                 const std::string& billUuid,
+                                                                 const std::string& itemUuid);
+  platform::Result<DataStructures::OrderBill> AddNoteToBill(const platform::Context& ctx, const std::string& billUuid,
+                                                            DataStructures::BillNote note);
+  // Clears the titled note and the free note.
+  platform::Result<DataStructures::OrderBill> DeleteNoteFromBill(const platform::Context& ctx,
+                                                                 const std::string& billUuid);
+  platform::Result<DataStructures::OrderBill> AddInvoiceNoteToBill(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const std::string& invoiceNote);
+  // Replaces the line's options by the given ones, priced, neither de-duplicated nor checked.
+  platform::Result<DataStructures::OrderBill> AddOptionToBillItem(const platform::Context& ctx,
+                                                                  const std::string& billUuid,
+                                                                  const std::string& itemUuid,
+                                                                  DataStructures::Options options);
+  // Removes every option of the line with that id.
+  platform::Result<DataStructures::OrderBill> DeleteOptionBillItem(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const std::string& itemUuid,
+                                                                   const platform::ObjectId& optionId);
+
+  // ---- journal writers of bill edits (journal_writers_tab.cpp) ----
+  //
+  // Each builds its payload and writes it through createJournalEvent; they run inside a task of
+  // startJournalWriter. A line missing from the bill after (or, but for options, from the bill before)
+  // writes nothing.
+
+  void createJournalEventAddItem(const platform::Context& ctx, const std::string& database,
+                                 const std::string& billUuid, const platform::Time& at,
+                                 const platform::ObjectId& productId, const std::string& lineUuid,
+                                 std::int64_t quantity);
+  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                           const platform::Time& at, const std::string& lineUuid,
+                                           const DataStructures::OrderBill& before,
+                                           const DataStructures::OrderBill& after);
+  void createJournalItemNameUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                    const platform::Time& at, const std::string& lineUuid,
+                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalItemNoteUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                    const platform::Time& at, const std::string& lineUuid,
+                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalProductCourseUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                         const platform::Time& at, const std::string& lineUuid,
+                                         const DataStructures::OrderBill& before,
+                                         const DataStructures::OrderBill& after);
+  // The line in both bills (the first of that uuid in each) and its catalogue product (empty when it
+  // can't be read); found is false when the line is missing from either bill.
+  struct LineBeforeAfter {
+    DataStructures::OrderProducts Before;
+    DataStructures::OrderProducts After;
+    DataStructures::Product Product;
+    bool Found = false;
+  };
+  LineBeforeAfter getProductFromOldAndNewOrderBill(const platform::Context& ctx, const std::string& lineUuid,
+                                                   const DataStructures::OrderBill& before,
+                                                   const DataStructures::OrderBill& after);
 
   // ---- shared state (controller.cpp) ----
 

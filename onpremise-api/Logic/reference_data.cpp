@@ -1,18 +1,10 @@
 #include <algorithm>
 #include <set>
 
-#include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
-namespace {
-
-// A table push of the clean-up has the deadline of the other open-table pushes.
-constexpr auto kTablePushTimeout = std::chrono::seconds(60);
-
-}  // namespace
-
 platform::Result<platform::List<DataStructures::HotelRooms>> Controller::GetHotelRooms(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetHotelRooms(ctx, database);
@@ -101,10 +93,7 @@ platform::Result<void> Controller::DeleteOrphanedBillsAndTables(const platform::
         for (const auto& table : *openTables) {
           if (!orphaned(table.TableId)) continue;
           if (auto deleted = db->DeleteTable(ctx, table.TableId); !deleted) return deleted;
-          platform::RunInBackground(ctx, "push deleted table", kTablePushTimeout,
-                                    [this, id = table.TableId.Hex()](const platform::Context& ctx) {
-                                      (void)SyncOpenTabBill(ctx, id, "deleteTable");
-                                    });
+          startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
         }
         return {};
       });

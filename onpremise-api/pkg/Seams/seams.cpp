@@ -87,6 +87,14 @@ platform::Result<void> AbsentCloud::SyncJournalEvents(const platform::Context&) 
 platform::Result<void> AbsentCloud::SyncGasStationJournalEvents(const platform::Context&) {
   return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
 }
+platform::Result<void> AbsentCloud::SendDataForExchange(const platform::Context&, const std::string&,
+                                                        std::string_view) {
+  return platform::Fail(NotAvailable(kCloudLink, "SendDataForExchange"));
+}
+platform::Result<void> AbsentCloud::SyncDeletedBillData(const platform::Context&,
+                                                        const platform::List<DataStructures::DeletedOrderBill>&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncDeletedBillData"));
+}
 
 std::shared_ptr<CloudLink> AbsentCloudLink() { return std::make_shared<AbsentCloud>(); }
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher() { return std::make_shared<AbsentPrinting>(); }

@@ -23,6 +23,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 
@@ -76,6 +77,15 @@ class CloudLink {
   // the cloud has not confirmed stay pending; while the link cannot send, every event does.
   virtual platform::Result<void> SyncJournalEvents(const platform::Context& ctx) = 0;
   virtual platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) = 0;
+
+  // ---- tab pushes ----
+  // Hands `payload` to the cloud on the exchange call as a command of `editType` ("updateTab",
+  // "deleteTable", "issuedBill", ...); success means the cloud accepted it.
+  virtual platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+                                                     std::string_view editType) = 0;
+  // Sends archived copies of open bills to the cloud in one call.
+  virtual platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                                     const platform::List<DataStructures::DeletedOrderBill>& bills) = 0;
 };
 
 // ---- printing and texts ----
@@ -113,6 +123,10 @@ class AbsentCloud : public CloudLink {
                                           const DataStructures::PrintRequest& request) override;
   platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
   platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
+  platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+                                             std::string_view editType) override;
+  platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                             const platform::List<DataStructures::DeletedOrderBill>& bills) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();

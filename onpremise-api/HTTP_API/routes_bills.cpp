@@ -1,0 +1,105 @@
+#include <optional>
+
+#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace HTTP_API {
+namespace {
+
+using platform::Context;
+using platform::Result;
+
+// What adding a product answers; "bill" is null when the bill does not exist.
+struct AddedItemAnswer {
+  std::optional<DataStructures::OrderBill> Bill;
+  std::string ItemUuid;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    using T = AddedItemAnswer;
+    return Fields(Field<&T::Bill>("bill"), Field<&T::ItemUuid>("item_uuid"));
+  }
+};
+
+// The body of the invoice-note route.
+struct InvoiceNoteBody {
+  std::string InvoiceNote;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&InvoiceNoteBody::InvoiceNote>("invoice_note"));
+  }
+};
+
+Result<AddedItemAnswer> addItem(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+                                const platform::ObjectId& itemId, DataStructures::OptionsWithAdditionalOptions body) {
+  auto added = c.AddItemToBill(ctx, billUuid, itemId, std::move(body));
+  // A bill that is gone is an answer, not a failure: the front end drops its copy.
+  if (!added && added.error().Is(InternalErrors::ErrNotFound)) return AddedItemAnswer{std::nullopt, ""};
+  if (!added) return platform::Fail(added.error());
+  return AddedItemAnswer{std::move(added->Bill), std::move(added->ItemUuid)};
+}
+
+Result<DataStructures::OrderBill> updateCourse(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+                                               const std::string& itemUuid, DataStructures::SelectedCourseMenu body) {
+  return c.UpdateCourseMenuOnItemBill(ctx, billUuid, itemUuid, std::move(body.CourseMenu));
+}
+
+Result<DataStructures::OrderBill> addInvoiceNote(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+                                                 InvoiceNoteBody body) {
+  return c.AddInvoiceNoteToBill(ctx, billUuid, body.InvoiceNote);
+}
+
+}  // namespace
+
+// The open bills: opening them, adding products and changing lines and notes. Every route holds the sync
+// lock for the whole request. The sub-paths "/notes", "/bill_options" and "/invoice_note" are fixed
+// segments, which win over a bill uuid in the same place.
+RouteGroup Controller::billsRoutes() {
+  using L = Logic::Controller;
+  using DataStructures::OrderProducts;
+  auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
+  const Failures lineMissing{422, {{InternalErrors::ErrNotFound, 422, "produkt ne obstaja na računu"}}};
+  return {"/bills",
+          {},
+          {
+              Route{http::verb::get, "/:table_id/new", locked(), call(&L::CreateBill, {422}, Id{"table_id"})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid", locked(),
+                    call(addItem, {500}, Text{"bill_uuid"}, Id{"item_uuid"},
+                         Body<DataStructures::OptionsWithAdditionalOptions>{})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/name", locked(),
+                    call(&L::UpdateProductNameOnBillItem,
+                         {422,
+                          {{InternalErrors::ErrEmptyProductName, 400},
+                           {InternalErrors::ErrNameChangeNotAllowed, 400}}},
+                         Text{"bill_uuid"}, Text{"item_uuid"}, Body<DataStructures::ProductName>{Payload::Tabs})},
+              Route{http::verb::post, "/join_products", locked(),
+                    call(&L::JoinSameOrderBillProducts, {422},
+                         Body<platform::List<OrderProducts>>{Payload::Spaces})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/order_options", locked(),
+                    call(&L::UpdateOrderOptionsOnItemBill, lineMissing, Text{"bill_uuid"}, Text{"item_uuid"},
+                         Body<DataStructures::OptionsWithAdditionalOptions>{})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/course_menu", locked(),
+                    call(updateCourse, lineMissing, Text{"bill_uuid"}, Text{"item_uuid"},
+                         Body<DataStructures::SelectedCourseMenu>{})},
+              // The option id of the path is not read: the options come from the body.
+              Route{http::verb::post, "/bill_options/:bill_uuid/:item_uuid/:option_id", locked(),
+                    call(&L::AddOptionToBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"},
+                         Body<DataStructures::Options>{})},
+              Route{http::verb::delete_, "/bill_options/:bill_uuid/:item_uuid/:option_id", locked(),
+                    call(&L::DeleteOptionBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Id{"option_id"})},
+              Route{http::verb::post, "/notes/:bill_uuid", locked(),
+                    call(&L::AddNoteToBill, {422}, Text{"bill_uuid"}, Body<DataStructures::BillNote>{})},
+              Route{http::verb::post, "/notes/:bill_uuid/:item_uuid", locked(),
+                    call(&L::AddNoteToBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"},
+                         Body<DataStructures::Note>{Payload::Tabs})},
+              Route{http::verb::delete_, "/notes/:bill_uuid", locked(),
+                    call(&L::DeleteNoteFromBill, {422}, Text{"bill_uuid"})},
+              Route{http::verb::delete_, "/notes/:bill_uuid/:item_uuid", locked(),
+                    call(&L::DeleteNoteBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
+              Route{http::verb::post, "/invoice_note/:bill_uuid", locked(),
+                    call(addInvoiceNote, {422}, Text{"bill_uuid"}, Body<InvoiceNoteBody>{})},
+          }};
+}
+
+}  // namespace HTTP_API
