@@ -181,8 +181,8 @@ class Router {
   // The group of the root path "/", without handlers of its own.
   Group Root() { return Group(this, "/", {}); }
 
-  // Adds a route; a pattern registered twice for one method is a
-  // programming error that ends the process with a message.
+  // Adds a route; a pattern registered twice for one method is a programming error that ends the process
+  // with a message. Routes may name the parameter at one place of the path differently.
   void AddRoute(http::verb method, std::string pattern, HandlersChain chain);
 
   enum class Outcome { Found, Redirect, NotFound };
