@@ -21,7 +21,7 @@ set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] && [ -z "${HTTP_ONLY:-}" ] || continue
-  [ "$(basename "$b")" = http_bench ] && continue
+  case "$(basename "$b")" in http_bench | tab_bench) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done
@@ -190,3 +190,6 @@ awk '
   }
 ' < <(sort -s -k1,1n -k2,2n -k3,3 "$results" | awk '{ t = $3 == "minimal" ? 0 : $3 == "ping" ? 1 : 2; print t, $0 }' | sort -s -k2,2n -k3,3n -k1,1n | cut -d" " -f2-)
 echo "== service log: $(wc -l <"$work/service.log") lines, $(grep -c '^\[SENTRY CONSOLE\]' "$work/service.log" || true) error reports"
+
+# The tab engine's add-item route against the store's bare commit rate (bench/tab_engine.sh).
+[ -n "${HTTP_ONLY:-}" ] || bash "$(dirname "$0")/tab_engine.sh" "$build"
