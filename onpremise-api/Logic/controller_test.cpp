@@ -7,13 +7,10 @@ namespace Logic {
 namespace {
 
 // A cloud whose clock reads a fixed instant.
-class FixedClockCloud final : public Seams::CloudLink {
+class FixedClockCloud final : public Seams::AbsentCloud {
  public:
   explicit FixedClockCloud(std::int64_t millis) : millis_(millis) {}
   platform::Result<std::int64_t> GetServerTime(const platform::Context&) override { return millis_; }
-  void NotifyFrontEnds(std::string_view, std::string_view) override {}
-  bool TimeLimitedPermissionEnabled() override { return false; }
-  void SetHooks(Seams::CloudHooks) override {}
 
  private:
   std::int64_t millis_;

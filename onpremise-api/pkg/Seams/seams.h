@@ -22,7 +22,10 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 
 namespace Seams {
@@ -64,6 +67,39 @@ class CloudLink {
   // Whether some employee's "edit_ordered_products" right is limited in time.
   virtual bool TimeLimitedPermissionEnabled() = 0;
   virtual void SetHooks(CloudHooks hooks) = 0;
+
+  // Connection and link state.
+  //
+  // Probes reachability and the installation's token: the cloud's answer ("World" when all is well),
+  // "error" without error for any failed call, except the cloud's refusal of the token, which fails with
+  // the refusal's text.
+  virtual platform::Result<std::string> SayHelloWorld(const platform::Context& ctx) = 0;
+  // For an adopted installation: dials the cloud with the stored token and runs the full download;
+  // otherwise nothing.
+  virtual platform::Result<void> EstablishConnection(const platform::Context& ctx) = 0;
+  // Starts the command-stream keeper unless one runs; returns at once.
+  virtual void ConnectGrpcStream() = 0;
+  // Ends the open command stream; ends the interval scheduler's loop. Each acts once per signal.
+  virtual void DisableSyncing() = 0;
+  virtual void DisableIntervalSyncing() = 0;
+  // Clears the flag that says a stream attempt runs, when the link is found lost.
+  virtual void ClearSyncingEnabled() = 0;
+  // This cash register's disabled status as the cloud holds it.
+  virtual platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(
+      const platform::Context& ctx) = 0;
+
+  // Pushes; each is one call that reaches the cloud within its deadline or fails, reported.
+  //
+  // One changed record for the other cash registers; `kind` ("updateTab", "deleteTable", ...) names its
+  // command type.
+  virtual platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+                                                     std::string_view kind) = 0;
+  // Archived (removed or closed) open bills.
+  virtual platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                                     const platform::List<DataStructures::DeletedOrderBill>& bills) = 0;
+  // A print job for a printer of another cash register.
+  virtual platform::Result<void> SendPrintRequest(const platform::Context& ctx,
+                                                  const DataStructures::PrintRequest& request) = 0;
 };
 
 // ---- printing and texts ----
@@ -86,6 +122,29 @@ class Localization {
 };
 
 // ---- absent forms ----
+
+// The absent cloud link as a class, for stand-ins that answer a few operations themselves and leave the
+// rest absent (tests). Background work (notices, the stream keeper, the stop signals) does nothing.
+class AbsentCloud : public CloudLink {
+ public:
+  platform::Result<std::int64_t> GetServerTime(const platform::Context& ctx) override;
+  void NotifyFrontEnds(std::string_view type, std::string_view id) override;
+  bool TimeLimitedPermissionEnabled() override;
+  void SetHooks(CloudHooks hooks) override;
+  platform::Result<std::string> SayHelloWorld(const platform::Context& ctx) override;
+  platform::Result<void> EstablishConnection(const platform::Context& ctx) override;
+  void ConnectGrpcStream() override;
+  void DisableSyncing() override;
+  void DisableIntervalSyncing() override;
+  void ClearSyncingEnabled() override;
+  platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(const platform::Context& ctx) override;
+  platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+                                             std::string_view kind) override;
+  platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                             const platform::List<DataStructures::DeletedOrderBill>& bills) override;
+  platform::Result<void> SendPrintRequest(const platform::Context& ctx,
+                                          const DataStructures::PrintRequest& request) override;
+};
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher();
