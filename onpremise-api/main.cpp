@@ -1,8 +1,11 @@
 // The service's entry point. It takes no arguments; settings come from the environment.
 //
 // Start-up creates every long-lived object once, in a fixed order, and they live until the process ends:
-// the error tracker and tracer, the store, the shared status object, the business-logic controller and
-// the HTTP controller. An interrupt (SIGINT or SIGTERM) after the stop watcher is armed stops the service
+// the error tracker and tracer, the store, the shared status object, the cloud link, the business-logic
+// controller and the HTTP controller. The cloud link starts before the business logic exists: for an
+// adopted installation it dials and runs its first download then, so HTTP serves only after that; its
+// hooks into the business logic are wired right after, and it sends change notices once the HTTP server
+// (and with it the WebSocket hub) runs. An interrupt (SIGINT or SIGTERM) after the stop watcher is armed stops the service
 // in order: the HTTP server stops accepting and finishes its requests (at most 3 s), the store is closed,
 // pending error reports are flushed (at most 5 s), and the process exits with status 1. A start-up that
 // fails says why on the error output and exits with status 1 after the same close and flush.
@@ -28,6 +31,7 @@
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/SentryTags/sentry_tags.h"
 #include "onpremise-api/pkg/Seams/seams.h"
@@ -94,15 +98,17 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
 
   auto status = std::make_shared<MutexLock::Controller>();
 
-  // Created here once their packages exist, in this order: the cloud-link controller (started with a
-  // background context; it dials the cloud only for an adopted installation), the print dispatcher and
-  // the localisation bundle. Until then the business logic holds their absent forms.
-  auto cloud = Seams::AbsentCloudLink();
+  // Never destroyed: its threads run until the process ends.
+  auto* cloud = new gRPCLogic::Controller(store, status);
+  cloud->Start(background);
+  // Created here once their packages exist, in this order: the print dispatcher and the localisation
+  // bundle. Until then the business logic holds their absent forms.
   auto logic = Logic::NewController(background, Logic::Collaborators{
                                                     .db = store,
                                                     .RegistrationConnector =
                                                         envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
-                                                    .grpc = cloud,
+                                                    .RegistrationJWT = envOr("TARNO_CONNECTOR_REGISTRATION_JWT", ""),
+                                                    .grpc = std::shared_ptr<Seams::CloudLink>(cloud, [](auto*) {}),
                                                     .printRequest = nullptr,
                                                     .mutexLock = status,
                                                     .localization = nullptr,
@@ -113,7 +119,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   // The cloud link calls back into the business logic through these; the sync round joins them with the
   // scheduler.
   cloud->SetHooks(Seams::CloudHooks{
-      .syncWithCloud = {},
+      .syncWithCloud = [c = *logic](const platform::Context& ctx, bool sendToAll) {
+        return c->SyncDataWithCloud(ctx, sendToAll);
+      },
       .startIntervalSync = [c = *logic](const platform::Context& ctx) { (void)c->StartIntervalChecking(ctx); },
       .printWoltOrder = {},
       .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
@@ -133,7 +141,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   }).detach();
 
   if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
-  // Here the hub goes to the cloud link, which sends its change notices through it from then on.
+  cloud->AddWebSocketHub([hub = http->Hub()](std::string type, std::string id) {
+    hub->BroadcastMessage(std::move(type), std::move(id));
+  });
 
   done.wait();
   return kExitStatus;

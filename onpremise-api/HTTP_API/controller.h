@@ -100,6 +100,8 @@ class Controller {
   RouteGroup warehousesRoutes();
   RouteGroup webConfigRoutes();
   RouteGroup hotelRoomsRoutes();
+  RouteGroup registrationRoutes();
+  RouteGroup connectionStatusRoutes();
   RouteGroup cashRegisterRoutes();
   RouteGroup serverTimeRoutes();
   RouteGroup websocketRoutes();

@@ -20,9 +20,11 @@ std::vector<IndexEntry> Controller::routeIndex() {
       warehousesRoutes(),
       // [POST "/tax_numbers/full", GET "/ujp_recipients/:tax_number"]
       webConfigRoutes(),
-      // ["/register", "/printout", "/printout_preview"]
+      registrationRoutes(),
+      // ["/printout", "/printout_preview"]
       hotelRoomsRoutes(),
-      // ["/check_connection", GET "/sync/", GET "/furs/confirmation"]
+      connectionStatusRoutes(),
+      // [GET "/sync/", GET "/furs/confirmation"]
       cashRegisterRoutes(),
       // ["/split_bills", POST "/cash_drawer/open", POST "/buyers/search"]
       serverTimeRoutes(),
