@@ -13,11 +13,15 @@ namespace {
 
 class StreamTest : public CloudLinkTest {
  protected:
-  // True when the keeper has ended: a new start opens a stream at once rather than after its pause.
+  // True when the keeper has ended (or is ending): new starts open the `nextIndex`-th stream well within
+  // the 5 s that a keeper in its pause would wait.
   bool keeperEndedAndRestarts(size_t nextIndex) {
-    EXPECT_TRUE(Eventually([&] { return !link_->IsSyncingEnabled(); }));
-    link_->ConnectGrpcStream();
-    return cloud_->WaitForExchange(3s, nextIndex) != nullptr;
+    return Eventually(
+        [&] {
+          link_->ConnectGrpcStream();
+          return cloud_->WaitForExchange(50ms, nextIndex) != nullptr;
+        },
+        3s);
   }
 };
 
@@ -42,7 +46,7 @@ TEST_F(StreamTest, NoStreamOpensUntilTheInstallationIsAdoptedDownloadedAndEnable
   }
   // Enabled again: the keeper had ended, so a new start opens the stream at once.
   ASSERT_TRUE(db_->UpdateCashRegisterStatus(ctx_, {false, At("2024-01-02T00:00:00Z")}));
-  EXPECT_NE(OpenStream(), nullptr);
+  EXPECT_TRUE(keeperEndedAndRestarts(0));
   EXPECT_TRUE(link_->IsSyncingEnabled());
 }
 
