@@ -1,14 +1,16 @@
 // The service's entry point. It takes no arguments; settings come from the environment.
 //
 // Start-up creates every long-lived object once, in a fixed order, and they live until the process ends:
-// the error tracker and tracer, the store, the shared status object, the printer-service client, the print
-// dispatcher, the localisation bundle, the business-logic controller and the HTTP controller. An interrupt
-// (SIGINT or SIGTERM) after the stop watcher is armed stops the service in order: the HTTP server stops
-// accepting and finishes its requests (at most 3 s), the store is closed, pending error reports are flushed
-// (at most 5 s), and the process exits with status 1. A start-up that fails says why on the error output
-// and exits with status 1 after the same close and flush.
-// Console output is buffered and written out a few times a second, and in full before the process exits
-// either way.
+// the error tracker and tracer, the store, the shared status object, the cloud link, the printer-service
+// client, the print dispatcher, the localisation bundle, the business-logic controller and the HTTP
+// controller. The cloud link starts before the business logic exists: for an adopted installation it dials
+// and runs its first download then, so HTTP serves only after that; its hooks into the business logic are
+// wired right after, and it sends change notices once the HTTP server (and with it the WebSocket hub) runs.
+// An interrupt (SIGINT or SIGTERM) after the stop watcher is armed stops the service in order: the HTTP
+// server stops accepting and finishes its requests (at most 3 s), the store is closed, pending error
+// reports are flushed (at most 5 s), and the process exits with status 1. A start-up that fails says why on
+// the error output and exits with status 1 after the same close and flush. Console output is buffered and
+// written out a few times a second, and in full before the process exits either way.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,6 +34,7 @@
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/gRPCLogicPrinterService/controller.h"
 #include "onpremise-api/pkg/Localization/localization.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
@@ -127,12 +130,13 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
 
   auto status = std::make_shared<MutexLock::Controller>();
 
-  // One printer-service client serves the print dispatcher and, for jobs relayed by the cloud, the cloud
-  // link. The cloud-link controller is created here once its package exists (started with a background
-  // context; it dials the cloud only for an adopted installation) and gets that client; until then the
-  // business logic and the dispatcher hold its absent form, and jobs for other registers' printers fail.
+  // Never destroyed: its threads run until the process ends.
+  auto* cloudLink = new gRPCLogic::Controller(store, status);
+  cloudLink->Start(background);
+  const std::shared_ptr<Seams::CloudLink> cloud(cloudLink, [](Seams::CloudLink*) {});
+  // One printer-service client serves the print dispatcher (and, for jobs another register relays through
+  // the cloud, the cloud link's print command once it exists).
   auto printerService = std::make_shared<const gRPCLogicPrinterService::Controller>();
-  auto cloud = Seams::AbsentCloudLink();
   auto printRequest = std::make_shared<PrintRequest::Controller>(printerService, cloud, store);
   // The service does not run without its texts; the bundle has reported its failure.
   auto localization = Localization::New();
@@ -141,6 +145,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
                                                     .db = store,
                                                     .RegistrationConnector =
                                                         envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
+                                                    .RegistrationJWT = envOr("TARNO_CONNECTOR_REGISTRATION_JWT", ""),
                                                     .grpc = cloud,
                                                     .printRequest = printRequest,
                                                     .mutexLock = status,
@@ -151,8 +156,10 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   (*logic)->EnableIntervalChecking(background);
   // The cloud link calls back into the business logic through these; the sync round joins them with the
   // scheduler.
-  cloud->SetHooks(Seams::CloudHooks{
-      .syncWithCloud = {},
+  cloudLink->SetHooks(Seams::CloudHooks{
+      .syncWithCloud = [c = *logic](const platform::Context& ctx, bool sendToAll) {
+        return c->SyncDataWithCloud(ctx, sendToAll);
+      },
       .startIntervalSync = [c = *logic](const platform::Context& ctx) { (void)c->StartIntervalChecking(ctx); },
       .printWoltOrder = {},
       .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
@@ -172,7 +179,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   }).detach();
 
   if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
-  // Here the hub goes to the cloud link, which sends its change notices through it from then on.
+  cloudLink->AddWebSocketHub([hub = http->Hub()](std::string type, std::string id) {
+    hub->BroadcastMessage(std::move(type), std::move(id));
+  });
 
   done.wait();
   return kExitStatus;

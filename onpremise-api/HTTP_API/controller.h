@@ -100,8 +100,10 @@ class Controller {
   RouteGroup warehousesRoutes();
   RouteGroup webConfigRoutes();
   RouteGroup hotelRoomsRoutes();
+  RouteGroup registrationRoutes();
   RouteGroup printoutRoutes();
   RouteGroup printoutPreviewRoutes();
+  RouteGroup connectionStatusRoutes();
   RouteGroup cashRegisterRoutes();
   RouteGroup cashDrawerRoutes();
   RouteGroup serverTimeRoutes();

@@ -20,11 +20,12 @@ std::vector<IndexEntry> Controller::routeIndex() {
       warehousesRoutes(),
       // [POST "/tax_numbers/full", GET "/ujp_recipients/:tax_number"]
       webConfigRoutes(),
-      // ["/register"]
+      registrationRoutes(),
       printoutRoutes(),
       printoutPreviewRoutes(),
       hotelRoomsRoutes(),
-      // ["/check_connection", GET "/sync/", GET "/furs/confirmation"]
+      connectionStatusRoutes(),
+      // [GET "/sync/", GET "/furs/confirmation"]
       cashRegisterRoutes(),
       // ["/split_bills"]
       cashDrawerRoutes(),

@@ -14,6 +14,21 @@ struct LastSyncTimeAnswer {
   }
 };
 
+// {"cash_register_status": bool}
+struct CashRegisterStatusAnswer {
+  bool CashRegisterStatus = false;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&CashRegisterStatusAnswer::CashRegisterStatus>("cash_register_status"));
+  }
+};
+
+platform::Result<CashRegisterStatusAnswer> cashRegisterStatus(Logic::Controller& c, const platform::Context& ctx) {
+  auto disabled = c.GetCashRegisterStatus(ctx);
+  if (!disabled) return platform::Fail(disabled.error());
+  return CashRegisterStatusAnswer{*disabled};
+}
+
 platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Controller& c, const platform::Context& ctx) {
   return LastSyncTimeAnswer{c.GetCashRegisterLastSyncTime(ctx)};
 }
@@ -37,8 +52,7 @@ platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logi
 
 }  // namespace
 
-// The cash register and the installation's life. "/cash_register_status" takes its place after "/" with
-// the register's enabled state.
+// The cash register, whether the cloud has disabled it, and the installation's life.
 RouteGroup Controller::cashRegisterRoutes() {
   using L = Logic::Controller;
   const Failures fails{500};
@@ -46,6 +60,7 @@ RouteGroup Controller::cashRegisterRoutes() {
           {},
           {
               Route{http::verb::get, "/", {}, call(cashRegister, fails)},
+              Route{http::verb::get, "/cash_register_status", {}, call(cashRegisterStatus, fails)},
               Route{http::verb::get, "/last_sync_time", {}, call(lastSyncTime, fails)},
               Route{http::verb::get, "/deleted", {}, call(&L::GetCashRegisterDeleted, fails)},
               // Removes the store and ends the service: only a known employee may ask for it.

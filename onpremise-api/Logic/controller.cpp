@@ -60,6 +60,7 @@ Controller::Controller(Collaborators with, int)
       printRequest(std::move(with.printRequest)),
       db(std::move(with.db)),
       registrationConnector(std::move(with.RegistrationConnector)),
+      registrationJWT(std::move(with.RegistrationJWT)),
       paymentInProgress{-1, platform::ObjectId().Hex()},
       localization(std::move(with.localization)),
       mutexLock(std::move(with.mutexLock)) {}
@@ -112,6 +113,10 @@ void Controller::EnableIntervalChecking(const platform::Context& ctx) {
 
 platform::Result<void> Controller::StartIntervalChecking(const platform::Context&) {
   return platform::Fail(Seams::NotAvailable("interval scheduler", "StartIntervalChecking"));
+}
+
+platform::Result<void> Controller::SyncDataWithCloud(const platform::Context&, bool) {
+  return platform::Fail(Seams::NotAvailable("cloud sync round", "SyncDataWithCloud"));
 }
 
 platform::Result<void> Controller::deleteOpenTabBillWithRemoveType(const platform::Context&, const std::string&,

@@ -92,6 +92,7 @@ struct AddedItem {
 struct Collaborators {
   std::shared_ptr<DB::DB> db;
   std::string RegistrationConnector;  // base address of the registration service
+  std::string RegistrationJWT;        // bearer token of the registration service; a secret, never logged
   std::shared_ptr<Seams::CloudLink> grpc;
   std::shared_ptr<Seams::PrintDispatcher> printRequest;
   std::shared_ptr<MutexLock::Controller> mutexLock;
@@ -136,6 +137,9 @@ class Controller {
   void EnableIntervalChecking(const platform::Context& ctx);
   // The interval scheduler; it comes with its own package and answers "not available" until then.
   platform::Result<void> StartIntervalChecking(const platform::Context& ctx);
+  // The cloud sync round (the flag asks the cloud to send the result to every cash register); it comes
+  // with the cloud link's data work and answers "not available" until then.
+  platform::Result<void> SyncDataWithCloud(const platform::Context& ctx, bool sendToAll);
 
   // Removes an open bill (archived with `removeType`, journalled unless skipped); built with the tab
   // engine, "not available" until then.
@@ -525,6 +529,45 @@ class Controller {
                                                    const DataStructures::OrderBill& before,
                                                    const DataStructures::OrderBill& after);
 
+  // ---- registration and link status (registration.cpp, link_status.cpp) ----
+  //
+  // The registration service knows installations by their UUID. Its three calls are POSTs of
+  // {"token": <the installation's UUID>} to RegistrationConnector + "/api/registration/v1/...", with
+  // "Authorization: Bearer " + RegistrationJWT, each within 30 s and not tied to the caller's context.
+  // A call that can't be made, an answer that does not decode and a status outside 2xx fail, reported
+  // (check register's 400 is the named "doesnt-exist" and is not); nothing is stored then.
+
+  // register: stores the received name (the installation is then registered); the answer holds only
+  // the name and Registered.
+  platform::Result<DataStructures::OnPremiseData> SendOnPremiseToCloud(const platform::Context& ctx,
+                                                                       const DataStructures::OnPremiseData& installation);
+  // check register: the answer holds only Adopted, the service's "status"; when that is true the
+  // credentials are fetched first (their failure does not change the answer).
+  platform::Result<DataStructures::OnPremiseData> CheckStatusOnCloud(const platform::Context& ctx,
+                                                                     const DataStructures::OnPremiseData& installation);
+  // get credentials: stores the cloud token with the reassigned flag (the installation is then
+  // adopted); an empty token fails.
+  platform::Result<void> GetJwtTokenFromCloud(const platform::Context& ctx,
+                                              const DataStructures::OnPremiseData& installation);
+  // The registration screen's state as stored. While not adopted it asks the registration service; an
+  // installation it does not know (or one never registered) gets empty open bills and tables and is
+  // registered anew, and the answer is then the new name with Registered.
+  platform::Result<DataStructures::OnPremiseDataFrontend> GetOnPremiseName(const platform::Context& ctx);
+  // Adopted as stored, else as the registration service says; when adopted, the cloud link dials again
+  // (and downloads) before the answer.
+  platform::Result<bool> CheckIfAdopted(const platform::Context& ctx);
+  // Probes the cloud: connected only on the answer "World", which stamps the last connection time. A
+  // return of the link on a downloaded installation starts the catch-up (scheduler, a sync round for
+  // every register, the stream) in the background; a loss stops the stream and the scheduler. Fails
+  // only when the cloud refuses the token (the connected flag is then cleared, nothing stopped).
+  platform::Result<DataStructures::ConnectionStatus> CheckConnectionStatus(const platform::Context& ctx);
+  // Whether a cloud sync round runs.
+  bool CheckSyncStatus(const platform::Context& ctx);
+  // Whether the cloud has disabled this register: false before the first download; while connected the
+  // cloud's answer, stored, a change stopping or restarting the stream and the scheduler; otherwise (or
+  // when the cloud fails) the stored flag. Only store failures fail.
+  platform::Result<bool> GetCashRegisterStatus(const platform::Context& ctx);
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
@@ -555,6 +598,12 @@ class Controller {
   // The name of the catalogue set in use; a failure is reported under the calling operation's span.
   platform::Result<std::string> currentDatabase(const platform::Context& ctx);
 
+  // One registration call (registration.cpp): the status and body of the answer.
+  platform::Result<std::pair<int, std::string>> registrationCall(const platform::Context& ctx, std::string_view path,
+                                                                  const DataStructures::OnPremiseData& installation);
+  // The catch-up after the link came back, as a background task (link_status.cpp).
+  void startSync(const platform::Context& ctx);
+
  public:
   // ---- for tests ----
   // Ends the process with a status (ResetCashRegister); the default flushes the output and exits.
@@ -566,6 +615,7 @@ class Controller {
   std::shared_ptr<Seams::PrintDispatcher> printRequest;
   std::shared_ptr<DB::DB> db;
   std::string registrationConnector;
+  std::string registrationJWT;
   MutexLock::SectionLock syncMutex;
   std::mutex paymentInProgressMutex;
   DataStructures::PaymentInProgress paymentInProgress;

@@ -152,7 +152,18 @@ class exchangeStream final : public FakeExchange,
   grpc::Status finalStatus_;                         // GUARDED_BY(mu_)
 };
 
+// The deadline of a server call; gRPC gives the far future for a call without one.
+std::optional<std::chrono::system_clock::time_point> deadlineOf(std::chrono::system_clock::time_point deadline) {
+  if (deadline >= std::chrono::system_clock::now() + std::chrono::hours(24 * 365)) return std::nullopt;
+  return deadline;
+}
+
 }  // namespace
+
+std::optional<std::chrono::milliseconds> FakeCloudCall::DeadlineAfterArrival() const {
+  if (!deadline) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - arrived);
+}
 
 std::string FakeCloudCall::Metadata(std::string_view key) const {
   auto it = metadata.find(std::string(key));
@@ -176,7 +187,8 @@ class FakeCloud::Service final
   using WithCallbackMethod_ExchangeData::ExchangeData;
   grpc::ServerBidiReactor<pb::CommandFinishedResponse, pb::CommandRequest>* ExchangeData(
       grpc::CallbackServerContext* context) override {
-    FakeCloudCall open{"ExchangeData", copyMetadata(context->client_metadata()), {}};
+    FakeCloudCall open{"ExchangeData", copyMetadata(context->client_metadata()), {},
+                       std::chrono::system_clock::now(), deadlineOf(context->deadline())};
     auto stream = std::make_shared<exchangeStream>(open.metadata);
     stream->Begin(stream);
     cloud_.addExchange(std::move(open), stream);
@@ -186,7 +198,8 @@ class FakeCloud::Service final
  private:
   grpc::Status answer(const char* method, grpc::ServerContext& context, const google::protobuf::Message& req,
                       google::protobuf::Message& out) {
-    Answer programmed = cloud_.record({method, copyMetadata(context.client_metadata()), req.SerializeAsString()});
+    Answer programmed = cloud_.record({method, copyMetadata(context.client_metadata()), req.SerializeAsString(),
+                                       std::chrono::system_clock::now(), deadlineOf(context.deadline())});
     auto until = std::chrono::steady_clock::now() + programmed.delay;
     while (std::chrono::steady_clock::now() < until) {
       if (context.IsCancelled() || cloud_.stopping()) {
@@ -204,16 +217,26 @@ class FakeCloud::Service final
   FakeCloud& cloud_;
 };
 
-platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::Start() {
+platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::Start() { return start(nullptr); }
+
+platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::StartTLS(const FakeCloudTLS& tls) { return start(&tls); }
+
+platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::start(const FakeCloudTLS* tls) {
   std::unique_ptr<FakeCloud> cloud(new FakeCloud());
   cloud->service_ = std::make_unique<Service>(*cloud);
+  std::shared_ptr<grpc::ServerCredentials> credentials = grpc::InsecureServerCredentials();
+  if (tls != nullptr) {
+    grpc::SslServerCredentialsOptions options;
+    options.pem_key_cert_pairs.push_back({tls->privateKey, tls->certificateChain});
+    credentials = grpc::SslServerCredentials(options);
+  }
   int port = 0;
   grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+  builder.AddListeningPort("127.0.0.1:0", credentials, &port);
   builder.RegisterService(cloud->service_.get());
   cloud->server_ = builder.BuildAndStart();
   if (cloud->server_ == nullptr || port == 0) return platform::Fail("fake cloud: the server did not start");
-  cloud->address_ = "127.0.0.1:" + std::to_string(port);
+  cloud->address_ = (tls != nullptr ? "localhost:" : "127.0.0.1:") + std::to_string(port);
   return cloud;
 }
 

@@ -10,6 +10,9 @@
 // cloud's side of that stream: the test sends commands, reads the answers and ends the stream with a status.
 // A stream the test never ends is cancelled when the fake cloud stops.
 //
+// Transport: plain text by default; StartTLS serves TLS with the certificate the test made (see
+// test_certificates.h), under the address "localhost:<port>" so that the client checks the host name.
+//
 // Thread safety: every member function may be called from any thread, concurrently with the calls the
 // server is serving.
 #pragma once
@@ -42,6 +45,12 @@ struct FakeCloudCall {
   std::string method;          // the method's name, e.g. "GetVATGroups"
   FakeCloudMetadata metadata;  // the client's metadata
   std::string request;         // the serialised request; empty for ExchangeData
+  // When the call arrived, and the deadline the client gave it (nothing when it gave none).
+  std::chrono::system_clock::time_point arrived;
+  std::optional<std::chrono::system_clock::time_point> deadline;
+
+  // How long after its arrival the call's deadline lay; nothing when it had none.
+  std::optional<std::chrono::milliseconds> DeadlineAfterArrival() const;
 
   // The request decoded as `Message`.
   template <class Message>
@@ -81,10 +90,18 @@ class FakeExchange {
   virtual bool WaitUntilOver(std::chrono::milliseconds timeout) = 0;
 };
 
+// The server's certificate chain and private key, PEM.
+struct FakeCloudTLS {
+  std::string certificateChain;
+  std::string privateKey;
+};
+
 class FakeCloud {
  public:
   // Starts the server on 127.0.0.1 with a port the OS chooses.
   static platform::Result<std::unique_ptr<FakeCloud>> Start();
+  // The same, serving TLS only; Address() is "localhost:<port>".
+  static platform::Result<std::unique_ptr<FakeCloud>> StartTLS(const FakeCloudTLS& tls);
 
   // Stops the server: open streams and waiting calls are cancelled.
   ~FakeCloud();
@@ -92,10 +109,10 @@ class FakeCloud {
   FakeCloud(const FakeCloud&) = delete;
   FakeCloud& operator=(const FakeCloud&) = delete;
 
-  // "127.0.0.1:<port>".
+  // "127.0.0.1:<port>" (TLS: "localhost:<port>").
   const std::string& Address() const { return address_; }
 
-  // A new plain-text channel to the server.
+  // A new plain-text channel to the server (for a plain-text server).
   std::shared_ptr<grpc::Channel> Dial() const;
 
   // Programs the answer of a unary method, by name; each setting holds until it is changed.
@@ -115,6 +132,7 @@ class FakeCloud {
 
  private:
   FakeCloud() = default;
+  static platform::Result<std::unique_ptr<FakeCloud>> start(const FakeCloudTLS* tls);
 
   class Service;  // serves the calls and reports them here
 

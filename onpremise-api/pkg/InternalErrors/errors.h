@@ -60,4 +60,9 @@ inline const platform::Error ErrTimeLimitToChangePaymentTypeExceeded =
 inline const platform::Error ErrUnmappedProducts = platform::Error::New("unmapped products or options");
 inline const platform::Error ErrWrongTypeOfIncrement = platform::Error::New("wrong type of increment ");
 
+// Ends of the cloud link's command-stream keeper: the installation may not have the stream now (not
+// adopted, first download not done, register disabled), or the stream was ended on request.
+inline const platform::Error ErrSyncingDisabled = platform::Error::New("syncing is disabled");
+inline const platform::Error ErrStreamCanceled = platform::Error::New("stream canceled");
+
 }  // namespace InternalErrors

@@ -17,9 +17,47 @@ bool CloudUnreachable(const platform::Error& err) {
 }
 
 namespace {
-
 constexpr std::string_view kCloudLink = "cloud link";
+}  // namespace
 
+platform::Result<std::int64_t> AbsentCloud::GetServerTime(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetServerTime"));
+}
+void AbsentCloud::NotifyFrontEnds(std::string_view, std::string_view) {}
+bool AbsentCloud::TimeLimitedPermissionEnabled() { return false; }
+void AbsentCloud::SetHooks(CloudHooks) {}
+platform::Result<std::string> AbsentCloud::SayHelloWorld(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SayHelloWorld"));
+}
+platform::Result<void> AbsentCloud::EstablishConnection(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "EstablishConnection"));
+}
+void AbsentCloud::ConnectGrpcStream() {}
+void AbsentCloud::DisableSyncing() {}
+void AbsentCloud::DisableIntervalSyncing() {}
+void AbsentCloud::ClearSyncingEnabled() {}
+platform::Result<DataStructures::CashRegisterStatus> AbsentCloud::GetCashRegisterStatus(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetCashRegisterStatus"));
+}
+platform::Result<void> AbsentCloud::SendDataForExchange(const platform::Context&, const std::string&,
+                                                        std::string_view) {
+  return platform::Fail(NotAvailable(kCloudLink, "SendDataForExchange"));
+}
+platform::Result<void> AbsentCloud::SyncDeletedBillData(const platform::Context&,
+                                                        const platform::List<DataStructures::DeletedOrderBill>&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncDeletedBillData"));
+}
+platform::Result<void> AbsentCloud::SendPrintRequest(const platform::Context&, const DataStructures::PrintRequest&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SendPrintRequest"));
+}
+platform::Result<void> AbsentCloud::SyncJournalEvents(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncJournalEvents"));
+}
+platform::Result<void> AbsentCloud::SyncGasStationJournalEvents(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
+}
+
+namespace {
 
 class AbsentPrinting final : public PrintDispatcher {
  public:
@@ -70,30 +108,6 @@ class AbsentTerminal final : public PaymentProvider::PaymentProvider {
 
 std::shared_ptr<PaymentProvider::PaymentProvider> AbsentPaymentProvider(std::string provider) {
   return std::make_shared<AbsentTerminal>(std::move(provider));
-}
-
-platform::Result<std::int64_t> AbsentCloud::GetServerTime(const platform::Context&) {
-  return platform::Fail(NotAvailable(kCloudLink, "GetServerTime"));
-}
-void AbsentCloud::NotifyFrontEnds(std::string_view, std::string_view) {}
-bool AbsentCloud::TimeLimitedPermissionEnabled() { return false; }
-void AbsentCloud::SetHooks(CloudHooks) {}
-platform::Result<void> AbsentCloud::SendPrintRequest(const platform::Context&, const DataStructures::PrintRequest&) {
-  return platform::Fail(NotAvailable(kCloudLink, "SendPrintRequest"));
-}
-platform::Result<void> AbsentCloud::SyncJournalEvents(const platform::Context&) {
-  return platform::Fail(NotAvailable(kCloudLink, "SyncJournalEvents"));
-}
-platform::Result<void> AbsentCloud::SyncGasStationJournalEvents(const platform::Context&) {
-  return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
-}
-platform::Result<void> AbsentCloud::SendDataForExchange(const platform::Context&, const std::string&,
-                                                        std::string_view) {
-  return platform::Fail(NotAvailable(kCloudLink, "SendDataForExchange"));
-}
-platform::Result<void> AbsentCloud::SyncDeletedBillData(const platform::Context&,
-                                                        const platform::List<DataStructures::DeletedOrderBill>&) {
-  return platform::Fail(NotAvailable(kCloudLink, "SyncDeletedBillData"));
 }
 
 std::shared_ptr<CloudLink> AbsentCloudLink() { return std::make_shared<AbsentCloud>(); }

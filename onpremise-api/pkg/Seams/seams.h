@@ -22,6 +22,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
@@ -66,8 +67,37 @@ class CloudLink {
   // Whether some employee's "edit_ordered_products" right is limited in time.
   virtual bool TimeLimitedPermissionEnabled() = 0;
   virtual void SetHooks(CloudHooks hooks) = 0;
-  // Hands a print job for a printer of another cash register to the cloud, which relays it to that
-  // register; success means only that the cloud accepted it.
+
+  // ---- connection and link state ----
+  //
+  // Probes reachability and the installation's token: the cloud's answer ("World" when all is well),
+  // "error" without error for any failed call, except the cloud's refusal of the token, which fails with
+  // the refusal's text.
+  virtual platform::Result<std::string> SayHelloWorld(const platform::Context& ctx) = 0;
+  // For an adopted installation: dials the cloud with the stored token and runs the full download;
+  // otherwise nothing.
+  virtual platform::Result<void> EstablishConnection(const platform::Context& ctx) = 0;
+  // Starts the command-stream keeper unless one runs; returns at once.
+  virtual void ConnectGrpcStream() = 0;
+  // Ends the open command stream; ends the interval scheduler's loop. Each acts once per signal.
+  virtual void DisableSyncing() = 0;
+  virtual void DisableIntervalSyncing() = 0;
+  // Clears the flag that says a stream attempt runs, when the link is found lost.
+  virtual void ClearSyncingEnabled() = 0;
+  // This cash register's disabled status as the cloud holds it.
+  virtual platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(
+      const platform::Context& ctx) = 0;
+
+  // ---- pushes: each is one call that reaches the cloud within its deadline or fails, reported ----
+  //
+  // One changed record for the other cash registers, on the exchange call; `editType` ("updateTab",
+  // "deleteTable", "issuedBill", ...) names its command type. Success means the cloud accepted it.
+  virtual platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+                                                     std::string_view editType) = 0;
+  // Archived (removed or closed) open bills, in one call.
+  virtual platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                                     const platform::List<DataStructures::DeletedOrderBill>& bills) = 0;
+  // A print job for a printer of another cash register, which the cloud relays to that register.
   virtual platform::Result<void> SendPrintRequest(const platform::Context& ctx,
                                                   const DataStructures::PrintRequest& request) = 0;
 
@@ -77,15 +107,6 @@ class CloudLink {
   // the cloud has not confirmed stay pending; while the link cannot send, every event does.
   virtual platform::Result<void> SyncJournalEvents(const platform::Context& ctx) = 0;
   virtual platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) = 0;
-
-  // ---- tab pushes ----
-  // Hands `payload` to the cloud on the exchange call as a command of `editType` ("updateTab",
-  // "deleteTable", "issuedBill", ...); success means the cloud accepted it.
-  virtual platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
-                                                     std::string_view editType) = 0;
-  // Sends archived copies of open bills to the cloud in one call.
-  virtual platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
-                                                     const platform::List<DataStructures::DeletedOrderBill>& bills) = 0;
 };
 
 // ---- printing and texts ----
@@ -119,14 +140,21 @@ class AbsentCloud : public CloudLink {
   void NotifyFrontEnds(std::string_view type, std::string_view id) override;
   bool TimeLimitedPermissionEnabled() override;
   void SetHooks(CloudHooks hooks) override;
-  platform::Result<void> SendPrintRequest(const platform::Context& ctx,
-                                          const DataStructures::PrintRequest& request) override;
-  platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
-  platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
+  platform::Result<std::string> SayHelloWorld(const platform::Context& ctx) override;
+  platform::Result<void> EstablishConnection(const platform::Context& ctx) override;
+  void ConnectGrpcStream() override;
+  void DisableSyncing() override;
+  void DisableIntervalSyncing() override;
+  void ClearSyncingEnabled() override;
+  platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(const platform::Context& ctx) override;
   platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
                                              std::string_view editType) override;
   platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
                                              const platform::List<DataStructures::DeletedOrderBill>& bills) override;
+  platform::Result<void> SendPrintRequest(const platform::Context& ctx,
+                                          const DataStructures::PrintRequest& request) override;
+  platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
+  platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();

@@ -1,0 +1,57 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+namespace {
+
+// {"status": bool}
+struct SyncStatusAnswer {
+  bool Status = false;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&SyncStatusAnswer::Status>("status"));
+  }
+};
+
+// {"adopted": bool}
+struct AdoptedAnswer {
+  bool Adopted = false;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&AdoptedAnswer::Adopted>("adopted"));
+  }
+};
+
+platform::Result<SyncStatusAnswer> syncStatus(Logic::Controller& c, const platform::Context& ctx) {
+  return SyncStatusAnswer{c.CheckSyncStatus(ctx)};
+}
+
+platform::Result<AdoptedAnswer> adopted(Logic::Controller& c, const platform::Context& ctx) {
+  auto answer = c.CheckIfAdopted(ctx);
+  if (!answer) return platform::Fail(answer.error());
+  return AdoptedAnswer{*answer};
+}
+
+}  // namespace
+
+// The installation's registration and the state of its cloud link.
+
+RouteGroup Controller::connectionStatusRoutes() {
+  return {"/check_connection",
+          {},
+          {
+              Route{http::verb::get, "/", {}, call(&Logic::Controller::CheckConnectionStatus, {500})},
+              Route{http::verb::get, "/sync", {}, call(syncStatus, {500})},
+          }};
+}
+
+RouteGroup Controller::registrationRoutes() {
+  return {"/register",
+          {},
+          {
+              Route{http::verb::get, "/name", {}, call(&Logic::Controller::GetOnPremiseName, {500})},
+              Route{http::verb::get, "/check", {}, call(adopted, {500})},
+              // [GET "/refresh-data"]
+          }};
+}
+
+}  // namespace HTTP_API

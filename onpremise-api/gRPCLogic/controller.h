@@ -1,0 +1,256 @@
+// Controller: the cloud link, the system's one client of the cloud service. It dials the cloud for an
+// adopted installation, stamps every unary call with the installation's token, the version and a
+// deadline per remote method, keeps the command stream open and applies the commands that other cash
+// registers send down it, pushes local changes, and offers its operations to the business logic through
+// the CloudLink seam.
+//
+// Start-up makes exactly one, calls Start (which dials and runs the first download for an adopted
+// installation, then starts the stream keeper), wires the business logic's hooks with SetHooks right
+// after, and hands over the WebSocket hub once the HTTP server runs. Until then a command that needs a
+// hook finds none and a notice goes nowhere.
+//
+// Connection: "Not dialled" until EstablishConnection finds the installation adopted; each later dial
+// replaces the client and its token as one unit, and a call keeps the client it started with. A remote
+// operation while not dialled fails with gRPC status Unavailable ("the cloud link is not dialled").
+// Transport: TLS verified against the system's trust store (GRPC_DEFAULT_SSL_ROOTS_FILE_PATH overrides
+// it, as for any gRPC client), unless USE_TLS is present with a value other than exactly "true", which
+// dials in plain text and says so on the console at each dial.
+//
+// Every unary call goes through one path (call, below): metadata "token" (as at the last dial),
+// "version" (VERSION read at each call, "dev" only when absent) and "device_type" "0"; a deadline of
+// the earlier of the caller's and now plus CustomTimeout's time for the method; a trace span. A call the
+// cloud refuses with code 16 (Unauthenticated) marks the register deleted in the store and closes both
+// stop signals, and still returns its error.
+//
+// Command stream: one keeper at a time (its running state covers the 5-s pause between attempts). An
+// attempt sets IsSyncingEnabled first and clears it last; it opens the stream only for an adopted,
+// downloaded, enabled register, with metadata "token" (read from the store at each opening) and
+// "version", and no deadline. Commands are handled one at a time on the keeper's thread, each within
+// 30 s, and each is answered. DisableSyncing half-closes the open stream; the keeper ends when the cloud
+// then ends it (or after 10 s, when the stream is cancelled from here). The two named ends,
+// ErrSyncingDisabled and ErrStreamCanceled, end the keeper; any other end of an attempt is followed by a
+// new attempt 5 s later, without limit.
+//
+// Stop signals: the stream's is made for each attempt before the stream opens, so a DisableSyncing in
+// between is not lost; the scheduler's is made by the scheduler (NewIntervalSyncingSignal). Replacing a
+// signal and closing it happen under one lock; each closes once.
+//
+// Thread safety: every public operation may be called from any thread at any time. The destructor (for
+// tests; the service never destroys its cloud link) ends the keeper and waits for it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/client.h"
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/time/time.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/issued_bill.h"
+#include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/pkg/CustomTimeout/custom_timeout.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
+
+namespace gRPCLogic {
+
+namespace pb = ::TarnoEndpointAPI_gRPC;
+
+// The cloud's refusal of this cash register's token, as the connection probe returns it.
+inline constexpr std::string_view kRefusedToken = "Blagajna nima veljavnega zetona";
+
+// The record that SyncOpenTabBill pushes, of the type its kind names: the bill for "updateTab",
+// "deleteTab"; the issued bill for "issuedBill"; the table for "updateTable"; the table id as 24 hex
+// digits for "deleteTable"; the split-payment message for "process_payment"; anything for other kinds.
+using ExchangeValue = std::variant<std::monostate, DataStructures::OrderBill, DataStructures::IssuedBill,
+                                   DataStructures::OpenTable, std::string, pb::ProcessPaymentType>;
+
+// Hands one change notice {type, id} to the front ends (the WebSocket hub's broadcast).
+using Broadcast = std::function<void(std::string type, std::string id)>;
+
+class Controller final : public Seams::CloudLink {
+ public:
+  Controller(std::shared_ptr<DB::DB> db, std::shared_ptr<MutexLock::Controller> mutexLock);
+  ~Controller() override;
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  // ---- connection (controller.cpp) ----
+
+  // EstablishConnection (its result not examined), then ConnectGrpcStream.
+  void Start(const platform::Context& ctx);
+  // Nothing unless the stored installation is adopted. Then dials the cloud (lazily: the transport
+  // connects in the background) with the stored token, swaps the client in, and runs RefreshDatabase,
+  // whose result is not examined. A store failure is returned; a dial that fails is reported and
+  // returned, the old client staying.
+  platform::Result<void> EstablishConnection(const platform::Context& ctx) override;
+  // Sends "Hello"; the reply's text, or "error" without error for any failure but the token refusal
+  // (status text exactly kRefusedToken), which fails with an error of exactly that text.
+  platform::Result<std::string> SayHelloWorld(const platform::Context& ctx) override;
+  // Close the current stop signal of the stream / of the scheduler; nothing before one exists.
+  void DisableSyncing() override;
+  void DisableIntervalSyncing() override;
+  // A fresh stop signal for the interval scheduler, replacing the last: a context that is done once
+  // DisableIntervalSyncing runs.
+  platform::Context NewIntervalSyncingSignal();
+  // True while a stream attempt runs.
+  bool IsSyncingEnabled() const { return syncingEnabled_.load(); }
+  void ClearSyncingEnabled() override { syncingEnabled_.store(false); }
+
+  // The business logic's hooks; each wiring replaces the last.
+  void SetHooks(Seams::CloudHooks hooks) override;
+  // Where notices go from now on; until set they are dropped.
+  void AddWebSocketHub(Broadcast hub);
+  // Hands the notice to the hub, when one is set.
+  void NotifyFrontEnds(std::string_view type, std::string_view id) override;
+  // Whether some employee's "edit_ordered_products" right is limited in time; false until the
+  // employees are downloaded.
+  bool TimeLimitedPermissionEnabled() override { return timeLimitedPermissionEnabled_.load(); }
+
+  // ---- command stream (stream.cpp) ----
+
+  // Starts the keeper task unless one runs (in an attempt or in its pause); returns at once.
+  void ConnectGrpcStream() override;
+
+  // ---- pushes (pushes.cpp) ----
+
+  // One ExchangeMessage whose command type follows from `kind` ("updateTab" 0, "deleteTab" 1,
+  // "updateTable" 2, "deleteTable" 3, "issuedBill" 4, "process_payment" 10, "update_buyer" 20,
+  // "update_deposit_specification" 21, "update_issued_bill_invoice_note" 22, any other text 0). A failed
+  // call is reported and returned; the reply is not read.
+  platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+                                             std::string_view kind) override;
+  // Pushes `value` under its own 60-s deadline when this register takes part in the exchange (its
+  // EnableSync; issued bills always). "updateTab" writes the bill to the store first. Store failures are
+  // returned as they come; a value that does not encode (or does not fit its kind) is reported and
+  // returned, for "updateTab" returned only.
+  platform::Result<void> SyncOpenTabBill(const ExchangeValue& value, std::string_view kind);
+  // Archived open bills, one call with all of them; a failure is reported and returned.
+  platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                             const platform::List<DataStructures::DeletedOrderBill>& bills) override;
+  // Removed lines; a conversion or call failure is returned unreported.
+  platform::Result<void> SendDeletedProductsData(const platform::Context& ctx,
+                                                 const platform::List<DataStructures::DeletedProduct>& products);
+  // A print job for a printer of another cash register; a failure is reported and returned, not retried.
+  platform::Result<void> SendPrintRequest(const platform::Context& ctx,
+                                          const DataStructures::PrintRequest& request) override;
+
+  // ---- journals (journals.cpp) ----
+
+  // One sending pass of each journal over the store, with this link's call of the remote method (its
+  // metadata and deadline); without a dialled client the pass answers the link's error and keeps every
+  // event.
+  platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
+  platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
+
+  // ---- other remote operations (remote.cpp) ----
+
+  // The cloud's view of whether this register is disabled; a failed call is returned unreported.
+  platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(const platform::Context& ctx) override;
+  // The cloud's clock in Unix milliseconds; a failed call is returned unreported.
+  platform::Result<std::int64_t> GetServerTime(const platform::Context& ctx) override;
+
+  // ---- full refresh ----
+
+  // The full catalogue download: the names of the data sets that failed. Comes with the download's own
+  // work; until then it answers "not available".
+  platform::Result<platform::List<std::string>> RefreshDatabase(const platform::Context& ctx);
+
+ private:
+  static constexpr std::string_view kSpanType = "gRPCLogic";
+
+  // The client of the last dial with the token it was dialled with.
+  struct Link {
+    std::shared_ptr<Tarno_gRPC::TarnoEndpointAPIGRPCClient> client;
+    std::string token;
+  };
+
+  // What a command handler produced: its answer data and its notice (none when a part is empty).
+  struct CommandResult {
+    std::string data;
+    std::string noticeType;
+    std::string noticeId;
+  };
+
+  // ---- the unary call path (controller.cpp) ----
+
+  // Calls `op` (a unary operation of the client) for the remote method `method` as the header says.
+  template <class Reply, class Request>
+  platform::Result<Reply> call(const platform::Context& ctx, std::string_view method,
+                               platform::Result<Reply> (Tarno_gRPC::TarnoEndpointAPIGRPCClient::*op)(
+                                   grpc::ClientContext&, const Request&),
+                               const Request& request) {
+    auto current = link_.load();
+    if (!current) return platform::Fail(notDialled());
+    grpc::ClientContext context;
+    auto span = stampCall(ctx, method, current->token, context);
+    auto reply = ((*current->client).*op)(context, request);
+    if (!reply) afterFailedCall(span.Ctx(), reply.error());
+    return reply;
+  }
+  // Metadata and deadline of one unary call, and its span.
+  platform::tracing::ActiveSpan stampCall(const platform::Context& ctx, std::string_view method,
+                                          const std::string& token, grpc::ClientContext& context);
+  // The reaction to code 16.
+  void afterFailedCall(const platform::Context& ctx, const platform::Error& err);
+  static platform::Error notDialled();
+
+  // ---- the stream (stream.cpp) ----
+
+  void keep();
+  // Whether the destructor runs.
+  bool stopping();
+  // One attempt; always ends with an error (the plain end of the stream included).
+  platform::Result<void> StartGrpcStream(const platform::Context& ctx);
+  platform::Result<void> receiveDataFromSync(Tarno_gRPC::ExchangeDataStream& stream, const std::atomic<bool>& cancelled);
+  // A fresh stop signal for the stream, replacing the last: done once DisableSyncing runs.
+  platform::Context newStreamStopSignal();
+
+  // ---- commands (dispatch.cpp, bill_commands.cpp) ----
+
+  // Handles one command and answers it on `stream`.
+  void handleReceivedData(const pb::CommandRequest& command, Tarno_gRPC::ExchangeDataStream& stream);
+  platform::Result<CommandResult> dispatch(const platform::Context& ctx, const pb::CommandRequest& command);
+  platform::Result<CommandResult> updateTab(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> deleteTab(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> updateTable(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> deleteTable(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> issueBill(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> refreshAll(const platform::Context& ctx);
+  platform::Result<CommandResult> updateDataOnCashRegister(const platform::Context& ctx);
+  platform::Result<CommandResult> processPayment(const platform::Context& ctx, const std::string& payload);
+  // Keeps the lines whose removal here came before their last edit.
+  platform::List<DataStructures::OrderProducts> withoutRemovedLines(const platform::Context& ctx,
+                                                                   platform::List<DataStructures::OrderProducts> lines);
+
+  const std::shared_ptr<DB::DB> db_;
+  const std::shared_ptr<MutexLock::Controller> mutexLock_;
+  std::atomic<std::shared_ptr<const Link>> link_;
+  std::atomic<std::shared_ptr<const Seams::CloudHooks>> hooks_;
+  std::atomic<std::shared_ptr<const Broadcast>> hub_;
+  std::atomic<bool> syncingEnabled_{false};
+  std::atomic<bool> timeLimitedPermissionEnabled_{false};
+
+  std::mutex signalsMu_;
+  platform::CancelFunc disableSyncing_;          // GUARDED_BY(signalsMu_); empty until a stream attempt made one
+  platform::CancelFunc disableIntervalSyncing_;  // GUARDED_BY(signalsMu_); empty until the scheduler made one
+
+  std::mutex keeperMu_;
+  std::condition_variable keeperWake_;
+  bool keeperRunning_ = false;  // GUARDED_BY(keeperMu_)
+  bool stopping_ = false;       // GUARDED_BY(keeperMu_); set by the destructor
+  std::thread keeper_;          // GUARDED_BY(keeperMu_)
+  std::shared_ptr<Tarno_gRPC::ExchangeDataStream> stream_;  // GUARDED_BY(keeperMu_); the open stream
+};
+
+}  // namespace gRPCLogic

@@ -1,0 +1,26 @@
+// Remote operations that the business logic asks the cloud directly, one call each, nothing stored.
+#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/register_settings.h"
+
+namespace gRPCLogic {
+namespace {
+
+using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
+
+}  // namespace
+
+platform::Result<DataStructures::CashRegisterStatus> Controller::GetCashRegisterStatus(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterStatus", kSpanType);
+  auto reply = call(span.Ctx(), "GetCashRegisterStatus", &Client::GetCashRegisterStatus, pb::Empty());
+  if (!reply) return platform::Fail(reply.error());
+  return TarnoGrpcToStruct::ConvertCashRegisterStatus(span.Ctx(), *reply);
+}
+
+platform::Result<std::int64_t> Controller::GetServerTime(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetServerTime", kSpanType);
+  auto reply = call(span.Ctx(), "GetServerTime", &Client::GetServerTime, pb::Empty());
+  if (!reply) return platform::Fail(reply.error());
+  return reply->time();
+}
+
+}  // namespace gRPCLogic
