@@ -23,32 +23,32 @@ DataConversion::Partial<platform::List<Rec>> appendEach(const DataConversion::Re
 }  // namespace
 
 platform::Result<ds::DepositSpecification> ConvertDepositSpecification(const platform::Context& ctx,
-                                                                       const msg::DepositSpecification& specification) {
-  auto id = ReportedPlainly(IdFromGrpc(specification.id()));
+                                                                       const msg::DepositSpecification& deposit) {
+  auto id = ReportedPlainly(IdFromGrpc(deposit.id()));
   if (!id) return platform::Fail(id.error());
-  auto createdBy = ReportedPlainly(IdFromGrpc(specification.created_by()));
+  auto createdBy = ReportedPlainly(IdFromGrpc(deposit.created_by()));
   if (!createdBy) return platform::Fail(createdBy.error());
-  auto lastEditedBy = ReportedPlainly(IdFromGrpc(specification.last_edited_by()));
+  auto lastEditedBy = ReportedPlainly(IdFromGrpc(deposit.last_edited_by()));
   if (!lastEditedBy) return platform::Fail(lastEditedBy.error());
-  auto businessUnitId = ReportedPlainly(DataConversion::OptionalIdFromGrpc(specification.business_unit_id()));
+  auto businessUnitId = ReportedPlainly(DataConversion::OptionalIdFromGrpc(deposit.business_unit_id()));
   if (!businessUnitId) return platform::Fail(businessUnitId.error());
-  auto data = convertDepositSpecificationDataFromGrpc(ctx, specification.data());
+  auto data = convertDepositSpecificationDataFromGrpc(ctx, deposit.data());
   if (!data) return platform::Fail(data.error());
 
   ds::DepositSpecification out;
   out.Id = *id;
   out.BusinessUnitId = *businessUnitId;
-  out.Status = specification.status();
+  out.Status = deposit.status();
   out.Data = std::move(*data);
   out.DataHistory.MarkFilled();
-  for (const auto& version : specification.data_history()) {
+  for (const auto& version : deposit.data_history()) {
     // A version that does not read was reported by the data rule; the others still count.
     if (auto converted = convertDepositSpecificationDataFromGrpc(ctx, version)) {
       out.DataHistory.push_back(std::move(*converted));
     }
   }
-  out.ModificationInfo = {TimeFromMillis(specification.created_at()), *createdBy,
-                          TimeFromMillis(specification.last_edited_at()), *lastEditedBy};
+  out.ModificationInfo = {TimeFromMillis(deposit.created_at()), *createdBy,
+                          TimeFromMillis(deposit.last_edited_at()), *lastEditedBy};
   return out;
 }
 

@@ -36,7 +36,7 @@
 namespace TarnoGrpcToStruct {
 
 platform::Result<DataStructures::DepositSpecification> ConvertDepositSpecification(
-    const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& specification);
+    const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& deposit);
 
 platform::Result<DataStructures::DepositSpecificationData> convertDepositSpecificationDataFromGrpc(
     const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecificationData& data);

@@ -12,20 +12,20 @@ namespace msg = TarnoEndpointAPI_gRPC;
 using DataConversion::IdToGrpc;
 using DataConversion::TimeToMillis;
 
-msg::DepositSpecification ConvertDepositSpecificationToGrpc(const DataStructures::DepositSpecification& specification) {
+msg::DepositSpecification ConvertDepositSpecificationToGrpc(const DataStructures::DepositSpecification& deposit) {
   msg::DepositSpecification out;
-  out.set_id(IdToGrpc(specification.Id));
-  out.set_status(specification.Status);
-  *out.mutable_data() = convertDepositSpecificationDataToGrpc(specification.Data);
-  for (const auto& version : specification.DataHistory) {
+  out.set_id(IdToGrpc(deposit.Id));
+  out.set_status(deposit.Status);
+  *out.mutable_data() = convertDepositSpecificationDataToGrpc(deposit.Data);
+  for (const auto& version : deposit.DataHistory) {
     *out.add_data_history() = convertDepositSpecificationDataToGrpc(version);
   }
-  const auto& stamp = specification.ModificationInfo;
+  const auto& stamp = deposit.ModificationInfo;
   out.set_created_at(TimeToMillis(stamp.CreatedAt));
   out.set_created_by(IdToGrpc(stamp.CreatedBy));
   out.set_last_edited_at(TimeToMillis(stamp.LastEditedAt));
   out.set_last_edited_by(IdToGrpc(stamp.LastEditedBy));
-  out.set_business_unit_id(IdToGrpc(specification.BusinessUnitId));
+  out.set_business_unit_id(IdToGrpc(deposit.BusinessUnitId));
   return out;
 }
 

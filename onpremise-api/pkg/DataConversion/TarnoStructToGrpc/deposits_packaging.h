@@ -18,7 +18,7 @@
 namespace TarnoStructToGrpc {
 
 TarnoEndpointAPI_gRPC::DepositSpecification ConvertDepositSpecificationToGrpc(
-    const DataStructures::DepositSpecification& specification);
+    const DataStructures::DepositSpecification& deposit);
 
 TarnoEndpointAPI_gRPC::DepositSpecificationData convertDepositSpecificationDataToGrpc(
     const DataStructures::DepositSpecificationData& data);
