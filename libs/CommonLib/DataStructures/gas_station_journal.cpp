@@ -1,4 +1,5 @@
 #include "libs/CommonLib/DataStructures/gas_station_journal.h"
+#include "libs/CommonLib/DataStructures/journal_payload.h"
 
 #include <utility>
 
@@ -38,12 +39,7 @@ static_assert(json::MemberCount<GasStationJournalEvent>() == json::MemberCount<G
 using Decoder = Result<GasStationJournalEventData> (*)(std::string_view text);
 
 template <class Payload>
-Result<GasStationJournalEventData> decodeAs(std::string_view text) {
-  auto payload = json::Decode<Payload>(text);
-  if (!payload) return Fail(payload.error());
-  // Built in place: a temporary variant here trips a false "maybe uninitialized" of the compiler.
-  return Result<GasStationJournalEventData>(std::in_place, std::in_place_type<Payload>, std::move(*payload));
-}
+constexpr Decoder decodeAs = DecodePayload<GasStationJournalEventData, Payload>;
 
 constexpr std::pair<std::string_view, Decoder> kPayloadReaders[] = {
     {GasStationJournal::GasStationOpened, decodeAs<JournalEmptyData>},

@@ -1,4 +1,5 @@
 #include "libs/CommonLib/DataStructures/journal.h"
+#include "libs/CommonLib/DataStructures/journal_payload.h"
 
 #include <utility>
 
@@ -43,12 +44,7 @@ static_assert(json::MemberCount<JournalEvent>() == json::MemberCount<JournalEven
 using Decoder = Result<JournalEventData> (*)(std::string_view text);
 
 template <class Payload>
-Result<JournalEventData> decodeAs(std::string_view text) {
-  auto payload = json::Decode<Payload>(text);
-  if (!payload) return Fail(payload.error());
-  // Built in place: a temporary variant here trips a false "maybe uninitialized" of the compiler.
-  return Result<JournalEventData>(std::in_place, std::in_place_type<Payload>, std::move(*payload));
-}
+constexpr Decoder decodeAs = DecodePayload<JournalEventData, Payload>;
 
 // Each action with the reader of its payload record.
 constexpr std::pair<std::string_view, Decoder> kPayloadReaders[] = {
