@@ -364,20 +364,12 @@ class Controller {
                                                 CommonLib::DataStructures::JournalEventData payload,
                                                 const DataStructures::IssuedBill& bill);
   // The store step every writer ends with: gathers for `tableId`, sets the time, action, payload and
-  // open-bill uuid ("" for none) and stores the event (persistJournalEvent). Reports "journal event %s:
-  // prepare data: %w" or "journal event %s: persist: %w" (the action, the error).
+  // open-bill uuid ("" for none) and stores the event: inside a writer run by drainJournal with the other
+  // events of its round, else at once. Reports "journal event %s: prepare data: %w" or "journal event %s:
+  // persist: %w" (the action, the error).
   void storeJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
                          CommonLib::DataStructures::JournalEventData payload, const platform::ObjectId& tableId,
                          const std::string& openTabUuid);
-  // Stores `event` and returns once it is stored or has failed, so a writer's task ends only when its event
-  // is settled (waiting for background tasks waits for the journal too). Events that writers hand in while
-  // another group is being written queue up; the next writer to find no write running takes everything
-  // queued and stores it in one transaction (CreateCashRegisterJournalEvents) on its own context. When a
-  // group's write fails, each event of it is written again alone on its own writer's context, so one bad
-  // event (or one writer's spent deadline) fails only itself and each failure is its own writer's to report.
-  // An event handed in is never abandoned: its writer waits for its group even past its own deadline.
-  platform::Result<void> persistJournalEvent(const platform::Context& ctx,
-                                             CommonLib::DataStructures::JournalEvent event);
   // An event a writer of a drain round made, kept for the round's one write with what its report needs.
   struct GatheredJournalEvent {
     platform::Context ctx;
@@ -655,16 +647,8 @@ class Controller {
     platform::Time at;
     JournalWriter writer;
   };
-  // The journal events handed in and not yet settled (persistJournalEvent).
-  struct PendingJournalEvent {
-    CommonLib::DataStructures::JournalEvent event;
-    enum class State { Queued, Stored, WriteAlone } state = State::Queued;
-  };
   struct JournalQueue {
     std::mutex mutex;
-    std::condition_variable settled;
-    std::vector<std::shared_ptr<PendingJournalEvent>> queued;
-    bool writing = false;
     std::condition_variable arrived;
     std::vector<PendingJournalWriter> writers;
     bool draining = false;

@@ -147,32 +147,7 @@ void Controller::storeJournalEvent(const Context& ctx, const platform::Time& at,
     gathering->push_back({ctx, std::string(action), std::move(*event)});
     return;
   }
-  if (auto stored = persistJournalEvent(ctx, std::move(*event)); !stored) report(ctx, stored.error(), action, "persist");
-}
-
-Result<void> Controller::persistJournalEvent(const Context& ctx, JournalEvent event) {
-  using State = PendingJournalEvent::State;
-  auto mine = std::make_shared<PendingJournalEvent>(PendingJournalEvent{std::move(event)});
-  std::unique_lock lock(journalQueue.mutex);
-  journalQueue.queued.push_back(mine);
-  // Settled by another writer's group, or still queued once no group is being written.
-  journalQueue.settled.wait(lock, [&] { return mine->state != State::Queued || !journalQueue.writing; });
-  if (mine->state == State::Queued) {
-    journalQueue.writing = true;
-    auto group = std::exchange(journalQueue.queued, {});
-    lock.unlock();
-    auto events = platform::List<JournalEvent>::Empty();
-    events.reserve(group.size());
-    for (const auto& pending : group) events.push_back(pending->event);
-    const bool stored = static_cast<bool>(db->CreateCashRegisterJournalEvents(ctx, events));
-    lock.lock();
-    for (const auto& pending : group) pending->state = stored ? State::Stored : State::WriteAlone;
-    journalQueue.writing = false;
-    journalQueue.settled.notify_all();
-  }
-  lock.unlock();
-  if (mine->state == State::Stored) return {};
-  return db->CreateCashRegisterJournalEvent(ctx, mine->event);
+  if (auto stored = db->CreateCashRegisterJournalEvent(ctx, *event); !stored) report(ctx, stored.error(), action, "persist");
 }
 
 void Controller::createJournalEvent(const Context& ctx, const std::string& billUuid, const platform::Time& at,
