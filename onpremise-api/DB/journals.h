@@ -6,6 +6,9 @@
 // Callers may assume:
 // - A create makes its bucket when it is missing (events written before the first catalogue refresh are
 //   kept); a second create under the same key replaces the first.
+// - A group create stores every event of its list in one write, each as a single create would, or none of
+//   them: when one cannot be stored the write is undone and the error names that event's key. An empty
+//   list opens no transaction.
 // - A read walks the first 100 records in byte order of their keys and no further. It answers the events
 //   it could read, in key order, and names the records it could not (key and the reader's error), so that
 //   one broken record does not stop its journal; a missing bucket reads as empty.
@@ -58,6 +61,8 @@ class Journals {
   // ---- the cash-register journal ----
   virtual platform::Result<void> CreateCashRegisterJournalEvent(
       const platform::Context& ctx, const CommonLib::DataStructures::JournalEvent& event) = 0;
+  virtual platform::Result<void> CreateCashRegisterJournalEvents(
+      const platform::Context& ctx, const platform::List<CommonLib::DataStructures::JournalEvent>& events) = 0;
   virtual platform::Result<JournalRead<CommonLib::DataStructures::JournalEvent>> GetJournalEvents(
       const platform::Context& ctx) = 0;
   virtual platform::Result<void> DeleteJournalEvents(

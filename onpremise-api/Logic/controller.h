@@ -22,6 +22,7 @@
 
 #include <any>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -328,14 +329,15 @@ class Controller {
 
   // A writer of journal events, run with the time its trigger took.
   using JournalWriter = std::function<void(const platform::Context& ctx, const platform::Time& at)>;
-  // Takes the present moment from the controller's clock and runs `writer` with it as a background task
-  // ("journal event") on a context that keeps the values of `ctx` but not its cancellation, with a deadline
-  // of 30 s. Returns at once and never fails.
+  // Takes the present moment from the controller's clock and queues `writer` with it, on a context that
+  // keeps the values of `ctx` but not its cancellation, with a deadline of 30 s from now; the journal's one
+  // background task ("journal event", drainJournal) runs it, started here when none runs, so waiting for
+  // background tasks waits for every queued writer. Returns at once and never fails.
   void startJournalWriter(const platform::Context& ctx, JournalWriter writer);
 
   // An event with its common fields gathered for a bill on `tableId` (the nil id for none): a new uuid,
   // the register (its id and, as its name, its cash_register_id text), the acting employee and the
-  // table's name and hidden flag, all from the catalogue set in use; the three look-ups run side by side.
+  // table's name and hidden flag, all from the catalogue set in use.
   // A failed look-up leaves its part empty; only a failed read of the catalogue set's name (and a failed
   // uuid) fails it. The table id stays also when no room holds the table.
   platform::Result<CommonLib::DataStructures::JournalEvent> prepareJournalEventData(const platform::Context& ctx,
@@ -362,11 +364,23 @@ class Controller {
                                                 CommonLib::DataStructures::JournalEventData payload,
                                                 const DataStructures::IssuedBill& bill);
   // The store step every writer ends with: gathers for `tableId`, sets the time, action, payload and
-  // open-bill uuid ("" for none) and stores the event. Reports "journal event %s: prepare data: %w" or
-  // "journal event %s: persist: %w" (the action, the error).
+  // open-bill uuid ("" for none) and stores the event: inside a writer run by drainJournal with the other
+  // events of its round, else at once. Reports "journal event %s: prepare data: %w" or "journal event %s:
+  // persist: %w" (the action, the error).
   void storeJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
                          CommonLib::DataStructures::JournalEventData payload, const platform::ObjectId& tableId,
                          const std::string& openTabUuid);
+  // An event a writer of a drain round made, kept for the round's one write with what its report needs.
+  struct GatheredJournalEvent {
+    platform::Context ctx;
+    std::string action;
+    CommonLib::DataStructures::JournalEvent event;
+  };
+  // The one background task that runs started writers while any are queued: each round takes every writer
+  // queued, runs them one after another, and writes the events they made in one transaction; when that
+  // write fails each event is written alone and a failure is reported on its writer's context as
+  // storeJournalEvent would. The task ends when a round finds nothing queued.
+  void drainJournal();
 
   // One sending pass of the cash-register journal, or of the fuel-station journal, by the cloud link;
   // its error comes back as it is.
@@ -392,7 +406,8 @@ class Controller {
   // Pushes an issued bill's new invoice note with its edit time in whole seconds (deadline 60 s).
   platform::Result<void> SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
                                                    const platform::Time& lastEditTimestamp);
-  // SyncOpenTabBill as a background task; returns at once.
+  // SyncOpenTabBill as a background task; returns at once. While the cloud is not connected no task is
+  // started: it would skip the push anyway.
   void startTabPush(TabPushPayload payload, std::string_view editType);
 
   // ---- opening bills (open_bills.cpp) ----
@@ -624,6 +639,20 @@ class Controller {
   // Replaced as one unit while requests read it.
   std::atomic<std::shared_ptr<PaymentProvider::PaymentProvider>> posIntegration;
   std::function<platform::Time()> now = [] { return platform::Time::Now(); };
+
+  // A writer started and not yet run (startJournalWriter), with its own context and its trigger's time.
+  struct PendingJournalWriter {
+    platform::Context ctx;
+    platform::CancelFunc release;
+    platform::Time at;
+    JournalWriter writer;
+  };
+  struct JournalQueue {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<PendingJournalWriter> writers;
+    bool draining = false;
+  } journalQueue;
 };
 
 // The controller with its collaborators, empty seams filled with their absent forms (one console line

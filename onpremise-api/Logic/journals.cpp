@@ -1,7 +1,6 @@
 // The frame of the cash-register journal: starting writers, gathering the fields every event carries,
 // the three ways of writing an event, and handing the stored events to the cloud link.
 #include <chrono>
-#include <future>
 #include <utility>
 
 #include "libs/platform/context/background.h"
@@ -20,24 +19,76 @@ using platform::Fail;
 using platform::Result;
 
 constexpr auto kJournalTaskDeadline = std::chrono::seconds(30);
+constexpr auto kJournalRoundGathering = std::chrono::milliseconds(10);
+constexpr std::size_t kJournalRoundFull = 64;
 
 void report(const Context& ctx, const platform::Error& err, std::string_view action, std::string_view step) {
   CustomSentry::CaptureError(ctx, platform::Error::Wrap(err, "journal event " + std::string(action) + ": " +
                                                                  std::string(step)));
 }
 
-// `work` on a thread of its own when one can be had, else when its result is asked for.
-template <class Work>
-auto sideBySide(Work work) {
-  return std::async(std::launch::async | std::launch::deferred, std::move(work));
-}
-
 }  // namespace
+
+// The events the writers of one drain round gather, written together at the round's end; null outside a
+// drain (a store step called directly writes its event at once).
+thread_local std::vector<Controller::GatheredJournalEvent>* gathering = nullptr;
 
 void Controller::startJournalWriter(const Context& ctx, JournalWriter writer) {
   const platform::Time at = now();
-  platform::RunInBackground(ctx, "journal event", kJournalTaskDeadline,
-                            [at, writer = std::move(writer)](const Context& task) { writer(task, at); });
+  auto [task, release] = ctx.Detached().WithTimeout(kJournalTaskDeadline);
+  std::lock_guard lock(journalQueue.mutex);
+  journalQueue.writers.push_back({std::move(task), std::move(release), at, std::move(writer)});
+  if (journalQueue.draining) {
+    if (journalQueue.writers.size() >= kJournalRoundFull) journalQueue.arrived.notify_one();
+    return;
+  }
+  journalQueue.draining = true;
+  // The drain outlives the writers' own deadlines when they keep coming; each writer runs on its own context.
+  platform::RunInBackground(ctx, "journal event", std::chrono::hours(24), [this](const Context&) { drainJournal(); });
+}
+
+void Controller::drainJournal() {
+  for (;;) {
+    std::vector<PendingJournalWriter> round;
+    {
+      // A short wait lets the writers of the next few edits share this round's write: a commit per edit
+      // would compete with the edits' own commits for the disk.
+      std::unique_lock lock(journalQueue.mutex);
+      journalQueue.arrived.wait_for(lock, kJournalRoundGathering,
+                                    [&] { return journalQueue.writers.size() >= kJournalRoundFull; });
+      if (journalQueue.writers.empty()) {
+        journalQueue.draining = false;
+        return;
+      }
+      round.swap(journalQueue.writers);
+    }
+    std::vector<GatheredJournalEvent> events;
+    gathering = &events;
+    for (auto& pending : round) {
+      try {
+        pending.writer(pending.ctx, pending.at);
+      } catch (const std::exception& e) {
+        CustomSentry::CaptureError(pending.ctx, platform::Error::New(std::string("journal event: ") + e.what()));
+      }
+    }
+    gathering = nullptr;
+    if (events.empty()) {
+      for (auto& pending : round) pending.release();
+      continue;
+    }
+    auto list = platform::List<JournalEvent>::Empty();
+    list.reserve(events.size());
+    for (const auto& gathered : events) list.push_back(gathered.event);
+    if (!db->CreateCashRegisterJournalEvents(events.front().ctx, list)) {
+      // One event the store cannot take must not cost the others theirs.
+      for (const auto& gathered : events) {
+        if (auto stored = db->CreateCashRegisterJournalEvent(gathered.ctx, gathered.event); !stored) {
+          report(gathered.ctx, stored.error(), gathered.action, "persist");
+        }
+      }
+    }
+    for (auto& pending : round) pending.release();
+  }
 }
 
 Result<JournalEvent> Controller::prepareJournalEventData(const Context& ctx, const platform::ObjectId& tableId) {
@@ -47,20 +98,20 @@ Result<JournalEvent> Controller::prepareJournalEventData(const Context& ctx, con
   if (!config) return Fail(config.error());
   const std::string database = config->CurrentlyUsedDatabase;
 
-  auto cashRegister = sideBySide([&] { return db->GetCashRegister(inSpan, database); });
-  auto employee =
-      sideBySide([&] { return db->GetEmployeeById(inSpan, database, usercontext::GetUserId(inSpan)); });
+  // Each look-up is one short read of the store: a thread apiece would cost more than it saves.
+  auto cashRegister = db->GetCashRegister(inSpan, database);
+  auto employee = db->GetEmployeeById(inSpan, database, usercontext::GetUserId(inSpan));
   std::pair<std::string, bool> table;
   if (auto found = getTableNameByTableId(inSpan, database, tableId)) table = std::move(*found);
 
   JournalEvent event;
-  if (auto r = cashRegister.get()) {
-    event.CashRegisterId = r->Id;
-    event.CashRegisterName = std::move(r->CashRegisterId);
+  if (cashRegister) {
+    event.CashRegisterId = cashRegister->Id;
+    event.CashRegisterName = std::move(cashRegister->CashRegisterId);
   }
-  if (auto e = employee.get()) {
-    event.EmployeeId = e->Id;
-    event.EmployeeName = std::move(e->Name);
+  if (employee) {
+    event.EmployeeId = employee->Id;
+    event.EmployeeName = std::move(employee->Name);
   }
   event.TableId = tableId;
   event.TableName = std::move(table.first);
@@ -92,9 +143,11 @@ void Controller::storeJournalEvent(const Context& ctx, const platform::Time& at,
   event->Action = std::string(action);
   event->Data = std::move(payload);
   event->OpenTabUUID = openTabUuid;
-  if (auto stored = db->CreateCashRegisterJournalEvent(ctx, *event); !stored) {
-    report(ctx, stored.error(), action, "persist");
+  if (gathering) {
+    gathering->push_back({ctx, std::string(action), std::move(*event)});
+    return;
   }
+  if (auto stored = db->CreateCashRegisterJournalEvent(ctx, *event); !stored) report(ctx, stored.error(), action, "persist");
 }
 
 void Controller::createJournalEvent(const Context& ctx, const std::string& billUuid, const platform::Time& at,

@@ -254,6 +254,32 @@ TEST_F(JournalFrameTest, EventsOfOneInstantGetTheirOwnUuidsAndConcurrentWritersL
   EXPECT_EQ(reports_.Count(), 0u);
 }
 
+TEST_F(JournalFrameTest, AnEventTheStoreCannotTakeFailsAloneAmongItsConcurrentCompanions) {
+  // Writers released at once hand their events in while others are being written, so events share
+  // writes; every fourth carries a time the stored form cannot hold.
+  constexpr int kWriters = 32;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  const platform::Time unstorable = platform::Time::Date(10000, 1, 1, 0, 0, 0, 0, platform::Zone::UTC());
+  for (int i = 0; i < kWriters; ++i) {
+    controller_->startJournalWriter(As(kAna), [=, this](const platform::Context& ctx, const platform::Time& at) {
+      released.wait();
+      controller_->storeJournalEvent(ctx, i % 4 == 3 ? unstorable : at, rec::Journal::OrderReprinted,
+                                     rec::JournalEmptyData{}, kTable, "tab-" + std::to_string(i));
+    });
+  }
+  release.set_value();
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(30s));
+  std::set<std::string> stored;
+  for (const auto& e : Stored()) stored.insert(e.OpenTabUUID);
+  std::set<std::string> expected;
+  for (int i = 0; i < kWriters; ++i) {
+    if (i % 4 != 3) expected.insert("tab-" + std::to_string(i));
+  }
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(reports_.CountContaining("journal event order_reprinted: persist: "), kWriters / 4u);
+}
+
 // A cloud link that counts the sending passes it was asked for.
 class CountingLink final : public Seams::AbsentCloud {
  public:

@@ -107,6 +107,8 @@ Result<void> Controller::SyncIssuedBillInvoiceNote(const std::string& issuedBill
 }
 
 void Controller::startTabPush(TabPushPayload payload, std::string_view editType) {
+  // The task would skip the push all the same; a thread per edit while the link is down is pure cost.
+  if (!mutexLock->GetConnectedStatus()) return;
   platform::RunInBackground(Context::Background(), "push " + std::string(editType), kPushDeadline,
                             [this, payload = std::move(payload), editType = std::string(editType)](const Context&) {
                               (void)SyncOpenTabBill(payload, editType);

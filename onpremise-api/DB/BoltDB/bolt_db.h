@@ -589,6 +589,8 @@ class BoltDB : public DB::DB {
 
   platform::Result<void> CreateCashRegisterJournalEvent(const platform::Context& ctx,
                                                         const CommonLib::DataStructures::JournalEvent& event) override;
+  platform::Result<void> CreateCashRegisterJournalEvents(
+      const platform::Context& ctx, const platform::List<CommonLib::DataStructures::JournalEvent>& events) override;
   platform::Result<::DB::JournalRead<CommonLib::DataStructures::JournalEvent>> GetJournalEvents(
       const platform::Context& ctx) override;
   platform::Result<void> DeleteJournalEvents(

@@ -38,6 +38,17 @@ Result<void> createEvent(Txn& tx, const JournalBuckets& journal, const Event& ev
 }
 
 template <class Event>
+Result<void> createEvents(Txn& tx, const JournalBuckets& journal, const platform::List<Event>& events) {
+  auto bucket = tx.CreateBucketIfNotExists(journal.events);
+  if (!bucket) return Fail(bucket.error());
+  for (const Event& event : events) {
+    const std::string key = event.GetDatabaseKey();
+    if (auto put = putRecord(*bucket, key, event); !put) return Fail(platform::Error::Wrap(put.error(), "event " + key));
+  }
+  return {};
+}
+
+template <class Event>
 Result<::DB::JournalRead<Event>> readEvents(Txn& tx, const JournalBuckets& journal) {
   ::DB::JournalRead<Event> read;
   auto bucket = bucketAt(tx, {journal.events});
@@ -96,6 +107,12 @@ Result<std::vector<std::string>> moveToQuarantine(Txn& tx, const JournalBuckets&
 Result<void> BoltDB::CreateCashRegisterJournalEvent(const Context& ctx, const JournalEvent& event) {
   return update(ctx, "CreateCashRegisterJournalEvent",
                 [&](Txn& tx) { return createEvent(tx, kCashRegisterJournal, event); });
+}
+
+Result<void> BoltDB::CreateCashRegisterJournalEvents(const Context& ctx, const platform::List<JournalEvent>& events) {
+  if (events.empty()) return {};
+  return update(ctx, "CreateCashRegisterJournalEvents",
+                [&](Txn& tx) { return createEvents(tx, kCashRegisterJournal, events); });
 }
 
 Result<::DB::JournalRead<JournalEvent>> BoltDB::GetJournalEvents(const Context& ctx) {

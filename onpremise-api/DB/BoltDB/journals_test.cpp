@@ -220,6 +220,30 @@ TEST_F(CashRegisterJournalStoreTest, AnActionThatIsNoCodeIsNamedWithTheReadersEr
   EXPECT_EQ(read->Unreadable[0].Err.Message(), "unknown action: table_reserved");
 }
 
+TEST_F(CashRegisterJournalStoreTest, AGroupIsStoredWholeOrNotAtAll) {
+  // Nothing written and no transaction for an empty group, even on a closed store.
+  ASSERT_TRUE(db_->Close());
+  EXPECT_TRUE(db_->CreateCashRegisterJournalEvents(ctx_, {}));
+  Open();
+
+  const auto first = CashRegisterJournal::Make("g1", At("2025-06-01T10:00:01+02:00"));
+  const auto second = CashRegisterJournal::Make("g2", At("2025-06-01T10:00:00+02:00"));
+  ASSERT_TRUE(db_->CreateCashRegisterJournalEvents(ctx_, {first, second}));
+  auto read = db_->GetJournalEvents(ctx_);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Events, (platform::List<JournalEvent>{second, first}));
+
+  // A key longer than the store takes fails the group; the error names it and its companions stay out.
+  const auto third = CashRegisterJournal::Make("g3", At("2025-06-01T10:00:02+02:00"));
+  const auto tooLong = CashRegisterJournal::Make(std::string(600, 'x'), At("2025-06-01T10:00:03+02:00"));
+  auto failed = db_->CreateCashRegisterJournalEvents(ctx_, {third, tooLong});
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().Message().find("event " + tooLong.GetDatabaseKey()), std::string::npos)
+      << failed.error().Message();
+  EXPECT_EQ(db_->GetJournalEvents(ctx_)->Events.size(), 2u);
+  EXPECT_EQ(reports_.Count(), 1u);
+}
+
 class GasStationJournalStoreTest : public JournalStoreTest<GasStationJournal> {};
 
 TEST_F(GasStationJournalStoreTest, ATypeThatIsNoCodeStillReads) {
