@@ -119,12 +119,6 @@ platform::Result<void> Controller::SyncDataWithCloud(const platform::Context&, b
   return platform::Fail(Seams::NotAvailable("cloud sync round", "SyncDataWithCloud"));
 }
 
-platform::Result<void> Controller::deleteOpenTabBillWithRemoveType(const platform::Context&, const std::string&,
-                                                                   const platform::ObjectId&, bool, bool,
-                                                                   std::string_view) {
-  return platform::Fail(Seams::NotAvailable("tab engine", "deleteOpenTabBillWithRemoveType"));
-}
-
 platform::Result<std::string> Controller::currentDatabase(const platform::Context& ctx) {
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) {
