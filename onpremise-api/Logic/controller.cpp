@@ -15,7 +15,7 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "interval scheduler, tab engine (bill removal), card terminals Besteron and Tandrix";
+    "interval scheduler, order-number slips, card terminals Besteron and Tandrix";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));
