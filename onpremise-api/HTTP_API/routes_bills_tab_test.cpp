@@ -68,6 +68,11 @@ class TabRoutesTest : public BillsRoutesTest {
     ana.EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts.Type = "enabled";
     ana.EmployeePermissionGroup.TimeLimitedPermissions.DeleteOrder.Type = "enabled";
     StoreEmployee(ana);
+    DataStructures::Employee bor;
+    bor.Id = kBor;
+    bor.Name = "Bor";
+    bor.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Controller::PermissionEditAllTables};
+    StoreEmployee(bor);
     WithPrinters(AddProduct(kSoup, "Juha", 2000000), {kKitchen});
     WithPrinters(AddProduct(kBeer, "Pivo", 3000000), {kKitchen, kBar});
     AddProduct(kWater, "Voda", 1000000);
@@ -359,6 +364,47 @@ TEST_F(TabRoutesTest, DeletingTheLastBillClosesTheTable) {
             R"({"error":"not found"})");
 }
 
+TEST_F(TabRoutesTest, ClosingSkipsTheDeleteCheckAndCancelsPrintedLines) {
+  const std::string bill = OpenBill();
+  Add(bill, kSoup);
+  Rewrite(bill, [](OrderBill& b) { b.Products[0].Printed = true; });
+  recorder_->Clear();
+  // Bor may edit every table but not delete a bill with printed lines: nothing is written.
+  auto reply = Call(http::verb::delete_, "/bills/delete_bill/" + bill + "/" + kBor.Hex(), {}, kBor);
+  EXPECT_EQ(reply.status, 422u);
+  EXPECT_EQ(reply.body, R"({"error":"user does not have permissions to delete this bill"})");
+  EXPECT_TRUE(store_->GetBillById(ctx_, bill));
+  EXPECT_TRUE(Pushes().empty());
+  EXPECT_TRUE(recorder_->Archives().empty());
+
+  reply = Call(http::verb::put, "/bills/close_bill/" + bill + "/" + kBor.Hex(), {}, kBor);
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  EXPECT_FALSE(store_->GetBillById(ctx_, bill));
+  auto changes = Tickets(PrintService::PrintChangedProducts);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].Payload<PrintService::PrintedOrder>().products(0).quantity(), -100);
+  auto archives = recorder_->Archives();
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(archives[0][0].Type, "closed_by_employee");
+}
+
+TEST_F(TabRoutesTest, ExternalBillsAreCancelledWithoutATicket) {
+  const std::string bill = OpenBill();
+  OpenBill();
+  Add(bill, kSoup);
+  Rewrite(bill, [](OrderBill& b) {
+    b.Products[0].Printed = true;
+    b.SourceType = "external_api";
+  });
+  recorder_->Clear();
+  auto reply = Call(http::verb::delete_, "/bills/delete_bill/" + bill + "/" + kAna.Hex());
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  auto pushes = Pushes();
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(Decode<OrderBill>(pushes[0].payload).DeletedOrderProducts.size(), 1u);
+  EXPECT_EQ(printer_->CallCount(), 0u);
+}
+
 TEST_F(TabRoutesTest, TheLastBillWithoutATableIsReplaced) {
   ASSERT_EQ(Call(http::verb::get, "/bills/" + platform::ObjectId().Hex() + "/new").status, 200u);
   auto bills = store_->GetBillsForTableById(ctx_, platform::ObjectId());
@@ -441,7 +487,10 @@ TEST_F(TabRoutesTest, OrderingATableOfThreeBills) {
   // Someone who may not edit the table orders nothing and journals nothing.
   const auto events = Journal().size();
   ASSERT_TRUE(store_->UpdateUserIdOnTable(ctx_, kTable, kAna));
-  reply = Call(http::verb::post, "/bills/print/" + kTable.Hex() + "/" + a, {}, kBor);
+  DataStructures::Employee cid;
+  cid.Id = Id("0000000000000000000000e3");
+  StoreEmployee(cid);
+  reply = Call(http::verb::post, "/bills/print/" + kTable.Hex() + "/" + a, {}, cid.Id);
   EXPECT_EQ(reply.status, 422u);
   EXPECT_EQ(reply.body, R"({"error":"user does not have permissions to edit this table"})");
   EXPECT_EQ(Journal().size(), events);
