@@ -89,6 +89,22 @@ Result<void> closeBill(Logic::Controller& c, const Context& ctx, const std::stri
 
 }  // namespace
 
+// Reads the count before the option id (against the path's order), so a request wrong in both is
+// answered about the count, as the front ends expect.
+Endpoint Controller::updateOptionQuantity() {
+  using namespace endpoint_detail;
+  return Custom(
+      [c = c](Request& r) {
+        std::optional<std::int64_t> qty;
+        if (!Input<Int>::Read(Int{"qty"}, r, r.Param("qty"), qty)) return;
+        std::optional<platform::ObjectId> optionId;
+        if (!Input<Id>::Read(Id{"option_id"}, r, r.Param("option_id"), optionId)) return;
+        auto result = c->UpdateOptionQtyOnBillItem(r.Ctx(), r.Param("bill_uuid"), r.Param("item_uuid"), *optionId, *qty);
+        answer(r, result, Failures{422});
+      },
+      {"bill_uuid", "item_uuid", "option_id", "qty"});
+}
+
 // The open bills: opening, ordering and printing them, adding, counting, discounting and removing lines,
 // deleting and closing bills, notes. Every route but the deleted-line list holds the sync lock for the
 // whole request. The sub-paths "/notes", "/bill_options" and "/invoice_note" are fixed
@@ -161,8 +177,7 @@ RouteGroup Controller::billsRoutes() {
               Route{http::verb::delete_, "/:bill_uuid/:item_uuid/:employee_id", locked(),
                     call(&L::DeleteItemFromBill, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Id{"employee_id"})},
               Route{http::verb::post, "/bill_options/:bill_uuid/:item_uuid/quantity/:option_id/:qty", locked(),
-                    call(&L::UpdateOptionQtyOnBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"},
-                         Id{"option_id"}, Int{"qty"})},
+                    updateOptionQuantity()},
               Route{http::verb::post, "/bill_options/:bill_uuid/:item_uuid/sum/:option_id/:type", locked(),
                     call(&L::SumOptionQtyBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Text{"type"},
                          Id{"option_id"})},

@@ -244,6 +244,40 @@ TEST_F(TabRoutesTest, AnIncrementThatDoesNotStepRecordsNothing) {
   EXPECT_EQ(Decode<OrderBill>(reply.body).DeletedOrderProducts.size(), 0u);
 }
 
+TEST_F(TabRoutesTest, OptionCountsSetEveryMatchStepTheFirstAboveTheFloor) {
+  const std::string bill = OpenBill();
+  const std::string soup = Add(bill, kSoup);
+  const auto kBread = Id("00000000000000000000ee01");
+  Rewrite(bill, [&](OrderBill& b) {
+    DataStructures::ProductOrderOptionBill option;
+    option.ProductId = kBread;
+    option.Name = "Kruh";
+    option.Quantity = 1;
+    b.Products[0].SelectedOptions = {option, option};
+  });
+  const std::string base = "/bills/bill_options/" + bill + "/" + soup;
+  auto reply = Call(http::verb::post, base + "/quantity/" + kBread.Hex() + "/3");
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  auto options = Decode<OrderBill>(reply.body).Products[0].SelectedOptions;
+  EXPECT_EQ(options[0].Quantity, 3);
+  EXPECT_EQ(options[1].Quantity, 3);
+  reply = Call(http::verb::post, base + "/sum/" + kBread.Hex() + "/decrement");
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  options = Decode<OrderBill>(reply.body).Products[0].SelectedOptions;
+  EXPECT_EQ(options[0].Quantity, 2);
+  EXPECT_EQ(options[1].Quantity, 3);
+  EXPECT_EQ(Call(http::verb::post, base + "/sum/" + kBread.Hex() + "/up").body,
+            R"({"error":"naroben tip povečave"})");
+
+  // A request wrong in both the option and the count is answered about the count.
+  reply = Call(http::verb::post, base + "/quantity/nope/2.5");
+  EXPECT_EQ(reply.status, 400u);
+  EXPECT_NE(reply.body.find("invalid syntax"), std::string::npos) << reply.body;
+  reply = Call(http::verb::post, base + "/quantity/nope/2");
+  EXPECT_EQ(reply.status, 400u);
+  EXPECT_EQ(reply.body, R"({"error":"the provided hex string is not a valid ObjectID"})");
+}
+
 TEST(LineDiscountChoice, CapAutomaticAndPredefined) {
   struct Case {
     std::int64_t predefined, automatic;
