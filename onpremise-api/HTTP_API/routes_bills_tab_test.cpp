@@ -278,6 +278,97 @@ TEST_F(TabRoutesTest, OptionCountsSetEveryMatchStepTheFirstAboveTheFloor) {
   EXPECT_EQ(reply.body, R"({"error":"the provided hex string is not a valid ObjectID"})");
 }
 
+TEST_F(TabRoutesTest, CourseSectionsFiltersAndPackaging) {
+  const std::string set = CurrentSet();
+  DataStructures::CourseMenuConfiguration courses;
+  courses.Enabled = true;
+  ASSERT_TRUE(store_->CreateCourseMenuConfiguration(ctx_, courses, set));
+  // The bar serves other registers only.
+  auto bar = store_->GetPrinterConfigById(ctx_, set, kBar);
+  ASSERT_TRUE(bar);
+  bar->AllowedCashRegisters = {Id("0000000000000000000000c9")};
+  ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, *bar, set));
+  // Beer comes with a bottle deposit of 0.25.
+  const auto kBottle = Id("0000000000000000000000a7");
+  DataStructures::ReturnablePackagingType bottle;
+  bottle.Id = kBottle;
+  bottle.Price = 250000;
+  DataStructures::ReturnablePackagingConfiguration packaging;
+  packaging.ReturnablePackagingEnabled = true;
+  packaging.ReturnablePackagings = {bottle};
+  ASSERT_TRUE(store_->CreateReturnablePackagingConfiguration(ctx_, packaging, set));
+  auto beer = store_->GetProductById(ctx_, set, kBeer);
+  ASSERT_TRUE(beer);
+  beer->AdditionalProductOptions.emplace();
+  beer->AdditionalProductOptions->ReturnablePackagingEnabled = true;
+  beer->AdditionalProductOptions->ReturnablePackagingId = kBottle;
+  ASSERT_TRUE(store_->CreateProducts(ctx_, {*beer}, set));
+
+  const std::string bill = OpenBill();
+  Add(bill, kSoup);
+  Add(bill, kBeer);
+  DataStructures::CourseMenu main{Id("00000000000000000000cc03"), "Glavna", "G", 3};
+  DataStructures::CourseMenu starter{Id("00000000000000000000cc01"), "Predjed", "P", 1};
+  DataStructures::CourseMenu unnamed{Id("00000000000000000000cc00"), "", "", 0};
+  Rewrite(bill, [&](OrderBill& b) {
+    b.Products[0].CourseMenu = main;
+    auto second = b.Products[0];
+    second.ProductUUId = "second-soup";
+    second.CourseMenu = starter;
+    b.Products.push_back(second);
+  });
+  auto reply = Call(http::verb::post, "/bills/print/" + kTable.Hex() + "/" + bill);
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  auto orders = Tickets(PrintService::PrintedOrderPrintout);
+  ASSERT_EQ(orders.size(), 1u);  // the bar's filter keeps its ticket back
+  auto ticket = orders[0].Payload<PrintService::PrintedOrder>();
+  EXPECT_TRUE(ticket.more_to_order());  // counted before the filter
+  ASSERT_EQ(ticket.course_menu_size(), 2);
+  EXPECT_EQ(ticket.course_menu(0).course_menu(), "Predjed");
+  EXPECT_EQ(ticket.course_menu(1).course_menu(), "Glavna");
+  ASSERT_EQ(ticket.products_size(), 1);  // the beer, outside any course
+  EXPECT_EQ(ticket.total_price(), "7.25");  // both soups and the beer with its bottle
+
+  // Two equal cancellations in one section merge; the unnamed section goes last; a bottle goes with beer.
+  std::vector<DataStructures::DeletedOrderProduct> records;
+  for (int i = 0; i < 2; ++i) {
+    DataStructures::DeletedOrderProduct soup;
+    soup.ProductId = kSoup;
+    soup.ProductUUID = "soup" + std::to_string(i);
+    soup.Name = "Juha";
+    soup.Quantity = -100;
+    soup.Price = 2000000;
+    soup.CourseMenu = starter;
+    records.push_back(soup);
+  }
+  DataStructures::DeletedOrderProduct pint;
+  pint.ProductId = kBeer;
+  pint.ProductUUID = "pint";
+  pint.Name = "Pivo";
+  pint.Quantity = -200;
+  pint.Price = 3000000;
+  pint.CourseMenu = unnamed;
+  records.push_back(pint);
+  Rewrite(bill, [&](OrderBill& b) {
+    b.DeletedOrderProducts = {};
+    for (const auto& r : records) b.DeletedOrderProducts.push_back(r);
+  });
+  reply = Call(http::verb::post, "/bills/print/" + kTable.Hex() + "/" + bill);
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  auto changes = Tickets(PrintService::PrintChangedProducts);
+  ASSERT_EQ(changes.size(), 1u);
+  ticket = changes[0].Payload<PrintService::PrintedOrder>();
+  ASSERT_EQ(ticket.course_menu_size(), 2);
+  EXPECT_EQ(ticket.course_menu(0).course_menu(), "Predjed");
+  ASSERT_EQ(ticket.course_menu(0).printed_order_product_size(), 1);
+  EXPECT_EQ(ticket.course_menu(0).printed_order_product(0).quantity(), -200);
+  EXPECT_EQ(ticket.course_menu(0).printed_order_product(0).price(), "-2.00");  // the first one's price
+  EXPECT_EQ(ticket.course_menu(1).course_menu(), "");
+  EXPECT_EQ(ticket.course_menu(1).printed_order_product(0).price(), "-6.50");  // two pints, two bottles
+  EXPECT_EQ(ticket.total_price(), "-10.50");
+  EXPECT_EQ(Stored(bill).DeletedOrderProducts.size(), 0u);
+}
+
 TEST(LineDiscountChoice, CapAutomaticAndPredefined) {
   struct Case {
     std::int64_t predefined, automatic;
