@@ -109,6 +109,8 @@ class Controller {
   RouteGroup serverTimeRoutes();
   RouteGroup websocketRoutes();
   RouteGroup billsRoutes();
+  // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
+  Endpoint updateOptionQuantity();
 
   // The endpoint that calls `op` of the business logic (endpoint.h).
   template <class Op, class... In>

@@ -50,16 +50,73 @@ Result<DataStructures::OrderBill> addInvoiceNote(Logic::Controller& c, const Con
   return c.AddInvoiceNoteToBill(ctx, billUuid, body.InvoiceNote);
 }
 
+// What declining to print answers.
+struct DeclinedAnswer {
+  DataStructures::OrderBill Bill;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&DeclinedAnswer::Bill>("bill"));
+  }
+};
+
+Result<DataStructures::OrderBill> printBill(Logic::Controller& c, const Context& ctx,
+                                            const platform::ObjectId& tableId, const std::string& billId) {
+  return c.PrintBill(ctx, billId, false, tableId);
+}
+
+// The table of the path is neither read nor checked.
+Result<void> printBillAgain(Logic::Controller& c, const Context& ctx, const std::string&, const std::string& billId) {
+  return c.PrintBillAgain(ctx, platform::ObjectId(), billId);
+}
+
+Result<DeclinedAnswer> printDeclined(Logic::Controller& c, const Context& ctx, const std::string& billUuid) {
+  auto bill = c.PrintDeclinedBill(ctx, billUuid);
+  if (!bill) return platform::Fail(bill.error());
+  return DeclinedAnswer{std::move(*bill)};
+}
+
+Result<void> deleteBill(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+                        const platform::ObjectId& employeeId) {
+  return c.deleteOpenTabBillWithRemoveType(ctx, billUuid, employeeId, false, false, Logic::kRemovedByEmployee);
+}
+
+// Closing skips the table and delete checks: the bill leaves without being issued.
+Result<void> closeBill(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+                       const platform::ObjectId& employeeId) {
+  return c.CloseOpenTabBill(ctx, billUuid, employeeId, true, false);
+}
+
 }  // namespace
 
-// The open bills: opening them, adding products and changing lines and notes. Every route holds the sync
-// lock for the whole request. The sub-paths "/notes", "/bill_options" and "/invoice_note" are fixed
+// Reads the count before the option id (against the path's order), so a request wrong in both is
+// answered about the count, as the front ends expect.
+Endpoint Controller::updateOptionQuantity() {
+  using namespace endpoint_detail;
+  return Custom(
+      [c = c](Request& r) {
+        std::optional<std::int64_t> qty;
+        if (!Input<Int>::Read(Int{"qty"}, r, r.Param("qty"), qty)) return;
+        std::optional<platform::ObjectId> optionId;
+        if (!Input<Id>::Read(Id{"option_id"}, r, r.Param("option_id"), optionId)) return;
+        auto result = c->UpdateOptionQtyOnBillItem(r.Ctx(), r.Param("bill_uuid"), r.Param("item_uuid"), *optionId, *qty);
+        answer(r, result, Failures{422});
+      },
+      {"bill_uuid", "item_uuid", "option_id", "qty"});
+}
+
+// The open bills: opening, ordering and printing them, adding, counting, discounting and removing lines,
+// deleting and closing bills, notes. Every route but the deleted-line list holds the sync lock for the
+// whole request. The sub-paths "/notes", "/bill_options" and "/invoice_note" are fixed
 // segments, which win over a bill uuid in the same place.
 RouteGroup Controller::billsRoutes() {
   using L = Logic::Controller;
   using DataStructures::OrderProducts;
   auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
   const Failures lineMissing{422, {{InternalErrors::ErrNotFound, 422, "produkt ne obstaja na računu"}}};
+  const Failures productMissing{422, {{InternalErrors::ErrNotFound, 422, "produkt ne obstaja"}}};
+  const Failures tableMissing{422, {{InternalErrors::ErrNotFound, 422, "Miza neobstaja"}}};
+  const Failures discountMissing{500, {{InternalErrors::ErrNotFound, 422}}};
   return {"/bills",
           {},
           {
@@ -97,6 +154,42 @@ RouteGroup Controller::billsRoutes() {
                     call(&L::DeleteNoteFromBill, {422}, Text{"bill_uuid"})},
               Route{http::verb::delete_, "/notes/:bill_uuid/:item_uuid", locked(),
                     call(&L::DeleteNoteBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
+              Route{http::verb::get, "/deleted/:bill_uuid", {},
+                    call(&L::GetDeletedProductsByBillUuid, {500}, Text{"bill_uuid"})},
+              Route{http::verb::post, "/print/:table_id/:bill_id", locked(),
+                    call(printBill, tableMissing, Id{"table_id"}, Text{"bill_id"})},
+              Route{http::verb::post, "/print_bill_again/:table_id/:bill_id", locked(),
+                    call(printBillAgain, tableMissing, Text{"table_id"}, Text{"bill_id"})},
+              Route{http::verb::post, "/print/declined/:uuid", locked(), call(printDeclined, {422}, Text{"uuid"})},
+              Route{http::verb::delete_, "/delete_bill/:bill_uuid/:employee_id", locked(),
+                    call(deleteBill, {422}, Text{"bill_uuid"}, Id{"employee_id"})},
+              Route{http::verb::put, "/close_bill/:bill_uuid/:employee_id", locked(),
+                    call(closeBill, {422}, Text{"bill_uuid"}, Id{"employee_id"})},
+              Route{http::verb::delete_, "/print/:bill_uuid/:employee_id", locked(),
+                    call(&L::DeleteUnprintedItems, productMissing, Text{"bill_uuid"}, Id{"employee_id"})},
+              Route{http::verb::delete_, "/print/table/:table_id/:employee_id", locked(),
+                    call(&L::DeleteUnprintedItemsFromTable, productMissing, Id{"table_id"}, Id{"employee_id"})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/quantity/:new_qty", locked(),
+                    call(&L::UpdateQtyOnBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Int{"new_qty"})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/:type/quantity/:employee_id", locked(),
+                    call(&L::SumQtyBillItem, {500, {{InternalErrors::ErrNotFound, 422}}}, Text{"bill_uuid"},
+                         Text{"item_uuid"}, Text{"type"}, Id{"employee_id"})},
+              Route{http::verb::delete_, "/:bill_uuid/:item_uuid/:employee_id", locked(),
+                    call(&L::DeleteItemFromBill, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Id{"employee_id"})},
+              Route{http::verb::post, "/bill_options/:bill_uuid/:item_uuid/quantity/:option_id/:qty", locked(),
+                    updateOptionQuantity()},
+              Route{http::verb::post, "/bill_options/:bill_uuid/:item_uuid/sum/:option_id/:type", locked(),
+                    call(&L::SumOptionQtyBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Text{"type"},
+                         Id{"option_id"})},
+              Route{http::verb::post, "/:bill_uuid/discount/:discount_id", locked(),
+                    call(&L::AddDiscountToBill, discountMissing, Text{"bill_uuid"}, Id{"discount_id"})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/discount/:discount_id", locked(),
+                    call(&L::AddDiscountToBillItem, discountMissing, Text{"bill_uuid"}, Text{"item_uuid"},
+                         Id{"discount_id"})},
+              Route{http::verb::delete_, "/:bill_uuid/discount", locked(),
+                    call(&L::DeleteDiscountBill, {422}, Text{"bill_uuid"})},
+              Route{http::verb::delete_, "/:bill_uuid/:item_uuid/discount", locked(),
+                    call(&L::DeleteDiscountBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
               Route{http::verb::post, "/invoice_note/:bill_uuid", locked(),
                     call(addInvoiceNote, {422}, Text{"bill_uuid"}, Body<InvoiceNoteBody>{})},
           }};

@@ -15,7 +15,7 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "interval scheduler, tab engine (bill removal), card terminals Besteron and Tandrix";
+    "interval scheduler, order-number slips, card terminals Besteron and Tandrix";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));
@@ -117,12 +117,6 @@ platform::Result<void> Controller::StartIntervalChecking(const platform::Context
 
 platform::Result<void> Controller::SyncDataWithCloud(const platform::Context&, bool) {
   return platform::Fail(Seams::NotAvailable("cloud sync round", "SyncDataWithCloud"));
-}
-
-platform::Result<void> Controller::deleteOpenTabBillWithRemoveType(const platform::Context&, const std::string&,
-                                                                   const platform::ObjectId&, bool, bool,
-                                                                   std::string_view) {
-  return platform::Fail(Seams::NotAvailable("tab engine", "deleteOpenTabBillWithRemoveType"));
 }
 
 platform::Result<std::string> Controller::currentDatabase(const platform::Context& ctx) {

@@ -48,6 +48,7 @@
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/Logic/tickets.h"
 #include "onpremise-api/pkg/HTMLGenerator/header.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
@@ -55,6 +56,10 @@
 
 namespace TarnoEndpointAPI_gRPC {
 class ProcessPaymentType;
+}
+namespace PrintService {
+class PrintedOrder;
+class PrintedOrderProduct;
 }
 
 namespace Logic {
@@ -141,13 +146,6 @@ class Controller {
   // The cloud sync round (the flag asks the cloud to send the result to every cash register); it comes
   // with the cloud link's data work and answers "not available" until then.
   platform::Result<void> SyncDataWithCloud(const platform::Context& ctx, bool sendToAll);
-
-  // Removes an open bill (archived with `removeType`, journalled unless skipped); built with the tab
-  // engine, "not available" until then.
-  platform::Result<void> deleteOpenTabBillWithRemoveType(const platform::Context& ctx, const std::string& billUUID,
-                                                         const platform::ObjectId& employeeId,
-                                                         bool skipPermissionCheck, bool skipJournalEvent,
-                                                         std::string_view removeType);
 
   // ---- register settings (register.cpp) ----
   //
@@ -583,6 +581,162 @@ class Controller {
   // when the cloud fails) the stored flag. Only store failures fail.
   platform::Result<bool> GetCashRegisterStatus(const platform::Context& ctx);
 
+  // ---- line quantities (quantities.cpp) ----
+  //
+  // Checks, the bill read, one store change, pricing, then the journal and push tasks (never awaited).
+  // A printed line keeps a change record of its net change since it was printed.
+
+  // Sets the line's quantity (hundredths) as given, without bounds.
+  platform::Result<DataStructures::OrderBill> UpdateQtyOnBillItem(const platform::Context& ctx,
+                                                                  const std::string& billUuid,
+                                                                  const std::string& productItemUUID,
+                                                                  std::int64_t newQuantity);
+  // One piece up or down ("increment", "decrement", exactly); a step down on a line of one piece or less
+  // removes it for `employeeId`, and when that empties the bill the bill is ordered at once so the
+  // kitchen hears of it (that print's error is the answer; the change stays).
+  platform::Result<DataStructures::OrderBill> SumQtyBillItem(const platform::Context& ctx, const std::string& billUuid,
+                                                             const std::string& productItemUUID,
+                                                             const std::string& qtyType,
+                                                             const platform::ObjectId& employeeId);
+  // Sets every option of the line with that id to `qty`. No journal event, no change record.
+  platform::Result<DataStructures::OrderBill> UpdateOptionQtyOnBillItem(const platform::Context& ctx,
+                                                                        const std::string& billUuid,
+                                                                        const std::string& itemUuid,
+                                                                        const platform::ObjectId& optionId,
+                                                                        std::int64_t qty);
+  // One up or down on the first option with that id above the floor. No journal event, no change record.
+  platform::Result<DataStructures::OrderBill> SumOptionQtyBillItem(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const std::string& itemUuid,
+                                                                   const std::string& qtyType,
+                                                                   const platform::ObjectId& optionId);
+
+  // ---- discounts (discounts.cpp) ----
+  //
+  // Always one of the catalogue's predefined discounts; adding and removing both need the discount
+  // permission.
+
+  // The value and type a line records for predefined discount `predefined` and automatic discount
+  // `automatic`: the product's cap when enabled and either exceeds it ("max_discount"), else the larger
+  // ("predefined").
+  struct ChosenDiscount {
+    std::int64_t Value = 0;
+    std::string Type;
+  };
+  static ChosenDiscount chooseLineDiscount(std::int64_t predefined, std::int64_t automatic,
+                                           const std::optional<DataStructures::AdditionalProductOptions>& productOptions);
+  platform::Result<DataStructures::OrderBill> AddDiscountToBillItem(const platform::Context& ctx,
+                                                                    const std::string& billUuid,
+                                                                    const std::string& productItemUUID,
+                                                                    const platform::ObjectId& discountId);
+  // Refused, changing nothing, when the bill's buyer has a larger predefined discount.
+  platform::Result<DataStructures::OrderBill> AddDiscountToBill(const platform::Context& ctx,
+                                                                const std::string& billUuid,
+                                                                const platform::ObjectId& discountId);
+  // The product's automatic discount, if any, comes back ("modificator", not transferable). The removal
+  // stays written when a later read fails.
+  platform::Result<DataStructures::OrderBill> DeleteDiscountBillItem(const platform::Context& ctx,
+                                                                     const std::string& billUUID,
+                                                                     const std::string& productItemUUID);
+  // Line discounts and the buyer stay.
+  platform::Result<DataStructures::OrderBill> DeleteDiscountBill(const platform::Context& ctx,
+                                                                 const std::string& billUuid);
+
+  // ---- removing lines and bills, closing (removal.cpp) ----
+  //
+  // The permission checks judge the acting employee of the context; `employeeId` only names who is
+  // recorded. With the nil id a removal makes no change records and prints no change ticket. Nothing is
+  // undone after a later step fails.
+
+  // Removes an open bill: archives it with `removeType` (without this removal's change records),
+  // records and prints the cancellations of its printed lines (not for a bill from an external source),
+  // deletes it, journals "order_deleted" unless skipped, pushes "deleteTab"; the table's last bill closes
+  // the table ("deleteTable", "table_closed" even when journals are skipped); the last bill without a
+  // table is replaced by a new empty one.
+  platform::Result<void> deleteOpenTabBillWithRemoveType(const platform::Context& ctx, const std::string& billUUID,
+                                                         const platform::ObjectId& employeeId,
+                                                         bool skipPermissionCheck, bool skipJournalEvent,
+                                                         std::string_view removeType);
+  platform::Result<void> DeleteOpenTabBill(const platform::Context& ctx, const std::string& billUUID,
+                                           const platform::ObjectId& employeeId, bool skipPermissionCheck,
+                                           bool skipJournalEvent);
+  // The removal as "closed_by_employee".
+  platform::Result<void> CloseOpenTabBill(const platform::Context& ctx, const std::string& uuid,
+                                          const platform::ObjectId& employeeId, bool skipPermissionCheck,
+                                          bool skipJournalEvent);
+  // Deletes one line for `employeeId` (required), keeping a deleted-product record and, for a printed
+  // line, its cancellation; the bill stays open without lines.
+  platform::Result<DataStructures::OrderBill> DeleteItemFromBill(const platform::Context& ctx,
+                                                                 const std::string& billUUID,
+                                                                 const std::string& productUUID,
+                                                                 const platform::ObjectId& employeeId);
+  platform::Result<DataStructures::OrderBill> DeleteUnprintedItems(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const platform::ObjectId& employeeId);
+  // Every bill of the table, oldest first; a bill left without lines is removed ("removed_by_employee").
+  platform::Result<void> DeleteUnprintedItemsFromTable(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                                       const platform::ObjectId& employeeId);
+  // The bill's deleted-line records ([] when none); they outlive the bill.
+  platform::Result<platform::List<DataStructures::DeletedProduct>> GetDeletedProductsByBillUuid(
+      const platform::Context& ctx, const std::string& billUUid);
+
+  // ---- order and change tickets, ordering (order_tickets.cpp, ordering.cpp) ----
+  //
+  // One ticket per printer the lines' products name; a printer whose cash-register or work-premise
+  // filter excludes this register or room gets none. Tickets for a printer of interface type 0 are
+  // handed over in line, others in a background task; the dispatcher's answer is never examined.
+
+  // The order ticket of the bill's change records with a positive quantity, then of its unprinted lines
+  // (every line when `printFirstTime` is clear). Marks nothing, stores nothing.
+  platform::Result<void> PrintMidOrderOnPrinter(const platform::Context& ctx, const std::string& database,
+                                                const DataStructures::OrderBill& orderBill, bool printFirstTime);
+  // The change ticket of the records with a negative quantity; then every record is cleared ([]) and
+  // the bill stored and returned. A failure before that keeps the records for the next ticket.
+  platform::Result<DataStructures::OrderBill> PrintChangesOnPrintedItems(const platform::Context& ctx,
+                                                                         const std::string& database,
+                                                                         DataStructures::OrderBill orderBill);
+  PrintService::PrintedOrder ConvertPrintedOrder(const platform::Context& ctx, const PrintedOrder& ticket);
+  PrintService::PrintedOrderProduct ConvertPrintedOrderProduct(const platform::Context& ctx,
+                                                               const DataStructures::PrintedOrderProduct& line);
+  // The order action on every bill of the table (only `billId` with `printOnDecrement`; never a bill from
+  // an external source): tickets, then the printed marks, change tickets, merged lines, price, push.
+  // Answers `billId` as stored, or an empty bill when it was not handled.
+  platform::Result<DataStructures::OrderBill> PrintBill(const platform::Context& ctx, const std::string& billId,
+                                                        bool printOnDecrement, const platform::ObjectId& tableId);
+  // Every line and positive change record printed again; nothing marked. The table id is not used.
+  platform::Result<void> PrintBillAgain(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                        const std::string& billId);
+  // Marks the new lines printed (skipped by the user) without printing them.
+  platform::Result<DataStructures::OrderBill> PrintDeclinedBill(const platform::Context& ctx,
+                                                                const std::string& billUuid);
+  // The order-number slip comes with the receipts and slips; until then it answers "not available".
+  platform::Result<void> printOrderNumberSlipIfConfigured(const platform::Context& ctx,
+                                                          const std::string& orderNumber, std::int64_t occasion);
+  // The packaging types of the catalogue set in use, as the store answers (its not-found when the unit
+  // has no packaging configuration).
+  platform::Result<platform::List<DataStructures::ReturnablePackagingType>> GetReturnablePackagingTypes(
+      const platform::Context& ctx);
+  // The packaging configuration; none stored reads as disabled with no types.
+  platform::Result<DataStructures::ReturnablePackagingConfiguration> GetReturnablePackagingConfiguration(
+      const platform::Context& ctx);
+
+  // ---- journal writers of quantities, discounts, closing and reprints (journal_writers_tab.cpp) ----
+
+  void createJournalItemQuantityUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                        const platform::Time& at, const std::string& lineUuid,
+                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalItemDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                        const platform::Time& at, const std::string& lineUuid,
+                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                         const platform::Time& at, const DataStructures::OrderBill& before,
+                                         const DataStructures::OrderBill& after);
+  // Nothing for the nil table id.
+  void createJournalTableClosed(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                const std::string& billUuid, const platform::Time& at);
+  void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
+                                   const platform::Time& at);
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
@@ -612,6 +766,26 @@ class Controller {
 
   // The name of the catalogue set in use; a failure is reported under the calling operation's span.
   platform::Result<std::string> currentDatabase(const platform::Context& ctx);
+
+  // The unprinted lines of `bill` deleted one by one (removal.cpp); the bill as the last deletion left it.
+  platform::Result<DataStructures::OrderBill> deleteUnprintedLines(const platform::Context& ctx,
+                                                                   const DataStructures::OrderBill& bill,
+                                                                   const platform::ObjectId& employeeId);
+  // Prices, journals and pushes a bill-discount change (discounts.cpp).
+  platform::Result<DataStructures::OrderBill> finishBillDiscount(const platform::Context& ctx,
+                                                                 const std::string& billUuid,
+                                                                 DataStructures::OrderBill before,
+                                                                 DataStructures::OrderBill after);
+  // Ticket helpers (order_tickets.cpp): the acting employee from the set; a line's option texts, left-out
+  // options first, then by name; one printer's ticket completed, filtered and handed over.
+  platform::Result<DataStructures::Employee> actingEmployeeIn(const platform::Context& ctx, const std::string& database);
+  platform::List<std::string> orderOptionTexts(
+      const platform::Context& ctx, const platform::List<DataStructures::DeletedProductOrderOption>& options,
+      const platform::List<DataStructures::AdditionalOrderOption>& additional);
+  platform::Result<void> sendTicket(const platform::Context& ctx, const std::string& database,
+                                    const DataStructures::OrderBill& bill, const platform::ObjectId& printerId,
+                                    PrintedOrder ticket, const DataStructures::Employee& employee,
+                                    std::int64_t reportType);
 
   // One registration call (registration.cpp): the status and body of the answer.
   platform::Result<std::pair<int, std::string>> registrationCall(const platform::Context& ctx, std::string_view path,

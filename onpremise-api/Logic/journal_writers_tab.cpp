@@ -130,4 +130,48 @@ void Controller::createJournalProductCourseUpdated(const Context& ctx, const std
                                                           courseReference(line.Before), courseReference(line.After)});
 }
 
+void Controller::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+                                                  const platform::Time& at, const std::string& lineUuid,
+                                                  const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
+                     rec::JournalProductQuantityChangedData{catalogueReference(lineUuid, line.Product),
+                                                            line.Before.Quantity, line.After.Quantity});
+}
+
+void Controller::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+                                                  const platform::Time& at, const std::string& lineUuid,
+                                                  const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
+                     rec::JournalProductDiscountUpdatedData{catalogueReference(lineUuid, line.Product),
+                                                            line.Before.Discount, line.Before.DiscountType,
+                                                            line.After.Discount, line.After.DiscountType});
+}
+
+void Controller::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+                                                   const platform::Time& at, const OrderBill& before,
+                                                   const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
+  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
+                     rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
+}
+
+void Controller::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
+                                          const std::string& billUuid, const platform::Time& at) {
+  if (tableId.IsZero()) return;
+  auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
+  storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
+}
+
+void Controller::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
+  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
+}
+
 }  // namespace Logic
