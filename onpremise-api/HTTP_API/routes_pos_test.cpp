@@ -150,5 +150,86 @@ TEST_F(PosRoutesTest, TheStatusAnswersWhileAPaymentWaitsForTheTerminal) {
   EXPECT_EQ(answered.status, 500u) << answered.body;
 }
 
+// A cloud link that answers the terminal calls with the slip the test sets.
+class ScriptedCloud : public Seams::AbsentCloud {
+ public:
+  TarnoEndpointAPI_gRPC::PosData reply;
+
+  platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationPayment(
+      const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationPaymentRequest&) override {
+    return reply;
+  }
+  platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
+      const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) override {
+    return reply;
+  }
+};
+
+// The terminal operations with the register's terminal driven by the cloud.
+class CloudTerminalTest : public ServiceTest {
+ protected:
+  CloudTerminalTest() { cloud_ = scripted_; }
+
+  void SetUp() override {
+    ServiceTest::SetUp();
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.CashRegisterSettings.PosIntegrationConfiguration = {true, "Tandrix", platform::RawJSON("{}")};
+    StoreCashRegister(cashRegister);
+    ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token", false));
+    ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
+    ASSERT_TRUE(logic_->InitPaymentProvider(ctx_));
+  }
+
+  void Reply(const std::string& uuid, int status) {
+    scripted_->reply.Clear();
+    scripted_->reply.mutable_slip()->mutable_outcome()->set_uuid(uuid);
+    auto* outcome = scripted_->reply.mutable_slip()->mutable_outcome();
+    outcome->set_status(TarnoEndpointAPI_gRPC::POS_TRANSACTION_STATUS(status));
+  }
+
+  static DataStructures::CardPaymentRequest Request(std::int64_t billNumber) {
+    DataStructures::CardPaymentRequest r;
+    r.Uuid = "request-uuid";
+    r.Amount = 2000000;
+    r.BillNumber = billNumber;
+    r.Timestamp = platform::Time::Now();
+    return r;
+  }
+
+  std::shared_ptr<ScriptedCloud> scripted_ = std::make_shared<ScriptedCloud>();
+};
+
+TEST_F(CloudTerminalTest, AGivenNumberIsKeptAndTheSlipStoredUnderTheCloudsUuid) {
+  Reply("cloud-uuid-1", 3);
+  auto paid = logic_->SendPaymentToPos(ctx_, Request(57));
+  ASSERT_TRUE(paid) << paid.error().Message();
+  EXPECT_EQ(paid->PosProviderInfo.Provider, "Tandrix");
+  auto slip = store_->GetPosSlipById(ctx_, "cloud-uuid-1");
+  ASSERT_TRUE(slip);
+  EXPECT_EQ(slip->PosTransactionInfo.BillNumber, 57);
+  // No counter value was taken for it.
+  Reply("cloud-uuid-2", 3);
+  ASSERT_TRUE(logic_->SendPaymentToPos(ctx_, Request(-1)));
+  EXPECT_EQ(store_->GetPosSlipById(ctx_, "cloud-uuid-2")->PosTransactionInfo.BillNumber, 1);
+  // A slip without a success status is a failed payment and is not kept.
+  Reply("cloud-uuid-3", 0);
+  EXPECT_EQ(logic_->SendPaymentToPos(ctx_, Request(-1)).error().Message(), "PAYMENT_FAILED");
+  EXPECT_FALSE(store_->GetPosSlipById(ctx_, "cloud-uuid-3"));
+}
+
+TEST_F(CloudTerminalTest, AReversalSucceedsOnlyOnTheRevertedStatus) {
+  Reply("reversal-1", 3);
+  EXPECT_EQ(logic_->SendReversalToPos(ctx_, "tx-1", Request(12), "paid-uuid").error().Message(), "PAYMENT_FAILED");
+  EXPECT_EQ(logic_->GetPaymentInProgress().Status, 4);
+  EXPECT_FALSE(store_->GetPosSlipById(ctx_, "reversal-1"));
+  Reply("reversal-2", 6);
+  ASSERT_TRUE(logic_->SendReversalToPos(ctx_, "tx-1", Request(12), "paid-uuid"));
+  EXPECT_EQ(logic_->GetPaymentInProgress().Status, 3);
+  auto slip = store_->GetPosSlipById(ctx_, "reversal-2");
+  ASSERT_TRUE(slip);
+  EXPECT_EQ(slip->PosTransactionInfo.BillNumber, 12);
+  EXPECT_EQ(slip->PosSlipOutcome.TypeOfSlip, 3);
+}
+
 }  // namespace
 }  // namespace HTTP_API

@@ -21,10 +21,6 @@ std::shared_ptr<PaymentProvider::PaymentProvider> providerOrNone(
   return chosen ? std::move(chosen) : none;
 }
 
-}  // namespace
-
-namespace {
-
 // What a payment and a refund read before the terminal: the register's terminal configuration and the
 // slip's transaction number.
 struct Prepared {
@@ -32,23 +28,9 @@ struct Prepared {
   std::int64_t number = 0;
 };
 
-}  // namespace
-
-platform::Result<void> Controller::GetPosDiagnosis(const platform::Context& ctx) {
-  auto span = platform::tracing::StartSpan(ctx, "GetPosDiagnosis", kSpanType);
-  return providerOrNone(PoSIntegration())->GetDiagnosis(span.Ctx());
-}
-
-platform::Result<DataStructures::ReconciliationPOIResponse> Controller::GetPosReconciliation(
-    const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration&,
-    const std::string& reconciliationType) {
-  auto span = platform::tracing::StartSpan(ctx, "GetPosReconciliation", kSpanType);
-  return providerOrNone(PoSIntegration())->GetPoSReconciliation(span.Ctx(), reconciliationType);
-}
-
 // The steps before the terminal, shared by the payment and the refund.
-static platform::Result<Prepared> prepare(Controller& c, DB::DB& db, const platform::Context& ctx,
-                                          const CardPaymentRequest& request) {
+platform::Result<Prepared> prepare(Controller& c, DB::DB& db, const platform::Context& ctx,
+                                   const CardPaymentRequest& request) {
   if (auto config = db.GetDatabaseConfig(ctx); !config) return platform::Fail(config.error());
   auto cashRegister = c.GetCashRegister(ctx);
   if (!cashRegister) return platform::Fail(cashRegister.error());
@@ -62,6 +44,20 @@ static platform::Result<Prepared> prepare(Controller& c, DB::DB& db, const platf
     p.number = *number;
   }
   return p;
+}
+
+}  // namespace
+
+platform::Result<void> Controller::GetPosDiagnosis(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetPosDiagnosis", kSpanType);
+  return providerOrNone(PoSIntegration())->GetDiagnosis(span.Ctx());
+}
+
+platform::Result<DataStructures::ReconciliationPOIResponse> Controller::GetPosReconciliation(
+    const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration&,
+    const std::string& reconciliationType) {
+  auto span = platform::tracing::StartSpan(ctx, "GetPosReconciliation", kSpanType);
+  return providerOrNone(PoSIntegration())->GetPoSReconciliation(span.Ctx(), reconciliationType);
 }
 
 platform::Result<DataStructures::PosPaymentData> Controller::SendPaymentToPos(const platform::Context& ctx,

@@ -117,6 +117,11 @@ void Terminal::SetLowerCaseKeys(bool on) {
   lowerCase_ = on;
 }
 
+void Terminal::SetDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mu_);
+  delay_ = delay;
+}
+
 std::vector<Received> Terminal::Requests() const {
   std::lock_guard lock(mu_);
   return received_;
@@ -180,7 +185,7 @@ http_fake::Reply Terminal::answer(const http_fake::Request& request) {
     lowerKeys(v);
     body = json::serialize(v);
   }
-  return {200, body, {{"Content-Type", "application/json"}}, {}};
+  return {200, body, {{"Content-Type", "application/json"}}, delay_};
 }
 
 }  // namespace fake_terminal

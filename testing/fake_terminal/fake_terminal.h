@@ -51,6 +51,8 @@ class Terminal {
   void SetReply(const std::string& category, std::string body);
   void SetMode(Mode mode);
   void SetLowerCaseKeys(bool on);
+  // How long each scripted reply takes to come.
+  void SetDelay(std::chrono::milliseconds delay);
   std::vector<Received> Requests() const;
   bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   void Stop();
@@ -63,6 +65,7 @@ class Terminal {
   std::map<std::string, std::string> replies_;
   Mode mode_ = Mode::Script;
   bool lowerCase_ = false;
+  std::chrono::milliseconds delay_{0};
   std::vector<Received> received_;
   http_fake::Server server_;
 };

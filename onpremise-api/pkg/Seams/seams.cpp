@@ -57,29 +57,20 @@ platform::Result<void> AbsentCloud::SyncGasStationJournalEvents(const platform::
   return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
 }
 
-namespace {
-
-// Not available, and no connection either: callers that treat a missing link as "no connection" can.
-platform::Error absentTerminalCall(std::string_view operation) {
-  return platform::Error::Wrap(ErrNoConnection, NotAvailable(kCloudLink, operation).Message());
-}
-
-}  // namespace
-
 platform::Result<TarnoEndpointAPI_gRPC::Confirmation> AbsentCloud::TestPosIntegrationConfig(const platform::Context&) {
-  return platform::Fail(absentTerminalCall("TestPosIntegrationConfig"));
+  return platform::Fail(NotAvailable(kCloudLink, "TestPosIntegrationConfig"));
 }
 platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrationPayment(
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationPaymentRequest&) {
-  return platform::Fail(absentTerminalCall("HandlePosIntegrationPayment"));
+  return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationPayment"));
 }
 platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrationRefund(
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest&) {
-  return platform::Fail(absentTerminalCall("HandlePosIntegrationRefund"));
+  return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRefund"));
 }
 platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrationRevert(
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) {
-  return platform::Fail(absentTerminalCall("HandlePosIntegrationRevert"));
+  return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRevert"));
 }
 
 namespace {

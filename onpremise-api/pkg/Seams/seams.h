@@ -113,7 +113,8 @@ class CloudLink {
 
   // ---- the card terminal that the cloud drives ----
   // One call each with the link's metadata and the method's deadline; the reply as it comes, unjudged.
-  // Without a client of the cloud service each fails with ErrNoConnection; a failed call is returned
+  // Without a client of the cloud service each fails with ErrNoConnection (the absent link: not
+  // available); a failed call is returned
   // unreported (the caller reports).
   virtual platform::Result<TarnoEndpointAPI_gRPC::Confirmation> TestPosIntegrationConfig(
       const platform::Context& ctx) = 0;
@@ -171,7 +172,6 @@ class AbsentCloud : public CloudLink {
                                           const DataStructures::PrintRequest& request) override;
   platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
   platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
-  // The card-terminal calls answer ErrNoConnection wrapped with the link's "not available" text.
   platform::Result<TarnoEndpointAPI_gRPC::Confirmation> TestPosIntegrationConfig(const platform::Context& ctx) override;
   platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationPayment(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationPaymentRequest& request) override;

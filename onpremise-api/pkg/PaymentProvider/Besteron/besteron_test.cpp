@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <regex>
 #include <vector>
 
@@ -277,6 +279,24 @@ TEST_F(BesteronTest, AHangingTerminalEndsWithTheDeadlineAndACancelledRequestSend
   const auto before = terminal_.Requests().size();
   EXPECT_FALSE(p.SendPaymentToPoS(cancelled, request()).Ok());
   EXPECT_EQ(terminal_.Requests().size(), before);
+}
+
+TEST_F(BesteronTest, OneExchangeAtATimeWhateverTheRequestsThatComeTogether) {
+  settings_.MinDelay = 1ms;
+  Pacer real(
+      settings_, [] { return platform::Time::Now(); }, [](platform::Duration d) { std::this_thread::sleep_for(d); });
+  DataStructures::PosIntegrationConfiguration c;
+  c.Data = platform::RawJSON{R"({"tid":"T-77","ip_address":")" + terminal_.Address() + R"("})"};
+  Besteron p(c, real);
+  terminal_.SetDelay(150ms);
+  auto first = std::async(std::launch::async, [&] { return p.GetDiagnosis(ctx_); });
+  auto second = std::async(std::launch::async, [&] { return p.GetDiagnosis(ctx_); });
+  EXPECT_TRUE(first.get());
+  EXPECT_TRUE(second.get());
+  auto sent = terminal_.Requests();
+  ASSERT_EQ(sent.size(), 2u);
+  // The second request reached the terminal only after the first was answered.
+  EXPECT_GE(sent[1].At - sent[0].At, 150ms);
 }
 
 TEST(BesteronSettings, EnvDuration) {

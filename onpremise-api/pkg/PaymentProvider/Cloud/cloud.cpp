@@ -17,9 +17,9 @@ constexpr std::int64_t kSlipTypeSaleFailed = 1;
 constexpr std::int64_t kSlipTypeRefund = 3;
 constexpr std::int64_t kSlipTypeRefundFailed = 4;
 
-// A call error as the caller sees it: a link without a client is "no connection".
+// A call error as the caller sees it: a link without a client (or no link at all) is "no connection".
 platform::Error reported(const platform::Context& ctx, platform::Error err) {
-  if (err.Is(Seams::ErrNoConnection)) err = Seams::ErrNoConnection;
+  if (err.Is(Seams::ErrNoConnection) || err.Is(Seams::ErrNotAvailable)) err = Seams::ErrNoConnection;
   CustomSentry::CaptureError(ctx, err);
   return err;
 }

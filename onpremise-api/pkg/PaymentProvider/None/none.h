@@ -21,13 +21,16 @@ class None final : public PaymentProvider::PaymentProvider {
                                                                                     const std::string&) override {
     return platform::Fail(ErrNotImplemented);
   }
-  ::PaymentProvider::SlipResult SendPaymentToPoS(const platform::Context&, const DataStructures::CardPaymentRequest&) override {
+  ::PaymentProvider::SlipResult SendPaymentToPoS(const platform::Context&,
+                                                 const DataStructures::CardPaymentRequest&) override {
     return {{}, ErrNotImplemented};
   }
-  ::PaymentProvider::SlipResult SendRefundToPoS(const platform::Context&, const DataStructures::CardPaymentRequest&) override {
+  ::PaymentProvider::SlipResult SendRefundToPoS(const platform::Context&,
+                                                const DataStructures::CardPaymentRequest&) override {
     return {{}, ErrNotImplemented};
   }
-  ::PaymentProvider::SlipResult SendReversalToPoS(const platform::Context&, const DataStructures::CardPaymentRequest&) override {
+  ::PaymentProvider::SlipResult SendReversalToPoS(const platform::Context&,
+                                                  const DataStructures::CardPaymentRequest&) override {
     return {{}, ErrNotImplemented};
   }
 };
