@@ -114,8 +114,7 @@ class CloudLink {
   // ---- the card terminal that the cloud drives ----
   // One call each with the link's metadata and the method's deadline; the reply as it comes, unjudged.
   // Without a client of the cloud service each fails with ErrNoConnection (the absent link: not
-  // available); a failed call is returned
-  // unreported (the caller reports).
+  // available); a failed call is returned unreported (the caller reports).
   virtual platform::Result<TarnoEndpointAPI_gRPC::Confirmation> TestPosIntegrationConfig(
       const platform::Context& ctx) = 0;
   virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationPayment(
