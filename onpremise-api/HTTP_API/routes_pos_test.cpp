@@ -231,5 +231,27 @@ TEST_F(CloudTerminalTest, AReversalSucceedsOnlyOnTheRevertedStatus) {
   EXPECT_EQ(slip->PosSlipOutcome.TypeOfSlip, 3);
 }
 
+// The store refuses a slip without uuid: an approved transaction whose slip can't be kept still stands
+// (the money has moved), reported; a refused refund's failure stays a failure.
+TEST_F(CloudTerminalTest, AnApprovedTransactionWhoseSlipCannotBeStoredStillStands) {
+  auto nameless = Request(5);
+  nameless.Uuid.clear();
+  Reply("", 3);
+  auto paid = logic_->SendPaymentToPos(ctx_, nameless);
+  ASSERT_TRUE(paid) << paid.error().Message();
+  EXPECT_EQ(logic_->GetPaymentInProgress().Status, 3);
+  EXPECT_EQ(reports_.CountContaining("storing an approved card slip"), 1u);
+
+  Reply("", 6);
+  EXPECT_TRUE(logic_->SendReversalToPos(ctx_, "tx-1", nameless, "paid-uuid"));
+  EXPECT_EQ(reports_.CountContaining("storing a reversal slip"), 1u);
+
+  // No refund call is scripted: the absent link refuses it, and the refund fails without data.
+  nameless.TransactionId = "tx-1";
+  auto refunded = logic_->SendSaleRefundToPos(ctx_, nameless);
+  EXPECT_EQ(refunded.Err.Message(), "PAYMENT_FAILED");
+  EXPECT_FALSE(refunded.Data);
+}
+
 }  // namespace
 }  // namespace HTTP_API
