@@ -142,6 +142,13 @@ class BillsRoutesTest : public ServiceTest {
     return Send(port_, method, std::string(kAPIPath) + path, {{"User", who.Hex()}}, std::move(body));
   }
 
+  // Forgets the pushes made so far, once the background tasks that make them have ended (a push of an
+  // earlier request could otherwise land after the forgetting).
+  void ClearPushes() {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+    recorder_->Clear();
+  }
+
   // Waits for the background tasks and answers the pushes made so far.
   std::vector<RecordingCloud::Push> Pushes() {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));

@@ -112,6 +112,17 @@ Handler Controller::checkPermissions(std::int64_t code) {
   };
 }
 
+Handler Controller::refusePermission(std::int64_t code) {
+  return [c = c, code](Request& r) {
+    auto employee = requestingEmployee(*c, r);
+    if (!employee) return;
+    const auto& permissions = employee->EmployeePermissionGroup.Permissions;
+    if (std::find(permissions.begin(), permissions.end(), code) != permissions.end()) {
+      return r.AbortWithError(403, kNoPermission);
+    }
+  };
+}
+
 Handler Controller::requireEmployee() {
   return [c = c](Request& r) { (void)requestingEmployee(*c, r); };
 }

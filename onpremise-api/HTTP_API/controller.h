@@ -83,6 +83,9 @@ class Controller {
   Handler setusercontext();
   // Runs the rest of the chain only for an employee whose permission group holds `code`.
   Handler checkPermissions(std::int64_t code);
+  // Runs the rest of the chain only for a stored employee (500 otherwise) whose permission group lacks
+  // `code` (403 when it holds it): for the codes that take a right away.
+  Handler refusePermission(std::int64_t code);
   // Runs the rest of the chain only when header "User" names a stored employee (500 otherwise); for
   // routes that act on the whole installation.
   Handler requireEmployee();
@@ -109,6 +112,7 @@ class Controller {
   RouteGroup serverTimeRoutes();
   RouteGroup websocketRoutes();
   RouteGroup billsRoutes();
+  RouteGroup posRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

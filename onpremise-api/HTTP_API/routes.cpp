@@ -31,7 +31,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       cashDrawerRoutes(),
       // [POST "/buyers/search"]
       serverTimeRoutes(),
-      // ["/pos", "/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
+      posRoutes(),
+      // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
       //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",
       //  "/employee_time"]
       websocketRoutes(),

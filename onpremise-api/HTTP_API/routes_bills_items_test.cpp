@@ -127,7 +127,7 @@ TEST_F(BillItemsTest, EqualLinesTakeTheItemUnlessARuleKeepsThemApart) {
 TEST_F(BillItemsTest, ANewLineIsPricedNamedPushedAndJournalled) {
   const std::string bill = OpenBill();
   Journal();
-  recorder_->Clear();
+  ClearPushes();
   auto reply = Add(bill, kCoffee, R"({"custom_name":"  Moja kava "})");
   ASSERT_EQ(reply.status, 200u) << reply.body;
   auto added = Decode<Added>(reply.body);
@@ -422,7 +422,7 @@ TEST_F(BillItemsTest, JoinProductsMergesEqualLinesUnlessRightsAreTimed) {
 
 TEST_F(BillItemsTest, PushesCarryTheFormTheirEditTypeNames) {
   auto sent = [&](Logic::TabPushPayload payload, std::string_view editType) {
-    recorder_->Clear();
+    ClearPushes();
     EXPECT_TRUE(logic_->SyncOpenTabBill(std::move(payload), editType));
     return recorder_->Pushes();
   };
@@ -441,7 +441,7 @@ TEST_F(BillItemsTest, PushesCarryTheFormTheirEditTypeNames) {
   StoreCashRegister(cashRegister);
   EXPECT_TRUE(sent(OrderBill{}, "updateTab").empty());
   EXPECT_EQ(sent(DataStructures::IssuedBill{}, "issuedBill").size(), 1u);
-  recorder_->Clear();
+  ClearPushes();
   ASSERT_TRUE(logic_->SyncIssuedBillInvoiceNote("ib-1", "note", test_support::At("2024-06-15T12:00:00.900Z")));
   pushes = recorder_->Pushes();
   ASSERT_EQ(pushes.size(), 1u);

@@ -50,7 +50,7 @@ TEST_F(OpenBillTest, TheFirstBillOpensTheTableAndTheSecondJoinsIt) {
   EXPECT_EQ(Decode<DataStructures::OrderBill>(pushes[0].payload).UUId, bill.UUId);
   EXPECT_EQ(pushes[1].editType, "updateTable");
   EXPECT_EQ(Decode<DataStructures::OpenTable>(pushes[1].payload).TableId, kTable);
-  recorder_->Clear();
+  ClearPushes();
 
   auto second = Call(http::verb::get, "/bills/" + kTable.Hex() + "/new");
   ASSERT_EQ(second.status, 200u) << second.body;

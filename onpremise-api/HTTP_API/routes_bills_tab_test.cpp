@@ -449,7 +449,7 @@ TEST_F(TabRoutesTest, DeletingTheLastBillClosesTheTable) {
   Add(first, kSoup);
   Rewrite(first, [](OrderBill& b) { b.Products[0].Printed = true; });
   Journal();
-  recorder_->Clear();
+  ClearPushes();
 
   auto reply = Call(http::verb::delete_, "/bills/delete_bill/" + first + "/" + kAna.Hex());
   ASSERT_EQ(reply.status, 200u) << reply.body;
@@ -468,7 +468,7 @@ TEST_F(TabRoutesTest, DeletingTheLastBillClosesTheTable) {
   EXPECT_EQ(Tickets(PrintService::PrintChangedProducts).size(), 1u);
   EXPECT_TRUE(store_->IsTableOpen(ctx_, kTable));
 
-  recorder_->Clear();
+  ClearPushes();
   reply = Call(http::verb::put, "/bills/close_bill/" + second + "/" + platform::ObjectId().Hex());
   ASSERT_EQ(reply.status, 200u) << reply.body;
   pushes = Pushes();
@@ -493,7 +493,7 @@ TEST_F(TabRoutesTest, ClosingSkipsTheDeleteCheckAndCancelsPrintedLines) {
   const std::string bill = OpenBill();
   Add(bill, kSoup);
   Rewrite(bill, [](OrderBill& b) { b.Products[0].Printed = true; });
-  recorder_->Clear();
+  ClearPushes();
   // Bor may edit every table but not delete a bill with printed lines: nothing is written.
   auto reply = Call(http::verb::delete_, "/bills/delete_bill/" + bill + "/" + kBor.Hex(), {}, kBor);
   EXPECT_EQ(reply.status, 422u);
@@ -521,7 +521,7 @@ TEST_F(TabRoutesTest, ExternalBillsAreCancelledWithoutATicket) {
     b.Products[0].Printed = true;
     b.SourceType = "external_api";
   });
-  recorder_->Clear();
+  ClearPushes();
   auto reply = Call(http::verb::delete_, "/bills/delete_bill/" + bill + "/" + kAna.Hex());
   ASSERT_EQ(reply.status, 200u) << reply.body;
   auto pushes = Pushes();
@@ -562,7 +562,7 @@ TEST_F(TabRoutesTest, OrderingATableOfThreeBills) {
     bill.Products[0].SelectedOptions = {ketchup, onion};
   });
   Journal();
-  recorder_->Clear();
+  ClearPushes();
 
   auto reply = Call(http::verb::post, "/bills/print/" + kTable.Hex() + "/" + b);
   ASSERT_EQ(reply.status, 200u) << reply.body;
@@ -685,7 +685,7 @@ TEST_F(TabRoutesTest, AFailedTicketLeavesTheLinesToOrderAgain) {
 TEST_F(TabRoutesTest, DecliningMarksLinesSkippedWithoutPrinting) {
   const std::string bill = OpenBill();
   Add(bill, kSoup);
-  recorder_->Clear();
+  ClearPushes();
   auto reply = Call(http::verb::post, "/bills/print/declined/" + bill);
   ASSERT_EQ(reply.status, 200u) << reply.body;
   struct Answer {

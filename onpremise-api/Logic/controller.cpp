@@ -8,14 +8,15 @@
 
 #include "libs/platform/sentry/client.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
+#include "onpremise-api/pkg/PaymentProvider/Cloud/cloud.h"
 #include "onpremise-api/pkg/PaymentProvider/None/none.h"
 
 namespace Logic {
 namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
-constexpr std::string_view kNotBuiltYet =
-    "interval scheduler, order-number slips, card terminals Besteron and Tandrix";
+constexpr std::string_view kNotBuiltYet = "interval scheduler, order-number slips";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));
@@ -95,8 +96,10 @@ platform::Result<void> Controller::InitPaymentProvider(const platform::Context& 
   std::shared_ptr<PaymentProvider::PaymentProvider> chosen;
   if (configuration.Provider == "None") {
     chosen = std::make_shared<None::None>();
-  } else if (configuration.Provider == "Tandrix" || configuration.Provider == "Besteron") {
-    chosen = Seams::AbsentPaymentProvider(configuration.Provider);
+  } else if (configuration.Provider == "Tandrix") {
+    chosen = Cloud::NewCloudPaymentProvider(grpc);
+  } else if (configuration.Provider == "Besteron") {
+    chosen = Besteron::Besteron::New(configuration);
   } else {
     return platform::Fail(platform::Error::Wrap(ErrUnsupportedPosIntegrationProvider,
                                                 "unsupported pos integration provider - " + configuration.Provider));
@@ -136,6 +139,11 @@ DataStructures::PaymentInProgress Controller::GetPaymentInProgress() {
 void Controller::SetPaymentInProgress(DataStructures::PaymentInProgress value) {
   std::lock_guard lock(paymentInProgressMutex);
   paymentInProgress = std::move(value);
+}
+
+void Controller::SetPaymentStatus(std::int64_t status) {
+  std::lock_guard lock(paymentInProgressMutex);
+  paymentInProgress.Status = status;
 }
 
 }  // namespace Logic

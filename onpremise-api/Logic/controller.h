@@ -232,6 +232,7 @@ class Controller {
   static constexpr std::int64_t PermissionViewHistory = 104;
   static constexpr std::int64_t PermissionAddDiscount = 105;
   static constexpr std::int64_t PermissionOnlyEnabledCategories = 209;  // restricts: holding it takes a right away
+  static constexpr std::int64_t PermissionNoIssuing = 122;  // restricts: bars issuing bills
 
   // May the acting employee change bills of this table: true when the table is not open, when the
   // employee holds PermissionEditAllTables, or when the table was opened by that employee or by nobody.
@@ -737,6 +738,45 @@ class Controller {
   void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
                                    const platform::Time& at);
 
+  // ---- card terminal (card_terminal.cpp) ----
+  //
+  // The terminal operations on the provider in use, None until a choice has succeeded. A payment or
+  // refund whose BillNumber is -1 takes the year's next "pos_integration_numbering" number for its stored
+  // slip (the provider still gets -1). Once the terminal's answer is judged the payment in progress gets
+  // status 3 (success) or 4 (failure), its type left alone; failures before the terminal (store, counter)
+  // leave it as it was. Slips of approved transactions and of refused refunds are stored and printed
+  // (the print's outcome is ignored). An approved transaction whose slip can't be stored still succeeds —
+  // the money has moved — and the failure is reported, nothing printed.
+
+  // The provider's diagnosis.
+  platform::Result<void> GetPosDiagnosis(const platform::Context& ctx);
+  // The provider's reconciliation of `reconciliationType` (the configuration is not read).
+  platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
+      const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
+      const std::string& reconciliationType);
+  // A card payment: success is a slip of status 3; a provider error is returned as it is, any other
+  // refusal as PAYMENT_FAILED. Store reads fail as they come; a counter failure is PAYMENT_FAILED.
+  platform::Result<DataStructures::PosPaymentData> SendPaymentToPos(const platform::Context& ctx,
+                                                                    const DataStructures::CardPaymentRequest& request);
+  // A refund: success is a slip of status 3. A refused refund keeps and prints its slip and answers its
+  // card-terminal data with PAYMENT_FAILED (Err); other failures answer no data.
+  struct PosRefund {
+    std::optional<DataStructures::PosPaymentData> Data;
+    platform::Error Err;
+  };
+  PosRefund SendSaleRefundToPos(const platform::Context& ctx, const DataStructures::CardPaymentRequest& request);
+  // Reverses the payment `paymentUuid` whose terminal transaction is `transactionId`: success is a slip of
+  // status 6, stored under the request's BillNumber; any failure is PAYMENT_FAILED.
+  platform::Result<void> SendReversalToPos(const platform::Context& ctx, const std::string& transactionId,
+                                           DataStructures::CardPaymentRequest request, const std::string& paymentUuid);
+  // Does nothing; the front ends still call it.
+  platform::Result<void> RemoveLastPayment(const platform::Context& ctx);
+  // The payment in progress as it stands.
+  platform::Result<DataStructures::PaymentInProgress> CheckPaymentStatus(const platform::Context& ctx);
+  // Prints the stored card slip `slipUuid` on the register's printer. It comes with the slip printouts;
+  // until then it answers "not available".
+  platform::Result<void> PrintSlip(const platform::Context& ctx, const std::string& slipUuid, bool copy, bool cut);
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
@@ -746,6 +786,8 @@ class Controller {
   // The card payment in progress, as served to the front ends.
   DataStructures::PaymentInProgress GetPaymentInProgress();
   void SetPaymentInProgress(DataStructures::PaymentInProgress value);
+  // Sets only the status; the type stays (both under the one lock).
+  void SetPaymentStatus(std::int64_t status);
 
  private:
   Controller(Collaborators complete, int);

@@ -53,9 +53,10 @@ TEST_F(ProviderChoiceTest, TheProviderTextAloneChoosesOnceAdoptedDownloadedAndEn
       {"disabled register", true, true, true, "Besteron", "", ""},
       {"no terminal", true, true, false, "None", "", "not implemented"},
       // The flag "pos_integration" is off in every case: only the text counts.
-      {"local terminal", true, true, false, "Besteron", "",
-       "card terminal Besteron: GetDiagnosis: not available"},
-      {"cloud terminal", true, true, false, "Tandrix", "", "card terminal Tandrix: GetDiagnosis: not available"},
+      // The terminal on the network (no credential set here, so it sends nothing) and the one the cloud
+      // drives (no cloud link here).
+      {"local terminal", true, true, false, "Besteron", "", "card terminal credential is not set"},
+      {"cloud terminal", true, true, false, "Tandrix", "", "no connection"},
       {"other case", true, true, false, "none", "unsupported pos integration provider - none", ""},
       {"empty", true, true, false, "", "unsupported pos integration provider - ", ""},
   };

@@ -160,6 +160,18 @@ class Controller final : public Seams::CloudLink {
   // The cloud's clock in Unix milliseconds; a failed call is returned unreported.
   platform::Result<std::int64_t> GetServerTime(const platform::Context& ctx) override;
 
+  // ---- the card terminal that the cloud drives (terminal.cpp) ----
+
+  // One call each, the reply unjudged; without a dialled client Seams::ErrNoConnection. A failed call is
+  // returned unreported.
+  platform::Result<pb::Confirmation> TestPosIntegrationConfig(const platform::Context& ctx) override;
+  platform::Result<pb::PosData> HandlePosIntegrationPayment(const platform::Context& ctx,
+                                                            const pb::PosIntegrationPaymentRequest& request) override;
+  platform::Result<pb::PosData> HandlePosIntegrationRefund(const platform::Context& ctx,
+                                                           const pb::PosIntegrationRefundRequest& request) override;
+  platform::Result<pb::PosData> HandlePosIntegrationRevert(const platform::Context& ctx,
+                                                           const pb::PosIntegrationRevertRequest& request) override;
+
   // ---- full refresh ----
 
   // The full catalogue download: the names of the data sets that failed. Comes with the download's own

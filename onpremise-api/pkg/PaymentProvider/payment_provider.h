@@ -4,7 +4,8 @@
 // never a mixture).
 //
 // Each operation takes the request context first. A provider that fails returns the error; results are
-// values owned by the caller.
+// values owned by the caller. The three sending operations answer a SlipResult: the slip and the error
+// together, since a refused refund still has a slip worth keeping.
 //
 // Thread safety: implementations may be called from any number of threads at once.
 #pragma once
@@ -19,6 +20,15 @@
 
 namespace PaymentProvider {
 
+// The slip of a payment, refund or reversal and the error, if any; a failure may come with a slip (a
+// refused transaction) or with an empty one (nothing reached the terminal).
+struct SlipResult {
+  DataStructures::PosSlip Slip;
+  platform::Error Err;
+
+  bool Ok() const { return Err.Empty(); }
+};
+
 class PaymentProvider {
  public:
   virtual ~PaymentProvider() = default;
@@ -28,12 +38,12 @@ class PaymentProvider {
       const platform::Context& ctx, const std::string& reconciliationType) = 0;
   virtual platform::Result<DataStructures::SaleTransactionStatusResponse> GetTransactionData(
       const platform::Context& ctx, const std::string& transactionUUID) = 0;
-  virtual platform::Result<DataStructures::PosSlip> SendPaymentToPoS(const platform::Context& ctx,
-                                                                     const DataStructures::CardPaymentRequest& request) = 0;
-  virtual platform::Result<DataStructures::PosSlip> SendRefundToPoS(const platform::Context& ctx,
-                                                                    const DataStructures::CardPaymentRequest& request) = 0;
-  virtual platform::Result<DataStructures::PosSlip> SendReversalToPoS(
-      const platform::Context& ctx, const DataStructures::CardPaymentRequest& request) = 0;
+  virtual SlipResult SendPaymentToPoS(const platform::Context& ctx,
+                                      const DataStructures::CardPaymentRequest& request) = 0;
+  virtual SlipResult SendRefundToPoS(const platform::Context& ctx,
+                                     const DataStructures::CardPaymentRequest& request) = 0;
+  virtual SlipResult SendReversalToPoS(const platform::Context& ctx,
+                                       const DataStructures::CardPaymentRequest& request) = 0;
 };
 
 }  // namespace PaymentProvider

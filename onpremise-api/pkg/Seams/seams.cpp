@@ -57,6 +57,22 @@ platform::Result<void> AbsentCloud::SyncGasStationJournalEvents(const platform::
   return platform::Fail(NotAvailable(kCloudLink, "SyncGasStationJournalEvents"));
 }
 
+platform::Result<TarnoEndpointAPI_gRPC::Confirmation> AbsentCloud::TestPosIntegrationConfig(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "TestPosIntegrationConfig"));
+}
+platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrationPayment(
+    const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationPaymentRequest&) {
+  return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationPayment"));
+}
+platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrationRefund(
+    const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest&) {
+  return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRefund"));
+}
+platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrationRevert(
+    const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) {
+  return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRevert"));
+}
+
 namespace {
 
 class AbsentPrinting final : public PrintDispatcher {
@@ -72,43 +88,7 @@ class AbsentTexts final : public Localization {
   std::string GetLocale(std::string_view, std::string_view key) override { return std::string(key); }
 };
 
-class AbsentTerminal final : public PaymentProvider::PaymentProvider {
- public:
-  explicit AbsentTerminal(std::string provider) : name_("card terminal " + provider) {}
-  platform::Result<void> GetDiagnosis(const platform::Context&) override { return fail("GetDiagnosis"); }
-  platform::Result<DataStructures::ReconciliationPOIResponse> GetPoSReconciliation(const platform::Context&,
-                                                                                  const std::string&) override {
-    return fail("GetPoSReconciliation");
-  }
-  platform::Result<DataStructures::SaleTransactionStatusResponse> GetTransactionData(const platform::Context&,
-                                                                                    const std::string&) override {
-    return fail("GetTransactionData");
-  }
-  platform::Result<DataStructures::PosSlip> SendPaymentToPoS(const platform::Context&,
-                                                             const DataStructures::CardPaymentRequest&) override {
-    return fail("SendPaymentToPoS");
-  }
-  platform::Result<DataStructures::PosSlip> SendRefundToPoS(const platform::Context&,
-                                                            const DataStructures::CardPaymentRequest&) override {
-    return fail("SendRefundToPoS");
-  }
-  platform::Result<DataStructures::PosSlip> SendReversalToPoS(const platform::Context&,
-                                                              const DataStructures::CardPaymentRequest&) override {
-    return fail("SendReversalToPoS");
-  }
-
- private:
-  std::unexpected<platform::Error> fail(std::string_view operation) const {
-    return platform::Fail(NotAvailable(name_, operation));
-  }
-  const std::string name_;
-};
-
 }  // namespace
-
-std::shared_ptr<PaymentProvider::PaymentProvider> AbsentPaymentProvider(std::string provider) {
-  return std::make_shared<AbsentTerminal>(std::move(provider));
-}
 
 std::shared_ptr<CloudLink> AbsentCloudLink() { return std::make_shared<AbsentCloud>(); }
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher() { return std::make_shared<AbsentPrinting>(); }

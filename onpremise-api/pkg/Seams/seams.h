@@ -26,7 +26,7 @@
 #include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 
 namespace Seams {
 
@@ -35,6 +35,9 @@ inline const platform::Error ErrNotAvailable = platform::Error::New("not availab
 
 // ErrNotAvailable with the collaborator and operation in its text: "<collaborator>: <operation>: not available".
 platform::Error NotAvailable(std::string_view collaborator, std::string_view operation);
+
+// A cloud call made while the link has no client of the cloud service (not dialled, or no link at all).
+inline const platform::Error ErrNoConnection = platform::Error::New("no connection");
 
 // True for a failure that means the cloud can't be reached now: the gRPC status UNAVAILABLE (code 14) or
 // an absent cloud link.
@@ -107,6 +110,19 @@ class CloudLink {
   // the cloud has not confirmed stay pending; while the link cannot send, every event does.
   virtual platform::Result<void> SyncJournalEvents(const platform::Context& ctx) = 0;
   virtual platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) = 0;
+
+  // ---- the card terminal that the cloud drives ----
+  // One call each with the link's metadata and the method's deadline; the reply as it comes, unjudged.
+  // Without a client of the cloud service each fails with ErrNoConnection (the absent link: not
+  // available); a failed call is returned unreported (the caller reports).
+  virtual platform::Result<TarnoEndpointAPI_gRPC::Confirmation> TestPosIntegrationConfig(
+      const platform::Context& ctx) = 0;
+  virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationPayment(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationPaymentRequest& request) = 0;
+  virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRefund(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) = 0;
+  virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) = 0;
 };
 
 // ---- printing and texts ----
@@ -155,14 +171,18 @@ class AbsentCloud : public CloudLink {
                                           const DataStructures::PrintRequest& request) override;
   platform::Result<void> SyncJournalEvents(const platform::Context& ctx) override;
   platform::Result<void> SyncGasStationJournalEvents(const platform::Context& ctx) override;
+  platform::Result<TarnoEndpointAPI_gRPC::Confirmation> TestPosIntegrationConfig(const platform::Context& ctx) override;
+  platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationPayment(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationPaymentRequest& request) override;
+  platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRefund(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) override;
+  platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher();
 // Answers each key itself, so a text shows at least what it is.
 std::shared_ptr<Localization> AbsentLocalization();
-// A card-terminal provider whose client is not built: every operation answers ErrNotAvailable naming
-// "card terminal <provider>".
-std::shared_ptr<PaymentProvider::PaymentProvider> AbsentPaymentProvider(std::string provider);
 
 }  // namespace Seams

@@ -21,17 +21,17 @@ class None final : public PaymentProvider::PaymentProvider {
                                                                                     const std::string&) override {
     return platform::Fail(ErrNotImplemented);
   }
-  platform::Result<DataStructures::PosSlip> SendPaymentToPoS(const platform::Context&,
-                                                             const DataStructures::CardPaymentRequest&) override {
-    return platform::Fail(ErrNotImplemented);
+  ::PaymentProvider::SlipResult SendPaymentToPoS(const platform::Context&,
+                                                 const DataStructures::CardPaymentRequest&) override {
+    return {{}, ErrNotImplemented};
   }
-  platform::Result<DataStructures::PosSlip> SendRefundToPoS(const platform::Context&,
-                                                            const DataStructures::CardPaymentRequest&) override {
-    return platform::Fail(ErrNotImplemented);
+  ::PaymentProvider::SlipResult SendRefundToPoS(const platform::Context&,
+                                                const DataStructures::CardPaymentRequest&) override {
+    return {{}, ErrNotImplemented};
   }
-  platform::Result<DataStructures::PosSlip> SendReversalToPoS(const platform::Context&,
-                                                              const DataStructures::CardPaymentRequest&) override {
-    return platform::Fail(ErrNotImplemented);
+  ::PaymentProvider::SlipResult SendReversalToPoS(const platform::Context&,
+                                                  const DataStructures::CardPaymentRequest&) override {
+    return {{}, ErrNotImplemented};
   }
 };
 
