@@ -1,5 +1,5 @@
 // Configuration records of the cash register, message to record: printers with their order-ticket
-// layout, the deposit-specification settings, the document-number counters, the printer logos and the
+// layout, the daily cash-up settings, the document-number counters, the printer logos and the
 // tip settings. One direction only. Id kinds and times as in register_settings.h.
 //
 // ConvertPrinterConfig (no span): `id`, `logo_id`, `business_unit_id`, `cash_register` in this order,
