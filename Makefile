@@ -1,7 +1,11 @@
 # The two commands of the README: `make run` and `make test`. Both set the machine up first.
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
-JOBS       ?= $(shell nproc)
+# One compile job per processor, but no more than one per 1.5 GiB of available memory: the generated
+# protocol code and the test files each take about a gigabyte to compile, and a job killed for memory
+# fails the build.
+JOBS       ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1572864)}' /proc/meminfo); \
+                [ "$$m" -ge 1 ] 2>/dev/null || m=1; [ "$$m" -lt "$$n" ] && echo "$$m" || echo "$$n")
 
 .PHONY: setup configure build run test bench debug clean
 
