@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@
 #include "testing/support/values.h"
 
 namespace HTTP_API {
+
+// The answer of adding a product to a bill: the bill (null when it is not open) and the line's uuid.
+struct Added {
+  std::optional<DataStructures::OrderBill> bill;
+  std::string item_uuid;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&Added::bill>("bill"), Field<&Added::item_uuid>("item_uuid"));
+  }
+};
 
 // A cloud link that keeps what it is handed.
 class RecordingCloud : public Seams::AbsentCloud {

@@ -17,15 +17,6 @@ namespace rec = CommonLib::DataStructures;
 using DataStructures::OrderBill;
 using test_support::Id;
 
-struct Added {
-  std::optional<OrderBill> bill;
-  std::string item_uuid;
-  static constexpr auto JsonFields() {
-    using namespace platform::json;
-    return Fields(Field<&Added::bill>("bill"), Field<&Added::item_uuid>("item_uuid"));
-  }
-};
-
 class TabRoutesTest : public BillsRoutesTest {
  protected:
   void SetUp() override {
