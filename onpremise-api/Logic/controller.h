@@ -777,6 +777,31 @@ class Controller {
   // until then it answers "not available".
   platform::Result<void> PrintSlip(const platform::Context& ctx, const std::string& slipUuid, bool copy, bool cut);
 
+  // ---- open tables (open_tables.cpp) ----
+
+  // The open tables that the acting employee must close before ending work: empty when the register's
+  // working-time settings ask no closure; failures of the reads are returned.
+  platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesRequiringClosure(
+      const platform::Context& ctx);
+
+  // ---- issuing (issuing.cpp) ----
+
+  // The open bill an issued bill was made from: its archived copy, else the cloud's. Staff limited to
+  // their own bills are refused another's (ErrNoPermissionForViewBill); "no connection" while the link
+  // is down and the copy must come from the cloud.
+  platform::Result<DataStructures::OrderBill> GetArchivedBillByUuid(const platform::Context& ctx,
+                                                                    const std::string& issuedBillUuid);
+  // The next bill number of the numbering the payment type uses.
+  platform::Result<std::int64_t> GetInvoiceNumber(const platform::Context& ctx, const std::string& database,
+                                                  const platform::ObjectId& paymentTypeId);
+  // The issuing pipeline for a bill already complete (numbered, with a new uuid): fiscal codes when the
+  // first payment type is tax-certified, stored as a new issued bill, journalled, sent, drawer, printed.
+  // Fills `bill` in place; any failure is returned.
+  platform::Result<void> processAndSendBill(const platform::Context& ctx, const std::string& database,
+                                            DataStructures::IssuedBill& bill,
+                                            const platform::List<DataStructures::PaymentTypeOnBill>& paymentTypes,
+                                            const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool reissue);
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
