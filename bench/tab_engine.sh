@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The tab engine under load: wrk re-adds one product to one bill (the quantity-raise path: the bill read, one
-# store change, the bill priced and stored, a journal event written) on the shipped service binary with the
-# cloud disconnected, interleaved with the store's bare durable commit rate on the same disk (begin, put of a
-# bill-sized record, commit). An edit is at least two commits, so a ratio near 0.5 is the disk's own limit.
+# store change that also stores the repriced bill, a journal event written in a shared round) on the shipped
+# service binary with the cloud disconnected, interleaved with the store's bare durable commit rate on the
+# same disk (begin, put of a bill-sized record, commit).
 #
 #   bash bench/tab_engine.sh [build-folder]     rounds: TAB_ROUNDS (3) of WRK_DURATION (10s), 64 connections
 set -euo pipefail

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@
 #include "onpremise-api/DataStructures/staff.h"
 
 namespace DB {
+
+// Work that follows an edit and depends only on the edited bill (its prices): run inside the edit's write
+// transaction, so the edit and its consequence reach the file together or not at all, in one durable commit
+// instead of two. It must be pure (a write transaction may run again).
+using BillFinish = std::function<void(DataStructures::OrderBill&)>;
 
 class OpenBills {
  public:
@@ -184,11 +190,13 @@ class OpenBills {
                                                        const platform::List<DataStructures::WoltOrderBill>& orders) = 0;
 
   // Line edits: the first product line whose ProductUUId is `itemUuid` is changed and its
-  // LastEditTimestamp set; when there is none, only the bill's stamp changes (no error).
+  // LastEditTimestamp set; when there is none, only the bill's stamp changes (no error). A `finish`
+  // given runs on the changed bill inside the edit's own write (see BillFinish).
   virtual platform::Result<DataStructures::OrderBill> UpdateQtyOnBillItem(const platform::Context& ctx,
                                                                           const std::string& billUuid,
                                                                           const std::string& itemUuid,
-                                                                          std::int64_t qty) = 0;
+                                                                          std::int64_t qty,
+                                                                          const BillFinish& finish = {}) = 0;
   // Adds `qty` to the first line with the UUID whose Quantity is above `qtyType`.
   virtual platform::Result<DataStructures::OrderBill> SumQtyOnBillItem(const platform::Context& ctx,
                                                                        const std::string& billUuid,
@@ -242,10 +250,12 @@ class OpenBills {
   virtual platform::Result<DataStructures::OrderBill> DeleteDiscountBillItem(const platform::Context& ctx,
                                                                              const std::string& billUuid,
                                                                              const std::string& itemUuid) = 0;
-  // Appends the line as given (no search for an equal line or UUID); only the bill is stamped.
+  // Appends the line as given (no search for an equal line or UUID); only the bill is stamped. A
+  // `finish` given runs on the changed bill inside the edit's own write (see BillFinish).
   virtual platform::Result<DataStructures::OrderBill> AddItemToBill(const platform::Context& ctx,
                                                                     const std::string& uuid,
-                                                                    const DataStructures::OrderProducts& product) = 0;
+                                                                    const DataStructures::OrderProducts& product,
+                                                                    const BillFinish& finish = {}) = 0;
   // Removes the first line with the UUID; only the bill is stamped.
   virtual platform::Result<DataStructures::OrderBill> DeleteItemFromBill(const platform::Context& ctx,
                                                                          const std::string& billUuid,

@@ -6,6 +6,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/text.h"
+#include "onpremise-api/pkg/BillLogic/bill_logic.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -16,6 +17,10 @@ using DataStructures::OrderProducts;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
+
+// The bill priced by the price rule inside the store write that takes the item: the line and the prices it
+// changes land in one durable commit, never the one without the other.
+const DB::BillFinish priced = [](DataStructures::OrderBill& bill) { bill = BillLogic::CalculateBillPrice(std::move(bill)); };
 
 constexpr std::int64_t kOnePiece = 100;
 
@@ -229,7 +234,7 @@ Result<AddedItem> Controller::ItemHasNoOptions(const Context& outer, const std::
   if (!setup) return Fail(setup.error());
   AddedItem added;
   if (found && setup->MayJoin) {
-    auto raised = db->UpdateQtyOnBillItem(ctx, billUuid, equal.ProductUUId, equal.Quantity + setup->Quantity);
+    auto raised = db->UpdateQtyOnBillItem(ctx, billUuid, equal.ProductUUId, equal.Quantity + setup->Quantity, priced);
     if (!raised) return Fail(raised.error());
     added = {equal.ProductUUId, std::move(*raised)};
   } else {
@@ -238,9 +243,6 @@ Result<AddedItem> Controller::ItemHasNoOptions(const Context& outer, const std::
     if (!appended) return appended;
     added = std::move(*appended);
   }
-  auto priced = CalculateBillPrice(ctx, std::move(added.Bill));
-  if (!priced) return Fail(priced.error());
-  added.Bill = std::move(*priced);
   startTabPush(added.Bill, "updateTab");
   return added;
 }
@@ -263,7 +265,7 @@ Result<AddedItem> Controller::ItemHasOptions(const Context& outer, const std::st
     for (const auto& candidate : candidates) {
       if (!sameOptions(candidate, wanted, body.AdditionalOrderOptions)) continue;
       auto raised =
-          db->UpdateQtyOnBillItem(ctx, billUuid, candidate.ProductUUId, candidate.Quantity + setup->Quantity);
+          db->UpdateQtyOnBillItem(ctx, billUuid, candidate.ProductUUId, candidate.Quantity + setup->Quantity, priced);
       if (!raised) return Fail(raised.error());
       added = AddedItem{candidate.ProductUUId, std::move(*raised)};
       break;
@@ -275,9 +277,6 @@ Result<AddedItem> Controller::ItemHasOptions(const Context& outer, const std::st
     if (!appended) return appended;
     added = std::move(*appended);
   }
-  auto priced = CalculateBillPrice(ctx, std::move(added->Bill));
-  if (!priced) return Fail(priced.error());
-  added->Bill = std::move(*priced);
   startTabPush(added->Bill, "updateTab");
   return std::move(*added);
 }
@@ -298,7 +297,7 @@ Result<AddedItem> Controller::AddNewItemToBillWithoutOptions(const Context& oute
   if (!line) return Fail(line.error());
   line->CustomData = customData;
   if (auto attached = attachPackaging(*db, ctx, database, *line); !attached) return Fail(attached.error());
-  auto stored = db->AddItemToBill(ctx, billUuid, *line);
+  auto stored = db->AddItemToBill(ctx, billUuid, *line, priced);
   if (!stored) return Fail(stored.error());
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
@@ -325,7 +324,7 @@ Result<AddedItem> Controller::AddNewItemToBillWithOptions(
     if (!option.IgnoreOnReceipt) line->TotalPrice += option.TotalPrice;
   }
   if (auto attached = attachPackaging(*db, ctx, database, *line); !attached) return Fail(attached.error());
-  auto stored = db->AddItemToBill(ctx, billUuid, *line);
+  auto stored = db->AddItemToBill(ctx, billUuid, *line, priced);
   if (!stored) return Fail(stored.error());
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }

@@ -385,7 +385,8 @@ class BoltDB : public DB::DB {
   platform::Result<DataStructures::OrderBill> UpdateQtyOnBillItem(const platform::Context& ctx,
                                                                   const std::string& billUuid,
                                                                   const std::string& itemUuid,
-                                                                  std::int64_t qty) override;
+                                                                  std::int64_t qty,
+                                                                  const ::DB::BillFinish& finish = {}) override;
   platform::Result<DataStructures::OrderBill> SumQtyOnBillItem(const platform::Context& ctx,
                                                                const std::string& billUuid, const std::string& itemUuid,
                                                                std::int64_t qty, std::int64_t qtyType) override;
@@ -436,7 +437,8 @@ class BoltDB : public DB::DB {
                                                                      const std::string& billUuid,
                                                                      const std::string& itemUuid) override;
   platform::Result<DataStructures::OrderBill> AddItemToBill(const platform::Context& ctx, const std::string& uuid,
-                                                            const DataStructures::OrderProducts& product) override;
+                                                            const DataStructures::OrderProducts& product,
+                                                            const ::DB::BillFinish& finish = {}) override;
   platform::Result<DataStructures::OrderBill> DeleteItemFromBill(const platform::Context& ctx,
                                                                  const std::string& billUuid,
                                                                  const std::string& itemUuid) override;

@@ -21,15 +21,18 @@ using platform::kv::Txn;
 
 namespace {
 
-// A single-bill edit that applies `change` to the first line with `itemUuid` and stamps that line.
+// A single-bill edit that applies `change` to the first line with `itemUuid` and stamps that line, then
+// runs `finish` (when given) on the bill in the same write.
 template <class F>
 Result<OrderBill> editLine(platform::kv::Env& env, const Context& ctx, std::string_view operation,
-                           const std::string& billUuid, const std::string& itemUuid, F&& change) {
+                           const std::string& billUuid, const std::string& itemUuid, F&& change,
+                           const ::DB::BillFinish& finish = {}) {
   return editBill(env, ctx, operation, billUuid, [&](OrderBill& bill, const Time& now) {
     if (auto* line = firstLine(bill.Products, itemUuid)) {
       change(*line);
       line->LastEditTimestamp = now;
     }
+    if (finish) finish(bill);
   });
 }
 
@@ -66,9 +69,10 @@ platform::List<OrderProducts> joinableLines(const OrderBill& bill, const ObjectI
 }  // namespace
 
 Result<OrderBill> BoltDB::UpdateQtyOnBillItem(const Context& ctx, const std::string& billUuid,
-                                              const std::string& itemUuid, std::int64_t qty) {
+                                              const std::string& itemUuid, std::int64_t qty,
+                                              const ::DB::BillFinish& finish) {
   return editLine(*db_, ctx, "UpdateQtyOnBillItem", billUuid, itemUuid,
-                  [&](OrderProducts& line) { line.Quantity = qty; });
+                  [&](OrderProducts& line) { line.Quantity = qty; }, finish);
 }
 
 // The store sets no floor: the tab engine deletes a line instead of lowering it too far.
@@ -187,9 +191,12 @@ Result<OrderBill> BoltDB::DeleteDiscountBillItem(const Context& ctx, const std::
 }
 
 // Appended as given: no search for an equal line or UUID.
-Result<OrderBill> BoltDB::AddItemToBill(const Context& ctx, const std::string& uuid, const OrderProducts& product) {
-  return editBill(*db_, ctx, "AddItemToBill", uuid,
-                  [&](OrderBill& bill, const Time&) { bill.Products.push_back(product); });
+Result<OrderBill> BoltDB::AddItemToBill(const Context& ctx, const std::string& uuid, const OrderProducts& product,
+                                        const ::DB::BillFinish& finish) {
+  return editBill(*db_, ctx, "AddItemToBill", uuid, [&](OrderBill& bill, const Time&) {
+    bill.Products.push_back(product);
+    if (finish) finish(bill);
+  });
 }
 
 Result<OrderBill> BoltDB::DeleteItemFromBill(const Context& ctx, const std::string& billUuid,

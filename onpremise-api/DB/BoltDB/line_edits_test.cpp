@@ -191,6 +191,24 @@ TEST_F(LineEditsTest, OptionEditsFollowTheirOwnMatchingRules) {
   EXPECT_FALSE(matches(400000));
 }
 
+// The follow-up of an edit lands with it: what the reader finds stored is the finished bill, and a
+// finish is optional on both edits that take one.
+TEST_F(LineEditsTest, AFinishRunsOnTheEditedBillInsideTheSameWrite) {
+  const DB::BillFinish total = [](OrderBill& bill) {
+    bill.TotalPrice = 0;
+    for (const auto& line : bill.Products) bill.TotalPrice += line.Quantity;
+  };
+  Prepared({Line("l")});
+  auto raised = db_->UpdateQtyOnBillItem(ctx_, "b", "l", 700, total);
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->TotalPrice, 700);
+  auto added = db_->AddItemToBill(ctx_, "b", Line("m", 300), total);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->TotalPrice, 1000);
+  EXPECT_EQ(db_->GetBillById(ctx_, "b")->TotalPrice, 1000) << "stored as answered";
+  EXPECT_EQ(db_->UpdateQtyOnBillItem(ctx_, "b", "m", 100)->TotalPrice, 1000) << "no finish: totals left as stored";
+}
+
 TEST_F(LineEditsTest, AddingAndRemovingLinesStampsOnlyTheBill) {
   OrderProducts printed = Line("p1");
   printed.Printed = true;
