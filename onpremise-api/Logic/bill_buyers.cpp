@@ -1,6 +1,7 @@
 // Buyers on bills: putting a buyer on an open bill and taking it off, refreshing the open bills after a
 // buyer record changed, and changing the buyer of a bill already issued (through the cloud, or by
 // issuing a copy with the new buyer).
+#include <chrono>
 #include <span>
 #include <utility>
 
