@@ -192,6 +192,20 @@ RouteGroup Controller::billsRoutes() {
                     call(&L::DeleteDiscountBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
               Route{http::verb::post, "/invoice_note/:bill_uuid", locked(),
                     call(addInvoiceNote, {422}, Text{"bill_uuid"}, Body<InvoiceNoteBody>{})},
+              Route{http::verb::post, "/buyers/:bill_uuid/:buyer_id", locked(),
+                    call(&L::AddBuyerToBill, {422, {{InternalErrors::ErrNotFound, 422, "Kupec ne obstaja"}}},
+                         Text{"bill_uuid"}, Id{"buyer_id"}, Value<bool>{false})},
+              Route{http::verb::delete_, "/buyers/:bill_uuid", locked(),
+                    call(&L::DeleteBuyerFromBill, {422}, Text{"bill_uuid"})},
+              Route{http::verb::post, "/:bill_uuid/returnable_packaging", locked(),
+                    call(&L::UpdateReturnablePackagingItemsOnBill, {500, {{InternalErrors::ErrNotFound, 422}}},
+                         Text{"bill_uuid"}, Body<DataStructures::ReturnablePackagingOnBill>{})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/:type/returnable_packaging_quantity", locked(),
+                    call(&L::SumQtyBillReturnablePackagingItem, {500, {{InternalErrors::ErrNotFound, 422}}},
+                         Text{"bill_uuid"}, Text{"item_uuid"}, Text{"type"})},
+              Route{http::verb::post, "/:bill_uuid/:item_uuid/returnable_packaging_quantity/:new_qty", locked(),
+                    call(&L::UpdateQtyOnBillReturnablePackagingItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"},
+                         Int{"new_qty"})},
           }};
 }
 

@@ -777,6 +777,88 @@ class Controller {
   // until then it answers "not available".
   platform::Result<void> PrintSlip(const platform::Context& ctx, const std::string& slipUuid, bool copy, bool cut);
 
+  // ---- buyers on open and issued bills (bill_buyers.cpp) ----
+  //
+  // A bill carries a copy of its buyer (BuyerOnBill) with the buyer's predefined discount as it stood in
+  // the catalogue set in use when the buyer was put on it (0 when that discount is gone); pricing then
+  // takes it as a candidate of every line. Each change of an open bill is priced, stored, journalled and
+  // pushed as "updateTab"; the journal and push tasks are never awaited and are left out when pricing
+  // fails (the buyer change itself stays stored).
+
+  // Puts the stored buyer on the open bill. With `skipEditCheck` the table's editor is not checked (the
+  // refresh after a buyer record changed). A missing bill or buyer is the store's not-found.
+  platform::Result<DataStructures::OrderBill> AddBuyerToBill(const platform::Context& ctx, const std::string& billUuid,
+                                                             const platform::ObjectId& buyerId, bool skipEditCheck);
+  // Takes the buyer off the open bill; ErrBuyerMissing when it has none.
+  platform::Result<DataStructures::OrderBill> DeleteBuyerFromBill(const platform::Context& ctx,
+                                                                  const std::string& billUuid);
+  // Once `buyer` is stored anew: every open bill naming it gets the stored data again (AddBuyerToBill
+  // without the edit check). Every such bill is tried; the first failure is answered. Then the front ends
+  // are told to reload with one "refreshAll" notice (a background task), also when no bill named the
+  // buyer; a failure to read the open bills answers before anything is changed or told.
+  platform::Result<void> UpdateBuyerOnOpenBills(const platform::Context& ctx, const DataStructures::Buyer& buyer);
+  // Changes the buyer of an issued bill while the acting employee's "change_buyer" right allows it for
+  // the bill's age (ErrTimeLimitToChangeBuyerExceeded): through the cloud (ChangeBuyerGrpc), or with
+  // `reissue` by issuing a copy with the new buyer (refused with ErrCantIssueBill for an employee barred
+  // from issuing). Answers the bill the change produced and journals it.
+  platform::Result<DataStructures::IssuedBill> ChangeBuyerOnIssuedBill(const platform::Context& ctx,
+                                                                       const std::string& issuedBillUuid, bool reissue,
+                                                                       const platform::ObjectId& buyerId);
+  // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
+  // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
+  // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
+  platform::Result<DataStructures::IssuedBill> duplicateIssuedBill(
+      const platform::Context& ctx, const std::string& database, const std::string& issuedBillUuid,
+      const platform::ObjectId& buyerId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+
+  // ---- returnable packaging lines on bills (packaging_lines.cpp) ----
+  //
+  // Packaging handed back is credited on an open bill as packaging lines (ReturnablePackagingItems), one
+  // per packaging type, each carrying minus the deposit per piece as its price. Each change is priced,
+  // stored and pushed as "updateTab"; no journal event.
+
+  // Adds the record's items to the bill's packaging lines: items of a type the packaging configuration
+  // does not know are dropped; a type the bill already holds merges into its line.
+  platform::Result<DataStructures::OrderBill> UpdateReturnablePackagingItemsOnBill(
+      const platform::Context& ctx, const std::string& billUuid, DataStructures::ReturnablePackagingOnBill packaging);
+  // One piece up ("increment": a line at 0 or below stays) or down ("decrement": a line of one piece or
+  // less goes); any other text is ErrWrongTypeOfIncrement.
+  platform::Result<DataStructures::OrderBill> SumQtyBillReturnablePackagingItem(const platform::Context& ctx,
+                                                                                const std::string& billUuid,
+                                                                                const std::string& itemUuid,
+                                                                                const std::string& qtyType);
+  // Sets the line's quantity (hundredths) as given, without bounds; a line the bill lacks changes nothing.
+  platform::Result<DataStructures::OrderBill> UpdateQtyOnBillReturnablePackagingItem(const platform::Context& ctx,
+                                                                                    const std::string& billUuid,
+                                                                                    const std::string& itemUuid,
+                                                                                    std::int64_t qty);
+  // The packaging lines of the items whose type is among `types`, in order, each with a new uuid.
+  static platform::Result<platform::List<DataStructures::OrderProducts>> convertReturnablePackagingToOrderProducts(
+      const platform::List<DataStructures::ReturnablePackagingItem>& items,
+      const std::map<platform::ObjectId, DataStructures::ReturnablePackagingType>& types);
+  // One line per packaging type, in the order the types first appear: the type's first line with the
+  // quantities and totals of all its lines summed (its uuid and prices kept).
+  static platform::List<DataStructures::OrderProducts> groupPackagingProducts(
+      const platform::List<DataStructures::OrderProducts>& lines);
+
+  // ---- journal writers of buyers (journal_writers_buyers.cpp) ----
+  //
+  // A buyer is journalled as a buyer reference; an absent buyer as a reference with every field empty.
+
+  // `action` with the buyer before and after, through createJournalEvent.
+  void createJournalOrderBuyerUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                      const platform::Time& at, std::string_view action,
+                                      const std::optional<DataStructures::BuyerOnBill>& before,
+                                      const std::optional<DataStructures::BuyerOnBill>& after);
+  // "order_buyer_deleted": the removed buyer, no new one (null).
+  void createJournalOrderBuyerDeleted(const platform::Context& ctx, const std::string& billUuid,
+                                      const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before);
+  // "issued_bill_buyer_updated" on the open bill `bill` came from, through createJournalEventWithIssuedBillPassedIn.
+  void createJournalIssuedBillBuyerUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                           const platform::Time& at,
+                                           const std::optional<DataStructures::BuyerOnBill>& before,
+                                           const std::optional<DataStructures::BuyerOnBill>& after);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's

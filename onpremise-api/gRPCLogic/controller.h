@@ -172,6 +172,13 @@ class Controller final : public Seams::CloudLink {
   platform::Result<pb::PosData> HandlePosIntegrationRevert(const platform::Context& ctx,
                                                            const pb::PosIntegrationRevertRequest& request) override;
 
+  // ---- issued bills changed by the cloud (remote_wt_buyers.cpp) ----
+
+  // Comes with the cloud link's remote operations; until then it answers "not available".
+  platform::Result<DataStructures::IssuedBill> ChangeBuyerGrpc(const platform::Context& ctx,
+                                                               const std::string& issuedBillUuid,
+                                                               const platform::ObjectId& buyerId) override;
+
   // ---- full refresh ----
 
   // The full catalogue download: the names of the data sets that failed. Comes with the download's own

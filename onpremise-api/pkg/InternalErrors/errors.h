@@ -28,6 +28,9 @@ inline const platform::Error ErrDepositSpecificationEditingDisabled =
 inline const platform::Error ErrDisabledPaymentTypesOnBill = platform::Error::New("disabled-payment-types-on-bill");
 inline const platform::Error ErrEmployeeNotExist = platform::Error::New("Zaposleni ne obstaja");
 inline const platform::Error ErrEmptyProductName = platform::Error::New("product name cannot be empty");
+// A copy of an issued bill takes its number from its first payment type; a bill without one can't be copied.
+inline const platform::Error ErrIssuedBillWithoutPaymentTypes =
+    platform::Error::New("issued bill has no payment types to number its copy by");
 inline const platform::Error ErrNameChangeNotAllowed = platform::Error::New("product name cannot be changed");
 inline const platform::Error ErrNegativeStartAmount =
     platform::Error::New("deposit specification start amount cannot be negative");

@@ -72,6 +72,11 @@ platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrati
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) {
   return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRevert"));
 }
+platform::Result<DataStructures::IssuedBill> AbsentCloud::ChangeBuyerGrpc(const platform::Context&,
+                                                                       const std::string&,
+                                                                       const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "ChangeBuyerGrpc"));
+}
 
 namespace {
 

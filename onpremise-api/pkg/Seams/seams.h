@@ -24,6 +24,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
@@ -123,6 +124,13 @@ class CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) = 0;
   virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) = 0;
+
+  // ---- issued bills changed by the cloud ----
+  // Asks the cloud to put the buyer on the issued bill; answers the changed bill, which the link has
+  // stored. The cloud's refusal fails with its message.
+  virtual platform::Result<DataStructures::IssuedBill> ChangeBuyerGrpc(const platform::Context& ctx,
+                                                                       const std::string& issuedBillUuid,
+                                                                       const platform::ObjectId& buyerId) = 0;
 };
 
 // ---- printing and texts ----
@@ -178,6 +186,9 @@ class AbsentCloud : public CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) override;
   platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) override;
+  platform::Result<DataStructures::IssuedBill> ChangeBuyerGrpc(const platform::Context& ctx,
+                                                               const std::string& issuedBillUuid,
+                                                               const platform::ObjectId& buyerId) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
