@@ -87,6 +87,7 @@ TEST_F(SplitRoutesTest, MergeJoinsEveryLineUnderTheFirstOrderNumber) {
 }
 
 TEST_F(SplitRoutesTest, UnchangedBillsKeepTheirUuidAndEveryReplacedBillIsArchivedAndPushed) {
+  // The unit has no packaging set up: the split goes on without packaging types.
   const OrderBill a = Stored(OpenBillOn(kTable, {kSoup, kBeer}));
   const OrderBill b = Stored(OpenBillOn(kTable, {kSoup}));
   OrderBill changed = b;

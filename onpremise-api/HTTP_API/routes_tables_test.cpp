@@ -100,6 +100,28 @@ TEST_F(FloorRoutesTest, ColoursOfTheServingStaffAndMoneyOnlyForThoseWhoMaySeeIt)
   EXPECT_EQ(own.front().OrderBill.TotalPrice, 2000000);
 }
 
+TEST_F(FloorRoutesTest, ManyTablesEachGetTheColoursOfTheirOwnBills) {
+  // More tables than threads look colours up, each table served by one of three employees in turn.
+  const platform::ObjectId staff[] = {kAna, kBor, kCene};
+  const std::string colours[] = {"#ff0000", "#00ff00", "#ff0000"};
+  std::map<platform::ObjectId, std::string> expected;
+  for (int i = 0; i < 30; ++i) {
+    OpenTable table;
+    table.TableId = platform::ObjectId::New();
+    table.UserId = staff[i % 3];
+    ASSERT_TRUE(store_->CreateTable(ctx_, table));
+    PutBill(table.TableId, staff[i % 3]);
+    expected[table.TableId] = colours[i % 3];
+  }
+  auto reply = Call(http::verb::get, "/tables/", "", kBor);
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  auto tables = Decode<platform::List<OpenTable>>(reply.body);
+  ASSERT_EQ(tables.size(), 30u);
+  for (const auto& table : tables) {
+    EXPECT_EQ(table.Colors, (platform::List<std::string>{expected[table.TableId]})) << table.TableId.Hex();
+  }
+}
+
 TEST_F(FloorRoutesTest, BillsAreMarkedPartlyPaidOnlyWhenTheirSplitPaymentsRead) {
   const std::string paid = OpenBillOn(kTable, {kSoup});
   const std::string unreadable = OpenBillOn(kTable, {kSoup});

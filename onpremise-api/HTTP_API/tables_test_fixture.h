@@ -122,15 +122,6 @@ class TablesRoutesTest : public BillsRoutesTest {
     }
     return out;
   }
-  // The pushes of one command, their payloads decoded as T.
-  template <class T>
-  std::vector<T> Pushed(const std::string& command) {
-    std::vector<T> out;
-    for (const auto& push : CloudPushes()) {
-      if (push.command == command) out.push_back(Decode<T>(push.data));
-    }
-    return out;
-  }
   // The uuids of the archived bills the cloud received, in arrival order.
   std::vector<std::string> ArchivedAtCloud() {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));

@@ -2,6 +2,7 @@
 // never stored, and the table's whole new set of bills stored in place of the old one.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -46,11 +47,8 @@ void sortPackagingLines(OrderBill& bill, const std::set<ObjectId>& packagingType
   bill.ReturnablePackagingItems = std::move(packaging);
 }
 
-}  // namespace
-
-Result<OrderBill> Controller::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
-  auto span = platform::tracing::StartSpan(outer, "CreateBillWithoutSaving", kSpanType);
-  const Context ctx = span.Ctx();
+// A new empty bill for the table, as the front end composes a split with it.
+Result<OrderBill> emptyBill(const ObjectId& tableId, const std::function<platform::Time()>& now) {
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
   OrderBill bill;
@@ -59,7 +57,16 @@ Result<OrderBill> Controller::CreateBillWithoutSaving(const Context& outer, cons
   bill.Products = platform::List<OrderProducts>::Empty();
   bill.Timestamp = now();
   bill.LastEditTimestamp = now();
-  if (tableId.IsZero()) return bill;
+  return bill;
+}
+
+}  // namespace
+
+Result<OrderBill> Controller::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
+  auto span = platform::tracing::StartSpan(outer, "CreateBillWithoutSaving", kSpanType);
+  const Context ctx = span.Ctx();
+  auto bill = emptyBill(tableId, now);
+  if (!bill || tableId.IsZero()) return bill;
   // Opened for the split without an employee and without a push: the bills that follow tell the cloud.
   auto opened = openTableForBills(ctx, tableId, ObjectId());
   if (!opened) {
@@ -73,19 +80,11 @@ Result<OrderBill> Controller::MergeBillsToOne(const Context& outer, platform::Li
                                               const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "MergeBillsToOne", kSpanType);
   const Context ctx = span.Ctx();
-  OrderBill merged;
-  if (auto created = CreateBillWithoutSaving(ctx, tableId)) {
-    merged = std::move(*created);
-  } else {
-    // The table could not be opened; the merged bill is still wanted, on the table the front end named.
-    auto uuid = platform::NewUUID();
-    if (!uuid) return Fail(uuid.error());
-    merged.UUId = std::move(*uuid);
-    merged.TableId = tableId;
-    merged.Products = platform::List<OrderProducts>::Empty();
-    merged.Timestamp = now();
-    merged.LastEditTimestamp = now();
-  }
+  // A table that could not be opened does not stop the merge: the front end still wants the bill.
+  auto created = CreateBillWithoutSaving(ctx, tableId);
+  if (!created) created = emptyBill(tableId, now);
+  if (!created) return Fail(created.error());
+  OrderBill merged = std::move(*created);
   for (auto& bill : bills) {
     for (auto& line : bill.Products) merged.Products.push_back(std::move(line));
   }
