@@ -27,17 +27,18 @@ std::vector<IndexEntry> Controller::routeIndex() {
       connectionStatusRoutes(),
       // [GET "/sync/", GET "/furs/confirmation"]
       cashRegisterRoutes(),
-      // ["/split_bills"]
+      splitBillsRoutes(),
       cashDrawerRoutes(),
       // [POST "/buyers/search"]
       serverTimeRoutes(),
       posRoutes(),
       // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
-      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",
-      //  "/employee_time"]
+      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log"]
+      employeeTimeRoutes(),
       websocketRoutes(),
       billsRoutes(),
-      // ["/tables", "/finish_orders", "/wolt"]
+      tablesRoutes(),
+      // ["/finish_orders", "/wolt"]
   };
 }
 

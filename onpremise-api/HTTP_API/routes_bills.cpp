@@ -87,6 +87,13 @@ Result<void> closeBill(Logic::Controller& c, const Context& ctx, const std::stri
   return c.CloseOpenTabBill(ctx, billUuid, employeeId, true, false);
 }
 
+// Only an employee who may change the bills' tables and the target moves them there.
+Result<void> moveBills(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
+                       DataStructures::MoveTablesRequest body) {
+  if (!c.canMoveBills(ctx, body, tableId)) return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
+  return c.UpdateTableIdOnBillByUuid(ctx, body, tableId);
+}
+
 }  // namespace
 
 // Reads the count before the option id (against the path's order), so a request wrong in both is
@@ -169,6 +176,10 @@ RouteGroup Controller::billsRoutes() {
                     call(&L::DeleteUnprintedItems, productMissing, Text{"bill_uuid"}, Id{"employee_id"})},
               Route{http::verb::delete_, "/print/table/:table_id/:employee_id", locked(),
                     call(&L::DeleteUnprintedItemsFromTable, productMissing, Id{"table_id"}, Id{"employee_id"})},
+              // A table id that does not parse is a fault of the front end worth a report.
+              Route{http::verb::post, "/update_tables/:table_id", locked(),
+                    call(moveBills, {422}, Id{"table_id", 500, true},
+                         Body<DataStructures::MoveTablesRequest>{Payload::Tabs})},
               Route{http::verb::post, "/:bill_uuid/:item_uuid/quantity/:new_qty", locked(),
                     call(&L::UpdateQtyOnBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"}, Int{"new_qty"})},
               Route{http::verb::post, "/:bill_uuid/:item_uuid/:type/quantity/:employee_id", locked(),

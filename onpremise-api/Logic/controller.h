@@ -859,12 +859,127 @@ class Controller {
                                            const std::optional<DataStructures::BuyerOnBill>& before,
                                            const std::optional<DataStructures::BuyerOnBill>& after);
 
+  // ---- moving bills between tables (moves.cpp) ----
+  //
+  // A bill that changes table gets a new uuid: the old uuid leaves like a removed bill (archived as
+  // "removed_by_system", pushed "deleteTab") and the new one arrives ("updateTab"), so other registers and
+  // the cloud never see a bill change table. Nothing is undone after a later step fails.
+
+  // Moves the listed open bills, in order, to the table (opened first when it holds no bill, then pushed
+  // "updateTable"); an empty list changes nothing. Every table a bill left is refreshed ("updateTable")
+  // or, with no bill left, closed ("deleteTable", "table_closed"); bills without a table are never
+  // refreshed or closed, but one is opened when the move took the last. No permission check of its own.
+  platform::Result<void> UpdateTableIdOnBillByUuid(const platform::Context& ctx,
+                                                   const DataStructures::MoveTablesRequest& moveTables,
+                                                   const platform::ObjectId& tableId);
+  // May the acting employee move these bills to the table: canEdit on the target and on the table of
+  // every listed bill that is open (a missing bill is left to the move, which answers "not found").
+  bool canMoveBills(const platform::Context& ctx, const DataStructures::MoveTablesRequest& moveTables,
+                    const platform::ObjectId& tableId);
+  // Opens again, on the table and under a new uuid, the open bill the issued bill `billUuid` was made
+  // from (as archived when issued), then removes the table's bills without lines, each in a task of its
+  // own that takes the sync lock (so it waits for the calling route). The reason is not read.
+  platform::Result<void> UpdateTableIdOnBillByUuidReversal(const platform::Context& ctx,
+                                                           const DataStructures::MoveTablesReversal& moveTables,
+                                                           const platform::ObjectId& tableId,
+                                                           const std::string& billUuid);
+  // The open-table record for a table that holds no bill yet, from the first room of the floor plan that
+  // holds it, stored and returned; none when the table is open already. ErrTableNotFound when no room
+  // holds it. Nothing is pushed.
+  platform::Result<std::optional<DataStructures::OpenTable>> openTableForBills(const platform::Context& ctx,
+                                                                              const platform::ObjectId& tableId,
+                                                                              const platform::ObjectId& userId);
+  // Deletes the open-table record, pushes "deleteTable" and journals "table_closed" for `billUuid`.
+  platform::Result<void> closeTable(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                    const std::string& billUuid);
+
+  // ---- splitting and merging bills (split_merge.cpp) ----
+  //
+  // The front end composes a split: it asks for new empty bills and merged bills, which are never stored,
+  // and finally sends the table's whole new set of bills, which replaces the stored set at once.
+
+  // A new empty bill for the table with a fresh uuid, never stored; the table is opened (no employee, no
+  // push) when it holds no bill. ErrSplitTableNotFound when no room holds the table.
+  platform::Result<DataStructures::OrderBill> CreateBillWithoutSaving(const platform::Context& ctx,
+                                                                      const platform::ObjectId& tableId);
+  // One new bill with the lines of all given bills in order, equal lines joined, and the first order
+  // number found (also as its note's title). Neither priced nor stored.
+  platform::Result<DataStructures::OrderBill> MergeBillsToOne(const platform::Context& ctx,
+                                                              platform::List<DataStructures::OrderBill> bills,
+                                                              const platform::ObjectId& tableId);
+  // Replaces the table's open bills by `bills`, each put on the table, its packaging lines sorted out
+  // of its lines and priced; a bill equal in every field to a stored one keeps its uuid, any other bill
+  // with lines gets a new one, and bills without lines are dropped. The store write is all or nothing.
+  // Every replaced bill is archived emptied ("removed_by_system") and pushed "deleteTab" (before its
+  // successor's "updateTab", in one task, when its uuid is kept); a set left empty closes the table as
+  // a removal does.
+  platform::Result<void> UpdateBillsAfterSplitting(const platform::Context& ctx,
+                                                   platform::List<DataStructures::OrderBill> bills,
+                                                   const platform::ObjectId& tableId);
+
+  // ---- journal writers of moves and splits (journal_writers_moves.cpp) ----
+
+  // The pair of move events for every moved bill, in list order.
+  void createJournalOrderMovedFromTable(const platform::Context& ctx, const platform::Time& at,
+                                        const platform::List<DataStructures::JournalOrderMovedRequest>& moved);
+  // "order_moved_from_table" on the old uuid, then "order_moved_to_table" on the new one.
+  void createJournalOrderMovedTableEvents(const platform::Context& ctx, const platform::Time& at,
+                                          const DataStructures::JournalOrderMovedRequest& moved);
+  void createJournalOrderMovedFromTableEvent(const platform::Context& ctx, const platform::Time& at,
+                                             const DataStructures::JournalOrderMovedRequest& moved);
+  void createJournalOrderMovedToTableEvent(const platform::Context& ctx, const platform::Time& at,
+                                           const DataStructures::JournalOrderMovedRequest& moved);
+  // One "order_split" per bill before (listing every new bill) and per new bill (listing itself); new
+  // bills are those with lines or packaging lines, and without any nothing is written.
+  void createJournalEventsForBillSplit(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                       const platform::Time& at, const platform::List<DataStructures::OrderBill>& before,
+                                       const platform::List<DataStructures::OrderBill>& after);
+  void createJournalOrderSplit(const platform::Context& ctx, const std::string& billUuid,
+                               const platform::ObjectId& tableId, const platform::Time& at,
+                               CommonLib::DataStructures::JournalOrderBillSplitData payload);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's
   // working-time settings ask no closure; failures of the reads are returned.
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesRequiringClosure(
       const platform::Context& ctx);
+
+  // The reads below serve the floor: they take no lock and, but for the record of the nil table, write
+  // nothing. An employee without PermissionEditAllTables sees the tables of other employees (user_id
+  // neither theirs nor nil) with total 0, and their bills with total 0, no lines, no buyer, discount 0.
+  // An acting employee the store lacks fails them with the store's not-found. Empty results are [].
+
+  // Every open table in the store's order, each with the colours of the employees who opened its bills.
+  // The colours are looked up on a few threads at once; the first failure fails the listing.
+  platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx);
+  // One open table (none for the nil id, whose bills are the bills without a table) and its bills.
+  struct OpenTableWithBills {
+    std::optional<DataStructures::OpenTable> Table;
+    platform::List<DataStructures::OrderBill> Bills;
+
+    static constexpr auto JsonFields() {
+      using namespace platform::json;
+      using T = OpenTableWithBills;
+      return Fields(Field<&T::Table>("table"), Field<&T::Bills>("bills"));
+    }
+  };
+  platform::Result<OpenTableWithBills> GetOpenTableById(const platform::Context& ctx,
+                                                        const platform::ObjectId& tableId);
+  // The bills of the table, each marked whether split payments are recorded on it (false when they can't
+  // be read); [] for a table that is not open. The nil table's record is created when missing.
+  platform::Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> GetBillsForOpenTable(
+      const platform::Context& ctx, const platform::ObjectId& tableId);
+  // The stored colouring rule; "no_color" when none is stored.
+  platform::Result<DataStructures::TableColorConfig> GetTableColorConfiguration(const platform::Context& ctx);
+  // The colours of the distinct employees (among `employees`) who opened the table's bills, in byte order.
+  platform::Result<platform::List<std::string>> getTableColorsByTableId(
+      const platform::Context& ctx, const platform::List<DataStructures::Employee>& employees,
+      const DataStructures::OpenTable& table);
+  // The employee opened the table or one of its bills.
+  platform::Result<bool> isEmployeeResponsibleForOpenTable(const platform::Context& ctx,
+                                                           const DataStructures::OpenTable& table,
+                                                           const platform::ObjectId& employeeId);
 
   // ---- issuing (issuing.cpp) ----
 

@@ -25,28 +25,10 @@ Result<OpenedBill> Controller::CreateBill(const Context& outer, const platform::
   if (!cashRegister) return Fail(cashRegister.error());
 
   const bool withoutTable = tableId.IsZero();
-  if (auto open = db->IsTableOpen(ctx, tableId); !open) {
-    if (!open.error().Is(InternalErrors::ErrNotFound)) return Fail(open.error());
-    if (!withoutTable) {
-      auto rooms = db->GetTableData(ctx, database, tableId);
-      if (!rooms) {
-        if (rooms.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrTableNotFound);
-        return Fail(rooms.error());
-      }
-      if (rooms->empty() || rooms->front().Tables.empty()) return Fail(InternalErrors::ErrTableNotFound);
-      const auto& room = rooms->front();
-      const auto& table = room.Tables.front();
-      DataStructures::OpenTable record;
-      record.TableId = tableId;
-      record.RoomId = room.Id;
-      record.RoomName = room.Name;
-      record.TableName = table.Name;
-      record.Timestamp = now();
-      record.UserId = usercontext::GetUserId(ctx);
-      record.Hidden = table.Hidden;
-      if (auto created = db->CreateTable(ctx, record); !created) return Fail(created.error());
-      startTabPush(std::move(record), "updateTable");
-    }
+  if (!withoutTable) {
+    auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
+    if (!opened) return Fail(opened.error());
+    if (*opened) startTabPush(std::move(**opened), "updateTable");
   }
 
   auto orderNumber = allocateOrderNumber(ctx, *cashRegister);

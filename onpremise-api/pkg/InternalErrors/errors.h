@@ -53,6 +53,8 @@ inline const platform::Error ErrNotAllowedEvent = platform::Error::New("event is
 inline const platform::Error ErrPrintingFailed = platform::Error::New("Prišlo je do napake pri tiskanju računa");
 inline const platform::Error ErrStartTimeAfterEndTime = platform::Error::New("start time is after end time");
 inline const platform::Error ErrTableNotFound = platform::Error::New("Poslana miza ne obstaja");
+// The same refusal as the split of bills words it (all lower case).
+inline const platform::Error ErrSplitTableNotFound = platform::Error::New("poslana miza ne obstaja");
 inline const platform::Error ErrTablesRequireClosure =
     platform::Error::New("open tables must be closed before ending work");
 inline const platform::Error ErrTimeLimitForReversalExceeded = platform::Error::New("time limit for reversal exceeded");

@@ -1,0 +1,43 @@
+#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace HTTP_API {
+namespace {
+
+using platform::Context;
+using platform::Result;
+
+// Only an employee who may change the table's bills replaces them.
+Result<void> storeSplit(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
+                        platform::List<DataStructures::OrderBill> bills) {
+  if (!c.canEdit(ctx, tableId)) return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
+  return c.UpdateBillsAfterSplitting(ctx, std::move(bills), tableId);
+}
+
+Result<DataStructures::OrderBill> mergeBills(Logic::Controller& c, const Context& ctx,
+                                             const platform::ObjectId& tableId,
+                                             platform::List<DataStructures::OrderBill> bills) {
+  return c.MergeBillsToOne(ctx, std::move(bills), tableId);
+}
+
+}  // namespace
+
+// Splitting a table's bills: a new empty bill to split into, a merge of bills, and the table's new set
+// of bills stored in place of the old. All three hold the sync lock, even the two that store no bill.
+RouteGroup Controller::splitBillsRoutes() {
+  using L = Logic::Controller;
+  using Bills = Body<platform::List<DataStructures::OrderBill>>;
+  auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
+  return {"/split_bills",
+          {},
+          {
+              Route{http::verb::post, "/:table_id", locked(),
+                    call(storeSplit, {500, {{InternalErrors::ErrNoPermissionEditTable, 422}}}, Id{"table_id"},
+                         Bills{Payload::Spaces})},
+              Route{http::verb::get, "/:table_id", locked(), call(&L::CreateBillWithoutSaving, {422}, Id{"table_id"})},
+              Route{http::verb::post, "/:table_id/merge_bills", locked(),
+                    call(mergeBills, {500}, Id{"table_id"}, Bills{Payload::Spaces})},
+          }};
+}
+
+}  // namespace HTTP_API
