@@ -72,6 +72,10 @@ platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrati
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) {
   return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRevert"));
 }
+platform::Result<platform::List<DataStructures::ResvoReservedTable>> AbsentCloud::GetResvoReservedTables(
+    const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetResvoReservedTables"));
+}
 
 namespace {
 

@@ -123,6 +123,12 @@ class CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) = 0;
   virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) = 0;
+
+  // ---- table reservations ----
+  // The tables the reservation service holds reserved for this business unit, as the cloud answers them;
+  // a failed call is returned (reported by the link).
+  virtual platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx) = 0;
 };
 
 // ---- printing and texts ----
@@ -178,6 +184,8 @@ class AbsentCloud : public CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) override;
   platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) override;
+  platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
