@@ -21,7 +21,7 @@ set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] && [ -z "${HTTP_ONLY:-}" ] || continue
-  case "$(basename "$b")" in http_bench | tab_bench) continue ;; esac
+  case "$(basename "$b")" in http_bench | tab_bench | catalogue_listing_bench) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done

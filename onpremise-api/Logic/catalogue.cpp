@@ -7,9 +7,10 @@
 // product records. Any failed read fails the listing, so a front end never shows a price computed from
 // part of the data.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +34,27 @@ using platform::ObjectId;
 using platform::Result;
 
 constexpr std::int64_t kWhole = 10000;  // 100 % in hundredths of a percent
+
+// Listings look ids up tens of thousands of times (every option of every product); hashing beats the
+// ordered maps' byte comparisons.
+struct IdHash {
+  std::size_t operator()(const ObjectId& id) const {
+    std::uint64_t high = 0;
+    std::uint32_t low = 0;
+    std::memcpy(&high, id.Bytes().data(), sizeof high);
+    std::memcpy(&low, id.Bytes().data() + sizeof high, sizeof low);
+    const std::uint64_t mixed = (high ^ (std::uint64_t{low} * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 31));
+  }
+};
+struct IdPairHash {
+  std::size_t operator()(const std::pair<ObjectId, ObjectId>& ids) const {
+    return IdHash()(ids.first) * 31 + IdHash()(ids.second);
+  }
+};
+template <class V>
+using IdMap = std::unordered_map<ObjectId, V, IdHash>;
+using IdSet = std::unordered_set<ObjectId, IdHash>;
 
 // The price after a discount in hundredths of a percent; only a positive discount changes it. The
 // division truncates toward zero.
@@ -117,7 +139,7 @@ class ModificatorsInForce {
   // one is given; 0 when no modificator applies.
   std::int64_t Discount(const ObjectId& productId, const ObjectId& categoryId, const ObjectId* groupId) const {
     std::optional<std::size_t> best;
-    auto consider = [&](const std::map<ObjectId, std::vector<std::size_t>>& index, const ObjectId& id) {
+    auto consider = [&](const IdMap<std::vector<std::size_t>>& index, const ObjectId& id) {
       auto it = index.find(id);
       if (it == index.end()) return;
       for (std::size_t n : it->second) {
@@ -139,7 +161,7 @@ class ModificatorsInForce {
     std::int64_t discount = 0;
   };
   std::vector<Rule> rules_;
-  std::map<ObjectId, std::vector<std::size_t>> byProduct_, byCategory_, byGroup_;
+  IdMap<std::vector<std::size_t>> byProduct_, byCategory_, byGroup_;
 };
 
 // A product's discount by the product rule: its own id or its category, and only for an id with a record.
@@ -151,7 +173,7 @@ std::int64_t productDiscount(const ModificatorsInForce& modificators, const Obje
 
 // What one listing is priced from.
 struct Pricing {
-  std::map<ObjectId, std::int64_t> prices;  // an id without a price-list item is missing: 0
+  IdMap<std::int64_t> prices;  // an id without a price-list item is missing: 0
   ModificatorsInForce modificators;
 
   std::int64_t PriceOf(const ObjectId& id) const {
@@ -162,7 +184,7 @@ struct Pricing {
 
 // The ids of the listed products, then of their options, each once.
 template <class P>
-void collectIds(const List<P>& products, List<ObjectId>& ids, std::set<ObjectId>& seen) {
+void collectIds(const List<P>& products, List<ObjectId>& ids, IdSet& seen) {
   for (const auto& product : products) {
     if (seen.insert(product.Id).second) ids.push_back(product.Id);
   }
@@ -182,7 +204,8 @@ Result<Pricing> readPricing(DB::DB& db, const platform::Context& ctx, const std:
   if (!prices) return Fail(prices.error());
   auto modificators = db.GetModificators(ctx, database);
   if (!modificators) return Fail(modificators.error());
-  return Pricing{std::move(*prices), ModificatorsInForce(*modificators, now.In(zone), zone)};
+  return Pricing{IdMap<std::int64_t>(prices->begin(), prices->end()),
+                 ModificatorsInForce(*modificators, now.In(zone), zone)};
 }
 
 // Steps shared by both variants: the product's own price and discount, then each option group either
@@ -213,7 +236,7 @@ void priceProduct(P& product, const Pricing& pricing, std::int64_t discount, Pri
 Result<void> priceDisplayGroupProducts(DB::DB& db, const platform::Context& ctx, const std::string& database,
                                        const platform::Time& now, const std::vector<List<ProductDisplayGroup>*>& lists) {
   List<ObjectId> ids = List<ObjectId>::Empty();
-  std::set<ObjectId> seen;
+  IdSet seen;
   for (auto* products : lists) collectIds(*products, ids, seen);
   auto pricing = readPricing(db, ctx, database, ids, now);
   if (!pricing) return Fail(pricing.error());
@@ -226,14 +249,24 @@ Result<void> priceDisplayGroupProducts(DB::DB& db, const platform::Context& ctx,
     auto it = records->find(id);
     return it == records->end() ? nullptr : &it->second;
   };
+  // An option's price and discount depend only on the option and its group, which repeat across products.
+  struct Priced {
+    std::int64_t price = 0;
+    std::int64_t discount = 0;
+  };
+  std::unordered_map<std::pair<ObjectId, ObjectId>, Priced, IdPairHash> pricedOptions;
   // An option without a record counts as a product with the nil id in the nil category.
   auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup& group) {
-    const Product* record = recordOf(option.Id);
-    const ObjectId productId = record != nullptr ? option.Id : ObjectId();
-    const ObjectId categoryId = record != nullptr ? record->ProductCategory.Id : ObjectId();
-    const std::int64_t e = pricing->modificators.Discount(productId, categoryId, &group.Id);
-    option.Price = discounted(pricing->PriceOf(option.Id), e);
-    option.Discount = e > 0 ? e : 0;
+    auto [at, added] = pricedOptions.try_emplace({option.Id, group.Id});
+    if (added) {
+      const Product* record = recordOf(option.Id);
+      const ObjectId productId = record != nullptr ? option.Id : ObjectId();
+      const ObjectId categoryId = record != nullptr ? record->ProductCategory.Id : ObjectId();
+      const std::int64_t e = pricing->modificators.Discount(productId, categoryId, &group.Id);
+      at->second = {discounted(pricing->PriceOf(option.Id), e), e > 0 ? e : 0};
+    }
+    option.Price = at->second.price;
+    option.Discount = at->second.discount;
   };
   for (auto* products : lists) {
     for (auto& product : *products) {
@@ -269,25 +302,30 @@ Result<List<Product>> Controller::GetProducts(const platform::Context& ctx) {
     sortByRequiredAndName(*products, order);
 
     List<ObjectId> ids = List<ObjectId>::Empty();
-    std::set<ObjectId> seen;
+    IdSet seen;
     collectIds(*products, ids, seen);
     auto pricing = readPricing(*db, ctx, database, ids, now());
     if (!pricing) return Fail(pricing.error());
     // The listing holds every product of the set, so it is the options' product records as well; their
     // fields read here (category, no_predefined_price) are not changed by pricing.
-    std::map<ObjectId, const Product*> records;
+    IdMap<const Product*> records;
     for (const Product& product : *products) records.emplace(product.Id, &product);
     auto recordOf = [&](const ObjectId& id) -> const Product* {
       auto it = records.find(id);
       return it == records.end() ? nullptr : it->second;
     };
+    // Here an option's price depends on the option alone, which repeats across products.
+    IdMap<std::int64_t> optionPrices;
     auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup&) {
-      const Product* record = recordOf(option.Id);
-      if (record != nullptr && record->NoPredefinedPrice) {
-        option.Price = 0;
-        return;
+      auto [at, added] = optionPrices.try_emplace(option.Id);
+      if (added) {
+        const Product* record = recordOf(option.Id);
+        at->second = record != nullptr && record->NoPredefinedPrice
+                         ? 0
+                         : discounted(pricing->PriceOf(option.Id),
+                                      productDiscount(pricing->modificators, option.Id, record));
       }
-      option.Price = discounted(pricing->PriceOf(option.Id), productDiscount(pricing->modificators, option.Id, record));
+      option.Price = at->second;
     };
     for (Product& product : *products) {
       priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
