@@ -66,8 +66,8 @@ ObjectId IdOf(std::uint8_t kind, int n) {
 
 // Names with the letters that make Slovenian order differ from byte order.
 std::string NameOf(int n) {
-  static const std::array<const char*, 12> words = {"Čokolada", "Cimet",  "Sir",   "Šipek", "Žajbelj", "Zelje",
-                                                    "Čaj",      "Cvetje", "Smetana", "Med", "Limona", "Đumbir"};
+  static const std::array<const char*, 12> words = {"Čokolada", "Cimet",  "Sir",     "Šipek", "Žajbelj", "Zelje",
+                                                    "Čaj",      "Cvetje", "Smetana", "Med",   "Limona",  "Đumbir"};
   return std::string(words[n % words.size()]) + " " + std::to_string(n);
 }
 
@@ -94,8 +94,8 @@ OrderOptionGroup GroupOf(int g) {
   group.OrderOptionItems = List<OrderOptionItem>::Empty();
   for (int i = 0; i < kOptionsPerGroup; ++i) {
     const int option = (g * 13 + i * 17) % 400;  // the options are among the first 400 products
-    group.OrderOptionItems.push_back({.Id = IdOf(0xa0, option), .Name = NameOf(option), .Disabled = false,
-                                      .Price = 0, .Discount = 0});
+    group.OrderOptionItems.push_back(
+        {.Id = IdOf(0xa0, option), .Name = NameOf(option), .Disabled = false, .Price = 0, .Discount = 0});
   }
   return group;
 }
@@ -153,14 +153,20 @@ int seed(const char* path) {
     products.push_back(ProductOf(n));
     for (int k = 0; k < 3; ++k) {
       const int list = (n + 3 * k) % kPriceLists;
-      items.push_back({.Id = IdOf(0xf0, n * 3 + k), .ItemId = IdOf(0xa0, n), .Price = 1000000 + 10000 * list + n,
+      items.push_back({.Id = IdOf(0xf0, n * 3 + k),
+                       .ItemId = IdOf(0xa0, n),
+                       .Price = 1000000 + 10000 * list + n,
                        .PriceListId = IdOf(0xb0, list)});
     }
   }
   List<PriceList> lists = List<PriceList>::Empty();
   for (int n = 0; n < kPriceLists; ++n) {
-    lists.push_back({.Id = IdOf(0xb0, n), .Name = "list", .Priority = n % 4, .ValidConditions = Conditions(n),
-                     .Active = true, .Default = false});
+    lists.push_back({.Id = IdOf(0xb0, n),
+                     .Name = "list",
+                     .Priority = n % 4,
+                     .ValidConditions = Conditions(n),
+                     .Active = true,
+                     .Default = false});
   }
   List<Modificator> modificators = List<Modificator>::Empty();
   for (int n = 0; n < kModificators; ++n) {
@@ -178,15 +184,23 @@ int seed(const char* path) {
   }
   List<DisplayGroup> groups = List<DisplayGroup>::Empty();
   for (int g = 0; g < kDisplayGroups; ++g) {
-    DisplayGroup group{.Id = IdOf(0x1d, g), .Name = NameOf(g), .Color = "#fff", .TextColor = "#000",
-                       .Products = List<ProductDisplayGroup>::Empty(), .OrderIndex = g};
+    DisplayGroup group{.Id = IdOf(0x1d, g),
+                       .Name = NameOf(g),
+                       .Color = "#fff",
+                       .TextColor = "#000",
+                       .Products = List<ProductDisplayGroup>::Empty(),
+                       .OrderIndex = g};
     for (int n = g; n < kProducts; n += kDisplayGroups) group.Products.push_back(OnScreen(products[n]));
     groups.push_back(std::move(group));
   }
   List<SupergroupDisplayGroup> supergroups = List<SupergroupDisplayGroup>::Empty();
   for (int s = 0; s < kSupergroups; ++s) {
-    SupergroupDisplayGroup supergroup{.Id = IdOf(0x2d, s), .Name = NameOf(s), .Color = "#fff", .TextColor = "#000",
-                                      .OrderIndex = s, .DisplayGroups = List<DisplayGroup>::Empty()};
+    SupergroupDisplayGroup supergroup{.Id = IdOf(0x2d, s),
+                                      .Name = NameOf(s),
+                                      .Color = "#fff",
+                                      .TextColor = "#000",
+                                      .OrderIndex = s,
+                                      .DisplayGroups = List<DisplayGroup>::Empty()};
     for (int g = s; g < kDisplayGroups; g += kSupergroups) supergroup.DisplayGroups.push_back(groups[g]);
     supergroups.push_back(std::move(supergroup));
   }
@@ -241,15 +255,18 @@ int measure(const char* path, int rounds, double seconds) {
   const std::string set = config->CurrentlyUsedDatabase;
 
   const std::vector<std::pair<std::string, std::function<bool()>>> ops = {
-      {"store GetProducts", [&] {
+      {"store GetProducts",
+       [&] {
          auto r = db->GetProducts(ctx, set);
          return r && r->size() == kProducts;
        }},
-      {"GetProducts", [&] {
+      {"GetProducts",
+       [&] {
          auto r = controller->GetProducts(ctx);
          return r && r->size() == kProducts;
        }},
-      {"GetSupergroupDisplayGroups", [&] {
+      {"GetSupergroupDisplayGroups",
+       [&] {
          auto r = controller->GetSupergroupDisplayGroups(ctx);
          return r && r->size() == kSupergroups;
        }},
@@ -275,8 +292,8 @@ int measure(const char* path, int rounds, double seconds) {
   for (std::size_t i = 0; i < ops.size(); ++i) {
     const Spread t = spreadOf(times[i]);
     const Spread r = spreadOf(ratios[i]);
-    std::printf("%-28s %8.2f ms (%.2f-%.2f)   ratio %.2f (%.2f-%.2f)\n", ops[i].first.c_str(), t.median, t.low,
-                t.high, r.median, r.low, r.high);
+    std::printf("%-28s %8.2f ms (%.2f-%.2f)   ratio %.2f (%.2f-%.2f)\n", ops[i].first.c_str(), t.median, t.low, t.high,
+                r.median, r.low, r.high);
   }
   return db->Close() ? 0 : fail("close");
 }

@@ -37,7 +37,8 @@ RouteGroup Controller::configsRoutes() {
               Route{http::verb::get, "/resvo", {}, call(&L::GetResvoConfiguration, fails)},
               Route{http::verb::get, "/course_menu_configuration", {}, call(&L::GetCourseMenuConfiguration, fails)},
               Route{http::verb::get, "/integrations_config", {}, call(&L::GetIntegrationsConfig, fails)},
-              Route{http::verb::get, "/next_prices_update_timestamp", {}, call(&L::GetNextPricesUpdateTimestamp, fails)},
+              Route{http::verb::get, "/next_prices_update_timestamp", {},
+                    call(&L::GetNextPricesUpdateTimestamp, fails)},
           }};
 }
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -81,9 +81,8 @@ class NameOrder {
     keyed.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(&Key(items[i].Name), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-    const bool sorted = std::all_of(keyed.begin(), keyed.end(), [&, i = std::size_t{0}](const auto& k) mutable {
-      return k.second == i++;
-    });
+    const bool sorted = std::all_of(keyed.begin(), keyed.end(),
+                                    [&, i = std::size_t{0}](const auto& k) mutable { return k.second == i++; });
     if (sorted) return;
     std::vector<T> reordered;
     reordered.reserve(items.size());
@@ -234,7 +233,8 @@ void priceProduct(P& product, const Pricing& pricing, std::int64_t discount, Pri
 // The display-group variant over every product list of a listing: prices, the product records of the
 // products and options, and the modificators read once for all.
 Result<void> priceDisplayGroupProducts(DB::DB& db, const platform::Context& ctx, const std::string& database,
-                                       const platform::Time& now, const std::vector<List<ProductDisplayGroup>*>& lists) {
+                                       const platform::Time& now,
+                                       const std::vector<List<ProductDisplayGroup>*>& lists) {
   List<ObjectId> ids = List<ObjectId>::Empty();
   IdSet seen;
   for (auto* products : lists) collectIds(*products, ids, seen);
@@ -294,60 +294,61 @@ Result<void> sortAndPriceDisplayGroups(DB::DB& db, const platform::Context& ctx,
 }  // namespace
 
 Result<List<Product>> Controller::GetProducts(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) -> Result<List<Product>> {
-    auto products = db->GetProducts(ctx, database);
-    if (!products) return Fail(products.error());
-    NameOrder order;
-    sortAdditionalOptions(*products, order);
-    sortByRequiredAndName(*products, order);
+  return inCatalogue(
+      ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) -> Result<List<Product>> {
+        auto products = db->GetProducts(ctx, database);
+        if (!products) return Fail(products.error());
+        NameOrder order;
+        sortAdditionalOptions(*products, order);
+        sortByRequiredAndName(*products, order);
 
-    List<ObjectId> ids = List<ObjectId>::Empty();
-    IdSet seen;
-    collectIds(*products, ids, seen);
-    auto pricing = readPricing(*db, ctx, database, ids, now());
-    if (!pricing) return Fail(pricing.error());
-    // The listing holds every product of the set, so it is the options' product records as well; their
-    // fields read here (category, no_predefined_price) are not changed by pricing.
-    IdMap<const Product*> records;
-    for (const Product& product : *products) records.emplace(product.Id, &product);
-    auto recordOf = [&](const ObjectId& id) -> const Product* {
-      auto it = records.find(id);
-      return it == records.end() ? nullptr : it->second;
-    };
-    // Here an option's price depends on the option alone, which repeats across products.
-    IdMap<std::int64_t> optionPrices;
-    auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup&) {
-      auto [at, added] = optionPrices.try_emplace(option.Id);
-      if (added) {
-        const Product* record = recordOf(option.Id);
-        at->second = record != nullptr && record->NoPredefinedPrice
-                         ? 0
-                         : discounted(pricing->PriceOf(option.Id),
-                                      productDiscount(pricing->modificators, option.Id, record));
-      }
-      option.Price = at->second;
-    };
-    for (Product& product : *products) {
-      priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
-                   priceOption);
-    }
-    return products;
-  });
+        List<ObjectId> ids = List<ObjectId>::Empty();
+        IdSet seen;
+        collectIds(*products, ids, seen);
+        auto pricing = readPricing(*db, ctx, database, ids, now());
+        if (!pricing) return Fail(pricing.error());
+        // The listing holds every product of the set, so it is the options' product records as well; their
+        // fields read here (category, no_predefined_price) are not changed by pricing.
+        IdMap<const Product*> records;
+        for (const Product& product : *products) records.emplace(product.Id, &product);
+        auto recordOf = [&](const ObjectId& id) -> const Product* {
+          auto it = records.find(id);
+          return it == records.end() ? nullptr : it->second;
+        };
+        // Here an option's price depends on the option alone, which repeats across products.
+        IdMap<std::int64_t> optionPrices;
+        auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup&) {
+          auto [at, added] = optionPrices.try_emplace(option.Id);
+          if (added) {
+            const Product* record = recordOf(option.Id);
+            at->second = record != nullptr && record->NoPredefinedPrice
+                             ? 0
+                             : discounted(pricing->PriceOf(option.Id),
+                                          productDiscount(pricing->modificators, option.Id, record));
+          }
+          option.Price = at->second;
+        };
+        for (Product& product : *products) {
+          priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
+                       priceOption);
+        }
+        return products;
+      });
 }
 
 Result<List<DataStructures::DisplayGroup>> Controller::GetProductDisplayGroups(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetProductDisplayGroups",
-                     [&](const platform::Context& ctx,
-                         const std::string& database) -> Result<List<DataStructures::DisplayGroup>> {
-                       auto groups = db->GetProductDisplayGroups(ctx, database);
-                       if (!groups) return Fail(groups.error());
-                       std::vector<DataStructures::DisplayGroup*> all;
-                       for (auto& group : *groups) all.push_back(&group);
-                       if (auto priced = sortAndPriceDisplayGroups(*db, ctx, database, now(), all); !priced) {
-                         return Fail(priced.error());
-                       }
-                       return groups;
-                     });
+  return inCatalogue(
+      ctx, "GetProductDisplayGroups",
+      [&](const platform::Context& ctx, const std::string& database) -> Result<List<DataStructures::DisplayGroup>> {
+        auto groups = db->GetProductDisplayGroups(ctx, database);
+        if (!groups) return Fail(groups.error());
+        std::vector<DataStructures::DisplayGroup*> all;
+        for (auto& group : *groups) all.push_back(&group);
+        if (auto priced = sortAndPriceDisplayGroups(*db, ctx, database, now(), all); !priced) {
+          return Fail(priced.error());
+        }
+        return groups;
+      });
 }
 
 Result<List<DataStructures::SupergroupDisplayGroup>> Controller::GetSupergroupDisplayGroups(

@@ -63,8 +63,7 @@ Time nextWeekday(const Time& now, std::int64_t weekday, const Time& timeOfDay, c
   const auto today = now.In(zone).Civil();
   const Clock clock = clockOf(timeOfDay);
   const int ahead = static_cast<int>((weekday - today.weekday + 7) % 7);
-  const Time candidate =
-      Time::Date(today.year, today.month, today.day + ahead, clock.hour, clock.minute, 0, 0, zone);
+  const Time candidate = Time::Date(today.year, today.month, today.day + ahead, clock.hour, clock.minute, 0, 0, zone);
   if (candidate.After(now)) return candidate;
   return Time::Date(today.year, today.month, today.day + ahead + 7, clock.hour, clock.minute, 0, 0, zone);
 }

@@ -30,24 +30,25 @@ List<ResvoReservedTable> filterResvoReservedTablesByTime(const List<ResvoReserve
 }
 
 Result<List<ResvoReservedTable>> Controller::GetResvoReservedTables(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetResvoReservedTables",
-                     [&](const platform::Context& ctx, const std::string& database) -> Result<List<ResvoReservedTable>> {
-                       auto config = db->GetResvoConfiguration(ctx, database);
-                       if (!config) return Fail(config.error());
-                       const std::int64_t lead = config->ShowReservedTablesBeforeDuration;
-                       auto fetched = grpc->GetResvoReservedTables(ctx);
-                       if (fetched) {
-                         auto shown = filterResvoReservedTablesByTime(*fetched, now(), lead);
-                         // The cache only serves while the cloud can't answer; failing to refresh it
-                         // (the store reports that) must not hide the cloud's answer.
-                         (void)db->ReplaceResvoReservedTables(ctx, database, shown);
-                         return shown;
-                       }
-                       auto cached = db->GetResvoReservedTables(ctx, database);
-                       if (cached) return filterResvoReservedTablesByTime(*cached, now(), lead);
-                       if (cached.error().Is(InternalErrors::ErrNotFound)) return Fail(fetched.error());
-                       return Fail(cached.error());
-                     });
+  return inCatalogue(
+      ctx, "GetResvoReservedTables",
+      [&](const platform::Context& ctx, const std::string& database) -> Result<List<ResvoReservedTable>> {
+        auto config = db->GetResvoConfiguration(ctx, database);
+        if (!config) return Fail(config.error());
+        const std::int64_t lead = config->ShowReservedTablesBeforeDuration;
+        auto fetched = grpc->GetResvoReservedTables(ctx);
+        if (fetched) {
+          auto shown = filterResvoReservedTablesByTime(*fetched, now(), lead);
+          // The cache only serves while the cloud can't answer; failing to refresh it
+          // (the store reports that) must not hide the cloud's answer.
+          (void)db->ReplaceResvoReservedTables(ctx, database, shown);
+          return shown;
+        }
+        auto cached = db->GetResvoReservedTables(ctx, database);
+        if (cached) return filterResvoReservedTablesByTime(*cached, now(), lead);
+        if (cached.error().Is(InternalErrors::ErrNotFound)) return Fail(fetched.error());
+        return Fail(cached.error());
+      });
 }
 
 Result<ResvoConfiguration> Controller::GetResvoConfiguration(const platform::Context& ctx) {

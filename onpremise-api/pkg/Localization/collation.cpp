@@ -61,8 +61,8 @@ int CompareSlovenian(std::string_view a, std::string_view b) {
   icu::Collator* collator = threadCollator();
   if (collator == nullptr) return a.compare(b);
   UErrorCode status = U_ZERO_ERROR;
-  const auto result = collator->compareUTF8(icu::StringPiece(a.data(), a.size()), icu::StringPiece(b.data(), b.size()),
-                                            status);
+  const auto result =
+      collator->compareUTF8(icu::StringPiece(a.data(), a.size()), icu::StringPiece(b.data(), b.size()), status);
   if (U_FAILURE(status)) return a.compare(b);
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
