@@ -21,7 +21,7 @@ set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] && [ -z "${HTTP_ONLY:-}" ] || continue
-  case "$(basename "$b")" in http_bench | tab_bench) continue ;; esac
+  case "$(basename "$b")" in http_bench | tab_bench | catalogue_listing_bench) continue ;; esac
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done
@@ -193,3 +193,6 @@ echo "== service log: $(wc -l <"$work/service.log") lines, $(grep -c '^\[SENTRY 
 
 # The tab engine's add-item route against the store's bare commit rate (bench/tab_engine.sh).
 [ -n "${HTTP_ONLY:-}" ] || bash "$(dirname "$0")/tab_engine.sh" "$build"
+
+# The priced catalogue listings against the store's plain product read (bench/catalogue_listing.sh).
+[ -n "${HTTP_ONLY:-}" ] || bash "$(dirname "$0")/catalogue_listing.sh" "$build"

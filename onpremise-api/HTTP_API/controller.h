@@ -116,6 +116,10 @@ class Controller {
   RouteGroup tablesRoutes();
   RouteGroup splitBillsRoutes();
   RouteGroup employeeTimeRoutes();
+
+  RouteGroup productsRoutes();
+  RouteGroup barcodeScannerRoutes();
+  RouteGroup resvoRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

@@ -15,7 +15,7 @@ std::vector<IndexEntry> Controller::routeIndex() {
       configsRoutes(),
       // [GET "/employees/", "/payment_types"]
       predefinedDiscountRoutes(),
-      // ["/products"]
+      productsRoutes(),
       vatGroupsRoutes(),
       warehousesRoutes(),
       // [POST "/tax_numbers/full", GET "/ujp_recipients/:tax_number"]
@@ -32,8 +32,11 @@ std::vector<IndexEntry> Controller::routeIndex() {
       // [POST "/buyers/search"]
       serverTimeRoutes(),
       posRoutes(),
-      // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
-      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log"]
+      // ["/payment_integrations", "/returnable_packaging"]
+      barcodeScannerRoutes(),
+      // ["/deposit_specification", "/notices"]
+      resvoRoutes(),
+      // ["/gas_station", "/time_log"]
       employeeTimeRoutes(),
       websocketRoutes(),
       billsRoutes(),

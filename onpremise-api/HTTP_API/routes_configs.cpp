@@ -21,8 +21,8 @@ platform::Result<VersionAnswer> version(Logic::Controller& c, const platform::Co
 }  // namespace
 
 // The settings of this installation's cash register. Rows of other groups of work take their places as
-// those are built: "/resvo" after the tip configuration, "/quick_payment_types" after the course menus,
-// "/deposit_specification" and "/next_prices_update_timestamp" after the integrations, "/table_color" last.
+// those are built: "/quick_payment_types" after the course menus, "/deposit_specification" after the
+// integrations, "/table_color" last.
 RouteGroup Controller::configsRoutes() {
   using L = Logic::Controller;
   const Failures fails{500};
@@ -34,9 +34,13 @@ RouteGroup Controller::configsRoutes() {
               Route{http::verb::get, "/cash_register_config", {}, call(&L::GetCashRegisterConfig, fails)},
               Route{http::verb::get, "/cash_register_version", {}, call(version, fails)},
               Route{http::verb::get, "/tip_configuration", {}, call(&L::GetTipConfiguration, fails)},
+              Route{http::verb::get, "/resvo", {}, call(&L::GetResvoConfiguration, fails)},
               Route{http::verb::get, "/course_menu_configuration", {}, call(&L::GetCourseMenuConfiguration, fails)},
               Route{http::verb::get, "/integrations_config", {}, call(&L::GetIntegrationsConfig, fails)},
               Route{http::verb::get, "/table_color", {}, call(&L::GetTableColorConfiguration, fails)},
+
+              Route{http::verb::get, "/next_prices_update_timestamp", {},
+                    call(&L::GetNextPricesUpdateTimestamp, fails)},
           }};
 }
 

@@ -938,6 +938,46 @@ class Controller {
                                const platform::ObjectId& tableId, const platform::Time& at,
                                CommonLib::DataStructures::JournalOrderBillSplitData payload);
 
+  // ---- catalogue with current prices (catalogue.cpp) ----
+  //
+  // The three listings of the catalogue set in use, each read afresh and priced at the moment of the
+  // request in the register's zone: every listed product and option gets the price of its highest-priority
+  // price list valid now (0 without one) and the discount of the highest-priority modificator in force
+  // (ties: the first in the store's order). Options are sorted by name and option groups by name with the
+  // required ones first, in Slovenian order, stable. A failed read of the listing, the prices, the
+  // modificators or the options' product records fails the listing: it never answers wrong prices.
+
+  // Every product, disabled ones too, in id order. An option's discount here comes from its own product
+  // record and category only; its `discount` field keeps the stored value.
+  platform::Result<platform::List<DataStructures::Product>> GetProducts(const platform::Context& ctx);
+  // The display groups by order index without disabled products and options. An option's discount may
+  // also come from its option group.
+  platform::Result<platform::List<DataStructures::DisplayGroup>> GetProductDisplayGroups(const platform::Context& ctx);
+  // The supergroups with their display groups, priced as GetProductDisplayGroups prices them.
+  platform::Result<platform::List<DataStructures::SupergroupDisplayGroup>> GetSupergroupDisplayGroups(
+      const platform::Context& ctx);
+  // The product whose barcode is exactly `barcode` (the greatest id among several), base data unpriced.
+  platform::Result<DataStructures::BarcodeProductCheckResult> CheckIfProductWithBarcodeExists(
+      const platform::Context& ctx, const std::string& barcode);
+
+  // ---- price change timing (price_timing.cpp; the calendar rules in price_timing.h) ----
+
+  // The next moment after now, plus one second, at which an active price list or modificator of the set
+  // in use may come into or go out of force, in the register's zone; 365 days and a second from now when
+  // none ever will. Only store failures fail it.
+  platform::Result<platform::Time> GetNextPricesUpdateTimestamp(const platform::Context& ctx);
+
+  // ---- table reservations (reservations.cpp) ----
+
+  // The tables reserved now or within the configured lead time: from the cloud (the filtered answer
+  // replaces the set's cache), else from the cache filtered again; never null. Needs the stored
+  // reservation configuration (its not-found is returned); with neither cloud nor cache, the cloud's
+  // error.
+  platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx);
+  // The set's reservation configuration; none stored reads as inactive with lead time 0.
+  platform::Result<DataStructures::ResvoConfiguration> GetResvoConfiguration(const platform::Context& ctx);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's

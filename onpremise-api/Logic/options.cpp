@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/free_json.h"
 
 namespace Logic {
 namespace {
@@ -12,15 +13,6 @@ namespace {
 using DataStructures::ProductOrderOptionBill;
 using platform::Fail;
 using platform::Result;
-
-// A rule that is on by its key alone.
-bool has(const DataStructures::FreeJSONObject& rules, std::string_view key) { return rules.contains(key); }
-
-// A rule that is on when its key holds anything but null (false included).
-bool hasValue(const DataStructures::FreeJSONObject& rules, std::string_view key) {
-  auto it = rules.find(key);
-  return it != rules.end() && !it->second.empty() && it->second.text != "null";
-}
 
 // An option group of the product while its options are checked.
 struct ValitedaGroup {
@@ -90,13 +82,13 @@ platform::Error checkGroup(const ValitedaGroup& group, std::int64_t additionalCo
   auto anyQuantity = [&](auto test) {
     return std::any_of(group.Items.begin(), group.Items.end(), [&](const auto& item) { return test(item.Quantity); });
   };
-  if (has(rules, "required")) {
+  if (hasKey(rules, "required")) {
     if (n + additionalCount == 0) return platform::Error::New("Obvezni podatki niso izpolnjeni!");
     if (rules.size() == 1 && anyQuantity([](std::int64_t q) { return q <= 0; })) {
       return platform::Error::New("Dodatek ima količino manjšo od 1, kar ni dovoljeno!");
     }
   }
-  if (has(rules, "single_selection")) {
+  if (hasKey(rules, "single_selection")) {
     if (n + additionalCount > 1) return platform::Error::New("Na skupini izbran, več kot en dodatek!");
     bool invalid = n == 1 && group.Items.front().Quantity != 1;
     if (additionalCount == 1) {
@@ -109,7 +101,7 @@ platform::Error checkGroup(const ValitedaGroup& group, std::int64_t additionalCo
   if (rules.empty() && anyQuantity([](std::int64_t q) { return q <= 0; })) {
     return platform::Error::New("Dodatev v default skupini ima neveljavno količino.");
   }
-  if (has(rules, "two_way_selection") && anyQuantity([](std::int64_t q) { return q < -1; })) {
+  if (hasKey(rules, "two_way_selection") && anyQuantity([](std::int64_t q) { return q < -1; })) {
     return platform::Error::New("Dodatek ima količino manjšo od -1, kar ni dovoljeno!");
   }
   return {};
@@ -175,8 +167,8 @@ Result<platform::List<ProductOrderOptionBill>> Controller::CheckSelectedOptions(
   for (const auto& group : groups) {
     const std::int64_t a = additionalPerGroup.contains(group.GroupId) ? additionalPerGroup[group.GroupId] : 0;
     if (auto refused = checkGroup(group, a, additional); !refused.Empty()) return Fail(refused);
-    const bool withEqual = has(*group.GroupType, "swap_with_equal");
-    const bool withLower = has(*group.GroupType, "swap_with_lower");
+    const bool withEqual = hasKey(*group.GroupType, "swap_with_equal");
+    const bool withLower = hasKey(*group.GroupType, "swap_with_lower");
     if (withEqual || withLower) swapRemovedOptions(group, withLower, result);
   }
   return result;

@@ -179,6 +179,13 @@ class Controller final : public Seams::CloudLink {
                                                                const std::string& issuedBillUuid,
                                                                const platform::ObjectId& buyerId) override;
 
+  // ---- table reservations (remote_wt_catalogue.cpp) ----
+
+  // The cloud's reserved tables; comes with the cloud link's remote operations and answers "not
+  // available" until then.
+  platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx) override;
+
   // ---- full refresh ----
 
   // The full catalogue download: the names of the data sets that failed. Comes with the download's own

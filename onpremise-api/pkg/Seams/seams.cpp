@@ -78,6 +78,11 @@ platform::Result<DataStructures::IssuedBill> AbsentCloud::ChangeBuyerGrpc(const 
   return platform::Fail(NotAvailable(kCloudLink, "ChangeBuyerGrpc"));
 }
 
+platform::Result<platform::List<DataStructures::ResvoReservedTable>> AbsentCloud::GetResvoReservedTables(
+    const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetResvoReservedTables"));
+}
+
 namespace {
 
 class AbsentPrinting final : public PrintDispatcher {

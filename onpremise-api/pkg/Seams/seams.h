@@ -131,6 +131,12 @@ class CloudLink {
   virtual platform::Result<DataStructures::IssuedBill> ChangeBuyerGrpc(const platform::Context& ctx,
                                                                        const std::string& issuedBillUuid,
                                                                        const platform::ObjectId& buyerId) = 0;
+
+  // ---- table reservations ----
+  // The tables the reservation service holds reserved for this business unit, as the cloud answers them;
+  // a failed call is returned (reported by the link).
+  virtual platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx) = 0;
 };
 
 // ---- printing and texts ----
@@ -189,6 +195,9 @@ class AbsentCloud : public CloudLink {
   platform::Result<DataStructures::IssuedBill> ChangeBuyerGrpc(const platform::Context& ctx,
                                                                const std::string& issuedBillUuid,
                                                                const platform::ObjectId& buyerId) override;
+
+  platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The priced catalogue listings against the store's plain product read, on a catalogue of 2,000 products
+# with 5 option groups of 8 options each, 10 price lists and 100 modificators (bench/catalogue_listing_bench.cpp).
+#
+# In process, interleaved in rounds: the store's GetProducts (records decoded, nothing else: the
+# baseline), the controller's GetProducts and GetSupergroupDisplayGroups (sorted and priced now). Then,
+# when wrk is at hand, the shipped service binary on the same store: GET /products/ and
+# GET /products/supergroup_display_groups, one connection, interleaved in rounds, with the mean time per
+# request beside the in-process baseline. The goal: the listings within 3 times the baseline.
+#
+#   bash bench/catalogue_listing.sh [build-folder]
+#   rounds: CATALOGUE_ROUNDS (5) of CATALOGUE_SECONDS (2) per measure in process, WRK_DURATION (5s) per route
+set -euo pipefail
+build=${1:-build}
+helper=$(realpath "$build/bench/catalogue_listing_bench")
+service=$(realpath "$build/bin/onpremise-api")
+rounds=${CATALOGUE_ROUNDS:-5}
+seconds=${CATALOGUE_SECONDS:-2}
+duration=${WRK_DURATION:-5s}
+
+work=$(mktemp -d)
+service_pid=""
+cleanup() {
+  if [ -n "$service_pid" ]; then
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$helper" seed "$work/bolt.db"
+echo "== in process"
+"$helper" measure "$work/bolt.db" "$rounds" "$seconds" | tee "$work/inproc.txt"
+
+if ! command -v wrk >/dev/null; then
+  echo "== routes: skipped (no wrk)"
+  exit 0
+fi
+baseline=$(awk '$1 == "store" && $2 == "GetProducts" { print $3 }' "$work/inproc.txt" | tail -1)
+port=$((20000 + RANDOM % 30000))
+env -u SENTRY_DSN -u ELASTIC_APM_SERVER_URL DB_PATH="$work/bolt.db" SERVER_PORT_TESTING="127.0.0.1:$port" \
+  "$service" >"$work/service.log" 2>"$work/service.err" &
+service_pid=$!
+for _ in $(seq 1 200); do
+  curl -sf "http://127.0.0.1:$port/api/onpremise/v1/ping" >/dev/null 2>&1 && break
+  sleep 0.05
+done
+
+echo "== routes of the service binary (1 connection), mean per request, and its ratio to the in-process baseline ($baseline ms)"
+for round in $(seq 1 "$rounds"); do
+  line="round $round:"
+  for route in /products/ /products/supergroup_display_groups; do
+    wrk -t1 -c1 -d"$duration" "http://127.0.0.1:$port/api/onpremise/v1$route" >"$work/wrk.txt" 2>&1 || true
+    read -r mean non2xx < <(awk '
+      function ms(v) {
+        if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
+        if (v ~ /ms$/) { sub(/ms$/, "", v); return v + 0 }
+        if (v ~ /s$/)  { sub(/s$/, "", v);  return v * 1000 }
+        return v
+      }
+      $1 == "Latency" { mean = ms($2) }
+      $1 == "Non-2xx" { other = $5 }
+      END { printf "%.2f %d\n", mean, other }' "$work/wrk.txt")
+    line="$line $route $mean ms (ratio $(awk -v a="$mean" -v b="$baseline" 'BEGIN { printf "%.2f", a / b }'), $non2xx non-2xx);"
+  done
+  echo "$line"
+done
