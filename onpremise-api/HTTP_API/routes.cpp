@@ -10,7 +10,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
   return {
       Route{http::verb::get, "/ping", {}, Custom([](Request& r) { r.Status(200); })},
       Use{setusercontext()},
-      // [GET "/" (full refresh, sync lock), "/accounts"]
+      // [GET "/" (full refresh, sync lock)]
+      accountsRoutes(),
       roomsRoutes(),
       configsRoutes(),
       // [GET "/employees/", "/payment_types"]
@@ -29,12 +30,13 @@ std::vector<IndexEntry> Controller::routeIndex() {
       cashRegisterRoutes(),
       // ["/split_bills"]
       cashDrawerRoutes(),
-      // [POST "/buyers/search"]
+      buyersRoutes(),
       serverTimeRoutes(),
       posRoutes(),
       // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
-      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",
-      //  "/employee_time"]
+      //  "/deposit_specification"]
+      noticesRoutes(),
+      // [GET "/resvo/reserved_tables", "/gas_station", "/time_log", "/employee_time"]
       websocketRoutes(),
       billsRoutes(),
       // ["/tables", "/finish_orders", "/wolt"]
