@@ -1,12 +1,12 @@
 #include "onpremise-api/HTTP_API/notice_file_proxy.h"
 
+#include <boost/beast/core/string.hpp>
 #include <boost/url/encode.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
 #include <boost/url/url_view.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +29,7 @@ constexpr std::string_view kNoticeNotFound = "Notice not found";
 // A file may be large and the connector slow; the front end waits for it as long as it takes a person.
 constexpr auto kUpstreamTimeout = std::chrono::minutes(5);
 
-bool equalFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool equalFold(std::string_view a, std::string_view b) { return boost::beast::iequals(a, b); }
 
 // The fields that belong to one connection, not to the message, and the ones the connection's
 // "Connection" field names.
