@@ -47,9 +47,9 @@ class HopByHop {
   }
 
   bool Contains(std::string_view name) const {
-    static constexpr std::string_view kAlways[] = {"Connection",          "Proxy-Connection", "Keep-Alive",
-                                                   "Proxy-Authenticate",  "Proxy-Authorization", "Te",
-                                                   "Trailer",             "Transfer-Encoding", "Upgrade"};
+    static constexpr std::string_view kAlways[] = {
+        "Connection", "Proxy-Connection",  "Keep-Alive", "Proxy-Authenticate", "Proxy-Authorization", "Te",
+        "Trailer",    "Transfer-Encoding", "Upgrade"};
     for (auto field : kAlways) {
       if (equalFold(field, name)) return true;
     }
@@ -88,7 +88,8 @@ std::string upstreamUrl(const boost::urls::url_view& base, std::string_view noti
   if (base.has_authority()) url.append("//").append(base.encoded_authority());
   url += joinPaths(base.encoded_path(), path);
   std::string query = base.has_query() ? std::string(base.encoded_query()) : std::string();
-  if (!requestQuery.empty()) query = query.empty() ? std::string(requestQuery) : query + "&" + std::string(requestQuery);
+  if (!requestQuery.empty())
+    query = query.empty() ? std::string(requestQuery) : query + "&" + std::string(requestQuery);
   if (!query.empty()) url.append("?").append(query);
   return url;
 }
@@ -112,8 +113,9 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
       r.Status(500);
       return r.Abort();
     }
-    const bool listed = std::any_of(notice->Files.begin(), notice->Files.end(),
-                                    [&](const DataStructures::CashRegisterNoticeFile& file) { return file.Id == *fileId; });
+    const bool listed =
+        std::any_of(notice->Files.begin(), notice->Files.end(),
+                    [&](const DataStructures::CashRegisterNoticeFile& file) { return file.Id == *fileId; });
     if (!listed) return r.AbortWithError(404, kNoticeNotFound);
 
     const std::string baseText = upstreamBase();
@@ -130,7 +132,8 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
 
     const std::string_view target = r.Target();
     const auto question = target.find('?');
-    const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const std::string_view query =
+        question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
 
     platform::http::Request upstream;
     upstream.Method = "GET";

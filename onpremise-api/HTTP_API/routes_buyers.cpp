@@ -17,9 +17,13 @@ RouteGroup Controller::accountsRoutes() {
           {},
           {
               Route{http::verb::get, "/buyers", {}, call(&Logic::Controller::GetBuyers, {500})},
-              Route{http::verb::post, "/buyer", {LockParalelExecution()},
+              Route{http::verb::post,
+                    "/buyer",
+                    {LockParalelExecution()},
                     call(&Logic::Controller::CreateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
-              Route{http::verb::put, "/buyer", {LockParalelExecution()},
+              Route{http::verb::put,
+                    "/buyer",
+                    {LockParalelExecution()},
                     call(&Logic::Controller::UpdateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
           }};
 }
@@ -28,7 +32,10 @@ RouteGroup Controller::accountsRoutes() {
 RouteGroup Controller::buyersRoutes() {
   return {"/buyers",
           {},
-          {Route{http::verb::post, "/search", {}, call(searchBuyers, {500}, Body<DataStructures::BuyerSearch>{Payload::Spaces})}}};
+          {Route{http::verb::post,
+                 "/search",
+                 {},
+                 call(searchBuyers, {500}, Body<DataStructures::BuyerSearch>{Payload::Spaces})}}};
 }
 
 }  // namespace HTTP_API

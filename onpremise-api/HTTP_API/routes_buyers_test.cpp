@@ -73,7 +73,10 @@ TEST_F(BuyersRoutesTest, ANewBuyerIsStoredUnderANewIdAndStaysUnsentWhileTheCloud
   };
   const Case cases[] = {
       {"absent link", {}},
-      {"status 14", [](const Buyer&) { return Seams::CreatedBuyer{{}, BuyersCloud::Unreachable()}; }},
+      {"status 14",
+       [](const Buyer&) {
+         return Seams::CreatedBuyer{{}, BuyersCloud::Unreachable()};
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +116,9 @@ TEST_F(BuyersRoutesTest, ABuyerTheCloudHasAlreadyIsReplacedByTheCloudsRecord) {
 }
 
 TEST_F(BuyersRoutesTest, ARefusedBuyerIsAnsweredWithTheRefusalAndStaysStoredUnsent) {
-  buyersCloud_->create = [](const Buyer&) { return Seams::CreatedBuyer{{}, platform::Error::New("invalid tax number")}; };
+  buyersCloud_->create = [](const Buyer&) {
+    return Seams::CreatedBuyer{{}, platform::Error::New("invalid tax number")};
+  };
 
   auto reply = Call(http::verb::post, "/accounts/buyer", Json(MakeBuyer({}, "Napačna", "XX")));
 
@@ -173,7 +178,8 @@ TEST_F(BuyersRoutesTest, AnEditTheCloudCantTakeKeepsOnlyTheNameAndAddressOfTheMa
 
 TEST_F(BuyersRoutesTest, AnOfflineEditOfAnUnmatchedBuyerIsNotFound) {
   Store(MakeBuyer(kStored, "Podjetje", "SI1"));
-  auto reply = Call(http::verb::put, "/accounts/buyer", Json(MakeBuyer(Id("0000000000000000000000f9"), "Drugo", "SI1", "HR")));
+  auto reply =
+      Call(http::verb::put, "/accounts/buyer", Json(MakeBuyer(Id("0000000000000000000000f9"), "Drugo", "SI1", "HR")));
   EXPECT_EQ(reply.status, 500u);
   EXPECT_EQ(reply.body, R"({"error":"not found"})");
 }
@@ -237,10 +243,8 @@ TEST_F(BuyersRoutesTest, BodiesThatDoNotDecodeAre400AndChangeNothing) {
     std::string body;
   };
   const Case cases[] = {
-      {http::verb::post, "/accounts/buyer", ""},
-      {http::verb::post, "/accounts/buyer", "{\"name\":"},
-      {http::verb::put, "/accounts/buyer", "[1,2]"},
-      {http::verb::post, "/buyers/search", "{\"search_string\":5}"},
+      {http::verb::post, "/accounts/buyer", ""},     {http::verb::post, "/accounts/buyer", "{\"name\":"},
+      {http::verb::put, "/accounts/buyer", "[1,2]"}, {http::verb::post, "/buyers/search", "{\"search_string\":5}"},
       {http::verb::post, "/buyers/search", ""},
   };
   for (const auto& c : cases) {

@@ -13,7 +13,9 @@ RouteGroup Controller::noticesRoutes() {
           {
               Route{http::verb::get, "/", {}, call(&Logic::Controller::GetCashRegisterNotices, {500})},
               Route{http::verb::get, "/count", {}, call(&Logic::Controller::GetCashRegisterNoticesCount, {500})},
-              Route{http::verb::get, "/:id", {},
+              Route{http::verb::get,
+                    "/:id",
+                    {},
                     call(&Logic::Controller::GetCashRegisterNoticeById,
                          {500, {{InternalErrors::ErrNotFound, 404, "Notice not found"}}},
                          Id{"id", 400, false, "Invalid ID format"})},

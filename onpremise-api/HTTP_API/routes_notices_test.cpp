@@ -12,12 +12,12 @@
 namespace HTTP_API {
 namespace {
 
+using DataStructures::CashRegisterNotice;
 using test_support::At;
 using test_support::Id;
-using DataStructures::CashRegisterNotice;
 
-const platform::ObjectId kCook = Id("0000000000000000000000e1");     // group kKitchen
-const platform::ObjectId kWaiter = Id("0000000000000000000000e2");   // group kFloor
+const platform::ObjectId kCook = Id("0000000000000000000000e1");    // group kKitchen
+const platform::ObjectId kWaiter = Id("0000000000000000000000e2");  // group kFloor
 const platform::ObjectId kKitchen = Id("0000000000000000000000a1");
 const platform::ObjectId kFloor = Id("0000000000000000000000a2");
 const platform::ObjectId kFile = Id("0000000000000000000000f1");
@@ -212,8 +212,8 @@ TEST_F(NoticeFileProxyTest, TheRequestReachesTheConnectorAtItsPathWithTheQueries
   ASSERT_EQ(requests.size(), 1u);
   const auto& sent = requests[0];
   EXPECT_EQ(sent.Method, "GET");
-  EXPECT_EQ(sent.Target, "/connector/api/endpoint/v1/cash_register_notice_files/" + kForAll.Hex() + "/" +
-                             kFile.Hex() + "?tenant=7&download=1");
+  EXPECT_EQ(sent.Target, "/connector/api/endpoint/v1/cash_register_notice_files/" + kForAll.Hex() + "/" + kFile.Hex() +
+                             "?tenant=7&download=1");
   EXPECT_EQ(sent.Header("Authorization"), "Bearer " + std::string(kToken));
   EXPECT_EQ(sent.Header("X-Forwarded-Host"), "127.0.0.1");
   EXPECT_EQ(sent.Header("X-Forwarded-For"), "10.0.0.9, 127.0.0.1");
@@ -231,7 +231,9 @@ TEST_F(NoticeFileProxyTest, TheConnectorsAnswerComesBackUnchanged) {
     std::vector<std::pair<std::string, std::string>> headers;
   };
   const Case cases[] = {
-      {200, std::string("%PDF-1.7\0binary", 15), {{"Content-Type", "application/pdf"}, {"Content-Disposition", "attachment; filename=\"a.pdf\""}}},
+      {200,
+       std::string("%PDF-1.7\0binary", 15),
+       {{"Content-Type", "application/pdf"}, {"Content-Disposition", "attachment; filename=\"a.pdf\""}}},
       {404, R"({"error":"file gone"})", {{"Content-Type", "application/json"}, {"X-Upstream", "yes"}}},
       // A redirect is the front end's to follow, not the proxy's.
       {302, "", {{"Location", "http://files.example/elsewhere"}}},

@@ -152,8 +152,7 @@ Result<void> Controller::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   return {};
 }
 
-Result<platform::List<Buyer>> Controller::GetBuyerDataFromSearchString(const Context& ctx,
-                                                                        const std::string& search) {
+Result<platform::List<Buyer>> Controller::GetBuyerDataFromSearchString(const Context& ctx, const std::string& search) {
   auto span = platform::tracing::StartSpan(ctx, "GetBuyerDataFromSearchString", kSpanType);
   auto buyers = db->GetBuyers(span.Ctx());
   if (!buyers) {
@@ -240,9 +239,16 @@ Result<platform::List<std::string>> Controller::GetIssuedBillsWithBuyerId(
         continue;
       }
     }
-    DataStructures::BuyerOnBill onBill{cloudBuyer.Id,      cloudBuyer.Name,      cloudBuyer.Address,
-                                       cloudBuyer.Country, cloudBuyer.TaxNumber, discount,
-                                       cloudBuyer.PredefinedDiscountId, cloudBuyer.AdditionalInfo, cloudBuyer.Type};
+    DataStructures::BuyerOnBill onBill;
+    onBill.Id = cloudBuyer.Id;
+    onBill.Name = cloudBuyer.Name;
+    onBill.Address = cloudBuyer.Address;
+    onBill.Country = cloudBuyer.Country;
+    onBill.TaxNumber = cloudBuyer.TaxNumber;
+    onBill.PredefinedDiscount = discount;
+    onBill.PredefinedDiscountId = cloudBuyer.PredefinedDiscountId;
+    onBill.AdditionalInfo = cloudBuyer.AdditionalInfo;
+    onBill.Type = cloudBuyer.Type;
     if (auto updated = db->UpdateIssuedBillBuyer(inSpan, bill.UUId, onBill); !updated) {
       if (firstFailure.Empty()) firstFailure = updated.error();
       continue;

@@ -190,8 +190,8 @@ TEST_F(BuyersTest, SwitchingBillsAnswersTheFirstFailureNotTheLastBill) {
   auto stored = db_->GetIssuedBillById(ctx_, "bill-stored");
   ASSERT_TRUE(stored);
 
-  auto switched = logic_->GetIssuedBillsWithBuyerId(ctx_, kSet, {missing, *stored},
-                                                    MakeBuyer(kCloud, "Oblak", "SI123"));
+  auto switched =
+      logic_->GetIssuedBillsWithBuyerId(ctx_, kSet, {missing, *stored}, MakeBuyer(kCloud, "Oblak", "SI123"));
 
   ASSERT_FALSE(switched);
   EXPECT_TRUE(switched.error().Is(InternalErrors::ErrNotFound));

@@ -17,29 +17,29 @@ using platform::Result;
 
 // Meant for everyone, or for the employee's permission group among others.
 bool permittedFor(const CashRegisterNotice& notice, const DataStructures::Employee& employee) {
-  return notice.PermissionIds.empty() ||
-         std::find(notice.PermissionIds.begin(), notice.PermissionIds.end(), employee.EmployeePermissionGroup.Id) !=
-             notice.PermissionIds.end();
+  return notice.PermissionIds.empty() || std::find(notice.PermissionIds.begin(), notice.PermissionIds.end(),
+                                                   employee.EmployeePermissionGroup.Id) != notice.PermissionIds.end();
 }
 
 }  // namespace
 
 Result<platform::List<CashRegisterNotice>> Controller::GetCashRegisterNotices(const Context& ctx) {
-  return inCatalogue(ctx, "GetCashRegisterNotices",
-                     [&](const Context& ctx, const std::string& database) -> Result<platform::List<CashRegisterNotice>> {
-                       auto notices = db->GetCashRegisterNotices(ctx, database);
-                       if (!notices) return Fail(notices.error());
-                       auto shown = platform::List<CashRegisterNotice>::Empty();
-                       const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
-                       if (employeeId.IsZero()) return shown;
-                       auto employee = db->GetEmployeeById(ctx, database, employeeId);
-                       if (!employee) return Fail(employee.error());
-                       const platform::Time at = now();
-                       for (auto& notice : *notices) {
-                         if (notice.IsVisible(at) && permittedFor(notice, *employee)) shown.push_back(std::move(notice));
-                       }
-                       return shown;
-                     });
+  return inCatalogue(
+      ctx, "GetCashRegisterNotices",
+      [&](const Context& ctx, const std::string& database) -> Result<platform::List<CashRegisterNotice>> {
+        auto notices = db->GetCashRegisterNotices(ctx, database);
+        if (!notices) return Fail(notices.error());
+        auto shown = platform::List<CashRegisterNotice>::Empty();
+        const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
+        if (employeeId.IsZero()) return shown;
+        auto employee = db->GetEmployeeById(ctx, database, employeeId);
+        if (!employee) return Fail(employee.error());
+        const platform::Time at = now();
+        for (auto& notice : *notices) {
+          if (notice.IsVisible(at) && permittedFor(notice, *employee)) shown.push_back(std::move(notice));
+        }
+        return shown;
+      });
 }
 
 Result<std::int64_t> Controller::GetCashRegisterNoticesCount(const Context& ctx) {
@@ -49,7 +49,8 @@ Result<std::int64_t> Controller::GetCashRegisterNoticesCount(const Context& ctx)
   return static_cast<std::int64_t>(notices->size());
 }
 
-Result<CashRegisterNotice> Controller::GetCashRegisterNoticeById(const Context& ctx, const platform::ObjectId& noticeId) {
+Result<CashRegisterNotice> Controller::GetCashRegisterNoticeById(const Context& ctx,
+                                                                 const platform::ObjectId& noticeId) {
   return inCatalogue(ctx, "GetCashRegisterNoticeById",
                      [&](const Context& ctx, const std::string& database) -> Result<CashRegisterNotice> {
                        auto notice = db->GetCashRegisterNoticeById(ctx, database, noticeId);
@@ -67,11 +68,12 @@ Result<CashRegisterNotice> Controller::GetCashRegisterNoticeById(const Context& 
 }
 
 Result<void> Controller::SyncCashRegisterNotices(const Context& ctx) {
-  return inCatalogue(ctx, "SyncCashRegisterNotices", [&](const Context& ctx, const std::string& database) -> Result<void> {
-    auto notices = grpc->GetCashRegisterNoticesArrayGrpc(ctx);
-    if (!notices) return Fail(notices.error());
-    return db->ReplaceCashRegisterNotices(ctx, *notices, database);
-  });
+  return inCatalogue(ctx, "SyncCashRegisterNotices",
+                     [&](const Context& ctx, const std::string& database) -> Result<void> {
+                       auto notices = grpc->GetCashRegisterNoticesArrayGrpc(ctx);
+                       if (!notices) return Fail(notices.error());
+                       return db->ReplaceCashRegisterNotices(ctx, *notices, database);
+                     });
 }
 
 Result<DataStructures::OnPremiseData> Controller::GetOnPremiseData(const Context& ctx) {
