@@ -120,6 +120,10 @@ class Controller {
   RouteGroup productsRoutes();
   RouteGroup barcodeScannerRoutes();
   RouteGroup resvoRoutes();
+
+  RouteGroup accountsRoutes();
+  RouteGroup buyersRoutes();
+  RouteGroup noticesRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

@@ -53,11 +53,12 @@ struct Text {
 };
 
 // A path parameter parsed as an object id (24 hexadecimal digits). A failure answers `Status` with the
-// parser's message and, with `Report`, files an error report.
+// parser's message (or with `Text` when the route fixes one) and, with `Report`, files an error report.
 struct Id {
   std::string_view Name;
   unsigned Status = 400;
   bool Report = false;
+  std::string_view Text = {};
 };
 
 // A path parameter parsed as a signed 64-bit decimal integer.
@@ -106,7 +107,7 @@ struct Input<Id> {
     auto id = platform::ObjectId::FromHex(text);
     if (!id) {
       if (in.Report) CustomSentry::CaptureError(r.Ctx(), id.error());
-      r.AbortWithError(in.Status, id.error().Message());
+      r.AbortWithError(in.Status, in.Text.empty() ? std::string_view(id.error().Message()) : in.Text);
       return false;
     }
     out.emplace(*id);

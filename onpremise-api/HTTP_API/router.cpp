@@ -133,6 +133,7 @@ void Request::AbortWithError(unsigned status, std::string_view message) {
 }
 
 void Request::SetHeader(std::string_view name, std::string_view value) { response_.set(name, value); }
+void Request::AddHeader(std::string_view name, std::string_view value) { response_.insert(name, value); }
 
 // ---- Group ----
 

@@ -102,6 +102,8 @@ class Request {
   // The JSON error object {"error": message}, and the end of the chain.
   void AbortWithError(unsigned status, std::string_view message);
   void SetHeader(std::string_view name, std::string_view value);
+  // Adds a field, keeping those of the same name (repeated fields of a passed-on answer).
+  void AddHeader(std::string_view name, std::string_view value);
   bool Written() const { return written_; }
   unsigned StatusCode() const { return response_.result_int(); }
   const BeastResponse& Response() const { return response_; }

@@ -10,7 +10,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
   return {
       Route{http::verb::get, "/ping", {}, Custom([](Request& r) { r.Status(200); })},
       Use{setusercontext()},
-      // [GET "/" (full refresh, sync lock), "/accounts"]
+      // [GET "/" (full refresh, sync lock)]
+      accountsRoutes(),
       roomsRoutes(),
       configsRoutes(),
       // [GET "/employees/", "/payment_types"]
@@ -29,12 +30,13 @@ std::vector<IndexEntry> Controller::routeIndex() {
       cashRegisterRoutes(),
       splitBillsRoutes(),
       cashDrawerRoutes(),
-      // [POST "/buyers/search"]
+      buyersRoutes(),
       serverTimeRoutes(),
       posRoutes(),
       // ["/payment_integrations", "/returnable_packaging"]
       barcodeScannerRoutes(),
-      // ["/deposit_specification", "/notices"]
+      // ["/deposit_specification"]
+      noticesRoutes(),
       resvoRoutes(),
       // ["/gas_station", "/time_log"]
       employeeTimeRoutes(),

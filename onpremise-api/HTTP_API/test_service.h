@@ -36,6 +36,7 @@ struct Reply {
   std::string location;
   std::string contentType;
   bool keepAlive = false;
+  std::vector<std::pair<std::string, std::string>> headers;  // every field of the answer, in order
 };
 
 // One request on a connection of its own. `timeout` bounds the whole exchange.
@@ -63,8 +64,10 @@ inline Reply Send(std::uint16_t port, http::verb method, std::string target,
   http::response<http::string_body> response;
   http::read(stream, buffer, response, ec);
   if (ec) return {};
-  return Reply{response.result_int(), response.body(), std::string(response[http::field::location]),
-               std::string(response[http::field::content_type]), response.keep_alive()};
+  Reply reply{response.result_int(), response.body(), std::string(response[http::field::location]),
+              std::string(response[http::field::content_type]), response.keep_alive(), {}};
+  for (const auto& field : response) reply.headers.emplace_back(field.name_string(), field.value());
+  return reply;
 }
 
 inline Reply Get(std::uint16_t port, std::string target,

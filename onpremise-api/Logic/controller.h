@@ -978,6 +978,84 @@ class Controller {
   // The set's reservation configuration; none stored reads as inactive with lead time 0.
   platform::Result<DataStructures::ResvoConfiguration> GetResvoConfiguration(const platform::Context& ctx);
 
+  // ---- buyers (buyers.cpp) ----
+  //
+  // Buyers are stored at once and synchronised with the cloud both ways: a buyer created or edited here
+  // stays marked unsent (send_to_cloud false; edited when the cloud already has it) until the cloud has
+  // taken it, and the cloud's changes arrive as pages of a delta since the stored watermark. A cloud
+  // that can't be reached (Seams::CloudUnreachable) never fails a front end's change: it is sent later by
+  // CheckForUnsentBuyers. When the cloud already knows a buyer created here, the cloud's record replaces
+  // the local one (a BuyerMigration records the swap); the cloud's record is always stored before the
+  // local one is deleted, so no failure in between loses the buyer. The HTTP layer holds the sync lock
+  // around CreateBuyer and UpdateBuyer.
+
+  // Every stored buyer, in id order.
+  platform::Result<platform::List<DataStructures::Buyer>> GetBuyers(const platform::Context& ctx);
+  // Stores the buyer under a new id as unsent, journals "buyer_created", then sends it. An unreachable
+  // cloud is success; a cloud that already has the buyer ends with ErrBuyerUpdatedFromCloud after the
+  // swap; any other failure is returned with the buyer left stored and unsent.
+  platform::Result<void> CreateBuyer(const platform::Context& ctx, DataStructures::Buyer buyer);
+  // Sends the edit; stores what the cloud returns, or, when the cloud can't take it, the name and address
+  // of the edit on the stored record that has the buyer's id or identity (ErrNotFound when none) as an
+  // unsent edit. Then the open bills carrying the buyer are refreshed and "buyer_updated" journalled.
+  platform::Result<void> UpdateBuyer(const platform::Context& ctx, const DataStructures::Buyer& buyer);
+  // The stored buyers whose tax number, or else name, contains the text without regard to letter case
+  // (Unicode rules), in id order; null when none does. The cloud is not asked.
+  platform::Result<platform::List<DataStructures::Buyer>> GetBuyerDataFromSearchString(const platform::Context& ctx,
+                                                                                       const std::string& search);
+  // Sends every unsent buyer in id order. A refused creation other than "the cloud has it" ends the run at
+  // once (reported); otherwise every buyer is tried and the first failure is returned.
+  platform::Result<void> CheckForUnsentBuyers(const platform::Context& ctx);
+  // Applies the cloud's buyer changes since the stored watermark, refreshes the buyers on open bills and
+  // moves the watermark last; a failure leaves the watermark where it was.
+  platform::Result<void> SyncBuyers(const platform::Context& ctx);
+  // Puts the cloud's buyer on every unsent issued bill whose buyer has its tax number; the uuids of the
+  // bills switched. Every bill is tried; the first failure is returned, so a bill left on the old buyer
+  // is never taken for a complete switch.
+  platform::Result<platform::List<std::string>> GetIssuedBillsWithBuyerId(
+      const platform::Context& ctx, const std::string& database,
+      const platform::List<DataStructures::IssuedBill>& bills, const DataStructures::Buyer& cloudBuyer);
+  // One delta since `watermark`, page by page: whether any page held a buyer, and the largest edit stamp
+  // seen (at least `watermark`).
+  struct AppliedBuyersDelta {
+    bool Changed = false;
+    std::int64_t Watermark = 0;
+  };
+  platform::Result<AppliedBuyersDelta> applyBuyersDelta(const platform::Context& ctx, std::int64_t watermark);
+
+  // ---- cash-register notices (notices.cpp) ----
+  //
+  // The cloud's notices mirrored in the catalogue set in use, shown to the acting employee while visible
+  // now (bounds inclusive) and meant for the employee's permission group (or for everyone).
+
+  // The notices the acting employee may see now, newest first; [] without an acting employee. The store's
+  // error (not-found of the employee included) is returned.
+  platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNotices(
+      const platform::Context& ctx);
+  // The length of that list; 0 with the error on failure.
+  platform::Result<std::int64_t> GetCashRegisterNoticesCount(const platform::Context& ctx);
+  // One notice; ErrNotFound also when the acting employee is missing or unreadable or may not see it now.
+  platform::Result<DataStructures::CashRegisterNotice> GetCashRegisterNoticeById(const platform::Context& ctx,
+                                                                                 const platform::ObjectId& noticeId);
+  // Replaces the stored notices with the cloud's list in one write; a failed call keeps them.
+  platform::Result<void> SyncCashRegisterNotices(const platform::Context& ctx);
+  // The installation record as stored. It holds the cloud token: never log or answer it.
+  platform::Result<DataStructures::OnPremiseData> GetOnPremiseData(const platform::Context& ctx);
+
+  // ---- journal writers of buyers (journal_writers_buyers.cpp) ----
+  //
+  // They gather the common fields themselves (no table, no bill): a failed gathering writes nothing, and
+  // neither it nor a failed store write is reported.
+
+  // The store step of the writers that gather themselves: gathers for no table, sets the time, action
+  // and payload and stores the event at once, dropping any failure.
+  void storeUnreportedJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
+                                   CommonLib::DataStructures::JournalEventData payload);
+  void createJournalBuyerCreated(const platform::Context& ctx, const platform::Time& at,
+                                 const DataStructures::Buyer& buyer);
+  void createJournalBuyerUpdated(const platform::Context& ctx, const platform::Time& at,
+                                 const DataStructures::Buyer& before, const DataStructures::Buyer& after);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's

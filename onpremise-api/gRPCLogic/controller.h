@@ -186,6 +186,19 @@ class Controller final : public Seams::CloudLink {
   platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
       const platform::Context& ctx) override;
 
+  // ---- buyers and notices (remote_wt_notices.cpp) ----
+
+  // They come with the cloud link's remote operations; until then each answers "not available", which
+  // the business logic takes for an unreachable cloud.
+  Seams::CreatedBuyer CreateBuyerGrpc(const platform::Context& ctx, const DataStructures::Buyer& buyer) override;
+  platform::Result<DataStructures::Buyer> UpdateBuyerGrpc(const platform::Context& ctx,
+                                                          const DataStructures::Buyer& buyer) override;
+  platform::Result<Seams::BuyersDeltaPage> GetBuyersDeltaPageGrpc(const platform::Context& ctx,
+                                                                  std::int64_t changedSince,
+                                                                  const std::string& pageToken) override;
+  platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
+      const platform::Context& ctx) override;
+
   // ---- full refresh ----
 
   // The full catalogue download: the names of the data sets that failed. Comes with the download's own

@@ -55,6 +55,7 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
 
 struct Transfer {
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
   bool tooLarge = false;
   const std::function<Error()>* interrupted = nullptr;
   Error interruption;
@@ -68,6 +69,25 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     return 0;  // makes libcurl stop with a write error
   }
   t->body.append(data, n);
+  return n;
+}
+
+// One header line of the answer; a status line starts a new answer (a redirect's or an interim one).
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    t->headers.clear();
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return n;
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
   return n;
 }
 
@@ -144,7 +164,7 @@ Response Do(const Request& request) {
   curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.FollowRedirects ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -156,6 +176,8 @@ Response Do(const Request& request) {
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onWrite);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
@@ -189,6 +211,7 @@ Response Do(const Request& request) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   out.Status = static_cast<int>(status);
   out.Body = std::move(transfer.body);
+  out.Headers = std::move(transfer.headers);
   if (rc == CURLE_OK) return out;
 
   // A time-out that the caller's deadline caused reads as the caller's error.

@@ -32,12 +32,17 @@ struct Request {
   Duration Timeout = std::chrono::seconds(30);
   // Polled while the exchange runs; a non-empty error ends it, and Do's error wraps that error.
   std::function<Error()> Interrupted;
+  // Off: a redirect is answered as it came (a proxy passes it on) instead of being followed.
+  bool FollowRedirects = true;
 };
 
 struct Response {
   // 0 when no answer arrived.
   int Status = 0;
   std::string Body;
+  // The header fields of the answer (of the last one when redirects were followed), in order, names as
+  // sent.
+  std::vector<std::pair<std::string, std::string>> Headers;
   // Empty when the exchange completed. With Status 0 nothing was received (bad request, no connection,
   // TLS failure, time-out); with a status the answer's body was cut off and Body holds what came.
   Error Err;

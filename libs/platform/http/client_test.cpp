@@ -62,6 +62,45 @@ TEST(HttpClient, SendsMethodBodyAndHeadersAsGiven) {
   EXPECT_FALSE(got.HasHeader("Expect"));
 }
 
+// The header fields are the final answer's; without following, a redirect is that answer.
+TEST(HttpClient, AnswersCarryTheFinalAnswersHeadersAndRedirectsAreFollowedOnlyWhenAsked) {
+  http_fake::Server server;
+  server.SetHandler([&](const http_fake::Request& r) {
+    http_fake::Reply reply;
+    if (r.Target == "/moved") {
+      reply.Status = 302;
+      reply.Headers = {{"Location", server.Url() + "/here"}, {"X-Hop", "first"}};
+      return reply;
+    }
+    reply.Body = "arrived";
+    reply.Headers = {{"X-Final", "yes"}, {"Content-Type", "text/plain"}};
+    return reply;
+  });
+  auto named = [](const Response& r, std::string_view name) {
+    std::vector<std::string> values;
+    for (const auto& [n, v] : r.Headers) {
+      if (n == name) values.push_back(v);
+    }
+    return values;
+  };
+
+  Response followed = Do(request("GET", server.Url() + "/moved"));
+  ASSERT_TRUE(followed.Err.Empty()) << followed.Err.Message();
+  EXPECT_EQ(followed.Status, 200);
+  EXPECT_EQ(followed.Body, "arrived");
+  EXPECT_EQ(named(followed, "X-Final"), (std::vector<std::string>{"yes"}));
+  EXPECT_EQ(named(followed, "Content-Type"), (std::vector<std::string>{"text/plain"}));
+  EXPECT_TRUE(named(followed, "X-Hop").empty());
+
+  Request notFollowing = request("GET", server.Url() + "/moved");
+  notFollowing.FollowRedirects = false;
+  Response stopped = Do(notFollowing);
+  ASSERT_TRUE(stopped.Err.Empty()) << stopped.Err.Message();
+  EXPECT_EQ(stopped.Status, 302);
+  EXPECT_EQ(named(stopped, "Location"), (std::vector<std::string>{server.Url() + "/here"}));
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
 TEST(HttpClient, RefusesWhatCannotBeSentSafely) {
   const struct {
     Request req;

@@ -64,6 +64,8 @@ inline const platform::Error ErrTimeLimitToChangePaymentTypeExceeded =
     platform::Error::New("time limit to change payment type exceeded");
 inline const platform::Error ErrUnmappedProducts = platform::Error::New("unmapped products or options");
 inline const platform::Error ErrWrongTypeOfIncrement = platform::Error::New("wrong type of increment ");
+// A buyer created here that the cloud already had: the local record was replaced by the cloud's.
+inline const platform::Error ErrBuyerUpdatedFromCloud = platform::Error::New("Stranka je bila posodobljena iz oblaka");
 
 // Ends of the cloud link's command-stream keeper: the installation may not have the stream now (not
 // adopted, first download not done, register disabled), or the stream was ended on request.

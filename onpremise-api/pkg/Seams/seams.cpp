@@ -83,6 +83,22 @@ platform::Result<platform::List<DataStructures::ResvoReservedTable>> AbsentCloud
   return platform::Fail(NotAvailable(kCloudLink, "GetResvoReservedTables"));
 }
 
+CreatedBuyer AbsentCloud::CreateBuyerGrpc(const platform::Context&, const DataStructures::Buyer&) {
+  return {{}, NotAvailable(kCloudLink, "CreateBuyerGrpc")};
+}
+platform::Result<DataStructures::Buyer> AbsentCloud::UpdateBuyerGrpc(const platform::Context&,
+                                                                     const DataStructures::Buyer&) {
+  return platform::Fail(NotAvailable(kCloudLink, "UpdateBuyerGrpc"));
+}
+platform::Result<BuyersDeltaPage> AbsentCloud::GetBuyersDeltaPageGrpc(const platform::Context&, std::int64_t,
+                                                                      const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetBuyersDeltaPageGrpc"));
+}
+platform::Result<platform::List<DataStructures::CashRegisterNotice>> AbsentCloud::GetCashRegisterNoticesArrayGrpc(
+    const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetCashRegisterNoticesArrayGrpc"));
+}
+
 namespace {
 
 class AbsentPrinting final : public PrintDispatcher {

@@ -27,6 +27,7 @@
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/staff.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 
 namespace Seams {
@@ -59,6 +60,20 @@ struct CloudHooks {
   // Run in this order at the end of every full download that switched the catalogue set; the first error
   // becomes the download's.
   std::vector<std::function<platform::Result<void>(const platform::Context&)>> initFuncs;
+};
+
+// The cloud's answer to a new buyer. A refusal carries the cloud's message in Err and the cloud's own
+// record of that buyer ("Buyer already exists" when it has one); a failed call carries the call's error
+// and an empty buyer; an acceptance carries neither.
+struct CreatedBuyer {
+  DataStructures::Buyer Buyer;
+  platform::Error Err;
+};
+
+// One page of the cloud's buyer changes; the next page token is empty on the last page.
+struct BuyersDeltaPage {
+  platform::List<DataStructures::Buyer> Buyers;
+  std::string NextPageToken;
 };
 
 class CloudLink {
@@ -137,6 +152,20 @@ class CloudLink {
   // a failed call is returned (reported by the link).
   virtual platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
       const platform::Context& ctx) = 0;
+
+  // ---- buyers and notices ----
+  // One call each; a failed call is reported by the link and returned (gRPC code 14 when the cloud can't
+  // be reached). Buyers come back converted, marked as sent and not edited.
+  virtual CreatedBuyer CreateBuyerGrpc(const platform::Context& ctx, const DataStructures::Buyer& buyer) = 0;
+  virtual platform::Result<DataStructures::Buyer> UpdateBuyerGrpc(const platform::Context& ctx,
+                                                                  const DataStructures::Buyer& buyer) = 0;
+  // The buyers changed since `changedSince` (the cloud's edit stamp), one page at a time.
+  virtual platform::Result<BuyersDeltaPage> GetBuyersDeltaPageGrpc(const platform::Context& ctx,
+                                                                   std::int64_t changedSince,
+                                                                   const std::string& pageToken) = 0;
+  // The cloud's complete notice list.
+  virtual platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
+      const platform::Context& ctx) = 0;
 };
 
 // ---- printing and texts ----
@@ -197,6 +226,13 @@ class AbsentCloud : public CloudLink {
                                                                const platform::ObjectId& buyerId) override;
 
   platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx) override;
+  CreatedBuyer CreateBuyerGrpc(const platform::Context& ctx, const DataStructures::Buyer& buyer) override;
+  platform::Result<DataStructures::Buyer> UpdateBuyerGrpc(const platform::Context& ctx,
+                                                          const DataStructures::Buyer& buyer) override;
+  platform::Result<BuyersDeltaPage> GetBuyersDeltaPageGrpc(const platform::Context& ctx, std::int64_t changedSince,
+                                                           const std::string& pageToken) override;
+  platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
       const platform::Context& ctx) override;
 };
 

@@ -1,0 +1,41 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+namespace {
+
+platform::Result<platform::List<DataStructures::Buyer>> searchBuyers(Logic::Controller& c, const platform::Context& ctx,
+                                                                     const DataStructures::BuyerSearch& search) {
+  return c.GetBuyerDataFromSearchString(ctx, search.SearchString);
+}
+
+}  // namespace
+
+// The buyer register. Only the two changes take the sync lock, so that they never interleave with the
+// cloud's merge.
+RouteGroup Controller::accountsRoutes() {
+  return {"/accounts",
+          {},
+          {
+              Route{http::verb::get, "/buyers", {}, call(&Logic::Controller::GetBuyers, {500})},
+              Route{http::verb::post,
+                    "/buyer",
+                    {LockParalelExecution()},
+                    call(&Logic::Controller::CreateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
+              Route{http::verb::put,
+                    "/buyer",
+                    {LockParalelExecution()},
+                    call(&Logic::Controller::UpdateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
+          }};
+}
+
+// Answers null when no buyer matches.
+RouteGroup Controller::buyersRoutes() {
+  return {"/buyers",
+          {},
+          {Route{http::verb::post,
+                 "/search",
+                 {},
+                 call(searchBuyers, {500}, Body<DataStructures::BuyerSearch>{Payload::Spaces})}}};
+}
+
+}  // namespace HTTP_API

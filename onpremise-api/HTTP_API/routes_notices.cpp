@@ -1,0 +1,26 @@
+#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/notice_file_proxy.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace HTTP_API {
+
+// Notices for the acting employee and their files, fetched from the cloud connector. No lock and no
+// permission code: what an employee may see is the operations' own filter. "/count" is static and so
+// beats "/:id".
+RouteGroup Controller::noticesRoutes() {
+  return {"/notices",
+          {},
+          {
+              Route{http::verb::get, "/", {}, call(&Logic::Controller::GetCashRegisterNotices, {500})},
+              Route{http::verb::get, "/count", {}, call(&Logic::Controller::GetCashRegisterNoticesCount, {500})},
+              Route{http::verb::get,
+                    "/:id",
+                    {},
+                    call(&Logic::Controller::GetCashRegisterNoticeById,
+                         {500, {{InternalErrors::ErrNotFound, 404, "Notice not found"}}},
+                         Id{"id", 400, false, "Invalid ID format"})},
+              Route{http::verb::get, "/:id/files/:file_id", {}, Custom(NoticeFileProxy(c), {"id", "file_id"})},
+          }};
+}
+
+}  // namespace HTTP_API
