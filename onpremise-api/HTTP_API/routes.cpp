@@ -13,7 +13,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       // [GET "/" (full refresh, sync lock), "/accounts"]
       roomsRoutes(),
       configsRoutes(),
-      // [GET "/employees/", "/payment_types"]
+      employeesRoutes(),
+      // ["/payment_types"]
       predefinedDiscountRoutes(),
       // ["/products"]
       vatGroupsRoutes(),
@@ -33,8 +34,9 @@ std::vector<IndexEntry> Controller::routeIndex() {
       serverTimeRoutes(),
       posRoutes(),
       // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
-      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",
-      //  "/employee_time"]
+      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station"]
+      timeLogRoutes(),
+      employeeTimeRoutes(),
       websocketRoutes(),
       billsRoutes(),
       // ["/tables", "/finish_orders", "/wolt"]

@@ -72,6 +72,9 @@ platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrati
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) {
   return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRevert"));
 }
+platform::Result<void> AbsentCloud::LogEmployeeTimeEvent(const platform::Context&, const DataStructures::TimeEvent&) {
+  return platform::Fail(NotAvailable(kCloudLink, "LogEmployeeTimeEvent"));
+}
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/staff.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 
 namespace Seams {
@@ -123,6 +124,12 @@ class CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) = 0;
   virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) = 0;
+
+  // ---- employee time ----
+  // Sends one time event logged at this register; sent only while connected, a failure reported by the
+  // link and returned.
+  virtual platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                                      const DataStructures::TimeEvent& event) = 0;
 };
 
 // ---- printing and texts ----
@@ -178,6 +185,8 @@ class AbsentCloud : public CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) override;
   platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) override;
+  platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                              const DataStructures::TimeEvent& event) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
