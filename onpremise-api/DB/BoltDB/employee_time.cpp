@@ -2,6 +2,7 @@
 // exchange with the cloud (staff_time.h).
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
@@ -68,6 +69,21 @@ Result<void> storeEvent(EventBuckets& b, const TimeEvent& event) {
   return {};
 }
 
+Result<void> storeOne(Txn& tx, const TimeEvent& event) {
+  auto buckets = eventBuckets(tx);
+  if (!buckets) return Fail(buckets.error());
+  return storeEvent(*buckets, event);
+}
+
+// The records and the time index of one employee; ErrNotFound when either is missing.
+Result<std::pair<Bucket, Bucket>> eventsOf(Txn& tx, const ObjectId& employeeId) {
+  const std::string employee = employeeId.Hex();
+  auto events = bucketAt(tx, {kEmployeeTimeEvents});
+  auto index = bucketAt(tx, {kEmployeeTimeEventsIndexes, kTimestampIndex, employee});
+  if (!events || !index) return Fail(InternalErrors::ErrNotFound);
+  return std::pair(*events, *index);
+}
+
 // The record an index entry names; nothing when it is missing (readers skip such entries).
 Result<std::optional<TimeEvent>> namedEvent(const std::optional<Bucket>& events, std::string_view uuid) {
   if (!events) return std::optional<TimeEvent>();
@@ -102,20 +118,14 @@ Result<std::vector<std::string>> employeeBuckets(const std::optional<Bucket>& in
 
 }  // namespace
 
+// Logging here and an edit from elsewhere store alike: an event stored again under its uuid must not
+// keep an entry of its old time.
 Result<void> BoltDB::LogEmployeeTimeEvent(const Context& ctx, const TimeEvent& event) {
-  return update(ctx, "LogEmployeeTimeEvent", [&](Txn& tx) -> Result<void> {
-    auto buckets = eventBuckets(tx);
-    if (!buckets) return Fail(buckets.error());
-    return storeEvent(*buckets, event);
-  });
+  return update(ctx, "LogEmployeeTimeEvent", [&](Txn& tx) { return storeOne(tx, event); });
 }
 
 Result<void> BoltDB::UpdateEmployeeTimeEvent(const Context& ctx, const TimeEvent& event) {
-  return update(ctx, "UpdateEmployeeTimeEvent", [&](Txn& tx) -> Result<void> {
-    auto buckets = eventBuckets(tx);
-    if (!buckets) return Fail(buckets.error());
-    return storeEvent(*buckets, event);
-  });
+  return update(ctx, "UpdateEmployeeTimeEvent", [&](Txn& tx) { return storeOne(tx, event); });
 }
 
 Result<void> BoltDB::CreateEmployeeTimeEvents(const Context& ctx, const platform::List<TimeEvent>& events) {
@@ -160,13 +170,12 @@ Result<TimeEvent> BoltDB::GetLastEmployeeTimeEventByEmployeeId(const Context& ct
   return view(
       ctx, "GetLastEmployeeTimeEventByEmployeeId",
       [&](Txn& tx) -> Result<TimeEvent> {
-        const std::string employee = employeeId.Hex();
-        auto events = bucketAt(tx, {kEmployeeTimeEvents});
-        auto index = bucketAt(tx, {kEmployeeTimeEventsIndexes, kTimestampIndex, employee});
-        if (!events || !index) return Fail(InternalErrors::ErrNotFound);
-        auto last = index->OpenCursor().Last();
+        auto buckets = eventsOf(tx, employeeId);
+        if (!buckets) return Fail(buckets.error());
+        auto& [events, index] = *buckets;
+        auto last = index.OpenCursor().Last();
         if (!last) return Fail(InternalErrors::ErrNotFound);
-        return getRecord<TimeEvent>(*events, last->Value);
+        return getRecord<TimeEvent>(events, last->Value);
       },
       Reports::AllButNotFound);
 }
@@ -176,11 +185,10 @@ Result<TimeEvent> BoltDB::GetEmployeeTimeEventBefore(const Context& ctx, const O
   return view(
       ctx, "GetEmployeeTimeEventBefore",
       [&](Txn& tx) -> Result<TimeEvent> {
-        const std::string employee = employeeId.Hex();
-        auto events = bucketAt(tx, {kEmployeeTimeEvents});
-        auto index = bucketAt(tx, {kEmployeeTimeEventsIndexes, kTimestampIndex, employee});
-        if (!events || !index) return Fail(InternalErrors::ErrNotFound);
-        auto cursor = index->OpenCursor();
+        auto buckets = eventsOf(tx, employeeId);
+        if (!buckets) return Fail(buckets.error());
+        const std::optional<Bucket> events = buckets->first;
+        auto cursor = buckets->second.OpenCursor();
         auto entry = cursor.Seek(timeKey(before)) ? cursor.Prev() : cursor.Last();
         for (; entry; entry = cursor.Prev()) {
           auto event = namedEvent(events, entry->Value);
