@@ -12,6 +12,7 @@
 //   issued_bills.h   IssuedBills    issued bills with their indexes and counters
 //   payments.h       Payments       process payments, returnable-packaging records, slips
 //   journals.h       Journals       the cash-register and fuel-station journals waiting for the cloud
+//   staff_time.h     StaffTime      employee time events with their time index, the PIN time log
 //
 // Conventions of every operation of every area:
 // - The request context comes first: it carries the trace and the endpoint and payload texts of error
@@ -43,6 +44,7 @@
 #include "onpremise-api/DB/partial.h"
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/DB/staff_time.h"
 
 namespace DB {
 
@@ -52,7 +54,8 @@ class DB : public Schema,
            public OpenBills,
            public IssuedBills,
            public Payments,
-           public Journals {
+           public Journals,
+           public StaffTime {
  public:
   ~DB() override = default;
 };

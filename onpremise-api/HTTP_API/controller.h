@@ -124,6 +124,9 @@ class Controller {
   RouteGroup accountsRoutes();
   RouteGroup buyersRoutes();
   RouteGroup noticesRoutes();
+
+  RouteGroup timeLogRoutes();
+  RouteGroup employeesRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

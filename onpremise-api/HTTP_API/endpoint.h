@@ -2,7 +2,7 @@
 // work every handler shares is written once:
 //
 //   1. path parameters are read by name in the order the path names them and parsed by kind (Text, Id,
-//      Int); the first failure answers 400 with the parser's message (Id can answer another status and
+//      Int, UInt); the first failure answers 400 with the parser's message (Id can answer another status and
 //      report the failure) and ends the request;
 //   2. then the body is decoded into its record (Body<T>); a failure answers 400 with the decoder's
 //      message; where the route asks for it, the record is encoded again as indented JSON and kept in
@@ -21,6 +21,7 @@
 // Thread safety: the handler of an Endpoint may run on any number of threads at once.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,11 @@ struct Id {
 
 // A path parameter parsed as a signed 64-bit decimal integer.
 struct Int {
+  std::string_view Name;
+};
+
+// A path parameter parsed as an unsigned 64-bit decimal integer: digits only, no sign.
+struct UInt {
   std::string_view Name;
 };
 
@@ -126,6 +132,24 @@ struct Input<Int> {
       return false;
     }
     out.emplace(*number);
+    return true;
+  }
+};
+
+template <>
+struct Input<UInt> {
+  using Type = std::uint64_t;
+  static constexpr bool kPath = true;
+  static bool Read(const UInt&, Request& r, std::string_view text, std::optional<Type>& out) {
+    std::uint64_t number = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, failure] = std::from_chars(text.data(), last, number);
+    if (text.empty() || failure != std::errc() || end != last) {
+      const char* why = failure == std::errc::result_out_of_range ? "value out of range" : "invalid syntax";
+      r.AbortWithError(400, "parsing \"" + std::string(text) + "\" as an unsigned integer: " + why);
+      return false;
+    }
+    out.emplace(number);
     return true;
   }
 };

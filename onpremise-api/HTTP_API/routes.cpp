@@ -14,7 +14,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       accountsRoutes(),
       roomsRoutes(),
       configsRoutes(),
-      // [GET "/employees/", "/payment_types"]
+      employeesRoutes(),
+      // ["/payment_types"]
       predefinedDiscountRoutes(),
       productsRoutes(),
       vatGroupsRoutes(),
@@ -38,7 +39,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       // ["/deposit_specification"]
       noticesRoutes(),
       resvoRoutes(),
-      // ["/gas_station", "/time_log"]
+      // ["/gas_station"]
+      timeLogRoutes(),
       employeeTimeRoutes(),
       websocketRoutes(),
       billsRoutes(),

@@ -201,6 +201,10 @@ RouteGroup Controller::billsRoutes() {
                     call(&L::DeleteDiscountBill, {422}, Text{"bill_uuid"})},
               Route{http::verb::delete_, "/:bill_uuid/:item_uuid/discount", locked(),
                     call(&L::DeleteDiscountBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
+              // The hand-over rewrites open bills and tables one by one: it holds the sync lock like every
+              // other change of open bills.
+              Route{http::verb::post, "/transfer_bills/:employee_id", locked(),
+                    call(&L::SendTableTransferEmployeeId, {500}, Id{"employee_id"})},
               Route{http::verb::post, "/invoice_note/:bill_uuid", locked(),
                     call(addInvoiceNote, {422}, Text{"bill_uuid"}, Body<InvoiceNoteBody>{})},
               Route{http::verb::post, "/buyers/:bill_uuid/:buyer_id", locked(),

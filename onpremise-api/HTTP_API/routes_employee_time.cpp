@@ -1,4 +1,5 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {
@@ -20,12 +21,17 @@ platform::Result<OpenTablesToClose> openTablesToClose(Logic::Controller& c, cons
 
 }  // namespace
 
-// Working time of the calling employee.
+// The acting employee's working-time clock. No route takes the sync lock: they touch no open bill.
 RouteGroup Controller::employeeTimeRoutes() {
+  using L = Logic::Controller;
   return {"/employee_time",
           {},
           {
+              Route{http::verb::get, "/status", {}, call(&L::GetEmployeeTimeEventStatus, {500})},
               Route{http::verb::get, "/open_tables_to_close", {}, call(openTablesToClose, {500})},
+              Route{http::verb::post, "/log_event/:event_type", {},
+                    call(&L::LogEmployeeTimeEvent, {500, {{InternalErrors::ErrTablesRequireClosure, 409}}},
+                         UInt{"event_type"})},
           }};
 }
 

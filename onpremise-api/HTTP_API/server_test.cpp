@@ -52,7 +52,7 @@ TEST_F(ServiceTest, PingAnswersWithoutCashRegisterOrUser) {
 }
 
 TEST_F(ServiceTest, RedirectsAndNotFoundThroughTheServer) {
-  Start([](Group& api) { api.GET("/employees/", {[](Request& r) { r.Status(200); }}); });
+  Start();  // GET "/employees/" is a route of the API
   auto redirected = Get(port_, kAPI + "/employees");
   EXPECT_EQ(redirected.status, 301u);
   EXPECT_EQ(redirected.location, kAPI + "/employees/");

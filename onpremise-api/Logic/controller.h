@@ -1056,6 +1056,75 @@ class Controller {
   void createJournalBuyerUpdated(const platform::Context& ctx, const platform::Time& at,
                                  const DataStructures::Buyer& before, const DataStructures::Buyer& after);
 
+  // ---- employees and working time (working_time.cpp, working_time_report.cpp) ----
+  //
+  // The acting employee is the one whose id the request context carries. Working time is a sequence of
+  // time events (1 end of work, 2 work, 3 lunch break); the state is the type of the employee's latest
+  // event, an employee without one counting as having ended work. Events logged here are stored, then
+  // pushed at once while the cloud is connected; the cloud link's periodic exchange sends what a push
+  // missed. Refusals are ErrNotAllowedEvent and ErrTablesRequireClosure; store failures come as they are.
+
+  // The employees of the catalogue set in use, as the store lists them (access PINs included: the front
+  // ends log staff in from them).
+  platform::Result<platform::List<DataStructures::Employee>> GetEmployees(const platform::Context& ctx);
+  // The acting employee's latest event and the types allowed next: [2] after 1 (and for an employee
+  // without events, whose last event is an assumed end of work stamped now), [3, 1] after 2, [2, 1] after
+  // 3, none after any other type.
+  platform::Result<DataStructures::EmployeeTimeStatus> GetEmployeeTimeEventStatus(const platform::Context& ctx);
+  // Stores an event of `eventType` for the acting employee when the status allows it and answers the new
+  // status. The end of work is refused while GetOpenTablesRequiringClosure lists a table; a failure of
+  // that look-up is reported and the end of work stored.
+  platform::Result<DataStructures::EmployeeTimeStatus> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                                                            std::uint64_t eventType);
+  // The working-time report from `start` to `end` (to now when that is earlier) for one employee, or
+  // every employee with events for the nil id: per employee its business days with their events (the
+  // stored ones and those inserted where work runs over a day start or into the period) and the time at
+  // work, at lunch and in all. Days start at the business unit's closing clock in the register's zone
+  // (the machine's zone, reported, when the register names one the database lacks) and are calendar
+  // days there. Access PINs are left out of the employee records.
+  platform::Result<platform::List<DataStructures::EmployeeTimePerDay>> GetTimeEventsPerDay(
+      const platform::Context& ctx, const platform::Time& start, const platform::Time& end,
+      const platform::ObjectId& employeeId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The start of the business day that holds `t`: the closing clock (hour, minute) on t's date in `zone`,
+  // or on the date before while t's clock, to the minute, is earlier.
+  static platform::Time getDayFromTimestamp(const platform::Time& t, std::pair<int, int> closing,
+                                            const platform::Zone& zone);
+  // The period's events (in time order) with the carried-in event (type 2 or 3; anything else carries
+  // nothing) filled in: the carried state from the day start of the period's start, work and lunch split
+  // at every day start before the next event, events after `end` dropped, an open state closed at `end`.
+  // Inserted events are new values; nothing is stored.
+  platform::List<DataStructures::TimeEvent> insertMissingDays(const platform::List<DataStructures::TimeEvent>& events,
+                                                              const std::optional<DataStructures::TimeEvent>& carried,
+                                                              const platform::Time& start, const platform::Time& end,
+                                                              std::pair<int, int> closing, const platform::Zone& zone);
+  // Hands the acting employee's open bills (by bill_created_by_employee) and open tables (by user_id) to
+  // `employeeId`, pushing each change, and journals "employee_transfer" with the number of tables, also
+  // when there were none. Refused with ErrNoSelfTransfer before anything is read, ErrEmployeeNotExist for
+  // an employee the catalogue set lacks. Changes made before a failure stay. REQUIRES: the caller holds
+  // the sync lock.
+  platform::Result<void> SendTableTransferEmployeeId(const platform::Context& ctx, const platform::ObjectId& employeeId);
+  // The "employee_transfer" journal event (journal_writers_staff.cpp).
+  void createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
+                                     const DataStructures::Employee& before, const DataStructures::Employee& after,
+                                     std::int64_t tablesCount);
+
+  // ---- PIN time log (time_log.cpp) ----
+  //
+  // The older working-time clock: an employee types an access PIN and logs "StartWork", "EndWork",
+  // "StartLunchBreak" or "EndLunchBreak". It stands apart from the time events: never sent to the cloud,
+  // never in the report. PINs never reach logs or error reports.
+
+  // Appends an entry of `logType` when it follows from the employee's last one (none counts as "EndWork"):
+  // refusals are the ErrTimeLog... errors, a PIN nobody has ErrTimeLogUnknownPin. The end of work answers
+  // the employee's name, the last start of work and now; its counted-money rows carry 0 (nothing here
+  // counts money). Other types answer an empty record.
+  platform::Result<DataStructures::EndWork> LogTime(const platform::Context& ctx, const std::string& accessPin,
+                                                    const std::string& logType);
+  // Whether the employee is at work or at lunch and since when; an empty answer when not at work, also
+  // for a PIN nobody has.
+  platform::Result<DataStructures::TimeLogData> GetTimeLogData(const platform::Context& ctx,
+                                                               const std::string& accessPin);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's

@@ -199,6 +199,13 @@ class Controller final : public Seams::CloudLink {
   platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
       const platform::Context& ctx) override;
 
+  // ---- employee time (remote_wt_stafftime.cpp) ----
+
+  // One logged time event for the cloud; it comes with the cloud link's remote operations and answers
+  // "not available" until then.
+  platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                              const DataStructures::TimeEvent& event) override;
+
   // ---- full refresh ----
 
   // The full catalogue download: the names of the data sets that failed. Comes with the download's own

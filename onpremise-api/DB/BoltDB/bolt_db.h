@@ -609,6 +609,43 @@ class BoltDB : public DB::DB {
   platform::Result<std::vector<std::string>> QuarantineGasStationJournalEvents(
       const platform::Context& ctx, const std::vector<std::string>& keys) override;
 
+  // ---- StaffTime (staff_time.h) ----
+
+  platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                              const DataStructures::TimeEvent& event) override;
+  platform::Result<void> UpdateEmployeeTimeEvent(const platform::Context& ctx,
+                                                 const DataStructures::TimeEvent& event) override;
+  platform::Result<void> CreateEmployeeTimeEvents(const platform::Context& ctx,
+                                                  const platform::List<DataStructures::TimeEvent>& events) override;
+  platform::Result<void> DeleteEmployeeTimeEvent(const platform::Context& ctx, const std::string& uuid,
+                                                 const platform::ObjectId& employeeId) override;
+  platform::Result<DataStructures::TimeEvent> GetEmployeeTimeEventByUuid(const platform::Context& ctx,
+                                                                         const std::string& uuid) override;
+  platform::Result<DataStructures::TimeEvent> GetLastEmployeeTimeEventByEmployeeId(
+      const platform::Context& ctx, const platform::ObjectId& employeeId) override;
+  platform::Result<DataStructures::TimeEvent> GetEmployeeTimeEventBefore(const platform::Context& ctx,
+                                                                         const platform::ObjectId& employeeId,
+                                                                         const platform::Time& before) override;
+  platform::Result<platform::List<DataStructures::TimeEvent>> GetEmployeeTimeEventsForSync(
+      const platform::Context& ctx, const platform::Time& from) override;
+  platform::Result<platform::List<DataStructures::EmployeeTimeStruct>> GetEmployeeTimesInTimeframe(
+      const platform::Context& ctx, const std::string& database, const platform::Time& start,
+      const platform::Time& end, const platform::ObjectId& employeeId) override;
+  platform::Result<platform::Time> GetEmployeeTimeEventLastSyncTime(const platform::Context& ctx) override;
+  platform::Result<void> UpdateEmployeeTimeEventLastSyncTime(const platform::Context& ctx,
+                                                             const platform::Time& time) override;
+  platform::Result<void> CreateTimeLog(const platform::Context& ctx, const std::string& database,
+                                       const DataStructures::TimeLog& entry) override;
+  platform::Result<DataStructures::TimeLog> GetLastLogForEmployee(const platform::Context& ctx,
+                                                                  const std::string& database,
+                                                                  const std::string& accessPin) override;
+  platform::Result<DataStructures::TimeLog> GetStartWorkForEmployee(const platform::Context& ctx,
+                                                                    const std::string& database,
+                                                                    const std::string& accessPin) override;
+  platform::Result<DataStructures::TimeLog> GetStartLunchBreakForEmployee(const platform::Context& ctx,
+                                                                          const std::string& database,
+                                                                          const std::string& accessPin) override;
+
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
  private:
@@ -623,6 +660,11 @@ class BoltDB : public DB::DB {
   }
 
   platform::Result<void> setUpOpenTabs(const platform::Context& ctx, std::string_view operation);
+  // The time-log entry that the pointer bucket `pointers` names for the employee with `accessPin`
+  // (time_log.cpp).
+  platform::Result<DataStructures::TimeLog> timeLogEntryFor(const platform::Context& ctx, std::string_view operation,
+                                                            const std::string& database, const std::string& accessPin,
+                                                            std::string_view pointers);
 
   // The open store file; kept (closed) after Close so that late calls fail cleanly.
   std::unique_ptr<platform::kv::Env> db_;

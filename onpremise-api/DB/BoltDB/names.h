@@ -69,6 +69,7 @@ inline constexpr std::string_view kCashRegisterLastSyncKey = "cash_register_last
 inline constexpr std::string_view kCashRegisterLastSyncIdKey = "cash_register_last_sync_id";
 inline constexpr std::string_view kBuyersSyncWatermarkKey = "buyers_sync_watermark";
 inline constexpr std::string_view kPosIntegrationConfigurationSentKey = "pos_integration_configuration_sent";
+inline constexpr std::string_view kEmployeeTimeEventLastSyncKey = "employee_time_event_last_sync";
 
 // Sub-buckets of a catalogue set, and the fixed keys of records held once (a singleton's key is the name
 // of its sub-bucket unless listed here).

@@ -8,12 +8,14 @@
 // 2, ... whose key is free or already holds this record's id. So two records of one instant both keep
 // an entry (the second 1 ms later), and indexing the same record again finds its own entry instead of
 // adding a second one. There is no upper bound: the walk ends at the first free key or at the record's
-// own entry, so it takes at most one try more than the number of entries lying on its way.
+// own entry, so it takes at most one try more than the number of entries lying on its way. Where records
+// leave an index, findOwnTimeKey finds a record's own entry.
 //
 // Thread safety: as the transaction the bucket belongs to.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,24 @@ inline platform::Result<std::string> putSteppedTimeKey(platform::kv::Bucket& ind
     if (auto r = index.Put(stepped.Key, id); !r) return platform::Fail(r.error());
   }
   return std::move(stepped.Key);
+}
+
+// The most steps findOwnTimeKey looks past `t`: a thousand records of one instant in one index.
+inline constexpr std::int64_t kMaxTimeKeySteps = 1000;
+
+// The key under which `id` is indexed at time `t`, when it is: the stepped keys of `t` in order, looking
+// past free keys too, since an entry that once stepped over another stays where it is when the other is
+// deleted (so the walk of findSteppedTimeKey, which ends at the first free key, may not reach it).
+// Reads only; at most kMaxTimeKeySteps + 1 reads when `id` is not indexed there.
+inline std::optional<std::string> findOwnTimeKey(const platform::kv::Bucket& index, const platform::Time& t,
+                                                 std::string_view id) {
+  char buf[platform::Time::kMaxFormatLength];
+  for (std::int64_t i = 0; i <= kMaxTimeKeySteps; ++i) {
+    const platform::Time step = i == 0 ? t : t.Add(std::chrono::milliseconds(i));
+    std::string_view key(buf, step.FormatTo(buf) - buf);
+    if (index.Get(key) == id) return std::string(key);
+  }
+  return std::nullopt;
 }
 
 }  // namespace BoltDB

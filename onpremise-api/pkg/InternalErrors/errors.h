@@ -67,6 +67,15 @@ inline const platform::Error ErrWrongTypeOfIncrement = platform::Error::New("wro
 // A buyer created here that the cloud already had: the local record was replaced by the cloud's.
 inline const platform::Error ErrBuyerUpdatedFromCloud = platform::Error::New("Stranka je bila posodobljena iz oblaka");
 
+// Refusals of the PIN time log; the front ends know them by their texts.
+inline const platform::Error ErrTimeLogUnknownPin = platform::Error::New("uporabnik s takim pinom ne obstaja");
+inline const platform::Error ErrTimeLogWorkStarted = platform::Error::New("uporabnik se ni prijavil");
+inline const platform::Error ErrTimeLogNotAtWork = platform::Error::New("uporabnik ni prijavljen");
+inline const platform::Error ErrTimeLogLunchStarted = platform::Error::New("uporabnik je že aktiviral malico");
+inline const platform::Error ErrTimeLogLunchNotStarted = platform::Error::New("uporabnik ni začel malice");
+inline const platform::Error ErrTimeLogWorkNotStarted = platform::Error::New("uporabnik še ni prijavljen");
+inline const platform::Error ErrTimeLogLunchNotEnded = platform::Error::New("uporabnik še ni zaključil malice");
+
 // Ends of the cloud link's command-stream keeper: the installation may not have the stream now (not
 // adopted, first download not done, register disabled), or the stream was ended on request.
 inline const platform::Error ErrSyncingDisabled = platform::Error::New("syncing is disabled");

@@ -98,6 +98,9 @@ platform::Result<platform::List<DataStructures::CashRegisterNotice>> AbsentCloud
     const platform::Context&) {
   return platform::Fail(NotAvailable(kCloudLink, "GetCashRegisterNoticesArrayGrpc"));
 }
+platform::Result<void> AbsentCloud::LogEmployeeTimeEvent(const platform::Context&, const DataStructures::TimeEvent&) {
+  return platform::Fail(NotAvailable(kCloudLink, "LogEmployeeTimeEvent"));
+}
 
 namespace {
 

@@ -166,6 +166,12 @@ class CloudLink {
   // The cloud's complete notice list.
   virtual platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
       const platform::Context& ctx) = 0;
+
+  // ---- employee time ----
+  // Sends one time event logged at this register; sent only while connected, a failure reported by the
+  // link and returned.
+  virtual platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                                      const DataStructures::TimeEvent& event) = 0;
 };
 
 // ---- printing and texts ----
@@ -234,6 +240,9 @@ class AbsentCloud : public CloudLink {
                                                            const std::string& pageToken) override;
   platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
       const platform::Context& ctx) override;
+
+  platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                              const DataStructures::TimeEvent& event) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();

@@ -1,0 +1,10 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+
+// The employees of the catalogue set in use, access PINs included: the front ends log staff in from them.
+RouteGroup Controller::employeesRoutes() {
+  return {"/employees", {}, {Route{http::verb::get, "/", {}, call(&Logic::Controller::GetEmployees, {500})}}};
+}
+
+}  // namespace HTTP_API
