@@ -12,6 +12,7 @@
 //   issued_bills.h   IssuedBills    issued bills with their indexes and counters
 //   payments.h       Payments       process payments, returnable-packaging records, slips
 //   journals.h       Journals       the cash-register and fuel-station journals waiting for the cloud
+//   deposit_specifications.h  DepositSpecifications  the daily cash-ups of a catalogue set
 //
 // Conventions of every operation of every area:
 // - The request context comes first: it carries the trace and the endpoint and payload texts of error
@@ -37,6 +38,7 @@
 
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/deposit_specifications.h"
 #include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/journals.h"
 #include "onpremise-api/DB/open_bills.h"
@@ -52,7 +54,8 @@ class DB : public Schema,
            public OpenBills,
            public IssuedBills,
            public Payments,
-           public Journals {
+           public Journals,
+           public DepositSpecifications {
  public:
   ~DB() override = default;
 };
