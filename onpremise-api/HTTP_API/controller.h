@@ -113,6 +113,7 @@ class Controller {
   RouteGroup websocketRoutes();
   RouteGroup billsRoutes();
   RouteGroup posRoutes();
+  RouteGroup depositSpecificationRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

@@ -32,9 +32,9 @@ std::vector<IndexEntry> Controller::routeIndex() {
       // [POST "/buyers/search"]
       serverTimeRoutes(),
       posRoutes(),
-      // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode",
-      //  "/deposit_specification", "/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log",
-      //  "/employee_time"]
+      // ["/payment_integrations", "/returnable_packaging", GET "/barcode_scanner/:barcode"]
+      depositSpecificationRoutes(),
+      // ["/notices", GET "/resvo/reserved_tables", "/gas_station", "/time_log", "/employee_time"]
       websocketRoutes(),
       billsRoutes(),
       // ["/tables", "/finish_orders", "/wolt"]

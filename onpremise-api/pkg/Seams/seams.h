@@ -26,6 +26,7 @@
 #include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/staff.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 
 namespace Seams {
@@ -123,6 +124,18 @@ class CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) = 0;
   virtual platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) = 0;
+
+  // ---- deposit specifications (daily cash-ups) ----
+  // One call each; nothing is stored here, the business logic keeps the store.
+  //
+  // The cash-up saved at this register, as the cloud message, in the cloud's store. A failed call is
+  // returned unreported (the caller reports).
+  virtual platform::Result<void> CreateOrUpdateDepositSpecification(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& deposit) = 0;
+  // The minute exchange: sends `today` (this register's cash-ups of the business day) and answers the
+  // cloud's cash-ups of the day (possibly none). A failed call is reported and returned.
+  virtual platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) = 0;
 };
 
 // ---- printing and texts ----
@@ -178,6 +191,10 @@ class AbsentCloud : public CloudLink {
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRefundRequest& request) override;
   platform::Result<TarnoEndpointAPI_gRPC::PosData> HandlePosIntegrationRevert(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest& request) override;
+  platform::Result<void> CreateOrUpdateDepositSpecification(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& deposit) override;
+  platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
