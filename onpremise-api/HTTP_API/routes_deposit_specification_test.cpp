@@ -8,22 +8,21 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/Logic/deposit_specifications_fixture.h"
 
 namespace HTTP_API {
 namespace {
 
 using DataStructures::DepositSpecification;
-using DataStructures::DepositSpecificationConfig;
 using platform::ObjectId;
 
 const ObjectId kAna = *ObjectId::FromHex("0000000000000000000000e1");
 const ObjectId kUnit = *ObjectId::FromHex("0000000000000000000000b1");
-const ObjectId kCash = *ObjectId::FromHex("0000000000000000000000c1");
-const ObjectId kCard = *ObjectId::FromHex("0000000000000000000000c2");
-const ObjectId kVoucher = *ObjectId::FromHex("0000000000000000000000c3");
 const std::string kCashUpId = "66000000000000000000d001";
-
-constexpr std::int64_t kEuro = 1000000;
+using deposit_fixture::kCard;
+using deposit_fixture::kCash;
+using deposit_fixture::kEuro;
+using deposit_fixture::kVoucher;
 
 // A cloud link that takes or refuses the cash-ups sent to it, as the test says, and keeps them.
 class DepositCloud final : public Seams::AbsentCloud {
@@ -73,41 +72,19 @@ class DepositSpecificationRoutesTest : public ServiceTest {
     const int closingHour = (platform::Time::Now().UTC().Civil().hour + 12) % 24;
     cashRegister.BusinessUnit.ClosingTime = platform::Time::Date(2000, 1, 1, closingHour, 0, 0, 0, platform::Zone());
     StoreCashRegister(cashRegister);
-    platform::List<DataStructures::PaymentType> types;
-    for (const auto& [id, name] : {std::pair{kCash, "Gotovina"}, {kCard, "Kartica"}, {kVoucher, "Bon"}}) {
-      DataStructures::PaymentType type;
-      type.Id = id;
-      type.Name = name;
-      types.push_back(type);
-    }
-    ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, types, CurrentSet()));
+    ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, deposit_fixture::PaymentTypes(), CurrentSet()));
     Start();
   }
 
   void Configure(bool enabled, bool lockSubmitted = false) {
-    DepositSpecificationConfig config = DepositSpecificationConfig::GetEmpty();
-    config.Enabled = enabled;
-    config.DisableEditingSubmittedDepositSpecification = lockSubmitted;
-    config.DepositSpecificationPaymentType = {kCash, "always"};
-    config.PaymentTypesToShowAtClosing = {{kCard, "never"}, {kCash, "never"}, {kCard, "never"}};
-    ASSERT_TRUE(store_->CreateDepositSpecificationConfiguration(ctx_, config, CurrentSet()));
+    ASSERT_TRUE(store_->CreateDepositSpecificationConfiguration(
+        ctx_, deposit_fixture::Settings(enabled, lockSubmitted), CurrentSet()));
   }
 
-  // An issued bill of Ana's from a minute ago, paid `euros` with each type.
-  void Bill(std::vector<std::pair<ObjectId, std::int64_t>> payments) {
-    DataStructures::IssuedBill bill;
-    bill.UUId = "bill-" + std::to_string(++bills_);
-    bill.BillIdentifier = bills_;
-    bill.BillBusinessUnitId = "PE1";
-    bill.Employee.Id = kAna;
-    bill.Timestamp = platform::Time::Now().Add(-std::chrono::minutes(1));
-    for (const auto& [id, euros] : payments) {
-      DataStructures::PaymentTypeOnBill payment;
-      payment.PaymentTypeID = id;
-      payment.TotalPrice = euros * kEuro;
-      bill.PaymentTypes.push_back(payment);
-    }
-    ASSERT_TRUE(store_->CreateIssuedBill(ctx_, bill));
+  // An issued bill of Ana's from a minute ago.
+  void Bill(const std::vector<deposit_fixture::Payment>& payments) {
+    const auto aMinuteAgo = platform::Time::Now().Add(-std::chrono::minutes(1));
+    ASSERT_TRUE(store_->CreateIssuedBill(ctx_, deposit_fixture::PaidBill(++bills_, kAna, aMinuteAgo, payments)));
   }
 
   Reply get(const std::string& path) {

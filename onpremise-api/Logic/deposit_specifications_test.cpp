@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/deposit_specifications_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -23,11 +24,10 @@ using Records = platform::List<DepositSpecification>;
 const ObjectId kAna = Id("0000000000000000000000e1");
 const ObjectId kBor = Id("0000000000000000000000e2");
 const ObjectId kUnit = Id("0000000000000000000000b1");
-const ObjectId kCash = Id("0000000000000000000000c1");
-const ObjectId kCard = Id("0000000000000000000000c2");
-const ObjectId kVoucher = Id("0000000000000000000000c3");
-
-constexpr std::int64_t kEuro = 1000000;
+using deposit_fixture::kCard;
+using deposit_fixture::kCash;
+using deposit_fixture::kEuro;
+using deposit_fixture::kVoucher;
 
 // The business day of the fixed clock (12:00 UTC) runs from 05:00 UTC to 05:00 the next day.
 class DepositSpecificationTest : public ControllerTest {
@@ -40,14 +40,7 @@ class DepositSpecificationTest : public ControllerTest {
     cashRegister.BusinessUnit.BusinessUnitCode = "PE1";
     cashRegister.BusinessUnit.ClosingTime = At("2000-01-01T05:00:00Z");
     ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
-    platform::List<DataStructures::PaymentType> types;
-    for (const auto& [id, name] : {std::pair{kCash, "Gotovina"}, {kCard, "Kartica"}, {kVoucher, "Bon"}}) {
-      DataStructures::PaymentType type;
-      type.Id = id;
-      type.Name = name;
-      types.push_back(type);
-    }
-    ASSERT_TRUE(db_->CreatePaymentTypes(ctx_, types, kSet));
+    ASSERT_TRUE(db_->CreatePaymentTypes(ctx_, deposit_fixture::PaymentTypes(), kSet));
   }
 
   void Configure(const ObjectId& drawer, std::vector<ObjectId> shown, bool enabled = true) {
@@ -58,23 +51,9 @@ class DepositSpecificationTest : public ControllerTest {
     ASSERT_TRUE(db_->CreateDepositSpecificationConfiguration(ctx_, config, kSet));
   }
 
-  // An issued bill of `employee` at `at` in business unit `unit`, paid with `payments` (type, name, euros).
-  void Bill(const ObjectId& employee, const char* at, std::vector<std::tuple<ObjectId, std::string, std::int64_t>> payments,
-            const std::string& unit = "PE1") {
-    DataStructures::IssuedBill bill;
-    bill.UUId = "bill-" + std::to_string(++bills_);
-    bill.BillIdentifier = bills_;
-    bill.BillBusinessUnitId = unit;
-    bill.Employee.Id = employee;
-    bill.Timestamp = At(at);
-    for (const auto& [id, name, euros] : payments) {
-      DataStructures::PaymentTypeOnBill payment;
-      payment.PaymentTypeID = id;
-      payment.Name = name;
-      payment.TotalPrice = euros * kEuro;
-      bill.PaymentTypes.push_back(payment);
-    }
-    ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill));
+  void Bill(const ObjectId& employee, const char* at, const std::vector<deposit_fixture::Payment>& payments,
+            const std::string& unitCode = "PE1") {
+    ASSERT_TRUE(db_->CreateIssuedBill(ctx_, deposit_fixture::PaidBill(++bills_, employee, At(at), payments, unitCode)));
   }
 
   static DepositSpecification CashUp(std::int64_t startEuros, std::vector<std::int64_t> expenseEuros,
@@ -111,17 +90,17 @@ class DepositSpecificationTest : public ControllerTest {
 };
 
 TEST_F(DepositSpecificationTest, ExpectedAmountsOfTheEmployeesBusinessDay) {
-  Configure(kCash, {kCard, kCash, kCard});
+  ASSERT_TRUE(db_->CreateDepositSpecificationConfiguration(ctx_, deposit_fixture::Settings(true), kSet));
   // No bills yet: the drawer expects what it started with less the expenses, the other types nothing.
   EXPECT_EQ(Amounts(CashUp(100, {20, 5})),
             (std::vector<Expected>{{kCash, "Gotovina", 75}, {kCard, "Kartica", 0}}));
 
-  Bill(kAna, "2024-06-15T09:00:00Z", {{kCash, "Gotovina", 300}, {kVoucher, "Bon", 10}});
-  Bill(kAna, "2024-06-15T11:00:00Z", {{kCard, "Kartica (POS)", 50}});
+  Bill(kAna, "2024-06-15T09:00:00Z", {{kCash, 300}, {kVoucher, 10}});
+  Bill(kAna, "2024-06-15T11:00:00Z", {{kCard, 50, "Kartica (POS)"}});
   // Not counted: another employee, another business unit, the business day before.
-  Bill(kBor, "2024-06-15T09:30:00Z", {{kCash, "Gotovina", 1000}});
-  Bill(kAna, "2024-06-15T10:00:00Z", {{kCash, "Gotovina", 2000}}, "PE2");
-  Bill(kAna, "2024-06-15T04:59:00Z", {{kCash, "Gotovina", 4000}});
+  Bill(kBor, "2024-06-15T09:30:00Z", {{kCash, 1000}});
+  Bill(kAna, "2024-06-15T10:00:00Z", {{kCash, 2000}}, "PE2");
+  Bill(kAna, "2024-06-15T04:59:00Z", {{kCash, 4000}});
 
   // Cash then Card once each; the name on the bill wins over the catalogue's; Voucher is not shown.
   EXPECT_EQ(Amounts(CashUp(100, {20, 5})),
