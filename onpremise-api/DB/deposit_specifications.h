@@ -39,7 +39,8 @@ class DepositSpecifications {
   // Stores the record under its key, replacing what is there; the stored copy's last_edited_at is now
   // (the caller's record is left as it is).
   virtual platform::Result<void> CreateOrUpdateDepositSpecification(
-      const platform::Context& ctx, const std::string& database, const DataStructures::DepositSpecification& record) = 0;
+      const platform::Context& ctx, const std::string& database,
+      const DataStructures::DepositSpecification& record) = 0;
   // Stores each record of the cloud's list under its own key, as received (last_edited_at included), in
   // one write: all of them or none.
   virtual platform::Result<void> CreateDepositSpecifications(

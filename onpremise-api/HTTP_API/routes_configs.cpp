@@ -36,7 +36,8 @@ RouteGroup Controller::configsRoutes() {
               Route{http::verb::get, "/tip_configuration", {}, call(&L::GetTipConfiguration, fails)},
               Route{http::verb::get, "/course_menu_configuration", {}, call(&L::GetCourseMenuConfiguration, fails)},
               Route{http::verb::get, "/integrations_config", {}, call(&L::GetIntegrationsConfig, fails)},
-              Route{http::verb::get, "/deposit_specification", {}, call(&L::GetDepositSpecificationConfiguration, fails)},
+              Route{http::verb::get, "/deposit_specification", {},
+                    call(&L::GetDepositSpecificationConfiguration, fails)},
           }};
 }
 

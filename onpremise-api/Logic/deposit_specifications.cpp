@@ -113,11 +113,13 @@ Result<FinalAmounts> Controller::calculateExpectedAmounts(const Context& ctx, co
 
 Result<DepositSpecification> Controller::GetDepositSpecification(const Context& ctx) {
   return inCatalogue(
-      ctx, "GetDepositSpecification", [&](const Context& ctx, const std::string& database) -> Result<DepositSpecification> {
+      ctx, "GetDepositSpecification",
+      [&](const Context& ctx, const std::string& database) -> Result<DepositSpecification> {
         const ObjectId employeeId = usercontext::GetUserId(ctx);
         auto cashRegister = db->GetCashRegister(ctx, database);
         if (!cashRegister) return Fail(cashRegister.error());
-        auto deposit = db->GetDepositSpecificationByEmployeeId(ctx, database, employeeId, cashRegister->BusinessUnit.Id);
+        auto deposit =
+            db->GetDepositSpecificationByEmployeeId(ctx, database, employeeId, cashRegister->BusinessUnit.Id);
         if (!deposit) {
           if (!deposit.error().Is(InternalErrors::ErrNotFound)) return Fail(deposit.error());
           DepositSpecification fresh = DepositSpecification::GetNew(employeeId);
@@ -163,7 +165,9 @@ Result<bool> Controller::CreateOrUpdateDepositSpecification(const Context& ctx, 
         }
 
         if (!existing) {
-          if (deposit.DataHistory.IsNull()) deposit.DataHistory = platform::List<DataStructures::DepositSpecificationData>::Empty();
+          if (deposit.DataHistory.IsNull()) {
+            deposit.DataHistory = platform::List<DataStructures::DepositSpecificationData>::Empty();
+          }
           deposit.Data.ChangedIndex = 1;
           deposit.Data.FinalizationIndex = 0;
           deposit.ModificationInfo.CreatedBy = employeeId;
@@ -210,13 +214,14 @@ Result<bool> Controller::CreateOrUpdateDepositSpecification(const Context& ctx, 
 }
 
 Result<void> Controller::SyncDepositSpecifications(const Context& ctx) {
-  return inCatalogue(ctx, "SyncDepositSpecifications", [&](const Context& ctx, const std::string& database) -> Result<void> {
-    auto today = db->GetDepositSpecificationsForToday(ctx, database);
-    if (!today) return Fail(today.error());
-    auto received = grpc->GetDepositSpecificationsArrayGrpc(ctx, *today);
-    if (!received) return Fail(received.error());
-    return db->ReplaceDepositSpecificationsForToday(ctx, database, *today, *received);
-  });
+  return inCatalogue(ctx, "SyncDepositSpecifications",
+                     [&](const Context& ctx, const std::string& database) -> Result<void> {
+                       auto today = db->GetDepositSpecificationsForToday(ctx, database);
+                       if (!today) return Fail(today.error());
+                       auto received = grpc->GetDepositSpecificationsArrayGrpc(ctx, *today);
+                       if (!received) return Fail(received.error());
+                       return db->ReplaceDepositSpecificationsForToday(ctx, database, *today, *received);
+                     });
 }
 
 }  // namespace Logic

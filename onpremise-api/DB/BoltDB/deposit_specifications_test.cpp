@@ -38,7 +38,8 @@ class DepositSpecificationStoreTest : public ConfigurationStoreTest {
     int offset = ((hour - utcHour) % 24 + 24) % 24;
     if (offset > 11) offset -= 24;
     // The names of the Etc zones carry the sign of the offset inverted.
-    const std::string name = offset == 0 ? "Etc/GMT" : (offset > 0 ? "Etc/GMT-" : "Etc/GMT+") + std::to_string(std::abs(offset));
+    const std::string name =
+        offset == 0 ? "Etc/GMT" : (offset > 0 ? "Etc/GMT-" : "Etc/GMT+") + std::to_string(std::abs(offset));
     auto loaded = Zone::Load(name);
     ASSERT_TRUE(loaded) << name;
     zone_ = *loaded;

@@ -72,8 +72,8 @@ platform::Result<TarnoEndpointAPI_gRPC::PosData> AbsentCloud::HandlePosIntegrati
     const platform::Context&, const TarnoEndpointAPI_gRPC::PosIntegrationRevertRequest&) {
   return platform::Fail(NotAvailable(kCloudLink, "HandlePosIntegrationRevert"));
 }
-platform::Result<void> AbsentCloud::CreateOrUpdateDepositSpecification(const platform::Context&,
-                                                                       const TarnoEndpointAPI_gRPC::DepositSpecification&) {
+platform::Result<void> AbsentCloud::CreateOrUpdateDepositSpecification(
+    const platform::Context&, const TarnoEndpointAPI_gRPC::DepositSpecification&) {
   return platform::Fail(NotAvailable(kCloudLink, "CreateOrUpdateDepositSpecification"));
 }
 platform::Result<platform::List<DataStructures::DepositSpecification>> AbsentCloud::GetDepositSpecificationsArrayGrpc(
