@@ -13,6 +13,7 @@
 //   payments.h       Payments       process payments, returnable-packaging records, slips
 //   journals.h       Journals       the cash-register and fuel-station journals waiting for the cloud
 //   staff_time.h     StaffTime      employee time events with their time index, the PIN time log
+//   deposit_specifications.h  DepositSpecifications  the daily cash-ups of a catalogue set
 //
 // Conventions of every operation of every area:
 // - The request context comes first: it carries the trace and the endpoint and payload texts of error
@@ -38,6 +39,7 @@
 
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/deposit_specifications.h"
 #include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/journals.h"
 #include "onpremise-api/DB/open_bills.h"
@@ -55,7 +57,8 @@ class DB : public Schema,
            public IssuedBills,
            public Payments,
            public Journals,
-           public StaffTime {
+           public StaffTime,
+           public DepositSpecifications {
  public:
   ~DB() override = default;
 };

@@ -127,6 +127,8 @@ class Controller {
 
   RouteGroup timeLogRoutes();
   RouteGroup employeesRoutes();
+
+  RouteGroup depositSpecificationRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

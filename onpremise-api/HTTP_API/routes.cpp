@@ -36,7 +36,7 @@ std::vector<IndexEntry> Controller::routeIndex() {
       posRoutes(),
       // ["/payment_integrations", "/returnable_packaging"]
       barcodeScannerRoutes(),
-      // ["/deposit_specification"]
+      depositSpecificationRoutes(),
       noticesRoutes(),
       resvoRoutes(),
       // ["/gas_station"]

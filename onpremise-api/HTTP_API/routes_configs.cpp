@@ -41,6 +41,9 @@ RouteGroup Controller::configsRoutes() {
 
               Route{http::verb::get, "/next_prices_update_timestamp", {},
                     call(&L::GetNextPricesUpdateTimestamp, fails)},
+
+              Route{http::verb::get, "/deposit_specification", {},
+                    call(&L::GetDepositSpecificationConfiguration, fails)},
           }};
 }
 

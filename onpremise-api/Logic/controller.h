@@ -1125,6 +1125,46 @@ class Controller {
   platform::Result<DataStructures::TimeLogData> GetTimeLogData(const platform::Context& ctx,
                                                                const std::string& accessPin);
 
+  // ---- deposit specifications (deposit_specifications.cpp) ----
+  //
+  // The daily cash-up of an employee in the cash register's business unit: start amount, expenses and,
+  // per shown payment type, the expected and the counted amount. One per employee, business unit and
+  // business day in the store (DB::DepositSpecifications); the acting employee is the request context's.
+  // Store, configuration and cash-register failures come back as the store gives them (it reports them).
+
+  // The settings of the catalogue set in use; the defaults (DepositSpecificationConfig::GetEmpty) when
+  // none are stored.
+  platform::Result<DataStructures::DepositSpecificationConfig> GetDepositSpecificationConfiguration(
+      const platform::Context& ctx);
+  // The acting employee's cash-up of today with its expected amounts computed afresh, or a new "open"
+  // one (not stored, amounts not computed) when there is none. The start amount counts as entered once
+  // it is above 0.
+  platform::Result<DataStructures::DepositSpecification> GetDepositSpecification(const platform::Context& ctx);
+  // Any stored cash-up by id, of any day, as stored.
+  platform::Result<DataStructures::DepositSpecification> GetDepositSpecificationById(const platform::Context& ctx,
+                                                                                     const platform::ObjectId& id);
+  // Saves `deposit` as the acting employee's cash-up of today: refused while the settings are missing
+  // (ErrNotFound), for a negative start amount (ErrNegativeStartAmount) and over a submitted one when the
+  // settings lock those (ErrDepositSpecificationEditingDisabled); nothing happens while cash-ups are
+  // disabled. A save over an existing cash-up counts a version, keeps its data first in the history and
+  // its creation; "closed" counts a submission. The expected amounts are computed, the cash-up stored,
+  // then sent to the cloud and, only when the cloud took it, pushed to the other registers. Answers
+  // whether sending failed ("sync_failed"); cloud failures are reported and never fail the save.
+  platform::Result<bool> CreateOrUpdateDepositSpecification(const platform::Context& ctx,
+                                                            DataStructures::DepositSpecification deposit);
+  // The minute exchange: sends today's cash-ups and puts the cloud's list in their place in one store
+  // write, keeping any cash-up saved while the cloud answered. A failed call keeps today's as they are.
+  platform::Result<void> SyncDepositSpecifications(const platform::Context& ctx);
+  // The expected amounts of `deposit` of `employeeId` in `database`, one per shown payment type (the
+  // drawer's type first, then the settings' types without repeats): the employee's takings of the
+  // business day in that type (bills of the register's business unit, or of every unit when the cash-up
+  // names none), the drawer's type with the start amount added and the expenses taken off. Entries of
+  // the cash-up keep their name, counted amount and time; types not shown are dropped. With cash-ups
+  // disabled, the cash-up's own amounts. A missing configuration is ErrNotFound.
+  platform::Result<platform::List<DataStructures::DepositSpecificationFinalAmount>> calculateExpectedAmounts(
+      const platform::Context& ctx, const std::string& database, const platform::ObjectId& employeeId,
+      const DataStructures::DepositSpecification& deposit);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's

@@ -206,6 +206,17 @@ class Controller final : public Seams::CloudLink {
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                               const DataStructures::TimeEvent& event) override;
 
+  // ---- deposit specifications (remote_wt_deposit.cpp) ----
+
+  // The cash-up in the cloud's store; a failed call is returned unreported. Answers "not available"
+  // until the remote operations are built.
+  platform::Result<void> CreateOrUpdateDepositSpecification(const platform::Context& ctx,
+                                                            const pb::DepositSpecification& deposit) override;
+  // Sends today's cash-ups and answers the cloud's; a failed call is reported and returned. Answers
+  // "not available" until the remote operations are built.
+  platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
+
   // ---- full refresh ----
 
   // The full catalogue download: the names of the data sets that failed. Comes with the download's own

@@ -646,6 +646,33 @@ class BoltDB : public DB::DB {
                                                                           const std::string& database,
                                                                           const std::string& accessPin) override;
 
+  // ---- DepositSpecifications (deposit_specifications.h) ----
+
+  platform::Result<void> CreateOrUpdateDepositSpecification(
+      const platform::Context& ctx, const std::string& database,
+      const DataStructures::DepositSpecification& record) override;
+  platform::Result<void> CreateDepositSpecifications(
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& records,
+      const std::string& database) override;
+  platform::Result<DataStructures::DepositSpecification> GetDepositSpecificationByEmployeeId(
+      const platform::Context& ctx, const std::string& database, const platform::ObjectId& employeeId,
+      const platform::ObjectId& businessUnitId) override;
+  platform::Result<DataStructures::DepositSpecification> GetDepositSpecificationById(
+      const platform::Context& ctx, const std::string& database, const platform::ObjectId& id) override;
+  platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsForToday(
+      const platform::Context& ctx, const std::string& database) override;
+  platform::Result<void> DeleteDepositSpecification(const platform::Context& ctx, const std::string& database,
+                                                    const platform::ObjectId& employeeId,
+                                                    const platform::ObjectId& businessUnitId) override;
+  platform::Result<void> DeleteDepositSpecificationsForToday(const platform::Context& ctx,
+                                                             const std::string& database) override;
+  platform::Result<platform::List<DataStructures::DepositSpecification>> GetAndDeleteDepositSpecificationsForToday(
+      const platform::Context& ctx, const std::string& database) override;
+  platform::Result<void> ReplaceDepositSpecificationsForToday(
+      const platform::Context& ctx, const std::string& database,
+      const platform::List<DataStructures::DepositSpecification>& sent,
+      const platform::List<DataStructures::DepositSpecification>& received) override;
+
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
  private:

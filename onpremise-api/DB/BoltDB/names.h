@@ -87,6 +87,7 @@ inline constexpr std::string_view kTableColorConfiguration = "table_color_config
 inline constexpr std::string_view kResvoConfiguration = "resvo_configuration";
 inline constexpr std::string_view kResvoReservedTables = "resvo_reserved_tables";
 inline constexpr std::string_view kDepositSpecificationConfiguration = "deposit_specification_configuration";
+inline constexpr std::string_view kDepositSpecification = "deposit_specification";
 inline constexpr std::string_view kIntegrationsConfig = "integrations_config";
 inline constexpr std::string_view kCashRegisterNotices = "cash_register_notices";
 inline constexpr std::string_view kCashRegisterConfigKey = "cash_register_config";  // in the set bucket itself

@@ -69,32 +69,36 @@ auto traced(const platform::Context& ctx, std::string_view name, Reports reports
   return answer;
 }
 
-// The operation `operation`: one transaction on `env` running `body(txn)`, which gives the operation's
-// answer as a Result<Value> (Value may be void). REQUIRES: a write's body follows kv::Env::Update's rule
-// (it may run again when the file grows), so it gives its effects only through the transaction and its
-// answer only through its return value.
+// One transaction on `env` running `body(txn)`, which gives the answer as a Result<Value> (Value may be
+// void), without a span of its own: for an operation whose span also covers work before its transaction.
+// REQUIRES: a write's body follows kv::Env::Update's rule (it may run again when the file grows), so it
+// gives its effects only through the transaction and its answer only through its return value.
+template <class Body>
+auto transact(platform::kv::Env& env, Access access, Body&& body) -> std::invoke_result_t<Body&, platform::kv::Txn&> {
+  using Answer = std::invoke_result_t<Body&, platform::kv::Txn&>;
+  using Value = typename Answer::value_type;
+  if constexpr (std::is_void_v<Value>) {
+    return access == Access::Write ? env.Update(body) : env.View(body);
+  } else {
+    std::optional<Value> value;
+    auto once = [&](platform::kv::Txn& tx) -> platform::Result<void> {
+      auto answer = body(tx);
+      if (!answer) return platform::Fail(answer.error());
+      value = std::move(*answer);
+      return {};
+    };
+    auto done = access == Access::Write ? env.Update(once) : env.View(once);
+    if (!done) return platform::Fail(done.error());
+    return std::move(*value);
+  }
+}
+
+// The operation `operation`: one transaction (transact, with its REQUIRES) under the operation's span.
 template <class Body>
 auto run(platform::kv::Env& env, const platform::Context& ctx, std::string_view operation, Access access, Body&& body,
          Reports reports = Reports::All, const platform::Error* undecodable = nullptr)
     -> std::invoke_result_t<Body&, platform::kv::Txn&> {
-  using Answer = std::invoke_result_t<Body&, platform::kv::Txn&>;
-  using Value = typename Answer::value_type;
-  auto transaction = [&](const platform::Context&) -> Answer {
-    if constexpr (std::is_void_v<Value>) {
-      return access == Access::Write ? env.Update(body) : env.View(body);
-    } else {
-      std::optional<Value> value;
-      auto once = [&](platform::kv::Txn& tx) -> platform::Result<void> {
-        auto answer = body(tx);
-        if (!answer) return platform::Fail(answer.error());
-        value = std::move(*answer);
-        return {};
-      };
-      auto done = access == Access::Write ? env.Update(once) : env.View(once);
-      if (!done) return platform::Fail(done.error());
-      return std::move(*value);
-    }
-  };
+  auto transaction = [&](const platform::Context&) { return transact(env, access, body); };
   return traced(ctx, operation, reports, transaction, undecodable);
 }
 

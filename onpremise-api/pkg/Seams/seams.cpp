@@ -101,6 +101,14 @@ platform::Result<platform::List<DataStructures::CashRegisterNotice>> AbsentCloud
 platform::Result<void> AbsentCloud::LogEmployeeTimeEvent(const platform::Context&, const DataStructures::TimeEvent&) {
   return platform::Fail(NotAvailable(kCloudLink, "LogEmployeeTimeEvent"));
 }
+platform::Result<void> AbsentCloud::CreateOrUpdateDepositSpecification(
+    const platform::Context&, const TarnoEndpointAPI_gRPC::DepositSpecification&) {
+  return platform::Fail(NotAvailable(kCloudLink, "CreateOrUpdateDepositSpecification"));
+}
+platform::Result<platform::List<DataStructures::DepositSpecification>> AbsentCloud::GetDepositSpecificationsArrayGrpc(
+    const platform::Context&, const platform::List<DataStructures::DepositSpecification>&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetDepositSpecificationsArrayGrpc"));
+}
 
 namespace {
 

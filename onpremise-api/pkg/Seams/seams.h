@@ -172,6 +172,18 @@ class CloudLink {
   // link and returned.
   virtual platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                                       const DataStructures::TimeEvent& event) = 0;
+
+  // ---- deposit specifications (daily cash-ups) ----
+  // One call each; nothing is stored here, the business logic keeps the store.
+  //
+  // The cash-up saved at this register, as the cloud message, in the cloud's store. A failed call is
+  // returned unreported (the caller reports).
+  virtual platform::Result<void> CreateOrUpdateDepositSpecification(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& deposit) = 0;
+  // The minute exchange: sends `today` (this register's cash-ups of the business day) and answers the
+  // cloud's cash-ups of the day (possibly none). A failed call is reported and returned.
+  virtual platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) = 0;
 };
 
 // ---- printing and texts ----
@@ -243,6 +255,11 @@ class AbsentCloud : public CloudLink {
 
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                               const DataStructures::TimeEvent& event) override;
+
+  platform::Result<void> CreateOrUpdateDepositSpecification(
+      const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& deposit) override;
+  platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
