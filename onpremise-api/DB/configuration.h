@@ -134,6 +134,11 @@ class Configuration {
   // All or nothing.
   virtual platform::Result<void> CreateCounters(const platform::Context& ctx,
                                                 const platform::List<DataStructures::Counter>& counters) = 0;
+  // Counters pulled from the cloud, all or nothing: each updates the stored counter of its type, key and
+  // year to the higher of the two values (numbers already handed out here are never handed out again), or
+  // is stored under its own id when there is none.
+  virtual platform::Result<void> MergeCounters(const platform::Context& ctx,
+                                               const platform::List<DataStructures::Counter>& counters) = 0;
 
   // Buyers (root bucket, kept across swaps) and the buyer sync position.
   virtual platform::Result<platform::List<DataStructures::Buyer>> GetBuyers(const platform::Context& ctx) = 0;

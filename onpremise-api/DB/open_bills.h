@@ -86,6 +86,11 @@ class OpenBills {
   // Deletes the bill; when no bill is left on its table, also the open table and the bill's index entry.
   // An absent bill is no error.
   virtual platform::Result<void> DeleteOpenTabBill(const platform::Context& ctx, const std::string& uuid) = 0;
+  // Gives every open bill a new identity in one write: a fresh random UUID and `now` as its last edit,
+  // stored under the new UUID and indexed on its table, the record and index entry under the old UUID
+  // gone; open tables stay. A failure (a stored bill that does not decode included) leaves every bill as
+  // it was.
+  virtual platform::Result<void> ReKeyOpenBills(const platform::Context& ctx, const platform::Time& now) = 0;
 
   virtual platform::Result<DataStructures::OrderBill> AddBuyerToBill(const platform::Context& ctx,
                                                                      const std::string& uuid,

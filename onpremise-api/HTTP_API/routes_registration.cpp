@@ -50,7 +50,7 @@ RouteGroup Controller::registrationRoutes() {
           {
               Route{http::verb::get, "/name", {}, call(&Logic::Controller::GetOnPremiseName, {500})},
               Route{http::verb::get, "/check", {}, call(adopted, {500})},
-              // [GET "/refresh-data"]
+              Route{http::verb::get, "/refresh-data", {}, call(&Logic::Controller::RefreshData, {500})},
           }};
 }
 

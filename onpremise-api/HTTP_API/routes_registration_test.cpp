@@ -2,12 +2,14 @@
 // link talking to the fake cloud and the fake registration service.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <mutex>
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "onpremise-api/gRPCLogic/controller.h"
+#include "testing/fake_cloud/catalogue.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/http_fake/http_fake.h"
 
@@ -90,6 +92,8 @@ TEST_F(RegistrationRoutesTest, TheLinkDialsNothingBeforeAdoptionAndTheCloudOnceA
   reply = get("/register/check");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, R"({"adopted":false})");
+  reply = get("/register/refresh-data");  // nothing to download before adoption
+  EXPECT_EQ(reply.status, 200u);
   EXPECT_TRUE(cloud_->Calls().empty());
 
   Answer("check_register", R"({"status":true})");
@@ -100,18 +104,20 @@ TEST_F(RegistrationRoutesTest, TheLinkDialsNothingBeforeAdoptionAndTheCloudOnceA
   reply = get("/check_connection/");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_NE(reply.body.find(R"("status":true)"), std::string::npos) << reply.body;
+  // The adoption's full download greets first, then the probe.
   auto hellos = cloud_->CallsTo("SayHelloWorld");
-  ASSERT_EQ(hellos.size(), 1u);
-  EXPECT_EQ(hellos[0].Metadata("token"), "cloud-token");
+  ASSERT_EQ(hellos.size(), 2u);
+  EXPECT_EQ(hellos[1].Metadata("token"), "cloud-token");
 
   reply = get("/check_connection/sync");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, R"({"status":false})");
-  // Adopted but not downloaded yet: enabled, without asking the cloud.
+  // Adopted but not downloaded yet (the cloud serves no catalogue): enabled, without asking the cloud.
+  const auto statusCalls = cloud_->CallsTo("GetCashRegisterStatus").size();
   reply = get("/cash_registers/cash_register_status");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, R"({"cash_register_status":false})");
-  EXPECT_TRUE(cloud_->CallsTo("GetCashRegisterStatus").empty());
+  EXPECT_EQ(cloud_->CallsTo("GetCashRegisterStatus").size(), statusCalls);
 }
 
 TEST_F(RegistrationRoutesTest, TheRegisterStatusComesFromTheCloudWhileConnected) {
@@ -148,6 +154,69 @@ TEST_F(RegistrationRoutesTest, RefusalsAnswerTheErrorObject) {
   reply = get("/check_connection/");
   EXPECT_EQ(reply.status, 500u);
   EXPECT_EQ(reply.body, R"({"error":"Blagajna nima veljavnega zetona"})");
+}
+
+// From an empty store to a working register: the adoption downloads the catalogue, whose records the
+// front ends then read, and the command stream opens.
+TEST_F(RegistrationRoutesTest, AdoptionDownloadsTheCatalogueThatTheRoutesThenServe) {
+  fake_cloud::ServeCatalogue(*cloud_, 4);
+  Answer("check_register", R"({"status":true})");
+  Answer("get_credentials", R"({"token":"cloud-token","reassigned":false})");
+
+  auto reply = get("/register/check");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, R"({"adopted":true})");
+
+  reply = get("/register/name");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_NE(reply.body.find(R"("adopted":true,"errors":[],"successful_first_download":true)"), std::string::npos)
+      << reply.body;
+  reply = get("/vat_groups/");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_NE(reply.body.find(std::string(fake_cloud::kCatalogueVatGroupName)), std::string::npos) << reply.body;
+  reply = get("/cash_registers/");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_NE(reply.body.find(std::string(fake_cloud::kCatalogueCashRegisterId)), std::string::npos) << reply.body;
+  EXPECT_NE(cloud_->WaitForExchange(10s), nullptr);
+
+  // Downloaded: the first-download route leaves the cloud alone; "/" downloads again under the sync lock.
+  const auto productCalls = cloud_->CallsTo("GetProducts").size();
+  reply = get("/register/refresh-data");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, "");
+  EXPECT_EQ(cloud_->CallsTo("GetProducts").size(), productCalls);
+  // "/" waits for the sync lock: no download while a locked route (or the sync round) holds it.
+  logic_->LockSyncMutex();
+  auto refreshed = std::async(std::launch::async, [&] { return get("/"); });
+  EXPECT_EQ(refreshed.wait_for(500ms), std::future_status::timeout);
+  EXPECT_EQ(cloud_->CallsTo("GetProducts").size(), productCalls);
+  logic_->UnlockSyncMutex();
+  reply = refreshed.get();
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, "");
+  EXPECT_EQ(cloud_->CallsTo("GetProducts").size(), productCalls + 1);
+}
+
+// Adopted without a first download (the cloud unreachable at adoption): the route downloads and waits for
+// it; its outcome shows in the installation's state, not in the answer.
+TEST_F(RegistrationRoutesTest, RefreshDataRunsTheFirstDownloadAndAnswersWhenItEnds) {
+  CurrentSet();
+  ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "cloud-token", false));
+  ASSERT_TRUE(link_->EstablishConnection(ctx_));
+  cloud_->SetStatus("GetWorkPremises", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
+  fake_cloud::ServeCatalogue(*cloud_);
+
+  auto reply = get("/register/refresh-data");
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, "");
+  reply = get("/register/name");
+  EXPECT_NE(reply.body.find(R"("errors":["WorkPremises"],"successful_first_download":false)"), std::string::npos)
+      << reply.body;
+
+  cloud_->SetStatus("GetWorkPremises", grpc::Status::OK);
+  EXPECT_EQ(get("/register/refresh-data").status, 200u);
+  reply = get("/register/name");
+  EXPECT_NE(reply.body.find(R"("errors":[],"successful_first_download":true)"), std::string::npos) << reply.body;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "interval scheduler and sync round, full catalogue download, order-number slips, slip printing";
+    "interval scheduler and sync round, order-number slips, slip printing";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));

@@ -1165,6 +1165,16 @@ class Controller {
       const platform::Context& ctx, const std::string& database, const platform::ObjectId& employeeId,
       const DataStructures::DepositSpecification& deposit);
 
+  // ---- catalogue downloads (refresh_data.cpp) ----
+
+  // The full catalogue download of the cloud link; its outcome is not examined (the installation record
+  // keeps what failed before the first download). Only a route under the sync lock calls it.
+  platform::Result<void> RefreshDatabase(const platform::Context& ctx);
+  // The first download, for an adopted installation that has not completed it; otherwise nothing. Waits
+  // for the download (up to 150 s) and succeeds whatever its outcome; a failed read of the installation
+  // record is returned.
+  platform::Result<void> RefreshData(const platform::Context& ctx);
+
   // ---- open tables (open_tables.cpp) ----
 
   // The open tables that the acting employee must close before ending work: empty when the register's

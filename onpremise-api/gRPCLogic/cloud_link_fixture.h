@@ -67,10 +67,12 @@ class CloudLinkTest : public BoltDB::ConfigurationStoreTest {
     }
   }
 
-  // Adopted, downloaded and dialled.
+  // Adopted, downloaded and dialled. The dial's full download meets a cloud that serves no records, whose
+  // conversions report themselves; the test starts without those reports.
   void Connect(const std::string& token = "token-1") {
     Adopt(token);
     ASSERT_TRUE(link_->EstablishConnection(ctx_));
+    reports_.Clear();
   }
 
   void StoreCashRegister(bool enableSync) {

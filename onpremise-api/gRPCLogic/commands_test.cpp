@@ -307,7 +307,7 @@ TEST_F(CommandsTest, EveryOtherTypeIsAnsweredEitherEmptyOrAsNotAvailable) {
                    int{pb::AddReturnablePackaging}, int{pb::WoltOrderDeleted}, 23, 40}) {
     expectAnswer(type, "ignored");
   }
-  for (int type : {pb::UpdateDataOnCashRegister, pb::Print, pb::RequestEorForUuids, pb::RequestBillDataByIdentifier,
+  for (int type : {pb::Print, pb::RequestEorForUuids, pb::RequestBillDataByIdentifier,
                    pb::LogEmployeeTimeEvent, pb::DeleteEmployeeTimeEvent, pb::WoltOrderCreated, pb::WoltOrderUpdated,
                    pb::UpdateBuyer, pb::UpdateDepositSpecification, pb::UpdateIssuedBillInvoiceNote}) {
     auto answer = Command(*exchange_, type, "");
@@ -316,6 +316,16 @@ TEST_F(CommandsTest, EveryOtherTypeIsAnsweredEitherEmptyOrAsNotAvailable) {
     EXPECT_EQ(answer->responsedata(), "");
   }
   EXPECT_TRUE(Notices().empty());
+}
+
+// Command 8 runs the full download and answers the labels of what failed; a cloud that serves nothing
+// fails the register's own steps and the floor plan.
+TEST_F(CommandsTest, UpdateDataOnCashRegisterAnswersTheFailedDataSets) {
+  auto answer = Command(*exchange_, pb::UpdateDataOnCashRegister, "");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->error(), "");
+  EXPECT_EQ(answer->responsedata(), R"(["CashRegister","BusinessUnit","PrinterConfig","WorkPremises"])");
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"refresh_data_on_cash_register refresh_data_on_cash_register"}));
 }
 
 TEST_F(CommandsTest, CommandsAreAnsweredInTheirOrderAndWithoutAHubWithoutNotices) {

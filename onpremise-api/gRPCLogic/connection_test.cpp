@@ -52,9 +52,10 @@ TEST_F(ConnectionTest, NothingIsDialledBeforeAdoption) {
   hello = link_->SayHelloWorld(ctx_);
   ASSERT_TRUE(hello);
   EXPECT_EQ(*hello, "World");
+  // The dial's full download greets first.
   auto calls = cloud_->CallsTo("SayHelloWorld");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Request<TarnoEndpointAPI_gRPC::HelloWorld>().message(), "Hello");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].Request<TarnoEndpointAPI_gRPC::HelloWorld>().message(), "Hello");
 }
 
 TEST_F(ConnectionTest, TransportIsTLSUnlessUseTLSSaysOtherwise) {

@@ -180,8 +180,4 @@ void Controller::NotifyFrontEnds(std::string_view type, std::string_view id) {
   if (auto hub = hub_.load()) (*hub)(std::string(type), std::string(id));
 }
 
-platform::Result<platform::List<std::string>> Controller::RefreshDatabase(const platform::Context&) {
-  return platform::Fail(Seams::NotAvailable("cloud link", "RefreshDatabase"));
-}
-
 }  // namespace gRPCLogic

@@ -48,6 +48,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/client.h"
@@ -217,11 +218,84 @@ class Controller final : public Seams::CloudLink {
   platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
       const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
 
-  // ---- full refresh ----
+  // ---- full refresh (refresh.cpp) ----
+  //
+  // One refresh at a time (the shared refresh lock, tried without waiting: ErrAlreadyInProgress). It runs
+  // on a fresh background context of at most 150 s (`ctx` is not used): drops and lays out the spare
+  // catalogue set, fetches the cash register, stops when the cloud's status fails or says disabled, then
+  // runs every data-set loader at once into the spare set and waits for them all. The answer lists the
+  // labels of the steps and data sets that failed ("CashRegister", "BusinessUnit", "PrinterConfig",
+  // "WorkPremises", "Modificators", "PredefinedDiscounts", "Products", "Employees", "PaymentTypes",
+  // "VATGroups", "PriceLists", "PriceListItems", "BillsFromCloud"); any label but "BusinessUnit" keeps
+  // the current set (before the first download the list is recorded as the installation's errors).
+  // Otherwise the sets swap in one write. The first download marks itself, starts the interval hook and
+  // the command stream in tasks of their own; a later one gives the open bills new identities when the
+  // business unit's EnableSync changed. Then every start-up hook runs; the first error is returned.
+  // Takes no sync lock: the route that starts it holds it.
+  platform::Result<platform::List<std::string>> RefreshDatabase(const platform::Context& ctx) override;
 
-  // The full catalogue download: the names of the data sets that failed. Comes with the download's own
-  // work; until then it answers "not available".
-  platform::Result<platform::List<std::string>> RefreshDatabase(const platform::Context& ctx);
+  // ---- data-set loaders (loaders.cpp) ----
+  //
+  // Each fetches one data set with one remote call and writes it with one store operation into the
+  // catalogue set `database` (counters and buyers: into the shared buckets). A failed call is reported
+  // and returned, nothing written; a conversion failure writes nothing. Empty replies: ErrEmptyDocument
+  // for work premises, warehouses, employees, payment types, quick payment types (also when switched
+  // off), tax rates, products, display groups, price lists and price-list items; ErrNotFound for printer
+  // configurations; success with nothing written for modificators, predefined discounts and supergroups.
+
+  // Stores the cash register (and tags error reports with it); its PrinterId.
+  platform::Result<platform::ObjectId> GetCashRegisterGrpc(const platform::Context& ctx, const std::string& database);
+  // The same record, tagged, not stored.
+  platform::Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegisterFullDataGrpc(
+      const platform::Context& ctx);
+  platform::Result<void> GetWorkPremisesGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetHotelRoomsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetWarehousesGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetTableColorConfiguration(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetModificatorsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetReturnablePackagingConfiguration(const platform::Context& ctx,
+                                                             const std::string& database);
+  platform::Result<void> GetPrinterConfigsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetLogos(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetCashRegisterConfig(const platform::Context& ctx, const std::string& database);
+  // Then recomputes TimeLimitedPermissionEnabled from the set's employees.
+  platform::Result<void> GetEmployeesGrpc(const platform::Context& ctx, const std::string& database);
+  // SortIndex is each payment type's position in the reply.
+  platform::Result<void> GetPaymentTypesGrpc(const platform::Context& ctx, const std::string& database);
+  // Its payment types in SortIndex order, equal indexes in the reply's order.
+  platform::Result<void> GetQuickPaymentTypesGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetPredefinedDiscountsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetVATGroupsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetProductsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetCertificate(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetSupergroupDisplayGroupsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetProductDisplayGroupsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetPriceListsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetPriceListItemsGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetTipsConfiguration(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetCourseMenuConfiguration(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetWoltConfiguration(const platform::Context& ctx, const std::string& database);
+  // Every page from changed-since 0; deleted buyers are not written (nor removed). Then the stored buyers'
+  // names and addresses onto the open bills. `database` is not used.
+  platform::Result<void> GetBuyersGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetIntegrationsConfig(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetDepositSpecificationConfigurationGrpc(const platform::Context& ctx,
+                                                                  const std::string& database);
+  // Today's deposit specifications as the cloud holds them.
+  platform::Result<void> GetDepositSpecificationGrpc(const platform::Context& ctx, const std::string& database);
+  // Replaces the set's notices, by none when the cloud has none.
+  platform::Result<void> GetCashRegisterNoticesGrpc(const platform::Context& ctx, const std::string& database);
+  platform::Result<void> GetResvoConfiguration(const platform::Context& ctx, const std::string& database);
+  // Each pulled counter raises the stored one of its type, key and year to the higher value.
+  platform::Result<void> GetCounters(const platform::Context& ctx);
+  // Not part of the refresh.
+  platform::Result<void> GetWebConfigGrpc(const platform::Context& ctx, const std::string& database);
+
+  // TimeLimitedPermissionEnabled from the employees of `database`: set when some employee's group limits
+  // "edit_ordered_products" in time ("enabled_for_limited_time"), under the shared lock of that flag. A
+  // failed read is returned and leaves the flag as it was.
+  platform::Result<void> setTimeLimitedPermissionEnabledGlobalVariable(const platform::Context& ctx,
+                                                                      const std::string& database);
 
  private:
   static constexpr std::string_view kSpanType = "gRPCLogic";
@@ -289,6 +363,18 @@ class Controller final : public Seams::CloudLink {
   // Keeps the lines whose removal here came before their last edit.
   platform::List<DataStructures::OrderProducts> withoutRemovedLines(const platform::Context& ctx,
                                                                    platform::List<DataStructures::OrderProducts> lines);
+
+  // ---- the full refresh (refresh.cpp, loaders.cpp) ----
+
+  // The issued bills of the other cash registers after `lastId`, for a reassigned installation.
+  platform::Result<void> pullReassignedBills(const platform::Context& ctx, const platform::ObjectId& lastId);
+  // The refresh's steps from the fetch of the cash register on, with the refresh lock held.
+  platform::Result<platform::List<std::string>> refreshLocked(const platform::Context& ctx);
+  // Calls `method` with an empty request; a failure is reported and returned.
+  template <class Reply, class Request>
+  platform::Result<Reply> fetch(const platform::Context& ctx, std::string_view method,
+                                platform::Result<Reply> (Tarno_gRPC::TarnoEndpointAPIGRPCClient::*op)(
+                                    grpc::ClientContext&, const Request&));
 
   const std::shared_ptr<DB::DB> db_;
   const std::shared_ptr<MutexLock::Controller> mutexLock_;

@@ -11,11 +11,6 @@ platform::Result<DataStructures::Buyer> Controller::UpdateBuyerGrpc(const platfo
   return platform::Fail(Seams::NotAvailable("cloud link", "UpdateBuyerGrpc"));
 }
 
-platform::Result<Seams::BuyersDeltaPage> Controller::GetBuyersDeltaPageGrpc(const platform::Context&, std::int64_t,
-                                                                            const std::string&) {
-  return platform::Fail(Seams::NotAvailable("cloud link", "GetBuyersDeltaPageGrpc"));
-}
-
 platform::Result<platform::List<DataStructures::CashRegisterNotice>> Controller::GetCashRegisterNoticesArrayGrpc(
     const platform::Context&) {
   return platform::Fail(Seams::NotAvailable("cloud link", "GetCashRegisterNoticesArrayGrpc"));

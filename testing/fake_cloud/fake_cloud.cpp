@@ -268,6 +268,16 @@ void FakeCloud::SetDelay(std::string_view method, std::chrono::milliseconds dela
   answers_[std::string(method)].delay = delay;
 }
 
+void FakeCloud::QueueReply(std::string_view method, const google::protobuf::Message& reply) {
+  std::lock_guard lock(mu_);
+  queued_[std::string(method)].push_back(Answer{reply.SerializeAsString(), grpc::Status::OK, {}});
+}
+
+void FakeCloud::QueueStatus(std::string_view method, grpc::Status status) {
+  std::lock_guard lock(mu_);
+  queued_[std::string(method)].push_back(Answer{{}, std::move(status), {}});
+}
+
 std::vector<FakeCloudCall> FakeCloud::Calls() const {
   std::lock_guard lock(mu_);
   return calls_;
@@ -300,6 +310,11 @@ FakeCloud::Answer FakeCloud::record(FakeCloudCall call) {
   std::lock_guard lock(mu_);
   calls_.push_back(std::move(call));
   changed_.notify_all();
+  if (auto queue = queued_.find(calls_.back().method); queue != queued_.end() && !queue->second.empty()) {
+    Answer next = std::move(queue->second.front());
+    queue->second.pop_front();
+    return next;
+  }
   auto it = answers_.find(calls_.back().method);
   return it == answers_.end() ? Answer{} : it->second;
 }

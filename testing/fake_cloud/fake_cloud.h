@@ -119,6 +119,11 @@ class FakeCloud {
   void SetReply(std::string_view method, const google::protobuf::Message& reply);
   void SetStatus(std::string_view method, grpc::Status status);
   void SetDelay(std::string_view method, std::chrono::milliseconds delay);
+  // Queues one answer of a unary method: the method's next call that finds its queue not empty takes the
+  // first queued answer instead of the one programmed above, so a test can script a sequence of replies
+  // (pages, a failure then a success).
+  void QueueReply(std::string_view method, const google::protobuf::Message& reply);
+  void QueueStatus(std::string_view method, grpc::Status status);
 
   // The calls received so far, in arrival order; CallsTo keeps those of one method.
   std::vector<FakeCloudCall> Calls() const;
@@ -154,6 +159,7 @@ class FakeCloud {
   mutable std::condition_variable changed_;
   bool stopping_ = false;                                   // GUARDED_BY(mu_)
   std::map<std::string, Answer, std::less<>> answers_;      // GUARDED_BY(mu_)
+  std::map<std::string, std::deque<Answer>, std::less<>> queued_;  // GUARDED_BY(mu_)
   std::vector<FakeCloudCall> calls_;                        // GUARDED_BY(mu_)
   std::vector<std::shared_ptr<FakeExchange>> exchanges_;    // GUARDED_BY(mu_)
 };

@@ -89,6 +89,31 @@ TEST_F(FakeCloudTest, AnswersAsProgrammedPerMethodAndRecordsEveryCall) {
   EXPECT_FALSE(cloud->WaitForCalls("GetServerTime", 3, 10ms));
 }
 
+TEST_F(FakeCloudTest, QueuedAnswersComeFirstInOrderThenTheProgrammedOne) {
+  pb::Time programmed, first, third;
+  programmed.set_time(9);
+  first.set_time(1);
+  third.set_time(3);
+  cloud->SetReply("GetServerTime", programmed);
+  cloud->QueueReply("GetServerTime", first);
+  cloud->QueueStatus("GetServerTime", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
+  cloud->QueueReply("GetServerTime", third);
+
+  struct Want {
+    grpc::StatusCode code;
+    int64_t time;
+  } wants[] = {{grpc::StatusCode::OK, 1}, {grpc::StatusCode::UNAVAILABLE, 0}, {grpc::StatusCode::OK, 3},
+               {grpc::StatusCode::OK, 9}, {grpc::StatusCode::OK, 9}};
+  for (const auto& want : wants) {
+    grpc::ClientContext context;
+    withDeadline(context);
+    pb::Time reply;
+    auto status = stub->GetServerTime(&context, pb::Empty(), &reply);
+    EXPECT_EQ(status.error_code(), want.code);
+    EXPECT_EQ(reply.time(), want.time);
+  }
+}
+
 TEST_F(FakeCloudTest, DelayEndsWhenTheCallerGivesUp) {
   cloud->SetDelay("GetLogos", 1h);
   grpc::ClientContext context;

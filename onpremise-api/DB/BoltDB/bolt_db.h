@@ -115,6 +115,8 @@ class BoltDB : public DB::DB {
   platform::Result<void> CreateCounter(const platform::Context& ctx, const DataStructures::Counter& counter) override;
   platform::Result<void> CreateCounters(const platform::Context& ctx,
                                         const platform::List<DataStructures::Counter>& counters) override;
+  platform::Result<void> MergeCounters(const platform::Context& ctx,
+                                       const platform::List<DataStructures::Counter>& counters) override;
 
   platform::Result<platform::List<DataStructures::Buyer>> GetBuyers(const platform::Context& ctx) override;
   platform::Result<platform::List<DataStructures::Buyer>> GetUnsyncedBuyers(const platform::Context& ctx) override;
@@ -320,6 +322,7 @@ class BoltDB : public DB::DB {
   platform::Result<DataStructures::OrderBill> PrintDeclinedBill(const platform::Context& ctx,
                                                                 const std::string& uuid) override;
   platform::Result<void> DeleteOpenTabBill(const platform::Context& ctx, const std::string& uuid) override;
+  platform::Result<void> ReKeyOpenBills(const platform::Context& ctx, const platform::Time& now) override;
   platform::Result<DataStructures::OrderBill> AddBuyerToBill(const platform::Context& ctx, const std::string& uuid,
                                                              const DataStructures::BuyerOnBill& buyer) override;
   platform::Result<DataStructures::OrderBill> DeleteBuyerFromBill(const platform::Context& ctx,

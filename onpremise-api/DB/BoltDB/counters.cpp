@@ -90,4 +90,24 @@ Result<void> BoltDB::CreateCounters(const Context& ctx, const platform::List<Cou
   });
 }
 
+Result<void> BoltDB::MergeCounters(const Context& ctx, const platform::List<Counter>& counters) {
+  return update(ctx, "MergeCounters", [&](Txn& tx) -> Result<void> {
+    auto bucket = bucketAt(tx, {kCounters});
+    if (!bucket) return Fail(InternalErrors::ErrNotFound);
+    for (const auto& pulled : counters) {
+      auto found = findCounter(*bucket, pulled.Year, pulled.Type, pulled.Key);
+      if (!found) return Fail(found.error());
+      if (!*found) {
+        if (auto put = putRecord(*bucket, pulled.ID.Hex(), pulled); !put) return put;
+        continue;
+      }
+      auto& [storedKey, stored] = **found;
+      if (pulled.Value <= stored.Value) continue;
+      stored.Value = pulled.Value;
+      if (auto put = putRecord(*bucket, storedKey, stored); !put) return put;
+    }
+    return {};
+  });
+}
+
 }  // namespace BoltDB

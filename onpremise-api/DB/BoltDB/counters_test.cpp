@@ -119,5 +119,28 @@ TEST_F(CountersTest, ConcurrentCallersNeverShareANumber) {
   EXPECT_EQ(ReadRaw({kCounters})->size(), 2u) << "each counter was made once";
 }
 
+// A pulled counter meets the stored one of its identity: the higher value holds, no second counter of
+// that identity appears, and one that failed midway leaves nothing changed.
+TEST_F(CountersTest, PulledCountersRaiseTheStoredOneOfTheirIdentityNeverLowerIt) {
+  ASSERT_TRUE(db_->CreateCounters(ctx_, {Counter{Id("5f0000000000000000000001"), 30, kInvoice, "default", "2026"},
+                                         Counter{Id("5f0000000000000000000002"), 9, kOrderNumber, "default", "2026"}}));
+  ASSERT_TRUE(db_->MergeCounters(ctx_, {Counter{Id("6f0000000000000000000001"), 12, kInvoice, "default", "2026"},
+                                        Counter{Id("6f0000000000000000000002"), 70, kOrderNumber, "default", "2026"},
+                                        Counter{Id("6f0000000000000000000003"), 5, kInvoice, "default", "2027"}}));
+  const struct {
+    std::string year;
+    std::int64_t type;
+    std::int64_t want;
+  } cases[] = {{"2026", kInvoice, 30}, {"2026", kOrderNumber, 70}, {"2027", kInvoice, 5}};
+  for (const auto& c : cases) {
+    auto next = db_->NextCounterValue(ctx_, c.year, c.type, "default");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, c.want) << c.year << " " << c.type;
+  }
+  auto stored = ReadRaw({kCounters});
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), 3u);
+}
+
 }  // namespace
 }  // namespace BoltDB

@@ -81,4 +81,9 @@ inline const platform::Error ErrTimeLogLunchNotEnded = platform::Error::New("upo
 inline const platform::Error ErrSyncingDisabled = platform::Error::New("syncing is disabled");
 inline const platform::Error ErrStreamCanceled = platform::Error::New("stream canceled");
 
+// The full catalogue download: another download holds the refresh lock; a data set came back empty where
+// the register cannot work without it.
+inline const platform::Error ErrAlreadyInProgress = platform::Error::New("Database is already being refreshed");
+inline const platform::Error ErrEmptyDocument = platform::Error::New("empty document");
+
 }  // namespace InternalErrors

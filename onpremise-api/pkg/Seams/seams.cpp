@@ -39,6 +39,9 @@ void AbsentCloud::ClearSyncingEnabled() {}
 platform::Result<DataStructures::CashRegisterStatus> AbsentCloud::GetCashRegisterStatus(const platform::Context&) {
   return platform::Fail(NotAvailable(kCloudLink, "GetCashRegisterStatus"));
 }
+platform::Result<platform::List<std::string>> AbsentCloud::RefreshDatabase(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "RefreshDatabase"));
+}
 platform::Result<void> AbsentCloud::SendDataForExchange(const platform::Context&, const std::string&,
                                                         std::string_view) {
   return platform::Fail(NotAvailable(kCloudLink, "SendDataForExchange"));

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "libs/platform/context/context.h"
@@ -106,6 +107,10 @@ class CloudLink {
   // This cash register's disabled status as the cloud holds it.
   virtual platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(
       const platform::Context& ctx) = 0;
+  // The full catalogue download into the spare set and its swap: the labels of the data sets that failed.
+  // It runs on a context of its own (at most 150 s); `ctx` is not used. A download already running makes
+  // it fail at once with InternalErrors::ErrAlreadyInProgress.
+  virtual platform::Result<platform::List<std::string>> RefreshDatabase(const platform::Context& ctx) = 0;
 
   // ---- pushes: each is one call that reaches the cloud within its deadline or fails, reported ----
   //
@@ -224,6 +229,7 @@ class AbsentCloud : public CloudLink {
   void DisableIntervalSyncing() override;
   void ClearSyncingEnabled() override;
   platform::Result<DataStructures::CashRegisterStatus> GetCashRegisterStatus(const platform::Context& ctx) override;
+  platform::Result<platform::List<std::string>> RefreshDatabase(const platform::Context& ctx) override;
   platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
                                              std::string_view editType) override;
   platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,

@@ -146,7 +146,8 @@ TEST_F(CloudProviderTest, DiagnosisAndALinkWithoutClient) {
   auto calls = cloud_->CallsTo("TestPosIntegrationConfig");
   ASSERT_EQ(calls.size(), 1u);
   ASSERT_TRUE(calls[0].DeadlineAfterArrival());
-  EXPECT_LE(*calls[0].DeadlineAfterArrival(), std::chrono::seconds(5));
+  // The transport carries the deadline as a time-out, rounded up a little.
+  EXPECT_LE(*calls[0].DeadlineAfterArrival(), std::chrono::milliseconds(5200));
   pb::Confirmation refused;
   refused.set_error(1);
   refused.set_message("terminal offline");
