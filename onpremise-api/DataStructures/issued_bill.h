@@ -95,6 +95,22 @@ struct FiscalizationData {
   friend bool operator==(const FiscalizationData&, const FiscalizationData&) = default;
 };
 
+// The cloud's answer to an issued bill sent for fiscal signing: its code (0 accepted; -1 when the call
+// itself failed), its message and the fiscal codes it signed.
+struct ConfirmationIssuedBill {
+  std::int64_t Error = 0;
+  std::string Message;
+  platform::Map<std::string> FiscalizationData;
+
+  // What a call that did not reach an answer leaves.
+  static ConfirmationIssuedBill Failed() {
+    ConfirmationIssuedBill c;
+    c.Error = -1;
+    return c;
+  }
+  friend bool operator==(const ConfirmationIssuedBill&, const ConfirmationIssuedBill&) = default;
+};
+
 // The hotel room charged on a bill.
 struct IssuedBillRoomInfo {
   std::string RoomId;

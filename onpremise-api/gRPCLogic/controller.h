@@ -103,7 +103,7 @@ class Controller final : public Seams::CloudLink {
   void DisableIntervalSyncing() override;
   // A fresh stop signal for the interval scheduler, replacing the last: a context that is done once
   // DisableIntervalSyncing runs.
-  platform::Context NewIntervalSyncingSignal();
+  platform::Context NewIntervalSyncingSignal() override;
   // True while a stream attempt runs.
   bool IsSyncingEnabled() const { return syncingEnabled_.load(); }
   void ClearSyncingEnabled() override { syncingEnabled_.store(false); }
@@ -217,6 +217,41 @@ class Controller final : public Seams::CloudLink {
   // "not available" until the remote operations are built.
   platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
       const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
+
+  // ---- the periodic pass (sync.cpp) and the open-bill merge (merge.cpp) ----
+  //
+  // The caller's pass runs them in this order: GetBillsFromOtherCashRegistersSync, SyncWithCloud, then,
+  // under the business logic's sync lock, its deletions and JoinOpenTabsAndTablesLocalGrpc.
+
+  platform::Result<void> GetBillsFromOtherCashRegistersSync(const platform::Context& ctx) override;
+  platform::Result<Seams::ReceivedOpenTabs> SyncWithCloud(const platform::Context& ctx, bool sendToAll) override;
+  // Every open table, open bill and split payment of this register for the cloud's picture; every failure
+  // is returned unreported.
+  platform::Result<Seams::ReceivedOpenTabs> SendUpdatedOpenTabsAndProcessPayments(const platform::Context& ctx,
+                                                                                 bool sendToAll);
+  // The time events since the stored watermark for the cloud's; the reply's events and watermark stored.
+  platform::Result<void> SyncEmployeeTimeEvents(const platform::Context& ctx);
+  platform::Result<void> JoinOpenTabsAndTablesLocalGrpc(const platform::Context& ctx,
+                                                        const platform::List<DataStructures::OrderBill>& bills,
+                                                        const platform::List<DataStructures::OpenTable>& tables) override;
+
+  // ---- issued bills to and from the cloud (bill_operations.cpp) ----
+
+  Seams::SentIssuedBill SendIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill) override;
+  platform::Result<DataStructures::IssuedBill> SendBillOwnConsumption(const platform::Context& ctx,
+                                                                      const DataStructures::IssuedBill& bill) override;
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
+      const platform::Context& ctx, const std::string& billCode) override;
+  // The other registers' issued bills since `since`, page by page (a page of exactly 1000 means another
+  // follows), each page merged into the store before the next is asked for.
+  platform::Result<void> GetBillsFromOtherCashRegisters(const platform::Context& ctx, platform::Time since);
+  // The same after the issued bill `lastId`, moving the stored last sync id.
+  platform::Result<void> GetBillsFromOtherCashRegistersById(const platform::Context& ctx,
+                                                            const platform::ObjectId& lastId);
+  // The issued bills changed between `since` and now, in one push (also when there are none).
+  platform::Result<void> SendUpdatedBills(const platform::Context& ctx, platform::Time since);
+  // Every issued bill the cloud holds, merged into the store.
+  platform::Result<void> GetBillsFromCloud(const platform::Context& ctx);
 
   // ---- full refresh (refresh.cpp) ----
   //

@@ -113,6 +113,35 @@ platform::Result<platform::List<DataStructures::DepositSpecification>> AbsentClo
   return platform::Fail(NotAvailable(kCloudLink, "GetDepositSpecificationsArrayGrpc"));
 }
 
+platform::Context AbsentCloud::NewIntervalSyncingSignal() {
+  // Without a link nothing could ever stop the scheduler, so its signal is already given.
+  auto [ctx, stop] = platform::Context::Background().WithCancel();
+  stop();
+  return ctx;
+}
+platform::Result<void> AbsentCloud::GetBillsFromOtherCashRegistersSync(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetBillsFromOtherCashRegistersSync"));
+}
+platform::Result<ReceivedOpenTabs> AbsentCloud::SyncWithCloud(const platform::Context&, bool) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncWithCloud"));
+}
+platform::Result<void> AbsentCloud::JoinOpenTabsAndTablesLocalGrpc(const platform::Context&,
+                                                                   const platform::List<DataStructures::OrderBill>&,
+                                                                   const platform::List<DataStructures::OpenTable>&) {
+  return platform::Fail(NotAvailable(kCloudLink, "JoinOpenTabsAndTablesLocalGrpc"));
+}
+SentIssuedBill AbsentCloud::SendIssuedBill(const platform::Context&, const DataStructures::IssuedBill&) {
+  return {DataStructures::ConfirmationIssuedBill::Failed(), NotAvailable(kCloudLink, "SendIssuedBill")};
+}
+platform::Result<DataStructures::IssuedBill> AbsentCloud::SendBillOwnConsumption(const platform::Context&,
+                                                                                 const DataStructures::IssuedBill&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SendBillOwnConsumption"));
+}
+platform::Result<platform::List<DataStructures::IssuedBill>> AbsentCloud::GetIssuedBillsByCodeFromCloud(
+    const platform::Context&, const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetIssuedBillsByCodeFromCloud"));
+}
+
 namespace {
 
 class AbsentPrinting final : public PrintDispatcher {

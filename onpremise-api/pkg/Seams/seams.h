@@ -77,6 +77,21 @@ struct BuyersDeltaPage {
   std::string NextPageToken;
 };
 
+// The cloud's answer to an issued bill sent for signing. A failed call (or a bill that does not encode)
+// carries the error and the code -1 with an empty message and no fiscal codes; otherwise no error and
+// the cloud's code, message and fiscal codes, whatever the code.
+struct SentIssuedBill {
+  DataStructures::ConfirmationIssuedBill Confirmation;
+  platform::Error Err;
+};
+
+// What one open-tab exchange brought back: the cloud's open bills, open tables and split payments.
+struct ReceivedOpenTabs {
+  platform::List<DataStructures::OrderBill> Bills;
+  platform::List<DataStructures::OpenTable> Tables;
+  platform::List<DataStructures::ProcessPayments> ProcessPayments;
+};
+
 class CloudLink {
  public:
   virtual ~CloudLink() = default;
@@ -189,6 +204,33 @@ class CloudLink {
   // cloud's cash-ups of the day (possibly none). A failed call is reported and returned.
   virtual platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
       const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) = 0;
+  // ---- the periodic pass and the interval scheduler ----
+  //
+  // A fresh stop signal for the interval scheduler, replacing the last: a context that is done once
+  // DisableIntervalSyncing runs.
+  virtual platform::Context NewIntervalSyncingSignal() = 0;
+  // Downloads the issued bills the other cash registers made since the stored last sync time (storing now
+  // first when none is stored). The answer is the read of that time; the download reports its own failures.
+  virtual platform::Result<void> GetBillsFromOtherCashRegistersSync(const platform::Context& ctx) = 0;
+  // Pushes what changed here since the last sync (archived bills, removed lines, changed issued bills),
+  // exchanges every open bill, table and split payment of this register for the cloud's picture, and
+  // exchanges employee time events. Nothing is merged here; an error means the answer is not to be used.
+  virtual platform::Result<ReceivedOpenTabs> SyncWithCloud(const platform::Context& ctx, bool sendToAll) = 0;
+  // Merges the cloud's open bills and tables into the store; the caller holds the sync lock.
+  virtual platform::Result<void> JoinOpenTabsAndTablesLocalGrpc(const platform::Context& ctx,
+                                                                const platform::List<DataStructures::OrderBill>& bills,
+                                                                const platform::List<DataStructures::OpenTable>& tables) = 0;
+
+  // ---- issued bills to and from the cloud ----
+  //
+  // Sends an issued bill for fiscal signing.
+  virtual SentIssuedBill SendIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill) = 0;
+  // Sends an own-consumption bill; answers the cloud's version of it. A refusal fails with the cloud's text.
+  virtual platform::Result<DataStructures::IssuedBill> SendBillOwnConsumption(const platform::Context& ctx,
+                                                                              const DataStructures::IssuedBill& bill) = 0;
+  // The cloud's issued bills of one bill code; nothing is stored.
+  virtual platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
+      const platform::Context& ctx, const std::string& billCode) = 0;
 };
 
 // ---- printing and texts ----
@@ -265,7 +307,17 @@ class AbsentCloud : public CloudLink {
   platform::Result<void> CreateOrUpdateDepositSpecification(
       const platform::Context& ctx, const TarnoEndpointAPI_gRPC::DepositSpecification& deposit) override;
   platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
-      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
+      const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;  platform::Context NewIntervalSyncingSignal() override;
+  platform::Result<void> GetBillsFromOtherCashRegistersSync(const platform::Context& ctx) override;
+  platform::Result<ReceivedOpenTabs> SyncWithCloud(const platform::Context& ctx, bool sendToAll) override;
+  platform::Result<void> JoinOpenTabsAndTablesLocalGrpc(const platform::Context& ctx,
+                                                        const platform::List<DataStructures::OrderBill>& bills,
+                                                        const platform::List<DataStructures::OpenTable>& tables) override;
+  SentIssuedBill SendIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill) override;
+  platform::Result<DataStructures::IssuedBill> SendBillOwnConsumption(const platform::Context& ctx,
+                                                                      const DataStructures::IssuedBill& bill) override;
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
+      const platform::Context& ctx, const std::string& billCode) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
