@@ -323,10 +323,13 @@ Result<void> Controller::GetDepositSpecificationConfigurationGrpc(const Context&
   });
 }
 
-// The store of daily cash-ups comes with its own work; until then the data set is left out (its failure
-// never stops a refresh) and nothing is fetched.
-Result<void> Controller::GetDepositSpecificationGrpc(const Context&, const std::string&) {
-  return Fail(Seams::NotAvailable("cloud link", "GetDepositSpecificationGrpc"));
+// The request goes empty: the refresh only takes the cloud's cash-ups of the day, it sends none.
+Result<void> Controller::GetDepositSpecificationGrpc(const Context& ctx, const std::string& database) {
+  auto span = StartSpan(ctx, "GetDepositSpecificationGrpc", kSpanType);
+  auto reply = fetch(span.Ctx(), "GetDepositSpecificationsForToday", &Client::GetDepositSpecificationsForToday);
+  if (!reply) return Fail(reply.error());
+  return written(TarnoGrpcToStruct::ConvertDepositSpecifications(span.Ctx(), reply->deposit_specifications()),
+                 [&](const auto& records) { return db_->CreateDepositSpecifications(span.Ctx(), records, database); });
 }
 
 Result<void> Controller::GetCashRegisterNoticesGrpc(const Context& ctx, const std::string& database) {

@@ -178,6 +178,30 @@ TEST_F(LoadersTest, ABuyerPageWithoutBuyersStillCarriesItsToken) {
   EXPECT_EQ(request.page_token(), "this");
 }
 
+TEST_F(LoadersTest, TodaysCashUpsComeFromAnEmptyRequestAndLandInTheSet) {
+  const std::string employee = "0000000000000000000000e1";
+  pb::DepositSpecifications reply;
+  auto* spec = reply.add_deposit_specifications();
+  spec->set_id("0000000000000000000000d1");
+  spec->set_created_by(employee);
+  spec->set_last_edited_by(employee);
+  spec->set_created_at(platform::Time::Now().UnixMilli());
+  spec->mutable_data()->set_created_by(employee);
+  spec->mutable_data()->set_last_edited_by(employee);
+  spec->mutable_data()->set_start_amount(50'000'000);
+  cloud_->SetReply("GetDepositSpecificationsForToday", reply);
+
+  ASSERT_TRUE(link_->GetDepositSpecificationGrpc(ctx_, kSet));
+  EXPECT_EQ(cloud_->CallsTo("GetDepositSpecificationsForToday")
+                .back()
+                .Request<pb::DepositSpecifications>()
+                .deposit_specifications_size(),
+            0);
+  auto stored = db_->GetDepositSpecificationById(ctx_, kSet, Id("0000000000000000000000d1"));
+  ASSERT_TRUE(stored) << stored.error().Message();
+  EXPECT_EQ(stored->Data.StartAmount, 50'000'000);
+}
+
 TEST_F(LoadersTest, AnEmptyNoticeListRemovesEveryNoticeOfTheSet) {
   DataStructures::CashRegisterNotice notice;
   notice.Id = Id("0000000000000000000000a9");
