@@ -171,6 +171,11 @@ TEST_F(RegistrationRoutesTest, AdoptionDownloadsTheCatalogueThatTheRoutesThenSer
   EXPECT_EQ(reply.status, 200u);
   EXPECT_NE(reply.body.find(R"("adopted":true,"errors":[],"successful_first_download":true)"), std::string::npos)
       << reply.body;
+  reply = get("/products/");
+  EXPECT_EQ(reply.status, 200u);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NE(reply.body.find("\"Product " + std::to_string(i) + "\""), std::string::npos) << reply.body;
+  }
   reply = get("/vat_groups/");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_NE(reply.body.find(std::string(fake_cloud::kCatalogueVatGroupName)), std::string::npos) << reply.body;
