@@ -237,15 +237,31 @@ class Controller final : public Seams::CloudLink {
 
   // ---- issued bills to and from the cloud (bill_operations.cpp) ----
 
+  //
+  // Failed calls and conversion failures of received or pushed bill lists are reported and returned (the
+  // lookup by code leaves its conversion failure to the converter's own report); store failures and the
+  // conversion failure of one outgoing bill are returned unreported.
+
+  // The cloud's confirmation of the bill: its code, message and fiscal data, with no error whatever the
+  // code. A bill that does not convert, a failed call or fiscal data that are not a JSON object of texts
+  // give ConfirmationIssuedBill::Failed() (code -1) beside the error.
   Seams::SentIssuedBill SendIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill) override;
+  // The cloud's version of the bill; a refusal (non-zero code) fails, unreported, with the cloud's message
+  // as the error's text.
   platform::Result<DataStructures::IssuedBill> SendBillOwnConsumption(const platform::Context& ctx,
                                                                       const DataStructures::IssuedBill& bill) override;
   platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
       const platform::Context& ctx, const std::string& billCode) override;
   // The other registers' issued bills since `since`, page by page (a page of exactly 1000 means another
-  // follows), each page merged into the store before the next is asked for.
+  // follows, asked from the page's timestamp), each page merged into the store before the next is asked
+  // for. Each page's timestamp becomes the stored last sync time only once its bills are merged; an empty
+  // page writes nothing. A full page whose timestamp is not past the one asked from stops the download
+  // with a reported error. A failure on a later page keeps what the earlier pages stored.
   platform::Result<void> GetBillsFromOtherCashRegisters(const platform::Context& ctx, platform::Time since);
-  // The same after the issued bill `lastId`, moving the stored last sync id.
+  // The same after the issued bill `lastId` (the zero id: from the start), each page asked after the last
+  // bill of the one before. Once a page is merged its last bill's id becomes the stored last sync id and
+  // its last edit (the zero time, for a bill from the cloud) the stored last sync time. A full page whose
+  // last id is not past the one asked after stops the download with a reported error.
   platform::Result<void> GetBillsFromOtherCashRegistersById(const platform::Context& ctx,
                                                             const platform::ObjectId& lastId);
   // The issued bills changed between `since` and now, in one push (also when there are none).
@@ -401,8 +417,6 @@ class Controller final : public Seams::CloudLink {
 
   // ---- the full refresh (refresh.cpp, loaders.cpp) ----
 
-  // The issued bills of the other cash registers after `lastId`, for a reassigned installation.
-  platform::Result<void> pullReassignedBills(const platform::Context& ctx, const platform::ObjectId& lastId);
   // The refresh's steps from the fetch of the cash register on, with the refresh lock held.
   platform::Result<platform::List<std::string>> refreshLocked(const platform::Context& ctx);
   // Calls `method` with an empty request; a failure is reported and returned.

@@ -159,7 +159,7 @@ Result<Labels> Controller::refreshLocked(const Context& ctx) {
     tasks.emplace_back([&] {
       auto lastId = db_->GetCashRegisterLastSyncId(ctx);
       if (!lastId && !lastId.error().Is(InternalErrors::ErrNotFound)) failures.Add(kBillsFromCloud);
-      auto pulled = pullReassignedBills(ctx, lastId ? *lastId : platform::ObjectId());
+      auto pulled = GetBillsFromOtherCashRegistersById(ctx, lastId ? *lastId : platform::ObjectId());
       if (!pulled) {
         failures.Add(kBillsFromCloud);
         return;
@@ -228,12 +228,6 @@ Result<Labels> Controller::refreshLocked(const Context& ctx) {
   }
   if (!first.Empty()) return Fail(first);
   return labels;
-}
-
-// The download of other registers' issued bills comes with the bill operations; until then a reassigned
-// installation lists "BillsFromCloud" and keeps its current set.
-Result<void> Controller::pullReassignedBills(const Context&, const platform::ObjectId&) {
-  return Fail(Seams::NotAvailable("cloud link", "GetBillsFromOtherCashRegistersById"));
 }
 
 }  // namespace gRPCLogic

@@ -294,8 +294,9 @@ TEST_F(RefreshTest, ReassignedInstallationWithoutItsBillsKeepsItsSetAndPullsAgai
   counter->set_year("2026");
   counter->set_value(40);
   cloud_->SetReply("GetCounters", counters);
+  cloud_->SetStatus("GetUpdatedBillsFromCloudById", kDown);
 
-  // Issued bills of the other registers cannot be pulled yet: listed, recorded, nothing swapped.
+  // Issued bills of the other registers cannot be pulled: listed, recorded, nothing swapped.
   EXPECT_EQ(Refresh(), Labels{"BillsFromCloud"});
   EXPECT_EQ(Installation().Errors, Labels{"BillsFromCloud"});
   EXPECT_FALSE(Installation().DownloadedReassignedData);
@@ -304,6 +305,30 @@ TEST_F(RefreshTest, ReassignedInstallationWithoutItsBillsKeepsItsSetAndPullsAgai
   auto stored = db_->GetCounter(ctx_, "2026", 1, "default");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->Value, 40);
+
+  // Pulled the next time: from the last bill already held, then marked done and swapped in.
+  ASSERT_TRUE(db_->UpdateCashRegisterLastSyncId(ctx_, Id("0000000000000000000000b7")));
+  pb::IssuedBills bills;
+  auto* bill = bills.add_issuedbills();
+  bill->set_id("0000000000000000000000b8");
+  bill->set_uuid("reassigned-bill");
+  bill->set_certificate_id("0000000000000000000000ce");
+  bill->set_logo_id("00000000000000000000001a");
+  bill->mutable_employee()->set_id("0000000000000000000000e1");
+  bill->mutable_employee()->mutable_employee_permission_group()->set_id("0000000000000000000000e2");
+  cloud_->SetStatus("GetUpdatedBillsFromCloudById", grpc::Status::OK);
+  cloud_->SetReply("GetUpdatedBillsFromCloudById", bills);
+  const auto before = platform::Time::Now();
+  EXPECT_TRUE(Refresh().empty());
+  auto asked = cloud_->CallsTo("GetUpdatedBillsFromCloudById");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().Request<pb::SyncCashRegisterBillId>().id(), "0000000000000000000000b7");
+  EXPECT_TRUE(db_->GetIssuedBillById(ctx_, "reassigned-bill"));
+  auto lastSync = db_->GetCashRegisterLastSyncTime(ctx_);
+  ASSERT_TRUE(lastSync);
+  EXPECT_GE(*lastSync, before.Add(-1s));  // the refresh's own mark over the page's zero time
+  EXPECT_TRUE(Installation().DownloadedReassignedData);
+  EXPECT_EQ(CurrentSet(), kSpare);
 }
 
 }  // namespace
