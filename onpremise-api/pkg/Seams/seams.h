@@ -90,6 +90,9 @@ struct ReceivedOpenTabs {
   platform::List<DataStructures::OrderBill> Bills;
   platform::List<DataStructures::OpenTable> Tables;
   platform::List<DataStructures::ProcessPayments> ProcessPayments;
+  // The local open bills that could not be converted and so were not sent: the cloud's picture lacks
+  // them, so their absence from Bills is no removal, and the deletion of stale open bills must spare them.
+  platform::List<std::string> UnsentBillUuids;
 };
 
 class CloudLink {
