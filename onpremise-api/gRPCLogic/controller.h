@@ -226,7 +226,8 @@ class Controller final : public Seams::CloudLink {
   platform::Result<void> GetBillsFromOtherCashRegistersSync(const platform::Context& ctx) override;
   platform::Result<Seams::ReceivedOpenTabs> SyncWithCloud(const platform::Context& ctx, bool sendToAll) override;
   // Every open table, open bill and split payment of this register for the cloud's picture; every failure
-  // is returned unreported.
+  // is returned unreported. An open bill that does not convert is reported, left out of the request and
+  // named in UnsentBillUuids, so that the round's deletion spares it.
   platform::Result<Seams::ReceivedOpenTabs> SendUpdatedOpenTabsAndProcessPayments(const platform::Context& ctx,
                                                                                  bool sendToAll);
   // The time events since the stored watermark for the cloud's; the reply's events and watermark stored.
