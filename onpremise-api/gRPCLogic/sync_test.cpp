@@ -58,8 +58,8 @@ std::vector<std::string> methodsOf(const std::vector<fake_cloud::FakeCloudCall>&
   return out;
 }
 
-// The calls of one pass, in order (SendUpdatedBills makes none while the issued-bill push is not built).
-const std::vector<std::string> kPassCalls = {"SyncDeletedBillData", "SendDeletedProductsData",
+// The calls of one pass, in order.
+const std::vector<std::string> kPassCalls = {"SyncDeletedBillData", "SendDeletedProductsData", "SendUpdatedBillsV2",
                                             "SyncOpenTabsAndProcessPayments", "SendEmployeeTimeEvents"};
 
 class SyncPassTest : public FaultyStoreLinkTest {
@@ -210,9 +210,9 @@ TEST_F(SyncPassTest, AFailureEndsThePassWhereItHappensAndIsReportedOnlyWhereItsS
       {"archived bills", "SyncDeletedBillData", away, nullptr, {"SyncDeletedBillData"}, 1},
       {"removed lines", "SendDeletedProductsData", away, nullptr, {"SyncDeletedBillData", "SendDeletedProductsData"}, 0},
       {"open tabs", "SyncOpenTabsAndProcessPayments", away, nullptr,
-       {"SyncDeletedBillData", "SendDeletedProductsData", "SyncOpenTabsAndProcessPayments"}, 0},
+       {"SyncDeletedBillData", "SendDeletedProductsData", "SendUpdatedBillsV2", "SyncOpenTabsAndProcessPayments"}, 0},
       {"open tabs reply", "SyncOpenTabsAndProcessPayments", grpc::Status::OK, &badTabs,
-       {"SyncDeletedBillData", "SendDeletedProductsData", "SyncOpenTabsAndProcessPayments"}, 0},
+       {"SyncDeletedBillData", "SendDeletedProductsData", "SendUpdatedBillsV2", "SyncOpenTabsAndProcessPayments"}, 0},
       {"time events", "SendEmployeeTimeEvents", away, nullptr, kPassCalls, 0},
       // The converter reports the event it could not read.
       {"time events reply", "SendEmployeeTimeEvents", grpc::Status::OK, &badTimes, kPassCalls, 1},
@@ -243,6 +243,13 @@ TEST_F(SyncPassTest, AFailureEndsThePassWhereItHappensAndIsReportedOnlyWhereItsS
   // No failed time-event exchange moved the watermark or told the front ends.
   EXPECT_FALSE(db_->GetEmployeeTimeEventLastSyncTime(ctx_));
   EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(SyncPassTest, AFailedPushOfChangedIssuedBillsDoesNotEndThePass) {
+  cloud_->SetStatus("SendUpdatedBillsV2", grpc::Status(grpc::StatusCode::UNAVAILABLE, "cloud away"));
+  before_ = cloud_->Calls().size();
+  EXPECT_TRUE(link_->SyncWithCloud(ctx_, false));
+  EXPECT_EQ(methodsOf(passCalls()), kPassCalls);
 }
 
 TEST_F(SyncPassTest, TimeEventsGoFromTheWatermarkAndTheCloudsEventsAndWatermarkAreStored) {
@@ -302,8 +309,12 @@ TEST_F(SyncPassTest, TheDownloadOfOtherRegistersBillsStartsNowOnAFreshStore) {
   EXPECT_LE(platform::Time::Now().Unix() - stored->Unix(), 5);
 
   // From then on the stored time is used and kept; the download's own failure is not the answer.
+  cloud_->SetStatus("GetUpdatedBillsFromCloud", grpc::Status(grpc::StatusCode::UNAVAILABLE, "cloud away"));
   EXPECT_TRUE(link_->GetBillsFromOtherCashRegistersSync(ctx_));
   EXPECT_EQ(db_->GetCashRegisterLastSyncTime(ctx_).value_or(platform::Time()), *stored);
+  auto asked = cloud_->CallsTo("GetUpdatedBillsFromCloud");
+  ASSERT_EQ(asked.size(), 2u);
+  for (const auto& call : asked) EXPECT_EQ(call.Request<pb::SyncCashRegisterBill>().timestamp(), stored->Unix());
 }
 
 }  // namespace
