@@ -270,6 +270,12 @@ class Controller final : public Seams::CloudLink {
   // Every issued bill the cloud holds, merged into the store.
   platform::Result<void> GetBillsFromCloud(const platform::Context& ctx);
 
+  // ---- buyers by tax number and returnable packaging ----
+
+  // ---- delivery platform and reservations ----
+
+  // ---- other remote operations and pushes ----
+
   // ---- full refresh (refresh.cpp) ----
   //
   // One refresh at a time (the shared refresh lock, tried without waiting: ErrAlreadyInProgress). It runs
@@ -412,6 +418,8 @@ class Controller final : public Seams::CloudLink {
   platform::Result<CommandResult> refreshAll(const platform::Context& ctx);
   platform::Result<CommandResult> updateDataOnCashRegister(const platform::Context& ctx);
   platform::Result<CommandResult> processPayment(const platform::Context& ctx, const std::string& payload);
+  // ---- print, lookup and record commands ----
+
   // Keeps the lines whose removal here came before their last edit.
   platform::List<DataStructures::OrderProducts> withoutRemovedLines(const platform::Context& ctx,
                                                                    platform::List<DataStructures::OrderProducts> lines);

@@ -142,6 +142,12 @@ platform::Result<platform::List<DataStructures::IssuedBill>> AbsentCloud::GetIss
   return platform::Fail(NotAvailable(kCloudLink, "GetIssuedBillsByCodeFromCloud"));
 }
 
+// ---- buyers by tax number and returnable packaging ----
+
+// ---- delivery platform and reservations ----
+
+// ---- other remote operations and pushes ----
+
 namespace {
 
 class AbsentPrinting final : public PrintDispatcher {

@@ -234,6 +234,12 @@ class CloudLink {
   // The cloud's issued bills of one bill code; nothing is stored.
   virtual platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
       const platform::Context& ctx, const std::string& billCode) = 0;
+
+  // ---- buyers by tax number and returnable packaging ----
+
+  // ---- delivery platform and reservations ----
+
+  // ---- other remote operations and pushes ----
 };
 
 // ---- printing and texts ----
@@ -321,6 +327,12 @@ class AbsentCloud : public CloudLink {
                                                                       const DataStructures::IssuedBill& bill) override;
   platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
       const platform::Context& ctx, const std::string& billCode) override;
+
+  // ---- buyers by tax number and returnable packaging ----
+
+  // ---- delivery platform and reservations ----
+
+  // ---- other remote operations and pushes ----
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();
