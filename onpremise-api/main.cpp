@@ -160,7 +160,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
       .syncWithCloud = [c = *logic](const platform::Context& ctx, bool sendToAll) {
         return c->SyncDataWithCloud(ctx, sendToAll);
       },
-      .startIntervalSync = [c = *logic](const platform::Context& ctx) { (void)c->StartIntervalChecking(ctx); },
+      .startIntervalSync = [c = *logic](const platform::Context& ctx) { c->StartIntervalChecking(ctx); },
       .printWoltOrder = {},
       .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
                     [c = *logic](const platform::Context& ctx) { return c->DeleteOrphanedBillsAndTables(ctx); }},

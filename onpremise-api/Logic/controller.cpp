@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "libs/platform/sentry/client.h"
@@ -17,7 +16,8 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "interval scheduler and sync round, order-number slips, slip printing";
+    "order-number slips, slip printing, the scheduler's delivery-order, packaging, issued-bill and forecourt "
+    "steps";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));
@@ -107,20 +107,6 @@ platform::Result<void> Controller::InitPaymentProvider(const platform::Context& 
   }
   posIntegration.store(std::move(chosen));
   return {};
-}
-
-void Controller::EnableIntervalChecking(const platform::Context& ctx) {
-  // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
-  // deadline-bound background task.
-  std::thread([this, ctx = ctx.Detached()] { (void)StartIntervalChecking(ctx); }).detach();
-}
-
-platform::Result<void> Controller::StartIntervalChecking(const platform::Context&) {
-  return platform::Fail(Seams::NotAvailable("interval scheduler", "StartIntervalChecking"));
-}
-
-platform::Result<void> Controller::SyncDataWithCloud(const platform::Context&, bool) {
-  return platform::Fail(Seams::NotAvailable("cloud sync round", "SyncDataWithCloud"));
 }
 
 platform::Result<std::string> Controller::currentDatabase(const platform::Context& ctx) {

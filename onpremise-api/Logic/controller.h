@@ -48,6 +48,7 @@
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/Logic/scheduler_ticks.h"
 #include "onpremise-api/Logic/tickets.h"
 #include "onpremise-api/pkg/HTMLGenerator/header.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
@@ -139,13 +140,51 @@ class Controller {
   // The provider in use; empty until a choice has succeeded.
   std::shared_ptr<PaymentProvider::PaymentProvider> PoSIntegration() const { return posIntegration.load(); }
 
-  // Starts StartIntervalChecking with `ctx` as a background task and returns at once.
+  // ---- interval scheduler and cloud sync round (scheduler.cpp, sync_round.cpp) ----
+  //
+  // The scheduler is the service's clock-driven background work. One run at a time: a start that finds
+  // one running sends the journals and returns. A run starts only for an adopted installation whose first
+  // download succeeded, with its cash register enabled and (when USE_WRAPPER is exactly "true") the
+  // local wrapper process answering 200 to the active-database post; it then works every minute and
+  // every three minutes until the cloud link's stop signal (DisableIntervalSyncing) or the controller's
+  // destruction. Step results are ignored: nothing but the stop ends the loop.
+  //
+  // The sync round pushes local changes and replaces the open bills, tables and split payments with the
+  // cloud's picture under the sync lock; rounds run one after another, never at once, and the
+  // sync-in-progress flag holds from the first round's start to the last one's end.
+  //
+  // Lifetime: the destructor stops a running loop and waits for every scheduler run and every task it
+  // started, whichever thread runs them.
+
+  // Starts StartIntervalChecking with `ctx` on a thread of its own and returns at once.
   void EnableIntervalChecking(const platform::Context& ctx);
-  // The interval scheduler; it comes with its own package and answers "not available" until then.
-  platform::Result<void> StartIntervalChecking(const platform::Context& ctx);
-  // The cloud sync round (the flag asks the cloud to send the result to every cash register); it comes
-  // with the cloud link's data work and answers "not available" until then.
+  // Runs the scheduler on the calling thread until it is stopped (see above); every step uses `ctx`.
+  void StartIntervalChecking(const platform::Context& ctx);
+  // The number of one-minute ticks between two sync rounds from the duration text of
+  // PERIODIC_CLOUD_SYNC_INTERVAL ("5m", "1h30m", "150s"): its whole minutes, and 1 when the text is no
+  // duration (empty, a bare number) or is below two minutes.
+  static std::int64_t periodicCloudSyncEveryTicks(std::string_view text);
+  // One sync round (the flag asks the cloud to send the result to every cash register). Success at once
+  // while the cloud is not connected; the push's error otherwise, with the store left alone. Nothing
+  // after a successful push fails the round.
+  platform::Result<void> SyncCloudFunction(const platform::Context& ctx, bool sendToAll);
+  // The catch-up on demand: unsent buyers, unsent issued bills, buyers (the first failure among them is
+  // returned and ends it), then one sync round (its result ignored), then the card-terminal provider
+  // choice, whose result is returned.
   platform::Result<void> SyncDataWithCloud(const platform::Context& ctx, bool sendToAll);
+  // With the Wolt integration on in the catalogue set in use: refreshes the stored active delivery
+  // orders from the cloud and tells the front ends ("refresh_wolt_orders"). Nothing happens when the
+  // configuration can't be read or the integration is off.
+  void UpdateWoltOrders(const platform::Context& ctx);
+
+  // For tests: where the scheduler's ticks come from (the steady one-minute and three-minute tickers by
+  // default), and the base address of the local wrapper process ("http://127.0.0.1:80" by default). Set
+  // before any scheduler run starts.
+  void SetIntervalTicksForTesting(IntervalTicksFactory ticks) { intervalTicks = std::move(ticks); }
+  void SetWrapperAddressForTesting(std::string baseUrl) { wrapperAddress = std::move(baseUrl); }
+
+  // Stops a running scheduler loop and waits for the scheduler's runs and tasks.
+  ~Controller();
 
   // ---- register settings (register.cpp) ----
   //
@@ -1294,6 +1333,38 @@ class Controller {
   // The catch-up after the link came back, as a background task (link_status.cpp).
   void startSync(const platform::Context& ctx);
 
+  // ---- the scheduler's own steps (scheduler.cpp, scheduler_steps.cpp) ----
+
+  // A hold on the controller for a scheduler run or a task it starts; empty once the destructor has
+  // begun. The destructor waits until every hold is released.
+  using SchedulerHold = std::shared_ptr<void>;
+  SchedulerHold holdScheduler();
+  // The scheduler's body, run under a hold.
+  void runIntervalChecking(const platform::Context& ctx);
+  // The start conditions past the running flag: installation, register status, cash register,
+  // active-database record and the wrapper handshake. True when the scheduler may run.
+  bool intervalCheckingMayStart(const platform::Context& ctx);
+  // The work of one tick of each ticker; `minute` counts the one-minute ticks of this run.
+  void oneMinuteWork(const platform::Context& ctx, std::int64_t& minute, std::int64_t everyTicks);
+  void threeMinuteWork(const platform::Context& ctx);
+
+  // Steps whose collaborators are not built yet; each answers "not available" (scheduler_steps.cpp).
+  //
+  // Replaces the stored active delivery orders with the cloud's.
+  platform::Result<void> GetActiveWoltOrders(const platform::Context& ctx);
+  // Push the unsent returnable-packaging records, and the unsent returnable-packaging bills.
+  platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx);
+  platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx);
+  // Sends again the stored issued bills not sent yet and older than `age`.
+  platform::Result<void> CheckForUnsentIssuedBills(const platform::Context& ctx, platform::Duration age);
+  // Purges synced issued bills past their retention.
+  platform::Result<void> DeleteSyncedBillsOlderThanRetention(const platform::Context& ctx);
+  // Forecourt: makes or keeps the forecourt client; pushes changed fuel prices to the forecourt; sends
+  // the station's state to the cloud.
+  platform::Result<void> InitDOMSController(const platform::Context& ctx);
+  platform::Result<void> syncFuelPumpPrices(const platform::Context& ctx);
+  platform::Result<void> syncDomsGasStationState(const platform::Context& ctx);
+
  public:
   // ---- for tests ----
   // Ends the process with a status (ResetCashRegister); the default flushes the output and exits.
@@ -1328,6 +1399,26 @@ class Controller {
     std::vector<PendingJournalWriter> writers;
     bool draining = false;
   } journalQueue;
+
+  // The scheduler's runs and tasks, for the destructor: how many holds are out, whether the destructor
+  // has begun, and how to stop the loop that runs (empty when none runs).
+  struct SchedulerRuns {
+    std::mutex mutex;
+    std::condition_variable released;
+    int holds = 0;
+    bool closing = false;
+    platform::CancelFunc stopLoop;
+  };
+  std::shared_ptr<SchedulerRuns> schedulerRuns = std::make_shared<SchedulerRuns>();
+  // The scheduler runs: read and written only under the interval-checking lock of the status object.
+  bool isIntervalCheckingEnabled = false;
+  IntervalTicksFactory intervalTicks = [] { return NewSteadyIntervalTicks(); };
+  std::string wrapperAddress = "http://127.0.0.1:80";
+  // Sync rounds one at a time; the rounds started and not ended (waiting ones included), under
+  // syncRoundsMutex, keep the sync-in-progress flag up.
+  std::mutex syncRoundMutex;
+  std::mutex syncRoundsMutex;
+  int syncRounds = 0;
 };
 
 // The controller with its collaborators, empty seams filled with their absent forms (one console line
