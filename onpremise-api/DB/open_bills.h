@@ -148,10 +148,10 @@ class OpenBills {
   virtual platform::Result<platform::List<DataStructures::OrderBill>> UpdateBillsAfterSplitting(
       const platform::Context& ctx, const platform::List<DataStructures::OrderBill>& bills,
       const platform::ObjectId& tableId) = 0;
-  // Deletes every open bill last edited at or before `time` (as instants) with its index entry; open
-  // tables stay. Unreported.
-  virtual platform::Result<void> DeleteAllOpenTabsBeforeDate(const platform::Context& ctx,
-                                                             const platform::Time& time) = 0;
+  // Deletes every open bill last edited at or before `time` (as instants) with its index entry, except
+  // the bills whose uuid `spared` lists; open tables stay. Unreported.
+  virtual platform::Result<void> DeleteAllOpenTabsBeforeDate(const platform::Context& ctx, const platform::Time& time,
+                                                             const platform::List<std::string>& spared) = 0;
   // Replaces all open bills, open tables and the table index. Unreported.
   virtual platform::Result<void> ReplaceOpenTabsAndTables(const platform::Context& ctx,
                                                           const platform::List<DataStructures::OpenTable>& tables,

@@ -55,7 +55,8 @@ Result<void> Controller::SyncCloudFunction(const Context& outer, bool sendToAll)
   // The cloud's picture replaces what was here when the round began; bills edited since survive. Routes
   // that change bills hold the same lock, so none sees the bills half replaced.
   syncMutex.Lock();
-  (void)db->DeleteAllOpenTabsBeforeDate(ctx, startedAt);
+  // A bill the exchange could not send is missing from the cloud's picture only for that reason.
+  (void)db->DeleteAllOpenTabsBeforeDate(ctx, startedAt, received->UnsentBillUuids);
   (void)db->DeleteAllProcessPaymentsBeforeDate(ctx, startedAt);
   (void)db->CreateProcessPayments(ctx, received->ProcessPayments);
   (void)grpc->JoinOpenTabsAndTablesLocalGrpc(ctx, received->Bills, received->Tables);

@@ -110,6 +110,7 @@ TEST_F(SyncRoundTest, TheCloudsPictureReplacesWhatWasHereWhenTheRoundBegan) {
   StoreBill("bill-before", t.Add(-1min));
   StoreBill("bill-at", t);
   StoreBill("bill-after", t.Add(1s));
+  StoreBill("bill-unsent", t.Add(-1min));
   ASSERT_TRUE(db_->CreateProcessPayment(ctx_, Payment("bill-before", kCard, t.Add(-1min))));
   ASSERT_TRUE(db_->CreateProcessPayment(ctx_, Payment("bill-after", kCard, t.Add(1s))));
   Seams::ReceivedOpenTabs picture;
@@ -118,6 +119,7 @@ TEST_F(SyncRoundTest, TheCloudsPictureReplacesWhatWasHereWhenTheRoundBegan) {
   picture.Bills.push_back(fromCloud);
   picture.Tables.push_back(DataStructures::OpenTable{});
   picture.ProcessPayments.push_back(Payment("bill-from-cloud", kCash, t.Add(-5min)));
+  picture.UnsentBillUuids.push_back("bill-unsent");
   cloud_->received = picture;
   bool flagDuringPush = false;
   cloud_->duringSyncWithCloud = [&] { flagDuringPush = status_->GetSyncInProgress(); };
@@ -127,8 +129,9 @@ TEST_F(SyncRoundTest, TheCloudsPictureReplacesWhatWasHereWhenTheRoundBegan) {
   // Other registers' bills first, then the push (for every register), then the merge.
   EXPECT_EQ(cloud_->Calls(), (std::vector<std::string>{"GetBillsFromOtherCashRegistersSync", "SyncWithCloud(all)",
                                                         "JoinOpenTabsAndTablesLocalGrpc 1 1"}));
-  // Bills edited at or before the round's start are gone (the merge brings the cloud's); later ones stay.
-  EXPECT_EQ(StoredBills(), std::vector<std::string>{"bill-after"});
+  // Bills edited at or before the round's start are gone (the merge brings the cloud's); later ones stay,
+  // and so does a bill the push could not send, which the cloud's picture lacks for that reason only.
+  EXPECT_EQ(StoredBills(), (std::vector<std::string>{"bill-after", "bill-unsent"}));
   EXPECT_EQ(StoredPayments(), (std::vector<std::pair<std::string, std::string>>{{"bill-after", kCard.Hex()},
                                                                                 {"bill-from-cloud", kCash.Hex()}}));
   EXPECT_EQ(status_->GetLastSuccessfulSyncTime(), t);

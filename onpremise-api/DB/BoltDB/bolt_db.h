@@ -359,7 +359,8 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::OrderBill>> UpdateBillsAfterSplitting(
       const platform::Context& ctx, const platform::List<DataStructures::OrderBill>& bills,
       const platform::ObjectId& tableId) override;
-  platform::Result<void> DeleteAllOpenTabsBeforeDate(const platform::Context& ctx, const platform::Time& time) override;
+  platform::Result<void> DeleteAllOpenTabsBeforeDate(const platform::Context& ctx, const platform::Time& time,
+                                                     const platform::List<std::string>& spared) override;
   platform::Result<void> ReplaceOpenTabsAndTables(const platform::Context& ctx,
                                                   const platform::List<DataStructures::OpenTable>& tables,
                                                   const platform::List<DataStructures::OrderBill>& bills) override;

@@ -329,14 +329,15 @@ TEST_F(OpenBillStoreTest, DropBeforeTheRoundKeepsBillsEditedAfterIt) {
                         {"after", Time::Unix(1700000000, 501), true},
                         {"never", Time(), false},
                         {"same-instant-other-zone", t.In(platform::Zone::Fixed(3600)), false},
-                        {"later-other-zone", Time::Unix(1700000001).In(platform::Zone::Fixed(-3600)), true}};
+                        {"later-other-zone", Time::Unix(1700000001).In(platform::Zone::Fixed(-3600)), true},
+                        {"spared", t, true}};
   ASSERT_TRUE(db_->CreateTable(ctx_, Table(t1_)));
   for (const auto& c : cases) {
     OrderBill bill = Bill(c.uuid, t1_, {Line("l")});
     bill.LastEditTimestamp = c.lastEdit;
     ASSERT_TRUE(db_->CreateBill(ctx_, bill));
   }
-  ASSERT_TRUE(db_->DeleteAllOpenTabsBeforeDate(ctx_, t));
+  ASSERT_TRUE(db_->DeleteAllOpenTabsBeforeDate(ctx_, t, {"spared"}));
   Contents wantGroup;
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<bool>(db_->GetBillById(ctx_, c.uuid)), c.kept) << c.uuid;
@@ -370,7 +371,7 @@ TEST_F(OpenBillStoreTest, MergeFailuresAreReturnedButNotReported) {
   CloseStore();
   Write([](platform::kv::Txn& tx) { return tx.GetBucket(kOpenTabs)->Put("bad", "{"); });
   Reopen();
-  EXPECT_FALSE(db_->DeleteAllOpenTabsBeforeDate(ctx_, Time::Now()));
+  EXPECT_FALSE(db_->DeleteAllOpenTabsBeforeDate(ctx_, Time::Now(), {}));
   EXPECT_EQ(reports_.Count(), 0u);
   EXPECT_FALSE(db_->UpdateBillsAfterSplitting(ctx_, {}, t1_));
   EXPECT_EQ(reports_.Count(), 1u) << "the split reports";

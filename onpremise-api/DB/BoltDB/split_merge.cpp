@@ -1,6 +1,8 @@
 // Bulk replacement and dropping of open bills: the split of one table's bills, the drop of every bill
 // not edited since the cloud sync round began, and the whole replacement of bills, tables and index.
 // Each is one write transaction, so a failure anywhere leaves every bill as it was.
+#include <algorithm>
+
 #include "onpremise-api/DB/BoltDB/open_bills.h"
 #include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
 
@@ -51,7 +53,8 @@ Result<platform::List<OrderBill>> BoltDB::UpdateBillsAfterSplitting(const Contex
   });
 }
 
-Result<void> BoltDB::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time& time) {
+Result<void> BoltDB::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time& time,
+                                                 const platform::List<std::string>& spared) {
   return update(
       ctx, "DeleteAllOpenTabsBeforeDate",
       [&](Txn& tx) -> Result<void> {
@@ -64,6 +67,7 @@ Result<void> BoltDB::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time&
           if (!bill) return Fail(bill.error());
           // Compared as instants: a bill edited here after the round began survives, whatever its zone.
           if (bill->LastEditTimestamp > time) continue;
+          if (std::ranges::find(spared, key) != spared.end()) continue;
           if (auto deleted = tabs->Delete(key); !deleted) return deleted;
           if (auto removed = unindexFromTable(tx, bill->TableId, key); !removed) return removed;
         }
