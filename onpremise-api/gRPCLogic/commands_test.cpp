@@ -302,18 +302,10 @@ TEST_F(CommandsTest, RefreshAllRunsTheSyncHookWithoutSendingToAll) {
   EXPECT_TRUE(Notices().empty());
 }
 
-TEST_F(CommandsTest, EveryOtherTypeIsAnsweredEitherEmptyOrAsNotAvailable) {
+TEST_F(CommandsTest, EveryOtherTypeIsAnsweredEmpty) {
   for (int type : {int{pb::CopyBill}, int{pb::OfflineSync}, int{pb::UpdateIssuedBillBuyer},
                    int{pb::AddReturnablePackaging}, int{pb::WoltOrderDeleted}, 23, 40}) {
     expectAnswer(type, "ignored");
-  }
-  for (int type : {pb::Print, pb::RequestEorForUuids, pb::RequestBillDataByIdentifier,
-                   pb::LogEmployeeTimeEvent, pb::DeleteEmployeeTimeEvent, pb::WoltOrderCreated, pb::WoltOrderUpdated,
-                   pb::UpdateBuyer, pb::UpdateDepositSpecification, pb::UpdateIssuedBillInvoiceNote}) {
-    auto answer = Command(*exchange_, type, "");
-    ASSERT_TRUE(answer) << type;
-    EXPECT_NE(answer->error().find("not available"), std::string::npos) << type << ": " << answer->error();
-    EXPECT_EQ(answer->responsedata(), "");
   }
   EXPECT_TRUE(Notices().empty());
 }

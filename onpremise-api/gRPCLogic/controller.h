@@ -419,6 +419,32 @@ class Controller final : public Seams::CloudLink {
   platform::Result<CommandResult> updateDataOnCashRegister(const platform::Context& ctx);
   platform::Result<CommandResult> processPayment(const platform::Context& ctx, const std::string& payload);
   // ---- print, lookup and record commands ----
+  //
+  // (print_command.cpp, record_commands.cpp) Each ends at its first failure, without a notice; the
+  // dispatch answers those failures with an empty error, except handleUpdateIssuedBillInvoiceNote's.
+  // Payloads that do not decode are reported here; store and converter failures by their own code.
+
+  // Prints a job relayed by the cloud on a printer of this installation, at most once per job uuid (the
+  // process-wide print-request cache, waited on up to 3 s): data "OK" after printing, "\"OK\"" (the JSON
+  // text) for a job printed before, none otherwise. The cache entry is unlocked before this returns, and
+  // confirmed only after the printer service accepted the job.
+  platform::Result<CommandResult> printCommand(const platform::Context& ctx, const std::string& payload);
+  // A JSON array of issued-bill uuids; data: IssuedBillEorArray of the stored Slovenian ones, in order.
+  platform::Result<CommandResult> requestEorForUuids(const platform::Context& ctx, const std::string& payload);
+  // The latest issued bill of the identifier (upper-cased) as an IssuedBill message; none when none.
+  platform::Result<CommandResult> requestBillDataByIdentifier(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> logEmployeeTimeEvent(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> deleteEmployeeTimeEvent(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> woltOrderCreated(const platform::Context& ctx, const std::string& payload);
+  // Stores the order; a confirmed pre-order that goes from acknowledged or received into production is
+  // printed through the printWoltOrder hook (skipped while the hook is unwired).
+  platform::Result<CommandResult> woltOrderUpdated(const platform::Context& ctx, const std::string& payload);
+  // Stores the buyer and puts it on the open bills; sends its own notice "refreshAll" with an empty id.
+  platform::Result<CommandResult> updateBuyer(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> updateDepositSpecification(const platform::Context& ctx, const std::string& payload);
+  // Its failure (a payload that does not decode, reported; a store failure) is the answer's error.
+  platform::Result<CommandResult> handleUpdateIssuedBillInvoiceNote(const platform::Context& ctx,
+                                                                    const std::string& payload);
 
   // Keeps the lines whose removal here came before their last edit.
   platform::List<DataStructures::OrderProducts> withoutRemovedLines(const platform::Context& ctx,

@@ -51,6 +51,11 @@ void Controller::handleReceivedData(const pb::CommandRequest& command, Tarno_gRP
 platform::Result<Controller::CommandResult> Controller::dispatch(const platform::Context& ctx,
                                                                 const pb::CommandRequest& command) {
   const std::string& payload = command.commanddata();
+  // A failed command as one that did nothing: no data, no notice, no error.
+  auto quietly = [](platform::Result<CommandResult> result) -> platform::Result<CommandResult> {
+    if (!result) return CommandResult{};
+    return result;
+  };
   switch (command.commandtype()) {
     case pb::UpdateTab:
       return updateTab(ctx, payload);
@@ -68,19 +73,28 @@ platform::Result<Controller::CommandResult> Controller::dispatch(const platform:
       return updateDataOnCashRegister(ctx);
     case pb::ProcessPayment:
       return processPayment(ctx, payload);
-    // Print, lookups and records of other kinds: their handlers come with the cloud link's remote
-    // operations; until then the cloud is told they were not handled.
+    // The cloud reads the error of these answers only for the invoice note; a failure of the others is
+    // answered like a command with nothing to do.
     case pb::Print:
+      return quietly(printCommand(ctx, payload));
     case pb::RequestEorForUuids:
+      return quietly(requestEorForUuids(ctx, payload));
     case pb::RequestBillDataByIdentifier:
+      return quietly(requestBillDataByIdentifier(ctx, payload));
     case pb::LogEmployeeTimeEvent:
+      return quietly(logEmployeeTimeEvent(ctx, payload));
     case pb::DeleteEmployeeTimeEvent:
+      return quietly(deleteEmployeeTimeEvent(ctx, payload));
     case pb::WoltOrderCreated:
+      return quietly(woltOrderCreated(ctx, payload));
     case pb::WoltOrderUpdated:
+      return quietly(woltOrderUpdated(ctx, payload));
     case pb::UpdateBuyer:
+      return quietly(updateBuyer(ctx, payload));
     case pb::UpdateDepositSpecification:
+      return quietly(updateDepositSpecification(ctx, payload));
     case pb::UpdateIssuedBillInvoiceNote:
-      return platform::Fail(Seams::NotAvailable("cloud link", pb::CommandType_Name(command.commandtype())));
+      return handleUpdateIssuedBillInvoiceNote(ctx, payload);
     // CopyBill, OfflineSync, UpdateIssuedBillBuyer, AddReturnablePackaging, WoltOrderDeleted and any
     // type this system does not know: answered, nothing done.
     default:
