@@ -180,10 +180,9 @@ class Controller final : public Seams::CloudLink {
                                                                const std::string& issuedBillUuid,
                                                                const platform::ObjectId& buyerId) override;
 
-  // ---- table reservations (remote_wt_catalogue.cpp) ----
+  // ---- table reservations (remote_delivery.cpp) ----
 
-  // The cloud's reserved tables; comes with the cloud link's remote operations and answers "not
-  // available" until then.
+  // The cloud's reserved tables, converted; nothing is stored. A failed call is reported and returned.
   platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
       const platform::Context& ctx) override;
 
@@ -273,6 +272,41 @@ class Controller final : public Seams::CloudLink {
   // ---- buyers by tax number and returnable packaging ----
 
   // ---- delivery platform and reservations ----
+  //
+  // In remote_delivery.cpp, as the seam says. Each runs under a span named after it; none has a deadline
+  // of its own (30 s). A failed call is reported and returned unwrapped. Order answers are converted and
+  // written with UpdateWoltOrderBill before they are returned; a conversion failure is returned
+  // unreported with nothing written, a failed write is returned as the store gives it.
+
+  platform::Result<DataStructures::WoltMenuFrontend> GetWoltMenu(const platform::Context& ctx) override;
+  platform::Result<void> UpdateWoltMenuItems(const platform::Context& ctx,
+                                             const platform::List<DataStructures::WoltMenuChangeItem>& items) override;
+  platform::Result<void> UpdateWoltMenuOptions(
+      const platform::Context& ctx, const platform::List<DataStructures::WoltMenuChangeOption>& options) override;
+  platform::Result<DataStructures::WoltOrderBill> AcceptWoltOrder(const platform::Context& ctx,
+                                                                  const DataStructures::WoltAcceptOrder& accept) override;
+  platform::Result<DataStructures::WoltOrderBill> AcceptWoltOrderSelfDelivery(
+      const platform::Context& ctx, const DataStructures::WoltAcceptOrder& accept) override;
+  // Reads the stored database configuration and the platform configuration of the set in use first; a
+  // failed read is returned unreported and nothing is sent.
+  platform::Result<DataStructures::WoltOrderBill> RejectWoltOrder(const platform::Context& ctx,
+                                                                  const DataStructures::WoltRejectOrder& reject) override;
+  platform::Result<DataStructures::WoltOrderBill> ConfirmWoltPreorder(const platform::Context& ctx,
+                                                                      const std::string& woltId,
+                                                                      platform::Duration duration) override;
+  platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsReady(const platform::Context& ctx,
+                                                                       const std::string& woltId) override;
+  platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsDelivered(const platform::Context& ctx,
+                                                                           const std::string& woltId) override;
+  // ReplaceWoltOrderBills with the converted answer; its error is returned.
+  platform::Result<void> GetActiveWoltOrders(const platform::Context& ctx) override;
+  platform::Result<platform::List<DataStructures::WoltOrderBill>> GetWoltOrdersFromTimestamp(
+      const platform::Context& ctx, platform::Time since) override;
+  // Remote method GetVenueStatus, with the venue id left empty.
+  platform::Result<DataStructures::WoltVenueData> GetWoltVenueData(const platform::Context& ctx) override;
+  // Remote method UpdateVenueOnline, with the venue id left empty; the cloud's answer is not read.
+  platform::Result<DataStructures::WoltVenueOpeningStatus> UpdateWoltVenueOpeningStatus(
+      const platform::Context& ctx, const DataStructures::WoltVenueOpeningStatus& status) override;
 
   // ---- other remote operations and pushes ----
 

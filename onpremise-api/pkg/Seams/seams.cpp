@@ -145,6 +145,56 @@ platform::Result<platform::List<DataStructures::IssuedBill>> AbsentCloud::GetIss
 // ---- buyers by tax number and returnable packaging ----
 
 // ---- delivery platform and reservations ----
+platform::Result<DataStructures::WoltMenuFrontend> AbsentCloud::GetWoltMenu(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetWoltMenu"));
+}
+platform::Result<void> AbsentCloud::UpdateWoltMenuItems(const platform::Context&,
+                                                        const platform::List<DataStructures::WoltMenuChangeItem>&) {
+  return platform::Fail(NotAvailable(kCloudLink, "UpdateWoltMenuItems"));
+}
+platform::Result<void> AbsentCloud::UpdateWoltMenuOptions(const platform::Context&,
+                                                          const platform::List<DataStructures::WoltMenuChangeOption>&) {
+  return platform::Fail(NotAvailable(kCloudLink, "UpdateWoltMenuOptions"));
+}
+platform::Result<DataStructures::WoltOrderBill> AbsentCloud::AcceptWoltOrder(const platform::Context&,
+                                                                             const DataStructures::WoltAcceptOrder&) {
+  return platform::Fail(NotAvailable(kCloudLink, "AcceptWoltOrder"));
+}
+platform::Result<DataStructures::WoltOrderBill> AbsentCloud::AcceptWoltOrderSelfDelivery(
+    const platform::Context&, const DataStructures::WoltAcceptOrder&) {
+  return platform::Fail(NotAvailable(kCloudLink, "AcceptWoltOrderSelfDelivery"));
+}
+platform::Result<DataStructures::WoltOrderBill> AbsentCloud::RejectWoltOrder(const platform::Context&,
+                                                                             const DataStructures::WoltRejectOrder&) {
+  return platform::Fail(NotAvailable(kCloudLink, "RejectWoltOrder"));
+}
+platform::Result<DataStructures::WoltOrderBill> AbsentCloud::ConfirmWoltPreorder(const platform::Context&,
+                                                                                 const std::string&,
+                                                                                 platform::Duration) {
+  return platform::Fail(NotAvailable(kCloudLink, "ConfirmWoltPreorder"));
+}
+platform::Result<DataStructures::WoltOrderBill> AbsentCloud::MarkWoltOrderAsReady(const platform::Context&,
+                                                                                  const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "MarkWoltOrderAsReady"));
+}
+platform::Result<DataStructures::WoltOrderBill> AbsentCloud::MarkWoltOrderAsDelivered(const platform::Context&,
+                                                                                      const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "MarkWoltOrderAsDelivered"));
+}
+platform::Result<void> AbsentCloud::GetActiveWoltOrders(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetActiveWoltOrders"));
+}
+platform::Result<platform::List<DataStructures::WoltOrderBill>> AbsentCloud::GetWoltOrdersFromTimestamp(
+    const platform::Context&, platform::Time) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetWoltOrdersFromTimestamp"));
+}
+platform::Result<DataStructures::WoltVenueData> AbsentCloud::GetWoltVenueData(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetWoltVenueData"));
+}
+platform::Result<DataStructures::WoltVenueOpeningStatus> AbsentCloud::UpdateWoltVenueOpeningStatus(
+    const platform::Context&, const DataStructures::WoltVenueOpeningStatus&) {
+  return platform::Fail(NotAvailable(kCloudLink, "UpdateWoltVenueOpeningStatus"));
+}
 
 // ---- other remote operations and pushes ----
 
