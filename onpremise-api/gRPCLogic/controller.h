@@ -199,10 +199,10 @@ class Controller final : public Seams::CloudLink {
   platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
       const platform::Context& ctx) override;
 
-  // ---- employee time (remote_wt_stafftime.cpp) ----
+  // ---- employee time (remote_other.cpp) ----
 
-  // One logged time event for the cloud; it comes with the cloud link's remote operations and answers
-  // "not available" until then.
+  // One logged time event for the cloud, sent only while the cloud-connected flag is set (otherwise
+  // success, nothing sent). A failed call is reported and returned.
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                               const DataStructures::TimeEvent& event) override;
 
@@ -309,6 +309,36 @@ class Controller final : public Seams::CloudLink {
       const platform::Context& ctx, const DataStructures::WoltVenueOpeningStatus& status) override;
 
   // ---- other remote operations and pushes ----
+  //
+  // remote_other.cpp: one call each, nothing stored; a failed call is reported and returned unless said
+  // otherwise.
+  //
+  // ErrNoConnection without a call while the cloud-connected flag is clear; the reply unconverted.
+  platform::Result<pb::EmployeesSchedules> GetEmployeesSchedules(const platform::Context& ctx,
+                                                                 const std::string& weekStart,
+                                                                 bool onlyCurrentEmployee,
+                                                                 const std::string& requestingEmployeeId) override;
+  // A reply with a non-zero `error` is a refusal: it fails, unreported, with the reply's Message as text.
+  platform::Result<void> ChargeRoom(const platform::Context& ctx, const DataStructures::ChargeRequest& request) override;
+  platform::Result<platform::List<DataStructures::UjpRecipient>> GetUjpRecipients(const platform::Context& ctx,
+                                                                                  const std::string& taxNumber) override;
+  platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockGrpc(
+      const platform::Context& ctx) override;
+  platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockCurrentGrpc(
+      const platform::Context& ctx) override;
+  // Not available until the forecourt's snapshot record and its conversion exist.
+  platform::Result<void> SendDomsGasStationState(
+      const platform::Context& ctx, const CommonLib::DataStructures::DomsGasStationState& state) override;
+  //
+  // packaging_pushes.cpp: the unsent records in one request (also when none; a failed request reported,
+  // nothing marked), then each marked sent in list order; read, conversion and marking failures returned
+  // unreported, the first marking failure leaving the later records unsent.
+  platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx) override;
+  platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx) override;
+  // Exchanges split payments with the cloud: the cloud's entries converted, none (a null list) for an
+  // empty reply. Conversion and call failures are reported and returned.
+  platform::Result<platform::List<DataStructures::ProcessPayments>> SyncProcessPayments(
+      const platform::Context& ctx, const platform::List<DataStructures::ProcessPayments>& payments);
 
   // ---- full refresh (refresh.cpp) ----
   //

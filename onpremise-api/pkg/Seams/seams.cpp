@@ -197,6 +197,35 @@ platform::Result<DataStructures::WoltVenueOpeningStatus> AbsentCloud::UpdateWolt
 }
 
 // ---- other remote operations and pushes ----
+platform::Result<TarnoEndpointAPI_gRPC::EmployeesSchedules> AbsentCloud::GetEmployeesSchedules(
+    const platform::Context&, const std::string&, bool, const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetEmployeesSchedules"));
+}
+platform::Result<void> AbsentCloud::ChargeRoom(const platform::Context&, const DataStructures::ChargeRequest&) {
+  return platform::Fail(NotAvailable(kCloudLink, "ChargeRoom"));
+}
+platform::Result<platform::List<DataStructures::UjpRecipient>> AbsentCloud::GetUjpRecipients(const platform::Context&,
+                                                                                            const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetUjpRecipients"));
+}
+platform::Result<platform::List<DataStructures::StockGroup>> AbsentCloud::GetWarehouseStockGrpc(
+    const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetWarehouseStockGrpc"));
+}
+platform::Result<platform::List<DataStructures::StockGroup>> AbsentCloud::GetWarehouseStockCurrentGrpc(
+    const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetWarehouseStockCurrentGrpc"));
+}
+platform::Result<void> AbsentCloud::SyncReturnablePackaging(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncReturnablePackaging"));
+}
+platform::Result<void> AbsentCloud::SyncReturnablePackagingIssuedBills(const platform::Context&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SyncReturnablePackagingIssuedBills"));
+}
+platform::Result<void> AbsentCloud::SendDomsGasStationState(const platform::Context&,
+                                                            const CommonLib::DataStructures::DomsGasStationState&) {
+  return platform::Fail(NotAvailable(kCloudLink, "SendDomsGasStationState"));
+}
 
 namespace {
 

@@ -29,7 +29,13 @@
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/wallet.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+
+namespace CommonLib::DataStructures {
+// The fuel station's snapshot for the cloud; defined with the forecourt's records.
+struct DomsGasStationState;
+}  // namespace CommonLib::DataStructures
 
 namespace Seams {
 
@@ -287,6 +293,36 @@ class CloudLink {
       const platform::Context& ctx, const DataStructures::WoltVenueOpeningStatus& status) = 0;
 
   // ---- other remote operations and pushes ----
+  //
+  // One call each, nothing stored here. A failed call is returned with its gRPC status (code 14 when the
+  // cloud can't be reached) and reported by the link unless said otherwise.
+  //
+  // The staff schedules of the week that holds `weekStart`, as the cloud's message; with the flag only
+  // those of `requestingEmployeeId` (24 hex digits). While the link is not connected: ErrNoConnection at
+  // once, nothing asked, nothing reported.
+  virtual platform::Result<TarnoEndpointAPI_gRPC::EmployeesSchedules> GetEmployeesSchedules(
+      const platform::Context& ctx, const std::string& weekStart, bool onlyCurrentEmployee,
+      const std::string& requestingEmployeeId) = 0;
+  // Charges a bill to a hotel room. Success only when the cloud confirms the charge; its refusal (any
+  // non-zero code) fails, unreported, with the cloud's message as the error's text.
+  virtual platform::Result<void> ChargeRoom(const platform::Context& ctx,
+                                            const DataStructures::ChargeRequest& request) = 0;
+  // The public-sector e-invoice recipients registered under a tax number, in the cloud's order.
+  virtual platform::Result<platform::List<DataStructures::UjpRecipient>> GetUjpRecipients(
+      const platform::Context& ctx, const std::string& taxNumber) = 0;
+  // The stock of the business unit's warehouse by group, as booked and in real time.
+  virtual platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockGrpc(
+      const platform::Context& ctx) = 0;
+  virtual platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockCurrentGrpc(
+      const platform::Context& ctx) = 0;
+  // Every packaging record of bills (every packaging bill) not yet sent, in one push, also when there is
+  // none; then each is marked sent in list order. A failed push marks nothing; a marking failure is
+  // returned and leaves the later ones unsent, for the next push to carry again.
+  virtual platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx) = 0;
+  virtual platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx) = 0;
+  // The fuel station's snapshot; the cloud's reply is not read, a failed call is returned unreported.
+  virtual platform::Result<void> SendDomsGasStationState(
+      const platform::Context& ctx, const CommonLib::DataStructures::DomsGasStationState& state) = 0;
 };
 
 // ---- printing and texts ----
@@ -404,6 +440,20 @@ class AbsentCloud : public CloudLink {
       const platform::Context& ctx, const DataStructures::WoltVenueOpeningStatus& status) override;
 
   // ---- other remote operations and pushes ----
+  platform::Result<TarnoEndpointAPI_gRPC::EmployeesSchedules> GetEmployeesSchedules(
+      const platform::Context& ctx, const std::string& weekStart, bool onlyCurrentEmployee,
+      const std::string& requestingEmployeeId) override;
+  platform::Result<void> ChargeRoom(const platform::Context& ctx, const DataStructures::ChargeRequest& request) override;
+  platform::Result<platform::List<DataStructures::UjpRecipient>> GetUjpRecipients(
+      const platform::Context& ctx, const std::string& taxNumber) override;
+  platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockGrpc(
+      const platform::Context& ctx) override;
+  platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockCurrentGrpc(
+      const platform::Context& ctx) override;
+  platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx) override;
+  platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx) override;
+  platform::Result<void> SendDomsGasStationState(
+      const platform::Context& ctx, const CommonLib::DataStructures::DomsGasStationState& state) override;
 };
 
 std::shared_ptr<CloudLink> AbsentCloudLink();

@@ -1,0 +1,89 @@
+// Remote operations that the business logic asks the cloud directly, one call each, nothing stored: staff
+// schedules and time events, room charges, e-invoice recipients, warehouse stock and the fuel station's
+// state.
+#include <string>
+
+#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
+#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/staff_buyers.h"
+#include "onpremise-api/pkg/DataConversion/frame.h"
+#include "onpremise-api/pkg/DataConversion/room_charges.h"
+
+namespace gRPCLogic {
+namespace {
+
+using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
+using DataConversion::ReportWithBreadcrumbs;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+using platform::tracing::StartSpan;
+
+}  // namespace
+
+Result<pb::EmployeesSchedules> Controller::GetEmployeesSchedules(const Context& ctx, const std::string& weekStart,
+                                                                 bool onlyCurrentEmployee,
+                                                                 const std::string& requestingEmployeeId) {
+  auto span = StartSpan(ctx, "GetEmployeesSchedules", kSpanType);
+  // The printout and the preview show this as "no connection" instead of waiting out the deadline.
+  if (!mutexLock_->GetConnectedStatus()) return Fail(Seams::ErrNoConnection);
+  pb::EmployeeScheduleRequest request;
+  request.set_any_date_in_week(weekStart);
+  request.set_only_current_employee(onlyCurrentEmployee);
+  request.set_requesting_employee_id(requestingEmployeeId);
+  auto reply = call(span.Ctx(), "GetEmployeesSchedules", &Client::GetEmployeesSchedules, request);
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  return reply;
+}
+
+Result<void> Controller::LogEmployeeTimeEvent(const Context& ctx, const DataStructures::TimeEvent& event) {
+  // The event is stored before this runs, and the periodic pass sends what was missed here.
+  if (!mutexLock_->GetConnectedStatus()) return {};
+  auto reply = call(ctx, "LogEmployeeTimeEvent", &Client::LogEmployeeTimeEvent,
+                    TarnoStructToGrpc::ConvertEmployeeTimeEvent(event));
+  if (!reply) return Fail(ReportWithBreadcrumbs(ctx, reply.error()));
+  return {};
+}
+
+Result<void> Controller::ChargeRoom(const Context& ctx, const DataStructures::ChargeRequest& request) {
+  auto span = StartSpan(ctx, "ChargeRoom", kSpanType);
+  auto reply = call(span.Ctx(), "ChargeRoom", &Client::ChargeRoom, DataConversion::ConvertChargeRequest(span.Ctx(), request));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  // Only a confirmation without an error code says the room was charged: taking any other code for
+  // success would issue the bill as charged to a room that was not. The refusal is the cloud's answer,
+  // not a fault here, so it goes to the caller unreported.
+  if (reply->error() != 0) return Fail(reply->message());
+  return {};
+}
+
+Result<platform::List<DataStructures::UjpRecipient>> Controller::GetUjpRecipients(const Context& ctx,
+                                                                                  const std::string& taxNumber) {
+  auto span = StartSpan(ctx, "GetUjpRecipients", kSpanType);
+  pb::BuyerTax request;
+  request.set_tax_number(taxNumber);
+  auto reply = call(span.Ctx(), "GetUjpRecipients", &Client::GetUjpRecipients, request);
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  return TarnoGrpcToStruct::ConvertUjpRecipients(span.Ctx(), reply->recipients());
+}
+
+Result<platform::List<DataStructures::StockGroup>> Controller::GetWarehouseStockGrpc(const Context& ctx) {
+  auto span = StartSpan(ctx, "GetWarehouseStockGrpc", kSpanType);
+  auto reply = call(span.Ctx(), "GetStockForCurrentBusinessUnit", &Client::GetStockForCurrentBusinessUnit, pb::Empty());
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  return TarnoGrpcToStruct::ConvertWarehouseStocks(span.Ctx(), reply->stock_groups());
+}
+
+Result<platform::List<DataStructures::StockGroup>> Controller::GetWarehouseStockCurrentGrpc(const Context& ctx) {
+  auto span = StartSpan(ctx, "GetWarehouseStockCurrentGrpc", kSpanType);
+  auto reply = call(span.Ctx(), "GetRealTimeStockForCurrentBusinessUnit",
+                    &Client::GetRealTimeStockForCurrentBusinessUnit, pb::Empty());
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  return TarnoGrpcToStruct::ConvertWarehouseStocks(span.Ctx(), reply->stock_groups());
+}
+
+Result<void> Controller::SendDomsGasStationState(const Context&, const CommonLib::DataStructures::DomsGasStationState&) {
+  // The snapshot's conversion to the cloud message comes with the forecourt; nothing to send before it.
+  return Fail(Seams::NotAvailable("cloud link", "SendDomsGasStationState"));
+}
+
+}  // namespace gRPCLogic
