@@ -1348,7 +1348,8 @@ class Controller {
   void oneMinuteWork(const platform::Context& ctx, std::int64_t& minute, std::int64_t everyTicks);
   void threeMinuteWork(const platform::Context& ctx);
 
-  // Steps whose collaborators are not built yet; each answers "not available" (scheduler_steps.cpp).
+  // Steps of the scheduler carried out elsewhere (scheduler_steps.cpp): the first three by the cloud link,
+  // the others, whose collaborators are not built yet, answer "not available".
   //
   // Replaces the stored active delivery orders with the cloud's.
   platform::Result<void> GetActiveWoltOrders(const platform::Context& ctx);

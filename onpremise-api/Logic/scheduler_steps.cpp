@@ -1,13 +1,13 @@
-// Steps of the scheduler and the sync round whose collaborators are not built yet. Each answers "not
-// available" naming the collaborator, so the scheduler's rules for a failing step apply to them: the
-// three-minute work ends after the unsent buyers, and the catch-up (SyncDataWithCloud) ends before the
-// sync round.
+// Steps of the scheduler and the sync round that other parts of the system carry out: the cloud link's
+// delivery-order refresh and packaging pushes, and the steps whose collaborators are not built yet. Those
+// answer "not available" naming the collaborator, so the scheduler's rules for a failing step apply to
+// them: the three-minute work ends after the unsent buyers, and the catch-up (SyncDataWithCloud) ends
+// before the sync round.
 #include "onpremise-api/Logic/controller.h"
 
 namespace Logic {
 namespace {
 
-constexpr std::string_view kCloudLink = "cloud link";
 constexpr std::string_view kIssuedBills = "issued bills";
 constexpr std::string_view kForecourt = "fuel forecourt";
 
@@ -17,14 +17,14 @@ platform::Result<void> absent(std::string_view collaborator, std::string_view op
 
 }  // namespace
 
-platform::Result<void> Controller::GetActiveWoltOrders(const platform::Context&) {
-  return absent(kCloudLink, "GetActiveWoltOrders");
+platform::Result<void> Controller::GetActiveWoltOrders(const platform::Context& ctx) {
+  return grpc->GetActiveWoltOrders(ctx);
 }
-platform::Result<void> Controller::SyncReturnablePackaging(const platform::Context&) {
-  return absent(kCloudLink, "SyncReturnablePackaging");
+platform::Result<void> Controller::SyncReturnablePackaging(const platform::Context& ctx) {
+  return grpc->SyncReturnablePackaging(ctx);
 }
-platform::Result<void> Controller::SyncReturnablePackagingIssuedBills(const platform::Context&) {
-  return absent(kCloudLink, "SyncReturnablePackagingIssuedBills");
+platform::Result<void> Controller::SyncReturnablePackagingIssuedBills(const platform::Context& ctx) {
+  return grpc->SyncReturnablePackagingIssuedBills(ctx);
 }
 platform::Result<void> Controller::CheckForUnsentIssuedBills(const platform::Context&, platform::Duration) {
   return absent(kIssuedBills, "CheckForUnsentIssuedBills");
