@@ -173,9 +173,11 @@ class Controller final : public Seams::CloudLink {
   platform::Result<pb::PosData> HandlePosIntegrationRevert(const platform::Context& ctx,
                                                            const pb::PosIntegrationRevertRequest& request) override;
 
-  // ---- issued bills changed by the cloud (remote_wt_buyers.cpp) ----
+  // ---- issued bills changed by the cloud (remote_buyers.cpp) ----
 
-  // Comes with the cloud link's remote operations; until then it answers "not available".
+  // The cloud's bill with the buyer on it, stored (merged) before it is returned. A failed call, a
+  // refusal (any non-zero code: an error of exactly the cloud's message), or a bill that does not convert
+  // is reported and returned, nothing stored; a store failure is returned.
   platform::Result<DataStructures::IssuedBill> ChangeBuyerGrpc(const platform::Context& ctx,
                                                                const std::string& issuedBillUuid,
                                                                const platform::ObjectId& buyerId) override;
@@ -186,16 +188,22 @@ class Controller final : public Seams::CloudLink {
   platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
       const platform::Context& ctx) override;
 
-  // ---- buyers and notices (remote_wt_notices.cpp) ----
+  // ---- buyers (remote_buyers.cpp, the delta page in loaders.cpp) and notices (remote_packaging.cpp) ----
 
-  // They come with the cloud link's remote operations; until then each answers "not available", which
-  // the business logic takes for an unreachable cloud.
+  // A failed call is reported and returned with the empty buyer. Code 0: accepted, the empty buyer and no
+  // error. Code 1: the cloud's buyer (converted, synced) with an unreported error of exactly the cloud's
+  // message, or, when that buyer does not convert, the empty buyer with the reported conversion error.
+  // Any other code: a refusal, the empty buyer with an unreported error of exactly the cloud's message.
   Seams::CreatedBuyer CreateBuyerGrpc(const platform::Context& ctx, const DataStructures::Buyer& buyer) override;
+  // The cloud's buyer, synced. A failed call or a reply that does not convert (an empty one included) is
+  // reported and returned.
   platform::Result<DataStructures::Buyer> UpdateBuyerGrpc(const platform::Context& ctx,
                                                           const DataStructures::Buyer& buyer) override;
   platform::Result<Seams::BuyersDeltaPage> GetBuyersDeltaPageGrpc(const platform::Context& ctx,
                                                                   std::int64_t changedSince,
                                                                   const std::string& pageToken) override;
+  // The cloud's notices in its order; a failed call is reported and returned, a conversion failure
+  // returned.
   platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNoticesArrayGrpc(
       const platform::Context& ctx) override;
 
@@ -206,14 +214,13 @@ class Controller final : public Seams::CloudLink {
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                               const DataStructures::TimeEvent& event) override;
 
-  // ---- deposit specifications (remote_wt_deposit.cpp) ----
+  // ---- deposit specifications (remote_packaging.cpp) ----
 
-  // The cash-up in the cloud's store; a failed call is returned unreported. Answers "not available"
-  // until the remote operations are built.
+  // The cash-up in the cloud's store; a failed call is returned unreported.
   platform::Result<void> CreateOrUpdateDepositSpecification(const platform::Context& ctx,
                                                             const pb::DepositSpecification& deposit) override;
-  // Sends today's cash-ups and answers the cloud's; a failed call is reported and returned. Answers
-  // "not available" until the remote operations are built.
+  // Sends `today` (also when empty) and answers the cloud's cash-ups of the day, all converted; nothing
+  // is stored. A failed call is reported and returned; a reply that does not convert is returned.
   platform::Result<platform::List<DataStructures::DepositSpecification>> GetDepositSpecificationsArrayGrpc(
       const platform::Context& ctx, const platform::List<DataStructures::DepositSpecification>& today) override;
 
@@ -270,6 +277,33 @@ class Controller final : public Seams::CloudLink {
   platform::Result<void> GetBillsFromCloud(const platform::Context& ctx);
 
   // ---- buyers by tax number and returnable packaging ----
+  // (remote_buyers.cpp, remote_packaging.cpp) Each is one call; a failed call is reported and returned.
+
+  // The cloud's buyer under `taxNumber`; the empty buyer and no error when it holds none (a non-zero code
+  // or no buyer in the reply). A buyer that does not convert is reported and returned.
+  platform::Result<DataStructures::Buyer> GetBuyerData(const platform::Context& ctx,
+                                                       const std::string& taxNumber) override;
+  // Sends the movement; once the cloud took it, marks the stored record sent (a record the store does not
+  // hold gives the store's ErrNotFound, after the call).
+  platform::Result<void> AddReturnablePackaging(const platform::Context& ctx,
+                                                const DataStructures::ReturnablePackagingOnBill& packaging) override;
+  // The cloud's packaging reports, converted in its order (an empty reply: an empty list); a reply that
+  // does not convert is returned unreported. The first four are asked by business unit, the last two by
+  // cash register.
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatus>> GetReturnablePackagingStatuses(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatistics>> GetReturnablePackagingStatistics(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingForBill>> GetReturnablePackagingsForBill(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::PaymentTypeOnBill>> GetReturnablePackagingPaymentTypes(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingDetails>>
+  GetReturnablePackagingDetailsByCashRegisterId(const platform::Context& ctx,
+                                                const platform::ObjectId& cashRegisterId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
+  GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx,
+                                               const platform::ObjectId& cashRegisterId) override;
 
   // ---- delivery platform and reservations ----
   //

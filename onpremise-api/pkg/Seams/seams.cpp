@@ -143,6 +143,37 @@ platform::Result<platform::List<DataStructures::IssuedBill>> AbsentCloud::GetIss
 }
 
 // ---- buyers by tax number and returnable packaging ----
+platform::Result<DataStructures::Buyer> AbsentCloud::GetBuyerData(const platform::Context&, const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetBuyerData"));
+}
+platform::Result<void> AbsentCloud::AddReturnablePackaging(const platform::Context&,
+                                                           const DataStructures::ReturnablePackagingOnBill&) {
+  return platform::Fail(NotAvailable(kCloudLink, "AddReturnablePackaging"));
+}
+platform::Result<platform::List<DataStructures::ReturnablePackagingStatus>> AbsentCloud::GetReturnablePackagingStatuses(
+    const platform::Context&, const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingStatuses"));
+}
+platform::Result<platform::List<DataStructures::ReturnablePackagingStatistics>>
+AbsentCloud::GetReturnablePackagingStatistics(const platform::Context&, const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingStatistics"));
+}
+platform::Result<platform::List<DataStructures::ReturnablePackagingForBill>>
+AbsentCloud::GetReturnablePackagingsForBill(const platform::Context&, const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingsForBill"));
+}
+platform::Result<platform::List<DataStructures::PaymentTypeOnBill>> AbsentCloud::GetReturnablePackagingPaymentTypes(
+    const platform::Context&, const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingPaymentTypes"));
+}
+platform::Result<platform::List<DataStructures::ReturnablePackagingDetails>>
+AbsentCloud::GetReturnablePackagingDetailsByCashRegisterId(const platform::Context&, const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingDetailsByCashRegisterId"));
+}
+platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
+AbsentCloud::GetReturnablePackagingByPaymentTypesTurnover(const platform::Context&, const platform::ObjectId&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingByPaymentTypesTurnover"));
+}
 
 // ---- delivery platform and reservations ----
 platform::Result<DataStructures::WoltMenuFrontend> AbsentCloud::GetWoltMenu(const platform::Context&) {

@@ -69,9 +69,10 @@ struct CloudHooks {
   std::vector<std::function<platform::Result<void>(const platform::Context&)>> initFuncs;
 };
 
-// The cloud's answer to a new buyer. A refusal carries the cloud's message in Err and the cloud's own
-// record of that buyer ("Buyer already exists" when it has one); a failed call carries the call's error
-// and an empty buyer; an acceptance carries neither.
+// The cloud's answer to a new buyer. A refusal carries the cloud's message in Err; only the refusal of a
+// buyer the cloud already has ("Buyer already exists") also carries the cloud's own record of that buyer,
+// every other refusal an empty buyer. A failed call carries the call's error and an empty buyer; an
+// acceptance carries neither.
 struct CreatedBuyer {
   DataStructures::Buyer Buyer;
   platform::Error Err;
@@ -242,6 +243,32 @@ class CloudLink {
       const platform::Context& ctx, const std::string& billCode) = 0;
 
   // ---- buyers by tax number and returnable packaging ----
+  // One call each; a failed call is reported by the link and returned.
+  //
+  // The cloud's buyer under `taxNumber`, not stored; the empty buyer (empty tax number) and no error
+  // when the cloud holds none.
+  virtual platform::Result<DataStructures::Buyer> GetBuyerData(const platform::Context& ctx,
+                                                               const std::string& taxNumber) = 0;
+  // Sends one stored packaging movement and, once the cloud took it, marks the stored record sent.
+  virtual platform::Result<void> AddReturnablePackaging(const platform::Context& ctx,
+                                                        const DataStructures::ReturnablePackagingOnBill& packaging) = 0;
+  // The cloud's packaging reports, nothing stored: by business unit ...
+  virtual platform::Result<platform::List<DataStructures::ReturnablePackagingStatus>> GetReturnablePackagingStatuses(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) = 0;
+  virtual platform::Result<platform::List<DataStructures::ReturnablePackagingStatistics>>
+  GetReturnablePackagingStatistics(const platform::Context& ctx, const platform::ObjectId& businessUnitId) = 0;
+  virtual platform::Result<platform::List<DataStructures::ReturnablePackagingForBill>> GetReturnablePackagingsForBill(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) = 0;
+  // (the payment types that packaging may be paid with)
+  virtual platform::Result<platform::List<DataStructures::PaymentTypeOnBill>> GetReturnablePackagingPaymentTypes(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) = 0;
+  // ... and by cash register.
+  virtual platform::Result<platform::List<DataStructures::ReturnablePackagingDetails>>
+  GetReturnablePackagingDetailsByCashRegisterId(const platform::Context& ctx,
+                                                const platform::ObjectId& cashRegisterId) = 0;
+  virtual platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
+  GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx,
+                                               const platform::ObjectId& cashRegisterId) = 0;
 
   // ---- delivery platform and reservations ----
   // One call each. A failed call is reported by the link and returned with its gRPC status (14 when the
@@ -412,6 +439,24 @@ class AbsentCloud : public CloudLink {
       const platform::Context& ctx, const std::string& billCode) override;
 
   // ---- buyers by tax number and returnable packaging ----
+  platform::Result<DataStructures::Buyer> GetBuyerData(const platform::Context& ctx,
+                                                       const std::string& taxNumber) override;
+  platform::Result<void> AddReturnablePackaging(const platform::Context& ctx,
+                                                const DataStructures::ReturnablePackagingOnBill& packaging) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatus>> GetReturnablePackagingStatuses(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatistics>> GetReturnablePackagingStatistics(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingForBill>> GetReturnablePackagingsForBill(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::PaymentTypeOnBill>> GetReturnablePackagingPaymentTypes(
+      const platform::Context& ctx, const platform::ObjectId& businessUnitId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingDetails>>
+  GetReturnablePackagingDetailsByCashRegisterId(const platform::Context& ctx,
+                                                const platform::ObjectId& cashRegisterId) override;
+  platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
+  GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx,
+                                               const platform::ObjectId& cashRegisterId) override;
 
   // ---- delivery platform and reservations ----
   platform::Result<DataStructures::WoltMenuFrontend> GetWoltMenu(const platform::Context& ctx) override;
