@@ -25,7 +25,11 @@ constexpr std::string_view kBuyerAlreadyExists = "Buyer already exists";
 // Buyers of this type are persons: they are told apart by name and tax number, not by country.
 constexpr std::int64_t kPersonBuyerType = 3;
 
-bool alreadyInCloud(const platform::Error& err) { return !err.Empty() && err.Message() == kBuyerAlreadyExists; }
+// The cloud already holds this buyer and handed back its record. The text alone is not enough: without the
+// record, the swap would store an empty buyer in place of the local one.
+bool alreadyInCloud(const Seams::CreatedBuyer& reply) {
+  return !reply.Err.Empty() && reply.Err.Message() == kBuyerAlreadyExists && !reply.Buyer.Id.IsZero();
+}
 
 // Unicode simple lower-casing, code point by code point; bytes that are not UTF-8 stay as they are.
 std::string lowerCase(std::string_view text) {
@@ -100,7 +104,7 @@ Result<void> Controller::CreateBuyer(const Context& ctx, Buyer buyer) {
   });
 
   auto reply = grpc->CreateBuyerGrpc(inSpan, buyer);
-  if (alreadyInCloud(reply.Err)) {
+  if (alreadyInCloud(reply)) {
     if (auto swapped = replaceByCloudBuyer(*db, inSpan, buyer, reply.Buyer, platform::List<std::string>::Empty());
         !swapped) {
       return swapped;
@@ -199,7 +203,7 @@ Result<void> Controller::CheckForUnsentBuyers(const Context& ctx) {
     }
 
     auto reply = grpc->CreateBuyerGrpc(inSpan, buyer);
-    if (alreadyInCloud(reply.Err)) {
+    if (alreadyInCloud(reply)) {
       auto switched = GetIssuedBillsWithBuyerId(inSpan, config->CurrentlyUsedDatabase, *unsentBills, reply.Buyer);
       Result<void> swap = switched ? replaceByCloudBuyer(*db, inSpan, buyer, reply.Buyer, std::move(*switched))
                                    : Result<void>(Fail(switched.error()));

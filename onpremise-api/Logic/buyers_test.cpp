@@ -106,6 +106,22 @@ TEST_F(BuyersTest, ResendCreatesNewBuyersUpdatesEditedOnesAndMarksBothSent) {
   EXPECT_FALSE(edited->Edited);
 }
 
+TEST_F(BuyersTest, ARefusalWithoutTheCloudsRecordKeepsTheLocalBuyerUnsent) {
+  Store(MakeBuyer(kLocal, "Lokalna", "SI123", false, false));
+  cloud_->create = [](const Buyer&) {
+    return Seams::CreatedBuyer{Buyer{}, platform::Error::New("Buyer already exists")};
+  };
+
+  auto resent = logic_->CheckForUnsentBuyers(ctx_);
+
+  ASSERT_FALSE(resent);
+  auto kept = Stored(kLocal);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->Name, "Lokalna");
+  EXPECT_FALSE(kept->SendToCloud);
+  EXPECT_FALSE(Stored(platform::ObjectId()));
+}
+
 TEST_F(BuyersTest, ResendThatFindsTheBuyerInTheCloudSwitchesUnsentBillsAndKeepsTheCloudsRecord) {
   ASSERT_TRUE(db_->CreatePredefinedDiscounts(ctx_, {{kDiscount, "Stalna stranka", 500}}, kSet));
   Store(MakeBuyer(kLocal, "Lokalna", "SI123", false, false));
