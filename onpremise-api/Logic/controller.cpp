@@ -16,7 +16,6 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "the cloud link's buyer, notice, reservation, time-event, deposit, delivery-order and packaging calls, "
     "issuing with the resend and purge of issued bills, order-number slips, slip printing, fuel forecourt";
 
 void exitNow(int status) {
