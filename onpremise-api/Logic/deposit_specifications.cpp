@@ -1,4 +1,4 @@
-// The daily cash-up (deposit specification) of an employee: its settings, expected amounts, saves with
+// The daily cash-up (DepositSpecification) of an employee: its settings, expected amounts, saves with
 // their version history, and the exchange with the cloud.
 #include <algorithm>
 #include <map>
@@ -205,7 +205,7 @@ Result<bool> Controller::CreateOrUpdateDepositSpecification(const Context& ctx, 
         }
         std::string bytes;
         if (!message.SerializeToString(&bytes)) {
-          CustomSentry::CaptureError(ctx, platform::Error::New("deposit specification: encoding failed"));
+          CustomSentry::CaptureError(ctx, platform::Error::New("daily cash-up: encoding failed"));
           return true;
         }
         // The link reports a failed push itself.

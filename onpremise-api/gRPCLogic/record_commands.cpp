@@ -179,23 +179,23 @@ platform::Result<Controller::CommandResult> Controller::updateDepositSpecificati
                                                                                    const std::string& payload) {
   auto message = parsed<pb::DepositSpecification>(ctx, payload, "UpdateDepositSpecification");
   if (!message) return platform::Fail(message.error());
-  auto specification = TarnoGrpcToStruct::ConvertDepositSpecification(ctx, *message);
-  if (!specification) return platform::Fail(specification.error());
+  auto deposit = TarnoGrpcToStruct::ConvertDepositSpecification(ctx, *message);
+  if (!deposit) return platform::Fail(deposit.error());
   auto config = db_->GetDatabaseConfig(ctx);
   if (!config) return platform::Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
 
   // Once a start amount was entered for the day it stays entered, whatever a later edit says.
-  auto& data = specification->Data;
+  auto& data = deposit->Data;
   if (!data.StartAmountEntered) {
-    auto stored = db_->GetDepositSpecificationByEmployeeId(ctx, database, specification->ModificationInfo.CreatedBy,
-                                                           specification->BusinessUnitId);
+    auto stored = db_->GetDepositSpecificationByEmployeeId(ctx, database, deposit->ModificationInfo.CreatedBy,
+                                                           deposit->BusinessUnitId);
     data.StartAmountEntered = (stored && stored->Data.StartAmountEntered) || data.StartAmount > 0;
   }
-  if (auto written = db_->CreateOrUpdateDepositSpecification(ctx, database, *specification); !written) {
+  if (auto written = db_->CreateOrUpdateDepositSpecification(ctx, database, *deposit); !written) {
     return platform::Fail(written.error());
   }
-  const std::string id = specification->Id.IsZero() ? std::string() : specification->Id.Hex();
+  const std::string id = deposit->Id.IsZero() ? std::string() : deposit->Id.Hex();
   return CommandResult{{}, "update_deposit_specification", id};
 }
 
