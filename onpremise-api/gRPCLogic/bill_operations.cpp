@@ -12,7 +12,6 @@
 
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/issued_bills.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
@@ -23,6 +22,7 @@ namespace {
 using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
 using DataStructures::ConfirmationIssuedBill;
 using DataStructures::IssuedBill;
+using DataConversion::ReportWithBreadcrumbs;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
@@ -31,12 +31,6 @@ using platform::tracing::StartSpan;
 // The cloud's page size: a page of exactly this many bills means that another one follows.
 constexpr std::size_t kFullPage = 1000;
 
-// Reports `err` with the request's breadcrumbs and hands it back for returning.
-platform::Error reported(const Context& ctx, platform::Error err) {
-  CustomSentry::CaptureError(ctx, err);
-  return err;
-}
-
 }  // namespace
 
 Seams::SentIssuedBill Controller::SendIssuedBill(const Context& ctx, const IssuedBill& bill) {
@@ -44,12 +38,12 @@ Seams::SentIssuedBill Controller::SendIssuedBill(const Context& ctx, const Issue
   auto message = TarnoStructToGrpc::ConvertIssuedBill(span.Ctx(), bill);
   if (!message) return {ConfirmationIssuedBill::Failed(), message.error()};
   auto reply = call(span.Ctx(), "SendBillV2", &Client::SendBillV2, *message);
-  if (!reply) return {ConfirmationIssuedBill::Failed(), reported(span.Ctx(), reply.error())};
+  if (!reply) return {ConfirmationIssuedBill::Failed(), ReportWithBreadcrumbs(span.Ctx(), reply.error())};
 
   ConfirmationIssuedBill confirmation;
   if (!reply->fiscalizationdata().empty()) {
     auto data = platform::json::Decode<platform::Map<std::string>>(reply->fiscalizationdata());
-    if (!data) return {ConfirmationIssuedBill::Failed(), reported(span.Ctx(), data.error())};
+    if (!data) return {ConfirmationIssuedBill::Failed(), ReportWithBreadcrumbs(span.Ctx(), data.error())};
     confirmation.FiscalizationData = std::move(*data);
   }
   // The cloud's own verdict, whatever its code: the caller tells it apart from a failed call by the error.
@@ -63,7 +57,7 @@ Result<IssuedBill> Controller::SendBillOwnConsumption(const Context& ctx, const 
   auto message = TarnoStructToGrpc::ConvertIssuedBill(span.Ctx(), bill);
   if (!message) return Fail(message.error());
   auto reply = call(span.Ctx(), "SendBillOwnConsumptionV2", &Client::SendBillOwnConsumptionV2, *message);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // A refusal is the cloud's answer, not a fault here: its text goes to the caller unreported.
   if (reply->error() != 0) return Fail(reply->message());
   // An absent bill reads as the empty message, which fails on its empty id.
@@ -76,7 +70,7 @@ Result<platform::List<IssuedBill>> Controller::GetIssuedBillsByCodeFromCloud(con
   pb::BillCode request;
   request.set_bill_code(billCode);
   auto reply = call(span.Ctx(), "GetIssuedBillsByCode", &Client::GetIssuedBillsByCode, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // The converter reports its own failure.
   return TarnoGrpcToStruct::ConvertIssuedBillsGrpc(span.Ctx(), reply->issuedbills()).ToResult();
 }
@@ -88,16 +82,16 @@ Result<void> Controller::GetBillsFromOtherCashRegisters(const Context& ctx, plat
     pb::SyncCashRegisterBill request;
     request.set_timestamp(from);
     auto reply = call(span.Ctx(), "GetUpdatedBillsFromCloud", &Client::GetUpdatedBillsFromCloud, request);
-    if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+    if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
     if (reply->issuedbills().empty()) return {};
 
     auto bills = TarnoGrpcToStruct::ConvertIssuedBillsGrpc(span.Ctx(), reply->issuedbills());
-    if (!bills.Ok()) return Fail(reported(span.Ctx(), std::move(bills.Err)));
+    if (!bills.Ok()) return Fail(ReportWithBreadcrumbs(span.Ctx(), std::move(bills.Err)));
     if (auto merged = db_->CreateIssuedBills(span.Ctx(), bills.Value); !merged) return Fail(merged.error());
 
     const bool full = static_cast<std::size_t>(reply->issuedbills().size()) == kFullPage;
     if (full && reply->timestamp() <= from) {
-      return Fail(reported(span.Ctx(), platform::Error::New(
+      return Fail(ReportWithBreadcrumbs(span.Ctx(), platform::Error::New(
                                            "GetUpdatedBillsFromCloud: a full page did not move the timestamp past " +
                                            std::to_string(from) + " (the cloud answered " +
                                            std::to_string(reply->timestamp()) + "); the download stops")));
@@ -117,20 +111,20 @@ Result<void> Controller::GetBillsFromOtherCashRegistersById(const Context& ctx, 
     pb::SyncCashRegisterBillId request;
     request.set_id(DataConversion::IdToGrpc(after));
     auto reply = call(span.Ctx(), "GetUpdatedBillsFromCloudById", &Client::GetUpdatedBillsFromCloudById, request);
-    if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+    if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
     if (reply->issuedbills().empty()) return {};
 
     auto bills = TarnoGrpcToStruct::ConvertIssuedBillsGrpc(span.Ctx(), reply->issuedbills());
-    if (!bills.Ok()) return Fail(reported(span.Ctx(), std::move(bills.Err)));
+    if (!bills.Ok()) return Fail(ReportWithBreadcrumbs(span.Ctx(), std::move(bills.Err)));
     if (auto merged = db_->CreateIssuedBills(span.Ctx(), bills.Value); !merged) return Fail(merged.error());
 
     const IssuedBill& last = bills.Value.back();
     const bool full = bills.Value.size() == kFullPage;
     if (full && !(last.Id > after)) {
-      return Fail(reported(span.Ctx(), platform::Error::New("GetUpdatedBillsFromCloudById: a full page did not move "
-                                                            "the id past " +
-                                                            after.Hex() + " (its last bill is " + last.Id.Hex() +
-                                                            "); the download stops")));
+      return Fail(ReportWithBreadcrumbs(
+          span.Ctx(), platform::Error::New("GetUpdatedBillsFromCloudById: a full page did not move the id past " +
+                                           after.Hex() + " (its last bill is " + last.Id.Hex() +
+                                           "); the download stops")));
     }
     // Marks only after the merge, as in the download by time. A converted bill carries the zero time as
     // its last edit; the full refresh stores the current time once the whole download succeeded.
@@ -148,19 +142,19 @@ Result<void> Controller::SendUpdatedBills(const Context& ctx, platform::Time sin
   auto bills = db_->GetIssuedBillsInRange(span.Ctx(), since, platform::Time::Now());
   if (!bills) return Fail(bills.error());
   auto message = TarnoStructToGrpc::ConvertIssuedBills(span.Ctx(), *bills);
-  if (!message) return Fail(reported(span.Ctx(), message.error()));
+  if (!message) return Fail(ReportWithBreadcrumbs(span.Ctx(), message.error()));
   // Sent also when empty; the reply's content is not judged.
   auto reply = call(span.Ctx(), "SendUpdatedBillsV2", &Client::SendUpdatedBillsV2, *message);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return {};
 }
 
 Result<void> Controller::GetBillsFromCloud(const Context& ctx) {
   auto span = StartSpan(ctx, "GetBillsFromCloud", kSpanType);
   auto reply = call(span.Ctx(), "GetBillsFromCloud", &Client::GetBillsFromCloud, pb::Empty());
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   auto bills = TarnoGrpcToStruct::ConvertIssuedBillsGrpc(span.Ctx(), reply->issuedbills());
-  if (!bills.Ok()) return Fail(reported(span.Ctx(), std::move(bills.Err)));
+  if (!bills.Ok()) return Fail(ReportWithBreadcrumbs(span.Ctx(), std::move(bills.Err)));
   return db_->CreateIssuedBills(span.Ctx(), bills.Value);
 }
 

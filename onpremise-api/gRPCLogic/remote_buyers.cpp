@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/issued_bills.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/staff_buyers.h"
@@ -21,6 +20,7 @@ namespace {
 using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
 using DataStructures::Buyer;
 using DataStructures::IssuedBill;
+using DataConversion::ReportWithBreadcrumbs;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
@@ -29,23 +29,18 @@ using platform::tracing::StartSpan;
 // The refusal value of a confirmation that carries the cloud's own record.
 constexpr std::int64_t kConfirmationRefused = 1;
 
-platform::Error reported(const Context& ctx, platform::Error err) {
-  CustomSentry::CaptureError(ctx, err);
-  return err;
-}
-
 }  // namespace
 
 Seams::CreatedBuyer Controller::CreateBuyerGrpc(const Context& ctx, const Buyer& buyer) {
   auto span = StartSpan(ctx, "CreateBuyerGrpc", kSpanType);
   auto reply =
       call(span.Ctx(), "CreateNewBuyer", &Client::CreateNewBuyer, TarnoStructToGrpc::ConvertBuyer(span.Ctx(), buyer));
-  if (!reply) return {{}, reported(span.Ctx(), reply.error())};
+  if (!reply) return {{}, ReportWithBreadcrumbs(span.Ctx(), reply.error())};
   if (reply->error() == 0) return {};
   // A refusal is the cloud's answer, not a fault here: the caller judges it, so it goes unreported.
   if (reply->error() != kConfirmationRefused) return {{}, platform::Error::New(reply->message())};
   auto cloudBuyer = TarnoGrpcToStruct::ConvertBuyer(span.Ctx(), reply->buyer());
-  if (!cloudBuyer) return {{}, reported(span.Ctx(), cloudBuyer.error())};
+  if (!cloudBuyer) return {{}, ReportWithBreadcrumbs(span.Ctx(), cloudBuyer.error())};
   return {std::move(*cloudBuyer), platform::Error::New(reply->message())};
 }
 
@@ -53,11 +48,11 @@ Result<Buyer> Controller::UpdateBuyerGrpc(const Context& ctx, const Buyer& buyer
   auto span = StartSpan(ctx, "UpdateBuyerGrpc", kSpanType);
   auto reply =
       call(span.Ctx(), "UpdateBuyer", &Client::UpdateBuyer, TarnoStructToGrpc::ConvertBuyer(span.Ctx(), buyer));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // An empty reply fails on its empty id: the caller stores what comes back, and a buyer without an id
   // must not take the place of its edit.
   auto updated = TarnoGrpcToStruct::ConvertBuyer(span.Ctx(), *reply);
-  if (!updated) return Fail(reported(span.Ctx(), updated.error()));
+  if (!updated) return Fail(ReportWithBreadcrumbs(span.Ctx(), updated.error()));
   return updated;
 }
 
@@ -66,11 +61,11 @@ Result<Buyer> Controller::GetBuyerData(const Context& ctx, const std::string& ta
   pb::BuyerTax request;
   request.set_tax_number(taxNumber);
   auto reply = call(span.Ctx(), "GetBuyerData", &Client::GetBuyerData, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // A non-zero code, like an empty reply, says that the cloud holds no buyer under this tax number.
   if (reply->error() != 0 || !reply->has_buyer()) return Buyer{};
   auto found = TarnoGrpcToStruct::ConvertBuyer(span.Ctx(), reply->buyer());
-  if (!found) return Fail(reported(span.Ctx(), found.error()));
+  if (!found) return Fail(ReportWithBreadcrumbs(span.Ctx(), found.error()));
   return found;
 }
 
@@ -81,11 +76,11 @@ Result<IssuedBill> Controller::ChangeBuyerGrpc(const Context& ctx, const std::st
   request.set_uuid(issuedBillUuid);
   request.set_buyer_id(DataConversion::IdToGrpc(buyerId));
   auto reply = call(span.Ctx(), "ChangeBuyerOnIssuedBill", &Client::ChangeBuyerOnIssuedBill, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
-  if (reply->error() != 0) return Fail(reported(span.Ctx(), platform::Error::New(reply->message())));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  if (reply->error() != 0) return Fail(ReportWithBreadcrumbs(span.Ctx(), platform::Error::New(reply->message())));
   // A reply without a bill fails here on its empty id.
   auto bill = TarnoGrpcToStruct::ConvertIssuedBillGrpc(span.Ctx(), reply->issuedbill());
-  if (!bill) return Fail(reported(span.Ctx(), bill.error()));
+  if (!bill) return Fail(ReportWithBreadcrumbs(span.Ctx(), bill.error()));
   if (auto stored = db_->CreateIssuedBills(span.Ctx(), platform::List<IssuedBill>{*bill}); !stored) {
     return Fail(stored.error());
   }

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/menu_venue_reservations.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
@@ -18,6 +17,7 @@ namespace gRPCLogic {
 namespace {
 
 using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
+using DataConversion::ReportWithBreadcrumbs;
 using DataConversion::TimeToSeconds;
 using DataStructures::WoltOrderBill;
 using platform::Context;
@@ -26,16 +26,10 @@ using platform::List;
 using platform::Result;
 using platform::tracing::StartSpan;
 
-// Reports `err` with the request's breadcrumbs and hands it back for returning.
-platform::Error reported(const Context& ctx, platform::Error err) {
-  CustomSentry::CaptureError(ctx, err);
-  return err;
-}
-
 // The order the cloud answered with, stored under its platform id and handed back; a failed call is
 // reported.
 Result<WoltOrderBill> orderReply(const Context& ctx, DB::DB& db, const Result<pb::WoltOrderBill>& reply) {
-  if (!reply) return Fail(reported(ctx, reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(ctx, reply.error()));
   auto order = TarnoGrpcToStruct::ConvertGrpcToWoltOrderBill(&*reply);
   if (!order) return Fail(order.error());
   if (auto stored = db.UpdateWoltOrderBill(ctx, *order); !stored) return Fail(stored.error());
@@ -57,20 +51,21 @@ std::string rejectionReason(const DataStructures::WoltRejectOrder& reject, const
 Result<List<DataStructures::ResvoReservedTable>> Controller::GetResvoReservedTables(const Context& ctx) {
   auto span = StartSpan(ctx, "GetResvoReservedTables", kSpanType);
   auto reply = call(span.Ctx(), "GetResvoReservedTables", &Client::GetResvoReservedTables, pb::Empty());
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertResvoReservedTables(&*reply);
 }
 
 Result<DataStructures::WoltMenuFrontend> Controller::GetWoltMenu(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltMenu", kSpanType);
   auto reply = call(span.Ctx(), "GetWoltMenu", &Client::GetWoltMenu, pb::Empty());
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   auto menu = TarnoGrpcToStruct::ConvertWoltMenu(&*reply);
-  if (!menu) return Fail(reported(span.Ctx(), menu.error()));
+  if (!menu) return Fail(ReportWithBreadcrumbs(span.Ctx(), menu.error()));
   return menu;
 }
 
-Result<void> Controller::UpdateWoltMenuItems(const Context& ctx, const List<DataStructures::WoltMenuChangeItem>& items) {
+Result<void> Controller::UpdateWoltMenuItems(const Context& ctx,
+                                             const List<DataStructures::WoltMenuChangeItem>& items) {
   auto span = StartSpan(ctx, "UpdateWoltMenuItems", kSpanType);
   pb::WoltMenuChangeItems request;
   for (const auto& item : items) {
@@ -80,7 +75,7 @@ Result<void> Controller::UpdateWoltMenuItems(const Context& ctx, const List<Data
     out->set_disabled_until(TimeToSeconds(item.DisabledUntil));
   }
   auto reply = call(span.Ctx(), "UpdateWoltMenuItems", &Client::UpdateWoltMenuItems, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return {};
 }
 
@@ -94,7 +89,7 @@ Result<void> Controller::UpdateWoltMenuOptions(const Context& ctx,
     out->set_enabled(option.Enabled);
   }
   auto reply = call(span.Ctx(), "UpdateWoltMenuOptions", &Client::UpdateWoltMenuOptions, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return {};
 }
 
@@ -157,7 +152,7 @@ Result<WoltOrderBill> Controller::MarkWoltOrderAsDelivered(const Context& ctx, c
 Result<void> Controller::GetActiveWoltOrders(const Context& ctx) {
   auto span = StartSpan(ctx, "GetActiveWoltOrders", kSpanType);
   auto reply = call(span.Ctx(), "GetActiveWoltOrders", &Client::GetActiveWoltOrders, pb::Empty());
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // All or nothing: a replacement by the orders before the bad one would drop the active orders after it.
   auto orders = TarnoGrpcToStruct::ConvertGrpcToWoltOrderBills(reply->wolt_order_bills());
   if (!orders.Ok()) return Fail(std::move(orders.Err));
@@ -169,7 +164,7 @@ Result<List<WoltOrderBill>> Controller::GetWoltOrdersFromTimestamp(const Context
   pb::TimestampRequest request;
   request.set_timestamp(TimeToSeconds(since));
   auto reply = call(span.Ctx(), "GetWoltOrdersFromTimestamp", &Client::GetWoltOrdersFromTimestamp, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertGrpcToWoltOrderBills(reply->wolt_order_bills()).ToResult();
 }
 
@@ -177,7 +172,7 @@ Result<DataStructures::WoltVenueData> Controller::GetWoltVenueData(const Context
   auto span = StartSpan(ctx, "GetWoltVenueData", kSpanType);
   // The cloud knows this installation's venue: the id stays empty.
   auto reply = call(span.Ctx(), "GetVenueStatus", &Client::GetVenueStatus, pb::WoltVenueId());
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertToWoltVenueData(&*reply);
 }
 
@@ -188,7 +183,7 @@ Result<DataStructures::WoltVenueOpeningStatus> Controller::UpdateWoltVenueOpenin
   request.set_status(status.Status);
   request.set_until(TimeToSeconds(status.Until));
   auto reply = call(span.Ctx(), "UpdateVenueOnline", &Client::UpdateVenueOnline, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // The answer's until is free text with no agreed form; the callers go by the error alone.
   return DataStructures::WoltVenueOpeningStatus{};
 }

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/payment_types.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
@@ -20,16 +19,12 @@ namespace gRPCLogic {
 namespace {
 
 using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
+using DataConversion::ReportWithBreadcrumbs;
 using platform::Context;
 using platform::Fail;
 using platform::List;
 using platform::Result;
 using platform::tracing::StartSpan;
-
-platform::Error reported(const Context& ctx, platform::Error err) {
-  CustomSentry::CaptureError(ctx, err);
-  return err;
-}
 
 template <class IdMessage>
 IdMessage idRequest(const platform::ObjectId& id) {
@@ -61,7 +56,7 @@ Result<List<DataStructures::DepositSpecification>> Controller::GetDepositSpecifi
     *request.add_deposit_specifications() = TarnoStructToGrpc::ConvertDepositSpecificationToGrpc(deposit);
   }
   auto reply = call(span.Ctx(), "GetDepositSpecificationsForToday", &Client::GetDepositSpecificationsForToday, request);
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertDepositSpecifications(span.Ctx(), reply->deposit_specifications()).ToResult();
 }
 
@@ -73,7 +68,7 @@ Result<void> Controller::AddReturnablePackaging(const Context& ctx,
   auto reply = call(span.Ctx(), "AddReturnablePackaging", &Client::AddReturnablePackaging,
                     TarnoStructToGrpc::ConvertReturnablePackagingOnBillGrpc(packaging));
   // Unsent, the record goes again with the next packaging push.
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   auto marked = db_->UpdateReturnablePackagingSendToCloud(span.Ctx(), packaging.UUId);
   if (!marked) return Fail(marked.error());
   return {};
@@ -84,7 +79,7 @@ Result<List<DataStructures::ReturnablePackagingStatus>> Controller::GetReturnabl
   auto span = StartSpan(ctx, "GetReturnablePackagingStatuses", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingStatuses", &Client::GetReturnablePackagingStatuses,
                     idRequest<pb::BusinessUnitId>(businessUnitId));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertReturnablePackagingStatuses(&*reply).ToResult();
 }
 
@@ -93,7 +88,7 @@ Result<List<DataStructures::ReturnablePackagingStatistics>> Controller::GetRetur
   auto span = StartSpan(ctx, "GetReturnablePackagingStatistics", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingStatistics", &Client::GetReturnablePackagingStatistics,
                     idRequest<pb::BusinessUnitId>(businessUnitId));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertReturnablePackagingStatistics(&*reply);
 }
 
@@ -102,7 +97,7 @@ Result<List<DataStructures::ReturnablePackagingForBill>> Controller::GetReturnab
   auto span = StartSpan(ctx, "GetReturnablePackagingsForBill", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingsForBill", &Client::GetReturnablePackagingsForBill,
                     idRequest<pb::BusinessUnitId>(businessUnitId));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertReturnablePackagingsForBill(&*reply).ToResult();
 }
 
@@ -111,7 +106,7 @@ Result<List<DataStructures::PaymentTypeOnBill>> Controller::GetReturnablePackagi
   auto span = StartSpan(ctx, "GetReturnablePackagingPaymentTypes", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingPaymentTypes", &Client::GetReturnablePackagingPaymentTypes,
                     idRequest<pb::BusinessUnitId>(businessUnitId));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertPaymentTypesOnBill(span.Ctx(), reply->payment_types_on_bill()).ToResult();
 }
 
@@ -121,7 +116,7 @@ Result<List<DataStructures::ReturnablePackagingDetails>> Controller::GetReturnab
   auto reply =
       call(span.Ctx(), "GetReturnablePackagingDetailsByCashRegisterId",
            &Client::GetReturnablePackagingDetailsByCashRegisterId, idRequest<pb::CashRegisterId>(cashRegisterId));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertReturnablePackagingDetails(&*reply);
 }
 
@@ -131,7 +126,7 @@ Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturna
   auto reply =
       call(span.Ctx(), "GetReturnablePackagingByPaymentTypesTurnover",
            &Client::GetReturnablePackagingByPaymentTypesTurnover, idRequest<pb::CashRegisterId>(cashRegisterId));
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertReturnablePackagingTurnover(&*reply);
 }
 
@@ -140,7 +135,7 @@ Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturna
 Result<List<DataStructures::CashRegisterNotice>> Controller::GetCashRegisterNoticesArrayGrpc(const Context& ctx) {
   auto span = StartSpan(ctx, "GetCashRegisterNoticesArrayGrpc", kSpanType);
   auto reply = call(span.Ctx(), "GetCashRegisterNotices", &Client::GetCashRegisterNotices, pb::Empty());
-  if (!reply) return Fail(reported(span.Ctx(), reply.error()));
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertCashRegisterNotices(span.Ctx(), &*reply);
 }
 
