@@ -48,6 +48,7 @@
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/scheduler_ticks.h"
 #include "onpremise-api/Logic/tickets.h"
 #include "onpremise-api/pkg/HTMLGenerator/header.h"
@@ -116,6 +117,82 @@ struct StockType {
   std::string Format;
   std::int64_t Factor = 0;
   friend bool operator==(const StockType&, const StockType&) = default;
+};
+
+// What issuing answers: the new issued bill's uuid (empty before one was chosen) and the failure, if any.
+struct IssueOutcome {
+  std::string Uuid;
+  platform::Error Err;
+};
+
+// The open bill's lines joined for issue, with the bill total, the total without VAT and without discount.
+struct JoinedLines {
+  std::int64_t Total = 0;
+  std::int64_t TotalWithoutVat = 0;
+  std::int64_t TotalWithoutDiscount = 0;
+  platform::List<DataStructures::IssuedProduct> Products;
+};
+
+// An issued line and the key under which equal lines join.
+struct CreatedIssuedProduct {
+  DataStructures::IssuedProduct Product;
+  std::string Key;
+};
+
+// The grouped deposit items of issued lines and their total D.
+struct PackagingDeposit {
+  platform::List<DataStructures::ReturnablePackagingItem> Items;
+  std::int64_t Total = 0;
+};
+
+// Packaging brought back on an open bill: items for the packaging record, lines for the issued bill, total R.
+struct ReturnedPackaging {
+  platform::List<DataStructures::ReturnablePackagingItem> Items;
+  platform::List<DataStructures::IssuedProduct> Lines;
+  std::int64_t Total = 0;
+};
+
+// The payment lines of a changed issued bill with the deposit and returned entries split off them.
+struct RecomputedPackaging {
+  platform::List<DataStructures::PaymentTypeOnBill> PaymentTypes;
+  platform::List<DataStructures::PaymentTypeOnBill> Deposits;
+  platform::List<DataStructures::PaymentTypeOnBill> Returned;
+};
+
+// The split of the deposit D and the returned total R over the payment lines while a bill is issued.
+// Share S = D x 100000000 / B of the bill total B with deposit and returns (100 % when B <= 0).
+class PackagingSplit {
+ public:
+  PackagingSplit(std::int64_t deposit, std::int64_t returned, std::int64_t billTotal);
+  // Takes the deposit share and R out of `line` (its total_price and tip_amount set) and records the
+  // deposit and returned entries. `runningTotal` is B with the tip lines made so far; `tipDeduction` what
+  // comes off the line's total before its share is taken (tip-included: the line's tip and the last tip
+  // line's VAT; else 0).
+  void Take(DataStructures::PaymentTypeOnBill& line, std::int64_t runningTotal, std::int64_t tipDeduction);
+  // After the last payment: the deposit entries made to sum exactly to D.
+  void Adjust();
+  std::int64_t Share() const { return share_; }
+  const platform::List<DataStructures::PaymentTypeOnBill>& Deposits() const { return deposits_; }
+  const platform::List<DataStructures::PaymentTypeOnBill>& Returned() const { return returned_; }
+
+ private:
+  std::int64_t deposit_;
+  std::int64_t returned_total_;
+  std::int64_t share_;
+  platform::List<DataStructures::PaymentTypeOnBill> deposits_;
+  platform::List<DataStructures::PaymentTypeOnBill> returned_;
+};
+
+// A protective code and its QR text.
+struct FiscalCode {
+  std::string Code;
+  std::string QR;
+};
+
+// The register's standing with the tax authority, as the front ends ask for it.
+struct FURSState {
+  bool Valid = false;
+  std::int64_t ValidUntil = 0;  // Unix seconds
 };
 
 // Remove types of an archived bill.
@@ -1257,23 +1334,141 @@ class Controller {
                                                            const DataStructures::OpenTable& table,
                                                            const platform::ObjectId& employeeId);
 
-  // ---- issuing (issuing.cpp) ----
+  // ---- issuing (issue_bill.cpp, issued_lines.cpp, issue_packaging.cpp, issue_confirmation.cpp,
+  //      fiscal_data.cpp, issuing.cpp) ----
+  //
+  // Issuing turns a paid open bill into a numbered issued bill: lines joined and taxed, payments turned
+  // into payment lines with tips and packaging shares, the paid sum checked, a number drawn, the fiscal
+  // code computed, the bill stored, the open bill closed, the bill sent to the cloud and printed. It runs
+  // inside the sync lock its route takes; journal events, pushes and deposit prints run afterwards as tasks.
+
+  // Issues the open bill `billUuid` for the employee `employeeId`. The uuid is the new issued bill's,
+  // empty when the failure came before it was chosen; a print failure comes with the uuid of a bill that
+  // is stored, closed and sent.
+  IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
+                                const platform::ObjectId& employeeId);
 
   // The open bill an issued bill was made from: its archived copy, else the cloud's. Staff limited to
   // their own bills are refused another's (ErrNoPermissionForViewBill); "no connection" while the link
   // is down and the copy must come from the cloud.
   platform::Result<DataStructures::OrderBill> GetArchivedBillByUuid(const platform::Context& ctx,
                                                                     const std::string& issuedBillUuid);
-  // The next bill number of the numbering the payment type uses.
+  // The next bill number of the numbering the payment type uses: one shared sequence for every
+  // tax-certified type, else the type's kind with its custom key ("default" when off or empty).
   platform::Result<std::int64_t> GetInvoiceNumber(const platform::Context& ctx, const std::string& database,
                                                   const platform::ObjectId& paymentTypeId);
   // The issuing pipeline for a bill already complete (numbered, with a new uuid): fiscal codes when the
-  // first payment type is tax-certified, stored as a new issued bill, journalled, sent, drawer, printed.
-  // Fills `bill` in place; any failure is returned.
+  // first new payment line is tax-certified, stored as a new issued bill, journalled, sent, drawer,
+  // printed (not after a terminal payment unless `reissue`). Fills `bill` in place; any failure is returned.
   platform::Result<void> processAndSendBill(const platform::Context& ctx, const std::string& database,
                                             DataStructures::IssuedBill& bill,
                                             const platform::List<DataStructures::PaymentTypeOnBill>& paymentTypes,
                                             const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool reissue);
+
+  // -- joined lines and taxes (issued_lines.cpp) --
+
+  // The open bill's lines joined into issued lines (options first, each at its first occurrence; fuel lines
+  // never joined) with the bill's totals over every line that is not stock-only. The first failure to read
+  // a product ends the join and is returned.
+  platform::Result<JoinedLines> JoinProductsFromOpenTab(const platform::Context& ctx, const std::string& database,
+                                                        const DataStructures::OrderBill& bill);
+  // One issued line of the catalogue product (its totals left for calculateTaxesForIssuedProduct) and its
+  // join key "%s_%d_%d_%s" (product id, unit price used, discount, name). A missing product: "not found".
+  platform::Result<CreatedIssuedProduct> CreateIssuedProduct(
+      const platform::Context& ctx, const std::string& database, const platform::ObjectId& productId,
+      const std::string& productName, std::int64_t qty, std::int64_t originalPrice,
+      bool ignoreOnReceiptButCountForStock, std::int64_t discount,
+      const std::optional<DataStructures::ReturnablePackagingItem>& returnablePackaging,
+      const DataStructures::FreeJSONObject& customData);
+  // The line with its totals and both taxes taken from one net amount (truncating integer maths).
+  static DataStructures::IssuedProduct calculateTaxesForIssuedProduct(DataStructures::IssuedProduct product);
+
+  // -- returnable packaging and payment-type rules at issue (issue_packaging.cpp) --
+
+  // The deposit of the issued lines: each line with packaging gets its quantity on its own item; the
+  // items grouped per packaging and their total D (summed per line, truncated).
+  static PackagingDeposit getReturnablePackagingItemsAndTotalPrice(platform::List<DataStructures::IssuedProduct>& products);
+  // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
+  static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
+      const platform::List<DataStructures::ReturnablePackagingItem>& items);
+  // The packaging the customer brought back on the open bill: its items, its lines for the issued bill
+  // and its total R (the sum of the lines' totals, negative).
+  static ReturnedPackaging returnedPackagingOfOpenBill(const DataStructures::OrderBill& bill);
+  // The deposit split over the new payment lines of an issued bill whose payments change (no adjustment).
+  platform::Result<RecomputedPackaging> calculateReturnablePackagingData(
+      const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+      const platform::List<DataStructures::PaymentTypeOnBill>& newPaymentTypes);
+  // With code 110 in the employee's group, only the group's enabled payment types; without it, any.
+  static bool employeeEnabledBillPaymentTypes(const DataStructures::Employee& employee,
+                                              const platform::List<DataStructures::ProcessPaymentsFrontend>& payments);
+  static bool employeeEnabledBillPaymentType(const DataStructures::Employee& employee,
+                                             const platform::ObjectId& paymentTypeId);
+
+  // -- sending, confirming and printing (issue_confirmation.cpp) --
+
+  // Sends the stored bill to the cloud and marks it by the reply (see the marks table of the issuing
+  // design); starts the "issuedBill" push. A failed call never fails it; only a failed fiscal merge does.
+  platform::Result<void> handleIssuedBillConfirmation(const platform::Context& ctx,
+                                                      const DataStructures::IssuedBill& bill);
+  // The receipt, and a second one for a room charge or delivery note; each failure is reported and
+  // answered with its fixed message ("Prišlo je do napake pri tiskanju računa" / "... drugega računa").
+  platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                            bool hasSlip);
+  // The hotel room charge of the bill for the client `clientId`.
+  static DataStructures::ChargeRequest getChargeRequest(const DataStructures::IssuedBill& bill,
+                                                        const platform::ObjectId& clientId);
+  // "order_paid" (any other action: "issued_bill_payment_updated") of the open bill `billUuid` for the
+  // issued bill, with its payment lines before the change (empty for "order_paid").
+  void createJournalIssuedBillPaymentChanged(const platform::Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at, std::string_view action,
+                                             const DataStructures::IssuedBill& bill,
+                                             const platform::List<DataStructures::PaymentTypeOnBill>& before);
+
+  // -- fiscal codes (fiscal_data.cpp) --
+
+  // The bill's fiscal data for the register's country: 1 Slovenia, 2 Croatia, none for any other (no
+  // error). A failure of the code is reported and returned; the caller then stores nothing.
+  platform::Result<std::optional<DataStructures::FiscalizationData>> generateFiscalizationData(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  platform::Result<FiscalCode> generateFiscalizationDataSlovenia(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  platform::Result<FiscalCode> generateFiscalizationDataCroatia(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  // Whether the register's business unit is confirmed with the tax authority, and its certificate's expiry
+  // in Unix seconds. No certificate: the store's not-found, unreported.
+  platform::Result<FURSState> FURSConfirmation(const platform::Context& ctx);
+
+  // -- printouts of issued bills (built with the receipts; until then "not available") --
+
+  // The receipt of the issued bill (and its slips, copy count, order-number slip as asked).
+  platform::Result<void> PrintPrintoutBill(const platform::Context& ctx, const std::string& billUuid, bool isCopy,
+                                           bool hasSlip, bool isFreshPayment);
+  // The deposit receipt of a packaging record with the bill total and the returned total.
+  platform::Result<void> PrintReturnablePackaging(const platform::Context& ctx,
+                                                  const DataStructures::ReturnablePackagingOnBill& packaging,
+                                                  std::int64_t billTotal, std::int64_t returnedTotal);
+  // The order-number slip of a freshly paid bill; never fails its caller.
+  void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const std::string& issuedBillUuid);
+
+  // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).
+  IssueOutcome issueBill(const platform::Context& ctx, const std::string& database,
+                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId);
+
+  // -- fuel transactions of a bill (no forecourt here: a fuel line can't be issued) --
+
+  // Fails with ErrFuelPumpNotReady when a line carries a forecourt transaction.
+  platform::Result<void> lockFuelPumpTransactionForBill(const platform::Context& ctx,
+                                                        const DataStructures::OrderBill& bill);
+  platform::Result<void> clearFuelPumpTransactionIfPresent(const platform::Context& ctx,
+                                                           const DataStructures::OrderBill& bill);
+  platform::Result<void> unlockFuelPumpTransactionIfPresent(const platform::Context& ctx,
+                                                            const DataStructures::OrderBill& bill);
 
   // ---- shared state (controller.cpp) ----
 

@@ -50,6 +50,21 @@ inline const platform::Error ErrNoPermissionToggleFuelPumpState =
 inline const platform::Error ErrNoSelfTransfer = platform::Error::New("Prenos na samega sebe ni mogoč");
 inline const platform::Error ErrNoneExistentPrintingLocation = platform::Error::New("nonexistent printing location");
 inline const platform::Error ErrNotAllowedEvent = platform::Error::New("event is not allowed");
+// Issuing refusals and failures, in the words the front ends show.
+inline const platform::Error ErrPaymentUnprocessed = platform::Error::New("payment failed as unprocessed");
+inline const platform::Error ErrPaidAmountMismatch =
+    platform::Error::New("Plačana in izračunana vrednost se ne ujemata.");
+inline const platform::Error ErrConnectionFailed = platform::Error::New("Prišlo je do napake pri povezavi");
+inline const platform::Error ErrOwnConsumptionWithBuyer =
+    platform::Error::New("Lastna poraba ne sme imeti dodanega kupca");
+inline const platform::Error ErrOwnConsumptionPrices =
+    platform::Error::New("Prišlo je do napake pri pridobivanju cen za lastno porabo");
+inline const platform::Error ErrPrintingSecondBill =
+    platform::Error::New("Prišlo je do napake pri tiskanju drugega računa");
+inline const platform::Error ErrIssueWithoutPayments = platform::Error::New("bill has no payments");
+inline const platform::Error ErrTipVatGroupMissing = platform::Error::New("tip settings have no VAT group");
+inline const platform::Error ErrFuelPumpNotReady =
+    platform::Error::New("cannot finish order: fuel pump not ready for this cash register");
 inline const platform::Error ErrPrintingFailed = platform::Error::New("Prišlo je do napake pri tiskanju računa");
 inline const platform::Error ErrStartTimeAfterEndTime = platform::Error::New("start time is after end time");
 inline const platform::Error ErrTableNotFound = platform::Error::New("Poslana miza ne obstaja");
