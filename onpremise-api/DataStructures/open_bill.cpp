@@ -31,6 +31,12 @@ bool OrderProducts::IsCustomDataEqual(const OrderProducts& other) const {
   return true;
 }
 
+std::string OrderProducts::FuelTransactionId() const {
+  const auto found = CustomData.find(std::string(CustomDataDomsTransactionId));
+  if (found == CustomData.end()) return {};
+  return textValue(found->second).value_or(std::string());
+}
+
 bool OptionsWithAdditionalOptions::IsFuelLine() const {
   return CustomData.contains(CustomDataDomsTransactionId) && CustomData.contains(CustomDataDomsFuelPumpId);
 }

@@ -170,6 +170,9 @@ struct OrderProducts {
   // True when both lines carry the same custom data: the same keys, every value text, the texts equal.
   // Absent custom data counts as empty; a value of any other JSON kind never matches, not even itself.
   bool IsCustomDataEqual(const OrderProducts& other) const;
+  // The forecourt transaction the line sells: its custom data's "doms_transaction_id" text, "" when the
+  // key is absent or holds no text. A line with one is a fuel line.
+  std::string FuelTransactionId() const;
 
   static constexpr auto JsonFields() {
     using namespace platform::json;

@@ -129,6 +129,8 @@ class Controller {
   RouteGroup employeesRoutes();
 
   RouteGroup depositSpecificationRoutes();
+  RouteGroup finishOrdersRoutes();
+  RouteGroup fursRoutes();
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

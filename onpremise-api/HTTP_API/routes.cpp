@@ -27,7 +27,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       printoutPreviewRoutes(),
       hotelRoomsRoutes(),
       connectionStatusRoutes(),
-      // [GET "/sync/", GET "/furs/confirmation"]
+      // [GET "/sync/"]
+      fursRoutes(),
       cashRegisterRoutes(),
       splitBillsRoutes(),
       cashDrawerRoutes(),
@@ -45,7 +46,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       websocketRoutes(),
       billsRoutes(),
       tablesRoutes(),
-      // ["/finish_orders", "/wolt"]
+      finishOrdersRoutes(),
+      // ["/wolt"]
   };
 }
 

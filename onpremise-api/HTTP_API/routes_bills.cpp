@@ -50,6 +50,36 @@ Result<DataStructures::OrderBill> addInvoiceNote(Logic::Controller& c, const Con
   return c.AddInvoiceNoteToBill(ctx, billUuid, body.InvoiceNote);
 }
 
+// The change of an issued bill's buyer: the bill, the new buyer (the nil id: none), and whether to issue
+// a copy with the new buyer here rather than have the cloud change it.
+struct ChangeBuyerBody {
+  std::string IssuedBillUuid;
+  platform::ObjectId BuyerId;
+  bool ReissueBill = false;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    using T = ChangeBuyerBody;
+    return Fields(Field<&T::IssuedBillUuid>("issued_bill_uuid"), Field<&T::BuyerId>("buyer_id"),
+                  Field<&T::ReissueBill>("reissue_bill"));
+  }
+};
+
+struct ChangedBuyerAnswer {
+  DataStructures::IssuedBill Bill;
+
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&ChangedBuyerAnswer::Bill>("bill"));
+  }
+};
+
+Result<ChangedBuyerAnswer> changeBuyer(Logic::Controller& c, const Context& ctx, ChangeBuyerBody body) {
+  auto bill = c.ChangeBuyerOnIssuedBill(ctx, body.IssuedBillUuid, body.ReissueBill, body.BuyerId);
+  if (!bill) return platform::Fail(bill.error());
+  return ChangedBuyerAnswer{std::move(*bill)};
+}
+
 // What declining to print answers.
 struct DeclinedAnswer {
   DataStructures::OrderBill Bill;
@@ -212,6 +242,8 @@ RouteGroup Controller::billsRoutes() {
                          Text{"bill_uuid"}, Id{"buyer_id"}, Value<bool>{false})},
               Route{http::verb::delete_, "/buyers/:bill_uuid", locked(),
                     call(&L::DeleteBuyerFromBill, {422}, Text{"bill_uuid"})},
+              Route{http::verb::post, "/buyers/change_buyer", locked(),
+                    call(changeBuyer, {500}, Body<ChangeBuyerBody>{})},
               Route{http::verb::post, "/:bill_uuid/returnable_packaging", locked(),
                     call(&L::UpdateReturnablePackagingItemsOnBill, {500, {{InternalErrors::ErrNotFound, 422}}},
                          Text{"bill_uuid"}, Body<DataStructures::ReturnablePackagingOnBill>{})},

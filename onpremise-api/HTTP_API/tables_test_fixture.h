@@ -36,6 +36,7 @@ class TablesRoutesTest : public BillsRoutesTest {
     with.db = store_;
     with.mutexLock = mutexLock_;
     with.grpc = link_;
+    with.printRequest = printer_;
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic);
     logic_ = *logic;
@@ -153,6 +154,8 @@ class TablesRoutesTest : public BillsRoutesTest {
 
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
   std::shared_ptr<gRPCLogic::Controller> link_;
+  // The print dispatcher the business logic gets; a test's constructor may set one (none: the absent form).
+  std::shared_ptr<Seams::PrintDispatcher> printer_;
   const platform::ObjectId kCene = test_support::Id("0000000000000000000000e3");
   const platform::ObjectId kBarRoom = test_support::Id("0000000000000000000000d2");
   const platform::ObjectId kTable3 = test_support::Id("0000000000000000000000b3");

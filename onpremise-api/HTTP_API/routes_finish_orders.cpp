@@ -1,0 +1,65 @@
+#include "onpremise-api/HTTP_API/controller.h"
+
+namespace HTTP_API {
+namespace {
+
+using platform::Context;
+using platform::Result;
+
+// {"error": text, "new_uuid": uuid}: the issue route's answer, success ("success") or not.
+struct IssueAnswer {
+  std::string Error;
+  std::string NewUuid;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&IssueAnswer::Error>("error"), Field<&IssueAnswer::NewUuid>("new_uuid"));
+  }
+};
+
+// The register's standing with the tax authority.
+struct FursAnswer {
+  bool Valid = false;
+  std::int64_t ValidUntil = 0;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&FursAnswer::Valid>("valid"), Field<&FursAnswer::ValidUntil>("valid_until"));
+  }
+};
+
+Result<FursAnswer> fursConfirmation(Logic::Controller& c, const Context& ctx) {
+  auto state = c.FURSConfirmation(ctx);
+  if (!state) return platform::Fail(state.error());
+  return FursAnswer{state->Valid, state->ValidUntil};
+}
+
+}  // namespace
+
+// Issuing and the changes of issued bills. Issuing holds the sync lock: it closes the open bill it issues.
+RouteGroup Controller::finishOrdersRoutes() {
+  auto issue = [c = c](Request& r) {
+    auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
+    if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
+    auto outcome = c->CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
+    const bool ok = outcome.Err.Empty();
+    auto json = platform::json::Encode(IssueAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
+    if (!json) return r.AbortWithError(500, json.error().Message());
+    r.JSON(ok ? 200 : 500, *json);
+    if (!ok) r.Abort();
+  };
+  return {"/finish_orders",
+          {},
+          {
+              // The caller issues as well as the employee named in the path: an employee barred from
+              // issuing can't issue in a colleague's name.
+              Route{http::verb::post,
+                    "/:bill_uuid/:employee_id",
+                    {LockParalelExecution(), refusePermission(Logic::Controller::PermissionNoIssuing)},
+                    Custom(issue, {"bill_uuid", "employee_id"})},
+          }};
+}
+
+RouteGroup Controller::fursRoutes() {
+  return {"/furs", {}, {Route{http::verb::get, "/confirmation", {}, call(fursConfirmation, {500})}}};
+}
+
+}  // namespace HTTP_API

@@ -1,0 +1,354 @@
+// The issue route end to end: a paid open bill on a real store becomes a numbered, signed issued bill,
+// sent to the fake cloud over the real link, with the drawer pulse seen by a recording print dispatcher.
+// Receipts are not built yet, so an issue that prints answers the print failure with its new uuid.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "libs/CommonLib/Fiscalization/test_keys.h"
+#include "onpremise-api/HTTP_API/tables_test_fixture.h"
+
+namespace HTTP_API {
+namespace {
+
+namespace pb = TarnoEndpointAPI_gRPC;
+using DataStructures::PaymentType;
+using DataStructures::ProcessPayments;
+
+class RecordingPrinter : public Seams::PrintDispatcher {
+ public:
+  platform::Result<void> Print(const platform::Context&, const std::string&, std::int64_t reportType,
+                               const std::string&, const platform::ObjectId&) override {
+    std::lock_guard lock(mu_);
+    types_.push_back(reportType);
+    return {};
+  }
+  std::vector<std::int64_t> Types() {
+    std::lock_guard lock(mu_);
+    return types_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::int64_t> types_;
+};
+
+struct IssueAnswer {
+  std::string error;
+  std::string new_uuid;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&IssueAnswer::error>("error"), Field<&IssueAnswer::new_uuid>("new_uuid"));
+  }
+};
+
+class IssueRouteTest : public TablesRoutesTest {
+ protected:
+  IssueRouteTest() { printer_ = recordingPrinter_; }
+
+  void SetUp() override {
+    TablesRoutesTest::SetUp();
+    const std::string set = CurrentSet();
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = kRegister;
+    cashRegister.EnableSync = true;
+    cashRegister.Country = 1;
+    cashRegister.ClientTaxNumber = 12345678;
+    cashRegister.CashRegisterId = "BL1";
+    cashRegister.PrinterId = kPrinter;
+    cashRegister.BusinessUnit.BusinessUnitCode = "PP1";
+    StoreCashRegister(cashRegister);
+    DataStructures::PrinterConfig printer;
+    printer.Id = kPrinter;
+    printer.PrinterHeader = "Gostilna";
+    ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, printer, set));
+    ASSERT_TRUE(store_->CreateTipConfiguration(ctx_, DataStructures::TipsConfiguration{}, set));
+    DataStructures::FURSCertificate certificate;
+    certificate.Id = kCertificate;
+    certificate.PrivateKeyPkcs8 = Fiscalization::testing::kRsaKeyPkcs8;
+    ASSERT_TRUE(store_->CreateCertificate(ctx_, set, certificate));
+    ASSERT_TRUE(store_->CreatePaymentTypes(
+        ctx_, {Type(kCash, "Gotovina", 0, true), Type(kCard, "Kartica", 0, true), Type(kRoomType, "Soba", 1, false),
+               Type(kDeliveryNote, "Dobavnica", 2, false), Type(kOwn, "Lastna poraba", 3, false)},
+        set));
+  }
+
+  static PaymentType Type(const platform::ObjectId& id, std::string name, std::int64_t kind, bool certified) {
+    PaymentType type;
+    type.Id = id;
+    type.Active = true;
+    type.Name = std::move(name);
+    type.PaymentType = kind;
+    type.TaxCertification = certified;
+    type.OpenCashDrawer = id == kCash;
+    return type;
+  }
+
+  void Pay(const std::string& bill, const platform::ObjectId& type, std::int64_t amount,
+           std::function<void(ProcessPayments&)> edit = {}) {
+    ProcessPayments payment;
+    payment.BillUuid = bill;
+    payment.PaymentTypeId = type;
+    payment.CashRegisterId = kRegister;
+    payment.Amount = amount;
+    payment.PaymentUuid = "pay-" + type.Hex();
+    payment.Timestamp = platform::Time::Now();
+    if (edit) edit(payment);
+    ASSERT_TRUE(store_->CreateProcessPayment(ctx_, payment));
+  }
+
+  std::size_t PaymentsOf(const std::string& bill) {
+    auto payments = store_->GetProcessPaymentsByUuid(ctx_, bill);
+    return payments ? payments->size() : 0;
+  }
+
+  struct Issued {
+    Reply reply;
+    IssueAnswer answer;
+  };
+  Issued Issue(const std::string& bill, const platform::ObjectId& employee = {},
+               const platform::ObjectId& caller = {}) {
+    const auto& who = employee.IsZero() ? kAna : employee;
+    Issued out;
+    out.reply = Call(http::verb::post, "/finish_orders/" + bill + "/" + who.Hex(), "", caller);
+    if (out.reply.status == 200 || out.reply.status == 500) out.answer = Decode<IssueAnswer>(out.reply.body);
+    return out;
+  }
+
+  DataStructures::IssuedBill StoredIssued(const std::string& uuid) {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+    auto bill = store_->GetIssuedBillById(ctx_, uuid);
+    EXPECT_TRUE(bill) << uuid;
+    return bill ? *bill : DataStructures::IssuedBill{};
+  }
+
+  void ReplyToBills(std::int64_t code, std::string fiscalData = {}) {
+    pb::ConfirmationIssuedBillV2 reply;
+    reply.set_error(code);
+    reply.set_message(code == 0 ? "ok" : "refused");
+    reply.set_fiscalizationdata(std::move(fiscalData));
+    fakeCloud_->SetReply("SendBillV2", reply);
+  }
+
+  std::shared_ptr<RecordingPrinter> recordingPrinter_ = std::make_shared<RecordingPrinter>();
+  const std::string kPrintFailure = "Prišlo je do napake pri tiskanju računa";
+  static inline const platform::ObjectId kPrinter = test_support::Id("0000000000000000000000f7");
+  static inline const platform::ObjectId kCertificate = test_support::Id("0000000000000000000000c9");
+  static inline const platform::ObjectId kCash = test_support::Id("0000000000000000000001a1");
+  static inline const platform::ObjectId kCard = test_support::Id("0000000000000000000001a2");
+  static inline const platform::ObjectId kRoomType = test_support::Id("0000000000000000000001a3");
+  static inline const platform::ObjectId kDeliveryNote = test_support::Id("0000000000000000000001a4");
+  static inline const platform::ObjectId kOwn = test_support::Id("0000000000000000000001a5");
+};
+
+TEST_F(IssueRouteTest, PaidBillBecomesASignedIssuedBillAndTheOpenBillCloses) {
+  ReplyToBills(0, R"({"eor":"EOR-1"})");
+  const std::string open = OpenBillOn(kTable, {kSoup, kBeer});
+  Pay(open, kCash, 30000000);
+  Pay(open, kCard, 20000000);
+
+  auto issued = Issue(open);
+  // The receipt can't be printed yet: the bill is issued all the same and the answer names it.
+  EXPECT_EQ(issued.reply.status, 500u) << issued.reply.body;
+  EXPECT_EQ(issued.answer.error, kPrintFailure);
+  ASSERT_FALSE(issued.answer.new_uuid.empty());
+
+  auto bill = StoredIssued(issued.answer.new_uuid);
+  EXPECT_EQ(bill.OriginalUUId, open);
+  EXPECT_EQ(bill.BillIdentifier, 1);
+  EXPECT_EQ(bill.BillBusinessUnitId, "PP1");
+  EXPECT_EQ(bill.BillCashRegisterId, "BL1");
+  EXPECT_EQ(bill.TotalPrice, 50000000);
+  ASSERT_EQ(bill.PaymentTypes.size(), 2u);
+  EXPECT_EQ(bill.PaymentTypes[0].Name, "Gotovina");
+  EXPECT_EQ(bill.PaymentTypes[0].TotalPrice, 30000000);
+  EXPECT_EQ(bill.PaymentTypes[1].TotalPrice, 20000000);
+  EXPECT_EQ(bill.CertificateId, kCertificate);
+  EXPECT_EQ(bill.PrinterHeader, "Gostilna");
+  EXPECT_TRUE(bill.Employee.AccessPIN.empty());
+  ASSERT_TRUE(bill.Fiscalization);
+  EXPECT_EQ(bill.Fiscalization->Country, "si");
+  EXPECT_TRUE(std::regex_match(bill.Fiscalization->Data["zoi"], std::regex("[0-9a-f]{32}")));
+  EXPECT_EQ(bill.Fiscalization->Data["qr_code"].size(), 60u);
+  EXPECT_EQ(bill.Fiscalization->Data["eor"], "EOR-1");
+  EXPECT_TRUE(bill.FiscalizationConfirmed);
+  EXPECT_TRUE(bill.SendToCloud);
+  EXPECT_FALSE(bill.SubsequentSubmit);
+
+  EXPECT_FALSE(store_->GetBillById(ctx_, open));
+  EXPECT_EQ(fakeCloud_->CallsTo("SendBillV2").size(), 1u);
+  EXPECT_EQ(Events("order_paid").size(), 1u);
+  EXPECT_EQ(recordingPrinter_->Types(), std::vector<std::int64_t>{DataStructures::OpenCashDrawerConst});
+
+  // Issuing it again finds no open bill and numbers nothing.
+  auto again = Issue(open);
+  EXPECT_EQ(again.reply.status, 500u);
+  EXPECT_EQ(again.answer.error, "not found");
+  EXPECT_TRUE(again.answer.new_uuid.empty());
+  auto count = store_->GetIssuedBillsCount(ctx_);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(*count, 1);
+}
+
+TEST_F(IssueRouteTest, TheCloudsReplyMarksTheStoredBill) {
+  struct Case {
+    std::string name;
+    std::function<void(fake_cloud::FakeCloud&)> program;
+    bool sent, subsequent, confirmed;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", [](auto& c) { (void)c; }, true, false, true},
+      {"code 2", [this](auto&) { ReplyToBills(2); }, true, true, true},
+      {"code 3", [this](auto&) { ReplyToBills(3); }, true, true, true},
+      {"the cloud is down", [](auto& c) { c.SetStatus("SendBillV2", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down")); },
+       false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplyToBills(0);
+    c.program(*fakeCloud_);
+    const std::string open = OpenBillOn(kTable, {kSoup});
+    Pay(open, kCash, 20000000);
+    auto issued = Issue(open);
+    ASSERT_FALSE(issued.answer.new_uuid.empty()) << issued.reply.body;
+    auto bill = StoredIssued(issued.answer.new_uuid);
+    EXPECT_EQ(bill.SendToCloud, c.sent);
+    EXPECT_EQ(bill.SubsequentSubmit, c.subsequent);
+    EXPECT_EQ(bill.FiscalizationConfirmed, c.confirmed);
+    fakeCloud_->SetStatus("SendBillV2", grpc::Status::OK);
+  }
+}
+
+TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
+  auto barred = Staff(kCene, "Cene", "#ff0000", {Logic::Controller::PermissionNoIssuing});
+  StoreEmployee(barred);
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& bill)> prepare;
+    platform::ObjectId employee;
+    std::string error;
+    std::size_t paymentsLeft;
+    bool numbered;
+  };
+  const std::vector<Case> cases = {
+      {"the employee may not issue", [this](auto& b) { Pay(b, kCash, 20000000); }, kCene,
+       "user does not have permissions to issue this bill", 1, false},
+      {"nothing paid", [](auto&) {}, {}, "bill has no payments", 0, false},
+      {"paid one cent short", [this](auto& b) { Pay(b, kCash, 19990000); }, {},
+       "Plačana in izračunana vrednost se ne ujemata.", 0, false},
+      {"paid less than half a cent over", [this](auto& b) { Pay(b, kCash, 20004000); }, {}, kPrintFailure, 1, true},
+      {"delivery note without a buyer", [this](auto& b) { Pay(b, kDeliveryNote, 20000000); }, {}, "Buyer is missing",
+       0, false},
+      {"room charge the cloud can't reach",
+       [this](auto& b) {
+         fakeCloud_->SetStatus("ChargeRoom", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
+         Pay(b, kRoomType, 20000000, [](auto& p) { p.CustomData = {{"room_name", "101"}, {"account_id", "a-1"}}; });
+       },
+       {}, "Prišlo je do napake pri povezavi", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string open = OpenBillOn(kTable, {kSoup});
+    c.prepare(open);
+    const auto before = fakeCloud_->CallsTo("SendBillV2").size();
+    auto issued = Issue(open, c.employee);
+    EXPECT_EQ(issued.reply.status, 500u) << issued.reply.body;
+    EXPECT_EQ(issued.answer.error, c.error);
+    EXPECT_EQ(issued.answer.new_uuid.empty(), !c.numbered);
+    const bool issuedBill = c.error == kPrintFailure;
+    EXPECT_EQ(PaymentsOf(open), issuedBill ? 1u : c.paymentsLeft);
+    EXPECT_EQ(static_cast<bool>(store_->GetBillById(ctx_, open)), !issuedBill);
+    EXPECT_EQ(fakeCloud_->CallsTo("SendBillV2").size(), before + (issuedBill ? 1 : 0));
+    fakeCloud_->SetStatus("ChargeRoom", grpc::Status::OK);
+  }
+}
+
+TEST_F(IssueRouteTest, CallerBarredFromIssuingIsRefusedBeforeTheLogicRuns) {
+  StoreEmployee(Staff(kCene, "Cene", "#ff0000", {Logic::Controller::PermissionNoIssuing}));
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  Pay(open, kCash, 20000000);
+  auto issued = Issue(open, kAna, kCene);
+  EXPECT_EQ(issued.reply.status, 403u);
+  EXPECT_EQ(PaymentsOf(open), 1u);
+  EXPECT_TRUE(store_->GetBillById(ctx_, open));
+}
+
+TEST_F(IssueRouteTest, EmployeeIdThatIsNoObjectIdIsRefused) {
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  auto reply = Call(http::verb::post, "/finish_orders/" + open + "/0000000000000000000000e");
+  EXPECT_EQ(reply.status, 400u);
+  EXPECT_NE(reply.body.find("the provided hex string is not a valid ObjectID"), std::string::npos) << reply.body;
+}
+
+TEST_F(IssueRouteTest, CardTerminalPaymentIssuesWithoutPrinting) {
+  auto cashRegister = store_->GetCashRegister(ctx_, CurrentSet());
+  ASSERT_TRUE(cashRegister);
+  cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = true;
+  StoreCashRegister(*cashRegister);
+  auto terminal = Type(kCard, "Kartica", 0, true);
+  terminal.PosIntegration = true;
+  ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
+
+  const std::string unpaid = OpenBillOn(kTable, {kSoup});
+  Pay(unpaid, kCard, 20000000);
+  auto refused = Issue(unpaid);
+  EXPECT_EQ(refused.answer.error, "payment failed as unprocessed");
+  EXPECT_EQ(PaymentsOf(unpaid), 1u);
+
+  const std::string paid = OpenBillOn(kTable2, {kSoup});
+  Pay(paid, kCard, 20000000, [](auto& p) { p.AlreadyProcessed = true; });
+  auto issued = Issue(paid);
+  EXPECT_EQ(issued.reply.status, 200u) << issued.reply.body;
+  EXPECT_EQ(issued.answer.error, "success");
+  EXPECT_FALSE(issued.answer.new_uuid.empty());
+  EXPECT_TRUE(recordingPrinter_->Types().empty());
+}
+
+TEST_F(IssueRouteTest, RefusalKeepsAPaymentAlreadyChargedOnTheTerminal) {
+  auto cashRegister = store_->GetCashRegister(ctx_, CurrentSet());
+  ASSERT_TRUE(cashRegister);
+  cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = true;
+  StoreCashRegister(*cashRegister);
+  auto terminal = Type(kCard, "Kartica", 0, true);
+  terminal.PosIntegration = true;
+  ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
+
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  Pay(open, kCard, 10000000, [](auto& p) { p.AlreadyProcessed = true; });
+  Pay(open, kCash, 5000000);
+  auto issued = Issue(open);
+  EXPECT_EQ(issued.answer.error, "Plačana in izračunana vrednost se ne ujemata.");
+  auto left = store_->GetProcessPaymentsByUuid(ctx_, open);
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->size(), 1u);
+  EXPECT_EQ((*left)[0].PaymentTypeId, kCard);
+}
+
+TEST_F(IssueRouteTest, FuelLineCantBeIssuedWithoutAForecourt) {
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  auto bill = Stored(open);
+  bill.Products[0].CustomData["doms_transaction_id"] = platform::RawJSON("\"77\"");
+  bill.Products[0].CustomData["doms_fuel_pump_id"] = platform::RawJSON("\"3\"");
+  ASSERT_TRUE(store_->UpdateBill(ctx_, bill));
+  Pay(open, kCash, 20000000);
+  auto issued = Issue(open);
+  EXPECT_EQ(issued.reply.status, 500u);
+  EXPECT_EQ(issued.answer.error, "cannot finish order: fuel pump not ready for this cash register");
+  EXPECT_TRUE(issued.answer.new_uuid.empty());
+  EXPECT_EQ(PaymentsOf(open), 1u);
+}
+
+TEST_F(IssueRouteTest, FursConfirmationAnswersTheCertificatesExpiry) {
+  auto reply = Call(http::verb::get, "/furs/confirmation");
+  EXPECT_EQ(reply.status, 200u) << reply.body;
+  EXPECT_NE(reply.body.find("\"valid\":false"), std::string::npos) << reply.body;
+  EXPECT_NE(reply.body.find("\"valid_until\":"), std::string::npos) << reply.body;
+}
+
+}  // namespace
+}  // namespace HTTP_API
