@@ -1,0 +1,244 @@
+// The issue route under a steady trickle: one POST /finish_orders/:bill_uuid/:employee_id at a time on a
+// real store file, a Slovenian register signing with a 2048-bit key, the real cloud link at the fake cloud
+// on loopback and a print dispatcher that records and answers at once. Each bill (one line, paid in cash)
+// is made through the store between requests, so only the issue itself is timed.
+//
+// In the same run, on the same disk: the store's bare durable commit (begin, put of a bill-sized record,
+// commit) and one protective-code signature. The goal is p50 of an issue <= 10 commits + 1 signature.
+//
+//   issuing_bench [issues]        default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
+#include <lmdb.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
+#include "libs/CommonLib/Fiscalization/test_keys.h"
+#include "libs/platform/context/background.h"
+#include "libs/platform/kv/temp_dir.h"
+#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/gRPCLogic/controller.h"
+#include "testing/fake_cloud/fake_cloud.h"
+
+namespace {
+
+namespace http = boost::beast::http;
+using Clock = std::chrono::steady_clock;
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "issuing_bench: %s\n", what.c_str());
+  return 1;
+}
+
+const platform::ObjectId kEmployee = *platform::ObjectId::FromHex("0000000000000000000000e1");
+const platform::ObjectId kProduct = *platform::ObjectId::FromHex("0000000000000000000000f1");
+const platform::ObjectId kCash = *platform::ObjectId::FromHex("0000000000000000000001a1");
+const platform::ObjectId kPrinter = *platform::ObjectId::FromHex("0000000000000000000000f7");
+
+class ReadyPrinter : public Seams::PrintDispatcher {
+ public:
+  platform::Result<void> Print(const platform::Context&, const std::string&, std::int64_t, const std::string&,
+                               const platform::ObjectId&) override {
+    return {};
+  }
+};
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+double millisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Bare durable commits of a bill-sized record; the median in milliseconds.
+double commitMillis(const std::string& folder, int count) {
+  MDB_env* env = nullptr;
+  const std::string path = folder + "/commits.mdb";
+  if (mdb_env_create(&env) != 0 || mdb_env_set_mapsize(env, std::size_t{1} << 30) != 0 ||
+      mdb_env_open(env, path.c_str(), MDB_NOSUBDIR, 0600) != 0) {
+    return -1;
+  }
+  const std::string value(3000, 'b');
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    const auto start = Clock::now();
+    MDB_txn* txn = nullptr;
+    MDB_dbi dbi;
+    if (mdb_txn_begin(env, nullptr, 0, &txn) != 0 || mdb_dbi_open(txn, nullptr, 0, &dbi) != 0) return -1;
+    const std::string key = "bill-" + std::to_string(i % 64);
+    MDB_val k{key.size(), const_cast<char*>(key.data())};
+    MDB_val v{value.size(), const_cast<char*>(value.data())};
+    if (mdb_put(txn, dbi, &k, &v, 0) != 0 || mdb_txn_commit(txn) != 0) return -1;
+    times.push_back(millisSince(start));
+  }
+  mdb_env_close(env);
+  return percentile(times, 0.5);
+}
+
+double signatureMillis(int count) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    const auto start = Clock::now();
+    auto zoi = FiscalizationSl::GetZOI(12345678, platform::Time::Now(), std::to_string(i), "PP1", "BL1", 12340000,
+                                       Fiscalization::testing::kRsaKeyPkcs8);
+    if (!zoi) return -1;
+    times.push_back(millisSince(start));
+  }
+  return percentile(times, 0.5);
+}
+
+std::pair<unsigned, std::string> post(std::uint16_t port, const std::string& target) {
+  boost::asio::io_context ioc;
+  boost::beast::tcp_stream stream(ioc);
+  boost::beast::error_code ec;
+  stream.socket().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+  if (ec) return {0, ec.message()};
+  http::request<http::string_body> request(http::verb::post, target, 11);
+  request.set(http::field::host, "127.0.0.1");
+  request.set("User", kEmployee.Hex());
+  request.prepare_payload();
+  http::write(stream, request, ec);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response, ec);
+  if (ec) return {0, ec.message()};
+  return {response.result_int(), response.body()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // run.sh hands every bench the Google Benchmark flags; they mean nothing here.
+  const bool counted = argc > 1 && argv[1][0] != '-';
+  const int issues = counted ? std::max(10, std::atoi(argv[1])) : 300;
+  platform::kv::TempDir dir;
+  const platform::Context ctx;
+
+  auto cloud = fake_cloud::FakeCloud::Start();
+  if (!cloud) return fail(cloud.error().Message());
+  ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", (*cloud)->Address().c_str(), 1);
+  ::setenv("USE_TLS", "false", 1);
+  ::setenv("DB_PATH", dir.File("bolt.db").c_str(), 1);
+  auto opened = BoltDB::BoltDB::New();
+  if (!opened) return fail(opened.error().Message());
+  std::shared_ptr<BoltDB::BoltDB> store = *opened;
+  if (auto r = store->Init(); !r) return fail(r.error().Message());
+  auto config = store->GetDatabaseConfig(ctx);
+  if (!config) return fail(config.error().Message());
+  const std::string set = config->CurrentlyUsedDatabase;
+  if (auto r = store->SetUpSchema(ctx, set); !r) return fail(r.error().Message());
+
+  DataStructures::CashRegisterWithBusinessUnit cashRegister;
+  cashRegister.Id = platform::ObjectId::New();
+  cashRegister.EnableSync = true;
+  cashRegister.Country = 1;
+  cashRegister.ClientTaxNumber = 12345678;
+  cashRegister.CashRegisterId = "BL1";
+  cashRegister.PrinterId = kPrinter;
+  cashRegister.BusinessUnit.BusinessUnitCode = "PP1";
+  DataStructures::Employee employee;
+  employee.Id = kEmployee;
+  employee.Name = "Bench";
+  DataStructures::Product product;
+  product.Id = kProduct;
+  product.Name = "Kava";
+  product.VATGroup.Percentage = 2200;
+  DataStructures::PaymentType cash;
+  cash.Id = kCash;
+  cash.Active = true;
+  cash.Name = "Gotovina";
+  cash.TaxCertification = true;
+  DataStructures::PrinterConfig printer;
+  printer.Id = kPrinter;
+  DataStructures::FURSCertificate certificate;
+  certificate.Id = platform::ObjectId::New();
+  certificate.PrivateKeyPkcs8 = Fiscalization::testing::kRsaKeyPkcs8;
+  for (auto r : {store->CreateCashRegister(ctx, set, cashRegister),
+                 store->CreateEmployees(ctx, platform::List<DataStructures::Employee>{employee}, set),
+                 store->CreateProducts(ctx, {product}, set), store->CreatePaymentTypes(ctx, {cash}, set),
+                 store->CreatePrinterConfig(ctx, printer, set),
+                 store->CreateTipConfiguration(ctx, DataStructures::TipsConfiguration{}, set),
+                 store->CreateCertificate(ctx, set, certificate), store->UpdateOnpremiseJwtToken(ctx, "token", false),
+                 store->UpdateOnpremiseFirstDownload(ctx, {})}) {
+    if (!r) return fail(r.error().Message());
+  }
+
+  auto mutexLock = std::make_shared<MutexLock::Controller>();
+  auto link = std::make_shared<gRPCLogic::Controller>(store, mutexLock);
+  if (auto r = link->EstablishConnection(ctx); !r) return fail(r.error().Message());
+  Logic::Collaborators with;
+  with.db = store;
+  with.mutexLock = mutexLock;
+  with.grpc = link;
+  with.printRequest = std::make_shared<ReadyPrinter>();
+  auto logic = Logic::NewController(ctx, std::move(with));
+  if (!logic) return fail(logic.error().Message());
+  HTTP_API::Options options;
+  options.Address = "127.0.0.1:0";
+  auto server = std::make_unique<HTTP_API::Controller>(*logic, std::move(options));
+  if (auto r = server->Start(ctx); !r) return fail(r.error().Message());
+
+  std::vector<double> times;
+  double issuing = 0;
+  for (int i = 0; i < issues; ++i) {
+    DataStructures::OrderBill bill;
+    bill.UUId = "bench-" + std::to_string(i);
+    DataStructures::OrderProducts line;
+    line.Product.Id = kProduct;
+    line.Product.Name = "Kava";
+    line.ProductUUId = "line-" + std::to_string(i);
+    line.Quantity = 100;
+    line.OriginalPrice = line.Price = line.TotalPrice = 2500000;
+    bill.Products = {line};
+    bill.TotalPrice = line.TotalPrice;
+    DataStructures::ProcessPayments payment;
+    payment.BillUuid = bill.UUId;
+    payment.PaymentTypeId = kCash;
+    payment.Amount = line.TotalPrice;
+    payment.PaymentUuid = "pay-" + std::to_string(i);
+    if (auto r = store->CreateBill(ctx, bill); !r) return fail(r.error().Message());
+    if (auto r = store->CreateProcessPayment(ctx, payment); !r) return fail(r.error().Message());
+    const auto start = Clock::now();
+    auto [status, body] = post(server->Port(), "/api/onpremise/v1/finish_orders/" + bill.UUId + "/" + kEmployee.Hex());
+    const double took = millisSince(start);
+    issuing += took;
+    // Until receipts print, a printed issue answers the print failure beside the new bill's uuid.
+    const bool issued = (status == 200 && body.find("\"success\"") != std::string::npos) ||
+                        (status == 500 && body.find("tiskanju") != std::string::npos);
+    if (!issued) {
+      return fail("issue " + std::to_string(i) + " answered " + std::to_string(status) + " " + body);
+    }
+    times.push_back(took);
+  }
+  (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30));
+  server.reset();
+
+  const double commit = commitMillis(dir.Path().string(), 200);
+  const double signature = signatureMillis(200);
+  if (commit < 0 || signature < 0) return fail("baseline");
+  const double p50 = percentile(times, 0.5);
+  const double p99 = percentile(times, 0.99);
+  const double goal = 10 * commit + signature;
+  std::printf("issues %d: %.1f issues/s, p50 %.3f ms, p99 %.3f ms\n", issues, 1000.0 * issues / issuing, p50, p99);
+  std::printf("baseline: durable commit p50 %.3f ms, signature p50 %.3f ms; goal 10 commits + 1 signature = %.3f ms\n",
+              commit, signature, goal);
+  std::printf("p50 / goal = %.2f (at most 1 meets the goal)\n", p50 / goal);
+  (void)store->Close();
+  return 0;
+}
