@@ -114,7 +114,7 @@ class Configuration {
   virtual platform::Result<void> SetServerTime(const platform::Context& ctx,
                                                const DataStructures::ServerTime& serverTime) = 0;
 
-  // The fiscal signing certificate of a set.
+  // The fiscal signing certificate of a set. ErrNotFound unreported.
   virtual platform::Result<DataStructures::FURSCertificate> GetCertificate(const platform::Context& ctx,
                                                                            const std::string& database) = 0;
   virtual platform::Result<void> CreateCertificate(const platform::Context& ctx, const std::string& database,

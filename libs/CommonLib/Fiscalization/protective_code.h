@@ -39,8 +39,8 @@ inline std::string TwoDigits(int v) {
   return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
 }
 
-// Tax number, "dd.MM.yyyy HH:mm:ss" in `localZone`, invoice number, premise, device and the amount rounded to
-// cents, with no separators between them.
+// Tax number, "dd.MM.yyyy HH:mm:ss" in `localZone`, invoice number, premise, device and the amount (money
+// with 6 implied decimals) as Round's two-decimal text, with no separators between them.
 inline std::string SignedText(std::int64_t taxNumber, const platform::Time& issueTime, std::string_view invoiceNumber,
                               std::string_view businessPremiseId, std::string_view electronicDeviceId,
                               std::int64_t invoiceAmount, const platform::Zone& localZone) {

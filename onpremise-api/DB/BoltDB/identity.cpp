@@ -134,9 +134,11 @@ Result<void> BoltDB::SetServerTime(const Context& ctx, const ServerTime& serverT
 }
 
 Result<FURSCertificate> BoltDB::GetCertificate(const Context& ctx, const std::string& database) {
-  return view(ctx, "GetCertificate", [&](Txn& tx) {
-    return recordAt<FURSCertificate>(tx, {database, kFursCertificates}, kFursCertificateKey);
-  });
+  // A register not yet given a certificate is a state the front ends ask about, not a fault.
+  return view(
+      ctx, "GetCertificate",
+      [&](Txn& tx) { return recordAt<FURSCertificate>(tx, {database, kFursCertificates}, kFursCertificateKey); },
+      Reports::AllButNotFound);
 }
 
 Result<void> BoltDB::CreateCertificate(const Context& ctx, const std::string& database,

@@ -1,8 +1,9 @@
 // The Slovenian protective code (ZOI) of a bill and its 60-digit QR number.
 //
 // GetZOI signs tax number + local "dd.MM.yyyy HH:mm:ss" issue time + invoice number + business premise
-// id + electronic device id + amount in cents (half to even) with RSA PKCS#1 v1.5 over SHA-256 and
-// returns the MD5 of the signature as 32 lower-case hexadecimal digits. The key text is standard base64
+// id + electronic device id + amount with RSA PKCS#1 v1.5 over SHA-256 and returns the MD5 of the
+// signature as 32 lower-case hexadecimal digits. The amount is money with 6 implied decimals, signed as
+// the two-decimal text of NumberRounding::Round (half to even, "-3.50"). The key text is standard base64
 // of an unencrypted PKCS#8 RSA key; a non-RSA key fails with "wrong private key format", other key and
 // signing errors are returned as they come. The key never appears in an error.
 //
