@@ -205,7 +205,8 @@ TEST_F(IssueRouteTest, TheCloudsReplyMarksTheStoredBill) {
       {"accepted", [](auto& c) { (void)c; }, true, false, true},
       {"code 2", [this](auto&) { ReplyToBills(2); }, true, true, true},
       {"code 3", [this](auto&) { ReplyToBills(3); }, true, true, true},
-      {"the cloud is down", [](auto& c) { c.SetStatus("SendBillV2", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down")); },
+      {"the cloud is down",
+       [](auto& c) { c.SetStatus("SendBillV2", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down")); },
        false, true, false},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
@@ -38,7 +39,7 @@ constexpr std::int64_t kPaymentKindDeliveryNote = 2;
 constexpr std::int64_t kPaymentKindOwnConsumption = 3;
 constexpr std::int64_t kBuyerTypeWithoutTaxNumber = 3;
 constexpr std::int64_t kCashDrawerDelay = 100;
-constexpr auto kJournalAction = "order_paid";
+constexpr std::string_view kCashless = CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
 // The cloud link bounds the push itself; this only keeps a stuck task from living for ever.
 constexpr platform::Duration kPackagingPushDeadline = std::chrono::minutes(10);
 
@@ -65,7 +66,7 @@ PaymentTypeOnBill lineOfType(const PaymentType& type) {
 }
 
 bool isCardServiceType(const PaymentType& type) {
-  return type.MyCardsIntegration || type.IntegrationType == "kastrel_cashless";
+  return type.MyCardsIntegration || type.IntegrationType == kCashless;
 }
 
 // A payment on the card terminal counts only while the register's terminal is switched on and the front
@@ -75,7 +76,7 @@ bool isCardTerminalLine(const PaymentTypeOnBill& line, bool terminalOn) {
 }
 
 bool isCardServiceLine(const PaymentTypeOnBill& line) {
-  return line.MyCardsIntegration || line.IntegrationType == "kastrel_cashless";
+  return line.MyCardsIntegration || line.IntegrationType == kCashless;
 }
 
 // The front end's tip of a payment, a decimal integer in its custom data.
@@ -285,6 +286,10 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
   if (buyer && buyer->TaxNumber.empty() && buyer->Type != kBuyerTypeWithoutTaxNumber) buyer.reset();
   const std::int64_t issuedTotal = billTotal - deposit.Total - returned.Total;
 
+  // The issued bill and its packaging records travel to the cloud and every front end: the PIN stays home.
+  DataStructures::Employee issuer = *employee;
+  issuer.AccessPIN.clear();
+
   auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
   if (!printer) return fail(printer.error());
   const platform::Time issuedAt = now();
@@ -301,7 +306,7 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
     record->UUId = std::move(*recordUuid);
     record->BillUUId = uuid;
     record->Type = type;
-    record->Employee = *employee;
+    record->Employee = issuer;
     record->ReturnablePackaging = *items;
     record->PaymentType = *entries;
     record->TotalPrice = total;
@@ -319,9 +324,7 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
   issued.BillCashRegisterId = cashRegister->CashRegisterId;
   issued.Table = std::move(table);
   issued.Buyer = std::move(buyer);
-  issued.Employee = *employee;
-  // The issued bill travels to the cloud and every front end: the employee's PIN stays home.
-  issued.Employee.AccessPIN.clear();
+  issued.Employee = issuer;
   issued.Products = std::move(products);
   for (auto& line : tipLines) issued.Products.push_back(std::move(line));
   issued.TotalPrice = issuedTotal;
@@ -336,7 +339,8 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
   issued.Timestamp = issuedAt;
   if (issued.PaymentTypes.front().PaymentType == kPaymentKindRoomCharge) {
     const auto& first = payments->front().ProcessPayments.CustomData;
-    issued.RoomInfo = DataStructures::IssuedBillRoomInfo{customValue(first, "room_name"), customValue(first, "account_id")};
+    issued.RoomInfo =
+        DataStructures::IssuedBillRoomInfo{customValue(first, "room_name"), customValue(first, "account_id")};
   }
   issued.PrinterHeader = printer->PrinterHeader;
   issued.PrinterFooter = printer->PrinterFooter;
@@ -401,7 +405,8 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
   if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
   if (auto cleared = clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
   startJournalWriter(ctx, [this, openUuid = bill.UUId, issued](const Context& task, const platform::Time& at) {
-    createJournalIssuedBillPaymentChanged(task, openUuid, at, kJournalAction, issued, {});
+    createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid, issued,
+                                          {});
   });
   if (auto closed = deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, true,
                                                     kRemovedByEmployee);
@@ -410,7 +415,8 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
   }
   if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
 
-  for (auto [record, returnedTotal] : {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
+  for (auto [record, returnedTotal] :
+       {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
     if (record->ReturnablePackaging.empty()) continue;
     if (auto stored = db->AddReturnablePackaging(ctx, *record); !stored) return fail(stored.error(), uuid);
     platform::RunInBackground(ctx, "push returnable packaging", kPackagingPushDeadline,
