@@ -441,8 +441,8 @@ TEST_F(IssuedBuyerTest, AReissueIsRefusedToStaffBarredFromIssuingAndForABillWith
   } cases[] = {
       {paid.UUId, {Logic::Controller::PermissionNoIssuing}, InternalErrors::ErrCantIssueBill},
       {unpaid.UUId, {}, InternalErrors::ErrIssuedBillWithoutPaymentTypes},
-      // The copy reaches numbering, which comes with issuing.
-      {paid.UUId, {}, Seams::ErrNotAvailable},
+      // The copy reaches numbering, which reads the bill's payment type: this store holds none.
+      {paid.UUId, {}, InternalErrors::ErrNotFound},
   };
   for (const auto& c : cases) {
     auto changed = logic_->ChangeBuyerOnIssuedBill(As(Cid("enabled", c.codes)), c.bill, true, kOrphan);

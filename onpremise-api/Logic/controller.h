@@ -347,6 +347,7 @@ class Controller {
   static constexpr std::int64_t PermissionViewAllBills = 103;
   static constexpr std::int64_t PermissionViewHistory = 104;
   static constexpr std::int64_t PermissionAddDiscount = 105;
+  static constexpr std::int64_t PermissionOnlyEnabledPaymentTypes = 110;  // restricts: only the group's payment types
   static constexpr std::int64_t PermissionOnlyEnabledCategories = 209;  // restricts: holding it takes a right away
   static constexpr std::int64_t PermissionNoIssuing = 122;  // restricts: bars issuing bills
 
