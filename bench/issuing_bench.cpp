@@ -3,8 +3,8 @@
 // on loopback and a print dispatcher that records and answers at once. Each bill (one line, paid in cash)
 // is made through the store between requests, so only the issue itself is timed.
 //
-// In the same run, on the same disk: the store's bare durable commit (begin, put of a bill-sized record,
-// commit) and one protective-code signature. The goal is p50 of an issue <= 10 commits + 1 signature.
+// Interleaved with the issues, on the same disk: the store's bare durable commit (begin, put of a bill-sized
+// record, commit) and one protective-code signature. The goal is p50 of an issue <= 10 commits + 1 signature.
 //
 //   issuing_bench [issues]        default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
 #include <lmdb.h>
@@ -66,41 +66,47 @@ double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Bare durable commits of a bill-sized record; the median in milliseconds.
-double commitMillis(const std::string& folder, int count) {
-  MDB_env* env = nullptr;
-  const std::string path = folder + "/commits.mdb";
-  if (mdb_env_create(&env) != 0 || mdb_env_set_mapsize(env, std::size_t{1} << 30) != 0 ||
-      mdb_env_open(env, path.c_str(), MDB_NOSUBDIR, 0600) != 0) {
-    return -1;
+// Bare durable commits of a bill-sized record on the store's disk, one at a time between the issues.
+class CommitProbe {
+ public:
+  explicit CommitProbe(const std::string& folder) {
+    const std::string path = folder + "/commits.mdb";
+    ok_ = mdb_env_create(&env_) == 0 && mdb_env_set_mapsize(env_, std::size_t{1} << 30) == 0 &&
+          mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR, 0600) == 0;
   }
-  const std::string value(3000, 'b');
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) {
+  ~CommitProbe() {
+    if (env_) mdb_env_close(env_);
+  }
+  // One commit's milliseconds; negative on failure.
+  double Once() {
+    if (!ok_) return -1;
     const auto start = Clock::now();
     MDB_txn* txn = nullptr;
     MDB_dbi dbi;
-    if (mdb_txn_begin(env, nullptr, 0, &txn) != 0 || mdb_dbi_open(txn, nullptr, 0, &dbi) != 0) return -1;
-    const std::string key = "bill-" + std::to_string(i % 64);
+    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0 || mdb_dbi_open(txn, nullptr, 0, &dbi) != 0) return -1;
+    const std::string key = "bill-" + std::to_string(n_++ % 64);
     MDB_val k{key.size(), const_cast<char*>(key.data())};
-    MDB_val v{value.size(), const_cast<char*>(value.data())};
+    MDB_val v{value_.size(), const_cast<char*>(value_.data())};
     if (mdb_put(txn, dbi, &k, &v, 0) != 0 || mdb_txn_commit(txn) != 0) return -1;
-    times.push_back(millisSince(start));
+    return millisSince(start);
   }
-  mdb_env_close(env);
-  return percentile(times, 0.5);
-}
 
-double signatureMillis(int count) {
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) {
-    const auto start = Clock::now();
-    auto zoi = FiscalizationSl::GetZOI(12345678, platform::Time::Now(), std::to_string(i), "PP1", "BL1", 12340000,
-                                       Fiscalization::testing::kRsaKeyPkcs8);
-    if (!zoi) return -1;
-    times.push_back(millisSince(start));
-  }
-  return percentile(times, 0.5);
+ private:
+  MDB_env* env_ = nullptr;
+  bool ok_ = false;
+  long n_ = 0;
+  // A bill of a few lines as the store keeps it is about 3 KB of JSON.
+  const std::string value_ = std::string(3000, 'b');
+};
+
+// One protective-code signature with the key already parsed (the code keeps the parsed key), as every issue
+// after the first one signs.
+double signatureOnce(int i) {
+  const auto start = Clock::now();
+  auto zoi = FiscalizationSl::GetZOI(12345678, platform::Time::Now(), std::to_string(i), "PP1", "BL1", 12340000,
+                                     Fiscalization::testing::kRsaKeyPkcs8);
+  if (!zoi) return -1;
+  return millisSince(start);
 }
 
 std::pair<unsigned, std::string> post(std::uint16_t port, const std::string& target) {
@@ -194,7 +200,8 @@ int main(int argc, char** argv) {
   auto server = std::make_unique<HTTP_API::Controller>(*logic, std::move(options));
   if (auto r = server->Start(ctx); !r) return fail(r.error().Message());
 
-  std::vector<double> times;
+  std::vector<double> times, commits, signatures;
+  CommitProbe probe(dir.Path().string());
   double issuing = 0;
   for (int i = 0; i < issues; ++i) {
     DataStructures::OrderBill bill;
@@ -214,6 +221,16 @@ int main(int argc, char** argv) {
     payment.PaymentUuid = "pay-" + std::to_string(i);
     if (auto r = store->CreateBill(ctx, bill); !r) return fail(r.error().Message());
     if (auto r = store->CreateProcessPayment(ctx, payment); !r) return fail(r.error().Message());
+    // One request at a time, each measurement taken from the same quiet state: the last issue's journal
+    // and push tasks have ended (as they would have long before the next customer pays), then one commit,
+    // quiet again, one signature, quiet again, the issue.
+    auto quiet = [] { (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30)); };
+    quiet();
+    commits.push_back(probe.Once());
+    quiet();
+    signatures.push_back(signatureOnce(i));
+    if (commits.back() < 0 || signatures.back() < 0) return fail("baseline");
+    quiet();
     const auto start = Clock::now();
     auto [status, body] = post(server->Port(), "/api/onpremise/v1/finish_orders/" + bill.UUId + "/" + kEmployee.Hex());
     const double took = millisSince(start);
@@ -229,9 +246,8 @@ int main(int argc, char** argv) {
   (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30));
   server.reset();
 
-  const double commit = commitMillis(dir.Path().string(), 200);
-  const double signature = signatureMillis(200);
-  if (commit < 0 || signature < 0) return fail("baseline");
+  const double commit = percentile(commits, 0.5);
+  const double signature = percentile(signatures, 0.5);
   const double p50 = percentile(times, 0.5);
   const double p99 = percentile(times, 0.99);
   const double goal = 10 * commit + signature;

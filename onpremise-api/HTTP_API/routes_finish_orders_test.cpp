@@ -149,8 +149,8 @@ class IssueRouteTest : public TablesRoutesTest {
 TEST_F(IssueRouteTest, PaidBillBecomesASignedIssuedBillAndTheOpenBillCloses) {
   ReplyToBills(0, R"({"eor":"EOR-1"})");
   const std::string open = OpenBillOn(kTable, {kSoup, kBeer});
-  Pay(open, kCash, 30000000);
-  Pay(open, kCard, 20000000);
+  Pay(open, kCash, 3000000);
+  Pay(open, kCard, 2000000);
 
   auto issued = Issue(open);
   // The receipt can't be printed yet: the bill is issued all the same and the answer names it.
@@ -163,11 +163,11 @@ TEST_F(IssueRouteTest, PaidBillBecomesASignedIssuedBillAndTheOpenBillCloses) {
   EXPECT_EQ(bill.BillIdentifier, 1);
   EXPECT_EQ(bill.BillBusinessUnitId, "PP1");
   EXPECT_EQ(bill.BillCashRegisterId, "BL1");
-  EXPECT_EQ(bill.TotalPrice, 50000000);
+  EXPECT_EQ(bill.TotalPrice, 5000000);
   ASSERT_EQ(bill.PaymentTypes.size(), 2u);
   EXPECT_EQ(bill.PaymentTypes[0].Name, "Gotovina");
-  EXPECT_EQ(bill.PaymentTypes[0].TotalPrice, 30000000);
-  EXPECT_EQ(bill.PaymentTypes[1].TotalPrice, 20000000);
+  EXPECT_EQ(bill.PaymentTypes[0].TotalPrice, 3000000);
+  EXPECT_EQ(bill.PaymentTypes[1].TotalPrice, 2000000);
   EXPECT_EQ(bill.CertificateId, kCertificate);
   EXPECT_EQ(bill.PrinterHeader, "Gostilna");
   EXPECT_TRUE(bill.Employee.AccessPIN.empty());
@@ -214,7 +214,7 @@ TEST_F(IssueRouteTest, TheCloudsReplyMarksTheStoredBill) {
     ReplyToBills(0);
     c.program(*fakeCloud_);
     const std::string open = OpenBillOn(kTable, {kSoup});
-    Pay(open, kCash, 20000000);
+    Pay(open, kCash, 2000000);
     auto issued = Issue(open);
     ASSERT_FALSE(issued.answer.new_uuid.empty()) << issued.reply.body;
     auto bill = StoredIssued(issued.answer.new_uuid);
@@ -228,6 +228,17 @@ TEST_F(IssueRouteTest, TheCloudsReplyMarksTheStoredBill) {
 TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
   auto barred = Staff(kCene, "Cene", "#ff0000", {Logic::Controller::PermissionNoIssuing});
   StoreEmployee(barred);
+  // Bor may take card payments only.
+  auto limited = Staff(kBor, "Bor", "#00ff00", {Logic::Controller::PermissionOnlyEnabledPaymentTypes});
+  limited.EmployeePermissionGroup.EnabledPaymentTypes = {kCard};
+  StoreEmployee(limited);
+  auto withBuyer = [this](const std::string& b) {
+    auto bill = Stored(b);
+    bill.Buyer = DataStructures::BuyerOnBill{};
+    bill.Buyer->Name = "Kupec d.o.o.";
+    bill.Buyer->TaxNumber = "87654321";
+    ASSERT_TRUE(store_->UpdateBill(ctx_, bill));
+  };
   struct Case {
     std::string name;
     std::function<void(const std::string& bill)> prepare;
@@ -237,20 +248,41 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
     bool numbered;
   };
   const std::vector<Case> cases = {
-      {"the employee may not issue", [this](auto& b) { Pay(b, kCash, 20000000); }, kCene,
+      {"the employee may not issue", [this](auto& b) { Pay(b, kCash, 2000000); }, kCene,
        "user does not have permissions to issue this bill", 1, false},
       {"nothing paid", [](auto&) {}, {}, "bill has no payments", 0, false},
-      {"paid one cent short", [this](auto& b) { Pay(b, kCash, 19990000); }, {},
+      {"paid one cent short", [this](auto& b) { Pay(b, kCash, 1990000); }, {},
        "Plačana in izračunana vrednost se ne ujemata.", 0, false},
-      {"paid less than half a cent over", [this](auto& b) { Pay(b, kCash, 20004000); }, {}, kPrintFailure, 1, true},
-      {"delivery note without a buyer", [this](auto& b) { Pay(b, kDeliveryNote, 20000000); }, {}, "Buyer is missing",
+      {"paid less than half a cent over", [this](auto& b) { Pay(b, kCash, 2004000); }, {}, kPrintFailure, 1, true},
+      {"delivery note without a buyer", [this](auto& b) { Pay(b, kDeliveryNote, 2000000); }, {}, "Buyer is missing",
        0, false},
       {"room charge the cloud can't reach",
        [this](auto& b) {
          fakeCloud_->SetStatus("ChargeRoom", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
-         Pay(b, kRoomType, 20000000, [](auto& p) { p.CustomData = {{"room_name", "101"}, {"account_id", "a-1"}}; });
+         Pay(b, kRoomType, 2000000, [](auto& p) { p.CustomData = {{"room_name", "101"}, {"account_id", "a-1"}}; });
        },
        {}, "Prišlo je do napake pri povezavi", 0, true},
+      {"room charge the hotel refuses",
+       [this](auto& b) {
+         pb::Confirmation refusal;
+         refusal.set_error(1);
+         refusal.set_message("soba je zaprta");
+         fakeCloud_->SetReply("ChargeRoom", refusal);
+         Pay(b, kRoomType, 2000000, [](auto& p) { p.CustomData = {{"room_name", "101"}, {"account_id", "a-1"}}; });
+       },
+       {}, "soba je zaprta", 0, true},
+      {"a payment type the employee may not take",
+       [this](auto& b) {
+         Pay(b, kCard, 1000000);
+         Pay(b, kCash, 1000000);
+       },
+       kBor, "disabled-payment-types-on-bill", 0, false},
+      {"own consumption with a buyer",
+       [&](auto& b) {
+         withBuyer(b);
+         Pay(b, kOwn, 2000000);
+       },
+       {}, "Lastna poraba ne sme imeti dodanega kupca", 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,13 +298,71 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
     EXPECT_EQ(static_cast<bool>(store_->GetBillById(ctx_, open)), !issuedBill);
     EXPECT_EQ(fakeCloud_->CallsTo("SendBillV2").size(), before + (issuedBill ? 1 : 0));
     fakeCloud_->SetStatus("ChargeRoom", grpc::Status::OK);
+    fakeCloud_->SetReply("ChargeRoom", pb::Confirmation());
   }
+}
+
+TEST_F(IssueRouteTest, TipOfABuyersBillBecomesALineAndTheAutomaticTipTwoHiddenPayments) {
+  DataStructures::TipsConfiguration tips;
+  tips.Name = "Napitnina";
+  tips.TipIncludedAsProduct = true;
+  tips.VATGroup = DataStructures::VATGroup{};
+  tips.VATGroup->Name = "DDV 22";
+  tips.VATGroup->Percentage = 2200;
+  tips.AutomaticTips = true;
+  tips.AutomaticPaymentTypeId = kCard;
+  ASSERT_TRUE(store_->CreateTipConfiguration(ctx_, tips, CurrentSet()));
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  auto stored = Stored(open);
+  stored.Buyer = DataStructures::BuyerOnBill{};
+  stored.Buyer->TaxNumber = "87654321";
+  ASSERT_TRUE(store_->UpdateBill(ctx_, stored));
+  // 2.00 for the soup and a tip of 0.50 paid with it.
+  Pay(open, kCash, 2500000, [](auto& p) { p.CustomData = {{"tip_amount", "500000"}}; });
+
+  auto issued = Issue(open);
+  ASSERT_FALSE(issued.answer.new_uuid.empty()) << issued.reply.body;
+  auto bill = StoredIssued(issued.answer.new_uuid);
+  EXPECT_EQ(bill.TotalPrice, 2500000);
+  EXPECT_TRUE(bill.TipIncludedAsProduct);
+  ASSERT_EQ(bill.Products.size(), 2u);
+  // The tip's VAT comes out of the tip: 0.50 / 1.22 = 0.409836 net.
+  EXPECT_EQ(bill.Products[1].Name, "Napitnina");
+  EXPECT_EQ(bill.Products[1].TotalPrice, 500000);
+  EXPECT_EQ(bill.Products[1].TotalPriceWithoutVat, 409836);
+  EXPECT_EQ(bill.Products[1].VATGroup.TaxAmount, 90164);
+  ASSERT_EQ(bill.PaymentTypes.size(), 3u);
+  EXPECT_TRUE(bill.PaymentTypes[0].Hidden);
+  EXPECT_EQ(bill.PaymentTypes[0].PaymentTypeID, kCash);
+  EXPECT_EQ(bill.PaymentTypes[0].TotalPrice, 409836);
+  EXPECT_TRUE(bill.PaymentTypes[1].Hidden);
+  EXPECT_EQ(bill.PaymentTypes[1].PaymentTypeID, kCard);
+  EXPECT_EQ(bill.PaymentTypes[1].TotalPrice, -409836);
+  EXPECT_FALSE(bill.PaymentTypes[2].Hidden);
+  EXPECT_EQ(bill.PaymentTypes[2].TipAmount, 409836);
+  EXPECT_EQ(bill.PaymentTypes[2].TotalPrice, 2500000 + 409836 - 500000);
+}
+
+TEST_F(IssueRouteTest, TipLineWithoutATipVatGroupIsRefusedBeforeNumbering) {
+  DataStructures::TipsConfiguration tips;
+  tips.TipIncludedAsProduct = true;
+  ASSERT_TRUE(store_->CreateTipConfiguration(ctx_, tips, CurrentSet()));
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  auto stored = Stored(open);
+  stored.Buyer = DataStructures::BuyerOnBill{};
+  stored.Buyer->TaxNumber = "87654321";
+  ASSERT_TRUE(store_->UpdateBill(ctx_, stored));
+  Pay(open, kCash, 2500000, [](auto& p) { p.CustomData = {{"tip_amount", "500000"}}; });
+  auto issued = Issue(open);
+  EXPECT_EQ(issued.answer.error, "tip settings have no VAT group");
+  EXPECT_TRUE(issued.answer.new_uuid.empty());
+  EXPECT_EQ(PaymentsOf(open), 1u);
 }
 
 TEST_F(IssueRouteTest, CallerBarredFromIssuingIsRefusedBeforeTheLogicRuns) {
   StoreEmployee(Staff(kCene, "Cene", "#ff0000", {Logic::Controller::PermissionNoIssuing}));
   const std::string open = OpenBillOn(kTable, {kSoup});
-  Pay(open, kCash, 20000000);
+  Pay(open, kCash, 2000000);
   auto issued = Issue(open, kAna, kCene);
   EXPECT_EQ(issued.reply.status, 403u);
   EXPECT_EQ(PaymentsOf(open), 1u);
@@ -296,13 +386,13 @@ TEST_F(IssueRouteTest, CardTerminalPaymentIssuesWithoutPrinting) {
   ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
 
   const std::string unpaid = OpenBillOn(kTable, {kSoup});
-  Pay(unpaid, kCard, 20000000);
+  Pay(unpaid, kCard, 2000000);
   auto refused = Issue(unpaid);
   EXPECT_EQ(refused.answer.error, "payment failed as unprocessed");
   EXPECT_EQ(PaymentsOf(unpaid), 1u);
 
   const std::string paid = OpenBillOn(kTable2, {kSoup});
-  Pay(paid, kCard, 20000000, [](auto& p) { p.AlreadyProcessed = true; });
+  Pay(paid, kCard, 2000000, [](auto& p) { p.AlreadyProcessed = true; });
   auto issued = Issue(paid);
   EXPECT_EQ(issued.reply.status, 200u) << issued.reply.body;
   EXPECT_EQ(issued.answer.error, "success");
@@ -320,8 +410,8 @@ TEST_F(IssueRouteTest, RefusalKeepsAPaymentAlreadyChargedOnTheTerminal) {
   ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
 
   const std::string open = OpenBillOn(kTable, {kSoup});
-  Pay(open, kCard, 10000000, [](auto& p) { p.AlreadyProcessed = true; });
-  Pay(open, kCash, 5000000);
+  Pay(open, kCard, 1000000, [](auto& p) { p.AlreadyProcessed = true; });
+  Pay(open, kCash, 500000);
   auto issued = Issue(open);
   EXPECT_EQ(issued.answer.error, "Plačana in izračunana vrednost se ne ujemata.");
   auto left = store_->GetProcessPaymentsByUuid(ctx_, open);
@@ -336,7 +426,7 @@ TEST_F(IssueRouteTest, FuelLineCantBeIssuedWithoutAForecourt) {
   bill.Products[0].CustomData["doms_transaction_id"] = platform::RawJSON("\"77\"");
   bill.Products[0].CustomData["doms_fuel_pump_id"] = platform::RawJSON("\"3\"");
   ASSERT_TRUE(store_->UpdateBill(ctx_, bill));
-  Pay(open, kCash, 20000000);
+  Pay(open, kCash, 2000000);
   auto issued = Issue(open);
   EXPECT_EQ(issued.reply.status, 500u);
   EXPECT_EQ(issued.answer.error, "cannot finish order: fuel pump not ready for this cash register");

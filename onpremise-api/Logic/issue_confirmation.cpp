@@ -5,6 +5,7 @@
 // A failed cloud call never fails an issue: the bill stays unsent, marked for subsequent submission, and
 // the resend round takes it up. Printing failures are reported and answered with fixed messages the front
 // ends show.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -60,14 +61,15 @@ Result<void> Controller::handleIssuedBillConfirmation(const Context& outer, cons
   // The other registers learn of the bill whatever the register's sync switch says.
   startTabPush(bill, "issuedBill");
 
-  // The marks are best effort: the store reports its own failures, and the resend round looks at the
-  // unsent list, not at this answer.
-  if (failed || subsequent) (void)db->SetSubsequentSendOnIssuedBill(ctx, bill.UUId);
-  if (!failed || code == kReplySubsequentSend) (void)db->SetSendToCloud(ctx, bill.UUId);
+  // The marks and the fiscal merge go in one write: the issue waits for it under the sync lock. Only the
+  // merge's failure is the caller's business; the resend round reads the unsent list, not this answer.
+  std::optional<platform::Map<std::string>> fiscal;
   if (!failed && !bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
-    auto merged = db->SetFiscalizationConfirmation(ctx, bill.UUId, sent.Confirmation.FiscalizationData);
-    if (!merged) return Fail(merged.error());
+    fiscal = sent.Confirmation.FiscalizationData;
   }
+  auto marked = db->MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
+                                               !failed || code == kReplySubsequentSend, fiscal);
+  if (!marked && fiscal) return Fail(marked.error());
   return {};
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -57,8 +58,8 @@ inline std::string SignedText(std::int64_t taxNumber, const platform::Time& issu
   return text;
 }
 
-inline platform::Result<std::string> ProtectiveCode(const EVP_MD* digest, std::string_view text,
-                                                    std::string_view privateKeyPkcs8) {
+// The RSA key of a PKCS#8 key text, parsed.
+inline platform::Result<std::shared_ptr<EVP_PKEY>> ParseRsaKey(std::string_view privateKeyPkcs8) {
   auto der = platform::Base64Decode(privateKeyPkcs8);
   if (!der) return platform::Fail(der.error());
 
@@ -69,14 +70,46 @@ inline platform::Result<std::string> ProtectiveCode(const EVP_MD* digest, std::s
   // The decoded key bytes are not needed any more; wipe them rather than leave them on the heap.
   OPENSSL_cleanse(der->data(), der->size());
   if (!info) return platform::Fail(OpenSSLError("cannot parse the PKCS#8 private key"));
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKCS82PKEY(info.get()), EVP_PKEY_free);
+  std::shared_ptr<EVP_PKEY> key(EVP_PKCS82PKEY(info.get()), EVP_PKEY_free);
   if (!key) return platform::Fail(OpenSSLError("cannot parse the PKCS#8 private key"));
   if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return platform::Fail("wrong private key format");
+  return key;
+}
+
+// ParseRsaKey, remembering the last key parsed. Parsing costs several signatures and a register signs every
+// bill with the one certificate it has for months, so the parsed key is kept, known by the SHA-256 of its
+// text (the text itself is not copied). Parsed keys are only read when signing, so threads share them.
+inline platform::Result<std::shared_ptr<EVP_PKEY>> CachedRsaKey(std::string_view privateKeyPkcs8) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLen = 0;
+  if (EVP_Digest(privateKeyPkcs8.data(), privateKeyPkcs8.size(), digest, &digestLen, EVP_sha256(), nullptr) != 1) {
+    return ParseRsaKey(privateKeyPkcs8);
+  }
+  const std::string fingerprint(reinterpret_cast<const char*>(digest), digestLen);
+  static std::mutex mutex;
+  static std::string lastFingerprint;
+  static std::shared_ptr<EVP_PKEY> lastKey;
+  {
+    std::lock_guard lock(mutex);
+    if (lastKey && lastFingerprint == fingerprint) return lastKey;
+  }
+  auto key = ParseRsaKey(privateKeyPkcs8);
+  if (!key) return key;
+  std::lock_guard lock(mutex);
+  lastFingerprint = fingerprint;
+  lastKey = *key;
+  return key;
+}
+
+inline platform::Result<std::string> ProtectiveCode(const EVP_MD* digest, std::string_view text,
+                                                    std::string_view privateKeyPkcs8) {
+  auto key = CachedRsaKey(privateKeyPkcs8);
+  if (!key) return platform::Fail(key.error());
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_PKEY_CTX* pctx = nullptr;
   std::size_t sigLen = 0;
-  if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, digest, nullptr, key.get()) != 1 ||
+  if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, digest, nullptr, key->get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
       EVP_DigestSign(ctx.get(), nullptr, &sigLen, reinterpret_cast<const unsigned char*>(text.data()),
                      text.size()) != 1) {

@@ -234,16 +234,53 @@ Result<platform::List<Tax>> BoltDB::GetConsumptionTax(const Context& ctx, const 
   });
 }
 
+namespace {
+
+void confirmFiscalization(IssuedBill& bill, const platform::Map<std::string>& data) {
+  if (bill.Fiscalization) {
+    bill.Fiscalization->Data.MarkFilled();
+    for (const auto& [key, value] : data) bill.Fiscalization->Data[key] = value;
+  }
+  bill.FiscalizationConfirmed = true;
+}
+
+// Marks the bill sent and takes it off the unsynced list; a bill already sent stays as it is.
+Result<void> markSent(const Context& ctx, Txn& tx, const std::string& uuid, IssuedBill& bill) {
+  if (bill.SendToCloud) return {};
+  auto unsynced = bucketAt(tx, {kIssuedBillsIndexes, kUnsyncedIndex});
+  if (!unsynced) return Fail(InternalErrors::ErrNotFound);
+  bill.SendToCloud = true;
+  // Only a bill that was counted as unsynced lowers the count (bills merged from the cloud never were).
+  if (unsynced->Get(uuid)) {
+    if (auto c = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, -1); !c) return Fail(c.error());
+    if (auto d = unsynced->Delete(uuid); !d) return Fail(d.error());
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<IssuedBill> BoltDB::SetFiscalizationConfirmation(const Context& ctx, const std::string& uuid,
                                                         const platform::Map<std::string>& data) {
   return update(ctx, "SetFiscalizationConfirmation", [&](Txn& tx) {
-    return changeBill(tx, uuid, [&](IssuedBill& bill) {
-      if (bill.Fiscalization) {
-        bill.Fiscalization->Data.MarkFilled();
-        for (const auto& [key, value] : data) bill.Fiscalization->Data[key] = value;
-      }
-      bill.FiscalizationConfirmed = true;
-    });
+    return changeBill(tx, uuid, [&](IssuedBill& bill) { confirmFiscalization(bill, data); });
+  });
+}
+
+Result<void> BoltDB::MarkIssuedBillConfirmation(const Context& ctx, const std::string& uuid, bool subsequent,
+                                                bool sent, const std::optional<platform::Map<std::string>>& fiscal) {
+  if (!subsequent && !sent && !fiscal) return {};
+  return update(ctx, "MarkIssuedBillConfirmation", [&](Txn& tx) -> Result<void> {
+    auto bills = tx.GetBucket(kIssuedBills);
+    if (!bills) return Fail(InternalErrors::ErrNotFound);
+    auto bill = getRecord<IssuedBill>(*bills, uuid);
+    if (!bill) return Fail(bill.error());
+    if (subsequent) bill->SubsequentSubmit = true;
+    if (sent) {
+      if (auto marked = markSent(ctx, tx, uuid, *bill); !marked) return marked;
+    }
+    if (fiscal) confirmFiscalization(*bill, *fiscal);
+    return putRecord(*bills, uuid, *bill);
   });
 }
 
@@ -256,16 +293,10 @@ Result<void> BoltDB::SetSubsequentSendOnIssuedBill(const Context& ctx, const std
 Result<IssuedBill> BoltDB::SetSendToCloud(const Context& ctx, const std::string& uuid) {
   return update(ctx, "SetSendToCloud", [&](Txn& tx) -> Result<IssuedBill> {
     auto bills = tx.GetBucket(kIssuedBills);
-    auto unsynced = bucketAt(tx, {kIssuedBillsIndexes, kUnsyncedIndex});
-    if (!bills || !unsynced) return Fail(InternalErrors::ErrNotFound);
+    if (!bills) return Fail(InternalErrors::ErrNotFound);
     auto bill = getRecord<IssuedBill>(*bills, uuid);
     if (!bill || bill->SendToCloud) return bill;
-    bill->SendToCloud = true;
-    // Only a bill that was counted as unsynced lowers the count (bills merged from the cloud never were).
-    if (unsynced->Get(uuid)) {
-      if (auto c = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, -1); !c) return Fail(c.error());
-      if (auto d = unsynced->Delete(uuid); !d) return Fail(d.error());
-    }
+    if (auto marked = markSent(ctx, tx, uuid, *bill); !marked) return Fail(marked.error());
     if (auto p = putRecord(*bills, uuid, *bill); !p) return Fail(p.error());
     return bill;
   });

@@ -505,6 +505,40 @@ TEST_F(IssuedBillsTest, SendToCloudLowersTheUnsyncedCountOnlyForCountedBills) {
   ExpectIndexesMatchRecords();
 }
 
+TEST_F(IssuedBillsTest, ConfirmationMarksInOneWrite) {
+  struct Case {
+    std::string name;
+    bool subsequent, sent, withCodes;
+    std::int64_t unsyncedLeft;
+  };
+  const std::vector<Case> cases = {
+      {"the call failed", true, false, false, 1},
+      {"subsequent and sent", true, true, true, 0},
+      {"sent", false, true, true, 0},
+      {"sent, no codes", false, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Create(fiscal(makeBill(c.name, at(1, 10)), "si", {{"eor", ""}, {"zoi", "Z"}}, 0));
+    std::optional<platform::Map<std::string>> codes;
+    if (c.withCodes) codes = platform::Map<std::string>{{"eor", "E"}};
+    ASSERT_TRUE(db_->MarkIssuedBillConfirmation(ctx_, c.name, c.subsequent, c.sent, codes));
+    auto bill = Stored(c.name);
+    EXPECT_EQ(bill.SubsequentSubmit, c.subsequent);
+    EXPECT_EQ(bill.SendToCloud, c.sent);
+    EXPECT_EQ(bill.FiscalizationConfirmed, c.withCodes);
+    EXPECT_EQ(bill.Fiscalization->Data["eor"], c.withCodes ? "E" : "");
+    EXPECT_EQ(Counters()[2], c.unsyncedLeft);
+    if (c.unsyncedLeft) {
+      ASSERT_TRUE(db_->SetSendToCloud(ctx_, c.name));
+    }
+  }
+  EXPECT_TRUE(db_->MarkIssuedBillConfirmation(ctx_, "none", false, true, std::nullopt)
+                  .error()
+                  .Is(InternalErrors::ErrNotFound));
+  ExpectIndexesMatchRecords();
+}
+
 TEST_F(IssuedBillsTest, DeleteAllFutureBills) {
   Create(sent(makeBill("past", at(1, 9), 1)));
   ASSERT_TRUE(db_->DeleteAllFutureBills(ctx_, at(2, 9)));
