@@ -102,6 +102,26 @@ class IssueRouteTest : public TablesRoutesTest {
     ASSERT_TRUE(store_->CreateProcessPayment(ctx_, payment));
   }
 
+  // Puts a buyer with a tax number on the open bill.
+  void GiveBuyer(const std::string& uuid) {
+    auto bill = Stored(uuid);
+    bill.Buyer = DataStructures::BuyerOnBill{};
+    bill.Buyer->Name = "Kupec d.o.o.";
+    bill.Buyer->TaxNumber = "87654321";
+    ASSERT_TRUE(store_->UpdateBill(ctx_, bill));
+  }
+
+  // Switches the register's card terminal on and makes kCard a terminal payment type.
+  void UseCardTerminal() {
+    auto cashRegister = store_->GetCashRegister(ctx_, CurrentSet());
+    ASSERT_TRUE(cashRegister);
+    cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = true;
+    StoreCashRegister(*cashRegister);
+    auto terminal = Type(kCard, "Kartica", 0, true);
+    terminal.PosIntegration = true;
+    ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
+  }
+
   std::size_t PaymentsOf(const std::string& bill) {
     auto payments = store_->GetProcessPaymentsByUuid(ctx_, bill);
     return payments ? payments->size() : 0;
@@ -232,13 +252,7 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
   auto limited = Staff(kBor, "Bor", "#00ff00", {Logic::Controller::PermissionOnlyEnabledPaymentTypes});
   limited.EmployeePermissionGroup.EnabledPaymentTypes = {kCard};
   StoreEmployee(limited);
-  auto withBuyer = [this](const std::string& b) {
-    auto bill = Stored(b);
-    bill.Buyer = DataStructures::BuyerOnBill{};
-    bill.Buyer->Name = "Kupec d.o.o.";
-    bill.Buyer->TaxNumber = "87654321";
-    ASSERT_TRUE(store_->UpdateBill(ctx_, bill));
-  };
+
   struct Case {
     std::string name;
     std::function<void(const std::string& bill)> prepare;
@@ -278,8 +292,8 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
        },
        kBor, "disabled-payment-types-on-bill", 0, false},
       {"own consumption with a buyer",
-       [&](auto& b) {
-         withBuyer(b);
+       [this](auto& b) {
+         GiveBuyer(b);
          Pay(b, kOwn, 2000000);
        },
        {}, "Lastna poraba ne sme imeti dodanega kupca", 0, true},
@@ -313,10 +327,7 @@ TEST_F(IssueRouteTest, TipOfABuyersBillBecomesALineAndTheAutomaticTipTwoHiddenPa
   tips.AutomaticPaymentTypeId = kCard;
   ASSERT_TRUE(store_->CreateTipConfiguration(ctx_, tips, CurrentSet()));
   const std::string open = OpenBillOn(kTable, {kSoup});
-  auto stored = Stored(open);
-  stored.Buyer = DataStructures::BuyerOnBill{};
-  stored.Buyer->TaxNumber = "87654321";
-  ASSERT_TRUE(store_->UpdateBill(ctx_, stored));
+  GiveBuyer(open);
   // 2.00 for the soup and a tip of 0.50 paid with it.
   Pay(open, kCash, 2500000, [](auto& p) { p.CustomData = {{"tip_amount", "500000"}}; });
 
@@ -348,10 +359,7 @@ TEST_F(IssueRouteTest, TipLineWithoutATipVatGroupIsRefusedBeforeNumbering) {
   tips.TipIncludedAsProduct = true;
   ASSERT_TRUE(store_->CreateTipConfiguration(ctx_, tips, CurrentSet()));
   const std::string open = OpenBillOn(kTable, {kSoup});
-  auto stored = Stored(open);
-  stored.Buyer = DataStructures::BuyerOnBill{};
-  stored.Buyer->TaxNumber = "87654321";
-  ASSERT_TRUE(store_->UpdateBill(ctx_, stored));
+  GiveBuyer(open);
   Pay(open, kCash, 2500000, [](auto& p) { p.CustomData = {{"tip_amount", "500000"}}; });
   auto issued = Issue(open);
   EXPECT_EQ(issued.answer.error, "tip settings have no VAT group");
@@ -377,13 +385,7 @@ TEST_F(IssueRouteTest, EmployeeIdThatIsNoObjectIdIsRefused) {
 }
 
 TEST_F(IssueRouteTest, CardTerminalPaymentIssuesWithoutPrinting) {
-  auto cashRegister = store_->GetCashRegister(ctx_, CurrentSet());
-  ASSERT_TRUE(cashRegister);
-  cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = true;
-  StoreCashRegister(*cashRegister);
-  auto terminal = Type(kCard, "Kartica", 0, true);
-  terminal.PosIntegration = true;
-  ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
+  UseCardTerminal();
 
   const std::string unpaid = OpenBillOn(kTable, {kSoup});
   Pay(unpaid, kCard, 2000000);
@@ -401,13 +403,7 @@ TEST_F(IssueRouteTest, CardTerminalPaymentIssuesWithoutPrinting) {
 }
 
 TEST_F(IssueRouteTest, RefusalKeepsAPaymentAlreadyChargedOnTheTerminal) {
-  auto cashRegister = store_->GetCashRegister(ctx_, CurrentSet());
-  ASSERT_TRUE(cashRegister);
-  cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = true;
-  StoreCashRegister(*cashRegister);
-  auto terminal = Type(kCard, "Kartica", 0, true);
-  terminal.PosIntegration = true;
-  ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {terminal}, CurrentSet()));
+  UseCardTerminal();
 
   const std::string open = OpenBillOn(kTable, {kSoup});
   Pay(open, kCard, 1000000, [](auto& p) { p.AlreadyProcessed = true; });
