@@ -85,9 +85,9 @@ class IssuedBills {
   // The cloud's answer to a bill sent for signing, in one write: `subsequent` marks it for subsequent
   // submission, `sent` as SetSendToCloud does, and `fiscal` merges as SetFiscalizationConfirmation does.
   // Nothing to mark is no write at all.
-  virtual platform::Result<void> MarkIssuedBillConfirmation(const platform::Context& ctx, const std::string& uuid,
-                                                            bool subsequent, bool sent,
-                                                            const std::optional<platform::Map<std::string>>& fiscal) = 0;
+  virtual platform::Result<void> MarkIssuedBillConfirmation(
+      const platform::Context& ctx, const std::string& uuid, bool subsequent, bool sent,
+      const std::optional<platform::Map<std::string>>& fiscal) = 0;
   virtual platform::Result<void> UpdateCopyNumber(const platform::Context& ctx, const std::string& uuid) = 0;
   virtual platform::Result<void> UpdateIssuedBillPayments(
       const platform::Context& ctx, const platform::List<DataStructures::PaymentTypeOnBill>& payments,

@@ -1364,7 +1364,8 @@ class Controller {
   platform::Result<void> processAndSendBill(const platform::Context& ctx, const std::string& database,
                                             DataStructures::IssuedBill& bill,
                                             const platform::List<DataStructures::PaymentTypeOnBill>& paymentTypes,
-                                            const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool reissue);
+                                            const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+                                            bool reissue);
 
   // -- joined lines and taxes (issued_lines.cpp) --
 
@@ -1388,7 +1389,8 @@ class Controller {
 
   // The deposit of the issued lines: each line with packaging gets its quantity on its own item; the
   // items grouped per packaging and their total D (summed per line, truncated).
-  static PackagingDeposit getReturnablePackagingItemsAndTotalPrice(platform::List<DataStructures::IssuedProduct>& products);
+  static PackagingDeposit getReturnablePackagingItemsAndTotalPrice(
+      platform::List<DataStructures::IssuedProduct>& products);
   // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
   static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
       const platform::List<DataStructures::ReturnablePackagingItem>& items);

@@ -90,19 +90,25 @@ TEST_F(IssueFiscalDataTest, EachCountryGetsItsCodeAndQrTextAndOtherCountriesNone
        Register(1),
        DataStructures::FiscalizationData{
            "si",
-           {{"eor", ""}, {"zoi", zoi(12345678)}, {"qr_code", *FiscalizationSl::GetQRCodeData(zoi(12345678), 12345678, issued)}}}},
+           {{"eor", ""},
+            {"zoi", zoi(12345678)},
+            {"qr_code", *FiscalizationSl::GetQRCodeData(zoi(12345678), 12345678, issued)}}}},
       // Bills issued for a foreign company are signed with the issuer's tax number.
       {"Slovenia, foreign company",
        Register(1, true),
        DataStructures::FiscalizationData{
            "si",
-           {{"eor", ""}, {"zoi", zoi(87654321)}, {"qr_code", *FiscalizationSl::GetQRCodeData(zoi(87654321), 87654321, issued)}}}},
+           {{"eor", ""},
+            {"zoi", zoi(87654321)},
+            {"qr_code", *FiscalizationSl::GetQRCodeData(zoi(87654321), 87654321, issued)}}}},
       // Croatia ignores the foreign-company setting; the link keeps the bill's own zone.
       {"Croatia, foreign company",
        Register(2, true),
        DataStructures::FiscalizationData{
            "hr",
-           {{"jir", ""}, {"zki", zki}, {"qr_code", "https://porezna.gov.hr/rn?zki=" + zki + "&datv=20240615_1407&izn=1234"}}}},
+           {{"jir", ""},
+            {"zki", zki},
+            {"qr_code", "https://porezna.gov.hr/rn?zki=" + zki + "&datv=20240615_1407&izn=1234"}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -252,7 +252,9 @@ TEST_F(IssueConfirmPipelineTest, ATerminalPaymentLeavesTheReceiptToTheFrontEndUn
     line.PosIntegration = true;
     line.OpenCashDrawer = true;
     if (skip) line.CustomData["skip"] = "true";
-    if (withSlip) line.IntegrationData = DataStructures::PaymentIntegrationData{"pos", DataStructures::PosPaymentData{}};
+    if (withSlip) {
+      line.IntegrationData = DataStructures::PaymentIntegrationData{"pos", DataStructures::PosPaymentData{}};
+    }
     return line;
   };
   struct Case {

@@ -154,7 +154,9 @@ void PackagingSplit::Adjust() {
   Wide sum = 0;
   for (const auto& entry : deposits_) sum += entry.TotalPrice;
   if (sum == deposit_) return;
-  const auto byTotal = [](const PaymentTypeOnBill& a, const PaymentTypeOnBill& b) { return a.TotalPrice < b.TotalPrice; };
+  const auto byTotal = [](const PaymentTypeOnBill& a, const PaymentTypeOnBill& b) {
+    return a.TotalPrice < b.TotalPrice;
+  };
   // min_element and max_element both answer the first of equal entries.
   auto settled = sum < deposit_ ? std::min_element(deposits_.begin(), deposits_.end(), byTotal)
                                 : std::max_element(deposits_.begin(), deposits_.end(), byTotal);

@@ -43,7 +43,8 @@ class IssueNumberingTest : public ControllerTest {
         {paymentType(kCash, "Cash", 0, true), paymentType(kCard, "Card", 0, true, true, "BAR"),
          paymentType(kTransfer, "Transfer", 0, false), paymentType(kVoucher, "Voucher", 0, false),
          paymentType(kDeliveryNote, "Delivery note", 2, false), paymentType(kShop, "Shop", 0, false, true, "shop"),
-         paymentType(kEmptyKey, "Empty key", 0, false, true, ""), paymentType(kKeyOff, "Key off", 0, false, false, "zzz")},
+         paymentType(kEmptyKey, "Empty key", 0, false, true, ""),
+         paymentType(kKeyOff, "Key off", 0, false, false, "zzz")},
         kSet));
   }
 };
