@@ -1473,6 +1473,10 @@ class Controller {
   platform::Result<void> unlockFuelPumpTransactionIfPresent(const platform::Context& ctx,
                                                             const DataStructures::OrderBill& bill);
 
+  // ---- receipt data of issued bills (receipt_data.cpp) ----
+
+  // ---- bill details printouts and the print frame (print_frame.cpp, bill_details.cpp) ----
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
