@@ -32,6 +32,7 @@
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "testing/fake_cloud/fake_cloud.h"
+#include "testing/support/recording_printer.h"
 
 namespace {
 
@@ -47,14 +48,6 @@ const platform::ObjectId kEmployee = *platform::ObjectId::FromHex("0000000000000
 const platform::ObjectId kProduct = *platform::ObjectId::FromHex("0000000000000000000000f1");
 const platform::ObjectId kCash = *platform::ObjectId::FromHex("0000000000000000000001a1");
 const platform::ObjectId kPrinter = *platform::ObjectId::FromHex("0000000000000000000000f7");
-
-class ReadyPrinter : public Seams::PrintDispatcher {
- public:
-  platform::Result<void> Print(const platform::Context&, const std::string&, std::int64_t, const std::string&,
-                               const platform::ObjectId&) override {
-    return {};
-  }
-};
 
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -192,7 +185,7 @@ int main(int argc, char** argv) {
   with.db = store;
   with.mutexLock = mutexLock;
   with.grpc = link;
-  with.printRequest = std::make_shared<ReadyPrinter>();
+  with.printRequest = std::make_shared<test_support::RecordingPrinter>();
   auto logic = Logic::NewController(ctx, std::move(with));
   if (!logic) return fail(logic.error().Message());
   HTTP_API::Options options;

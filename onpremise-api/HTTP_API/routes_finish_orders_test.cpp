@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
+#include "testing/support/recording_printer.h"
 
 namespace HTTP_API {
 namespace {
@@ -19,24 +19,6 @@ namespace {
 namespace pb = TarnoEndpointAPI_gRPC;
 using DataStructures::PaymentType;
 using DataStructures::ProcessPayments;
-
-class RecordingPrinter : public Seams::PrintDispatcher {
- public:
-  platform::Result<void> Print(const platform::Context&, const std::string&, std::int64_t reportType,
-                               const std::string&, const platform::ObjectId&) override {
-    std::lock_guard lock(mu_);
-    types_.push_back(reportType);
-    return {};
-  }
-  std::vector<std::int64_t> Types() {
-    std::lock_guard lock(mu_);
-    return types_;
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<std::int64_t> types_;
-};
 
 struct IssueAnswer {
   std::string error;
@@ -155,7 +137,8 @@ class IssueRouteTest : public TablesRoutesTest {
     fakeCloud_->SetReply("SendBillV2", reply);
   }
 
-  std::shared_ptr<RecordingPrinter> recordingPrinter_ = std::make_shared<RecordingPrinter>();
+  std::shared_ptr<test_support::RecordingPrinter> recordingPrinter_ =
+      std::make_shared<test_support::RecordingPrinter>();
   const std::string kPrintFailure = "Prišlo je do napake pri tiskanju računa";
   static inline const platform::ObjectId kPrinter = test_support::Id("0000000000000000000000f7");
   static inline const platform::ObjectId kCertificate = test_support::Id("0000000000000000000000c9");

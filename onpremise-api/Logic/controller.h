@@ -59,6 +59,9 @@
 namespace TarnoEndpointAPI_gRPC {
 class ProcessPaymentType;
 }
+namespace google::protobuf {
+class Message;
+}
 namespace PrintService {
 class PrintedOrder;
 class PrintedOrderProduct;
@@ -827,9 +830,19 @@ class Controller {
   // Marks the new lines printed (skipped by the user) without printing them.
   platform::Result<DataStructures::OrderBill> PrintDeclinedBill(const platform::Context& ctx,
                                                                 const std::string& billUuid);
-  // The order-number slip comes with the receipts and slips; until then it answers "not available".
-  platform::Result<void> printOrderNumberSlipIfConfigured(const platform::Context& ctx,
-                                                          const std::string& orderNumber, std::int64_t occasion);
+  // ---- the order-number slip (order_number_slip.cpp) ----
+  //
+  // A side effect of ordering and paying: none of these fails its caller. Store and encoding failures are
+  // reported; the slip goes to this register's printer as report type 39, dated when it prints.
+
+  // Occasions of the slip.
+  static constexpr std::int64_t kPrintOnOrder = 0;
+  static constexpr std::int64_t kPrintOnPayment = 1;
+  // Prints the slip; nothing for an empty number or a register without a printer.
+  void PrintOrderNumberSlip(const platform::Context& ctx, const std::string& orderNumber);
+  // Prints the slip when the business unit numbers orders and asks for the slip on `occasion`.
+  void printOrderNumberSlipIfConfigured(const platform::Context& ctx, const std::string& orderNumber,
+                                        std::int64_t occasion);
   // The packaging types of the catalogue set in use, as the store answers (its not-found when the unit
   // has no packaging configuration).
   platform::Result<platform::List<DataStructures::ReturnablePackagingType>> GetReturnablePackagingTypes(
@@ -1447,16 +1460,25 @@ class Controller {
   // in Unix seconds. No certificate: the store's not-found, unreported.
   platform::Result<FURSState> FURSConfirmation(const platform::Context& ctx);
 
-  // -- printouts of issued bills (built with the receipts; until then "not available") --
+  // -- single-document printouts (issued_printouts.cpp) --
 
-  // The receipt of the issued bill (and its slips, copy count, order-number slip as asked).
+  // The receipt of the issued bill (and its slips, copy count, order-number slip as asked); built with the
+  // receipts, until then "not available".
   platform::Result<void> PrintPrintoutBill(const platform::Context& ctx, const std::string& billUuid, bool isCopy,
                                            bool hasSlip, bool isFreshPayment);
-  // The deposit receipt of a packaging record with the bill total and the returned total.
+  // The deposit receipt of a packaging record with the bill total and the returned total: items of
+  // packaging no longer configured are left out of the lines and the totals; pieces are whole.
   platform::Result<void> PrintReturnablePackaging(const platform::Context& ctx,
                                                   const DataStructures::ReturnablePackagingOnBill& packaging,
                                                   std::int64_t billTotal, std::int64_t returnedTotal);
-  // The order-number slip of a freshly paid bill; never fails its caller.
+  // The register's printer beeps as the delivery-platform settings say (their not-found when none).
+  platform::Result<void> PrinterBeep(const platform::Context& ctx);
+  // Encodes `message` (a failure reported and returned) and prints it on `printerId` in the request's
+  // locale; the dispatcher's answer is returned as it is.
+  platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
+                                       std::int64_t reportType, const platform::ObjectId& printerId);
+  // The order-number slip of a freshly paid bill (none for a reversal); never fails its caller
+  // (order_number_slip.cpp).
   void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const std::string& issuedBillUuid);
 
   // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).

@@ -16,9 +16,6 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-// The occasion of an order-number slip printed when a bill is ordered.
-constexpr std::int64_t kPrintOnOrder = 0;
-
 }  // namespace
 
 Result<OrderBill> Controller::PrintBill(const Context& outer, const std::string& billId, bool printOnDecrement,
@@ -58,9 +55,7 @@ Result<OrderBill> Controller::PrintBill(const Context& outer, const std::string&
     if (priced->UUId == billId) {
       result = *priced;
       if (hasNewLines) {
-        if (auto slip = printOrderNumberSlipIfConfigured(ctx, priced->OrderNumber, kPrintOnOrder); !slip) {
-          CustomSentry::CaptureError(ctx, slip.error());
-        }
+        printOrderNumberSlipIfConfigured(ctx, priced->OrderNumber, kPrintOnOrder);
       }
     }
     startTabPush(*priced, "updateTab");
@@ -89,10 +84,6 @@ Result<OrderBill> Controller::PrintDeclinedBill(const Context& outer, const std:
   if (!bill) return Fail(bill.error());
   startTabPush(*bill, "updateTab");
   return bill;
-}
-
-Result<void> Controller::printOrderNumberSlipIfConfigured(const Context&, const std::string&, std::int64_t) {
-  return Fail(Seams::NotAvailable("receipts and slips", "printOrderNumberSlipIfConfigured"));
 }
 
 Result<platform::List<DataStructures::ReturnablePackagingType>> Controller::GetReturnablePackagingTypes(
