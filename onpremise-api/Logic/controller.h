@@ -65,6 +65,7 @@ class Message;
 namespace PrintService {
 class PrintedOrder;
 class PrintedOrderProduct;
+class Receipt;
 }
 
 namespace Logic {
@@ -1496,6 +1497,19 @@ class Controller {
                                                             const DataStructures::OrderBill& bill);
 
   // ---- receipt data of issued bills (receipt_data.cpp) ----
+
+  // The content of the receipt of a stored issued bill, for the printer service to lay out: the line,
+  // tax-summary and payment cells as texts, the printed number and title, and the bill's and business
+  // unit's print settings. `businessUnit` is the calling register's; `isTaxPayer` its tax-payer flag
+  // (labels and consumption-tax columns only for tax payers); `isCopy` and `hasSlip` go onto the receipt
+  // as they are. Reads the bill's tax summary from the store (its errors, not-found included, are
+  // returned) and, for a reversal, the bill it reverses: a parent missing from the store leaves the
+  // parent reference empty, any other read failure is returned. A failure to encode the fiscal codes is
+  // reported and returned.
+  platform::Result<PrintService::Receipt> GetIssuedBillData(const platform::Context& ctx,
+                                                            const DataStructures::IssuedBill& bill,
+                                                            const DataStructures::BusinessUnit& businessUnit,
+                                                            bool isTaxPayer, bool isCopy, bool hasSlip);
 
   // ---- bill details printouts and the print frame (print_frame.cpp, bill_details.cpp) ----
 
