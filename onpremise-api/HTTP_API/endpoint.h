@@ -40,6 +40,7 @@
 #include "onpremise-api/HTTP_API/statuses.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
@@ -184,6 +185,18 @@ struct Endpoint {
   std::vector<std::string_view> Params;  // the path parameters the handler reads
   Handler Run;
 };
+
+// Reprints of a bill or slip that is not stored answer as a success: there is nothing to print.
+inline platform::Result<void> PrintedUnlessMissing(platform::Result<void> printed) {
+  if (!printed && printed.error().Is(InternalErrors::ErrNotFound)) return {};
+  return printed;
+}
+
+// A copy of an issued bill with its slips, served by the printout and the printout-preview groups.
+inline platform::Result<void> ReprintBill(Logic::Controller& c, const platform::Context& ctx,
+                                          const std::string& billUuid) {
+  return PrintedUnlessMissing(c.PrintPrintoutBill(ctx, billUuid, true, false, false));
+}
 
 // A handler written by hand (routes whose answers fit no operation), reading the named parameters.
 inline Endpoint Custom(Handler run, std::vector<std::string_view> params = {}) {

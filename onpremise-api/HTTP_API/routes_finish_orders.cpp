@@ -26,6 +26,15 @@ struct FursAnswer {
   }
 };
 
+Result<void> printBillWithSlip(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+                               const std::string& hasSlip) {
+  return PrintedUnlessMissing(c.PrintPrintoutBill(ctx, billUuid, false, hasSlip == "true", true));
+}
+
+Result<void> printSlip(Logic::Controller& c, const Context& ctx, const std::string& slipUuid) {
+  return PrintedUnlessMissing(c.PrintSlip(ctx, slipUuid, true, false, true));
+}
+
 Result<FursAnswer> fursConfirmation(Logic::Controller& c, const Context& ctx) {
   auto state = c.FURSConfirmation(ctx);
   if (!state) return platform::Fail(state.error());
@@ -55,6 +64,9 @@ RouteGroup Controller::finishOrdersRoutes() {
                     "/:bill_uuid/:employee_id",
                     {LockParalelExecution(), refusePermission(Logic::Controller::PermissionNoIssuing)},
                     Custom(issue, {"bill_uuid", "employee_id"})},
+              Route{http::verb::get, "/print_bill_slip/:bill_uuid/:has_slip", {},
+                    call(printBillWithSlip, {500}, Text{"bill_uuid"}, Text{"has_slip"})},
+              Route{http::verb::get, "/print_slip/:slip_uuid", {}, call(printSlip, {500}, Text{"slip_uuid"})},
           }};
 }
 

@@ -1,6 +1,6 @@
 // The issue route end to end: a paid open bill on a real store becomes a numbered, signed issued bill,
-// sent to the fake cloud over the real link, with the drawer pulse seen by a recording print dispatcher.
-// Receipts are not built yet, so an issue that prints answers the print failure with its new uuid.
+// sent to the fake cloud over the real link, with the drawer pulse and the receipt seen by a recording
+// print dispatcher.
 
 #include <gtest/gtest.h>
 
@@ -156,9 +156,8 @@ TEST_F(IssueRouteTest, PaidBillBecomesASignedIssuedBillAndTheOpenBillCloses) {
   Pay(open, kCard, 2000000);
 
   auto issued = Issue(open);
-  // The receipt can't be printed yet: the bill is issued all the same and the answer names it.
-  EXPECT_EQ(issued.reply.status, 500u) << issued.reply.body;
-  EXPECT_EQ(issued.answer.error, kPrintFailure);
+  EXPECT_EQ(issued.reply.status, 200u) << issued.reply.body;
+  EXPECT_EQ(issued.answer.error, "success");
   ASSERT_FALSE(issued.answer.new_uuid.empty());
 
   auto bill = StoredIssued(issued.answer.new_uuid);
@@ -186,7 +185,9 @@ TEST_F(IssueRouteTest, PaidBillBecomesASignedIssuedBillAndTheOpenBillCloses) {
   EXPECT_FALSE(store_->GetBillById(ctx_, open));
   EXPECT_EQ(fakeCloud_->CallsTo("SendBillV2").size(), 1u);
   EXPECT_EQ(Events("order_paid").size(), 1u);
-  EXPECT_EQ(recordingPrinter_->Types(), std::vector<std::int64_t>{DataStructures::OpenCashDrawerConst});
+  // The drawer opens, then the receipt prints.
+  EXPECT_EQ(recordingPrinter_->Types(),
+            (std::vector<std::int64_t>{DataStructures::OpenCashDrawerConst, DataStructures::InvoiceConst}));
 
   // Issuing it again finds no open bill and numbers nothing.
   auto again = Issue(open);
@@ -250,7 +251,7 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
       {"nothing paid", [](auto&) {}, {}, "bill has no payments", 0, false},
       {"paid one cent short", [this](auto& b) { Pay(b, kCash, 1990000); }, {},
        "Plačana in izračunana vrednost se ne ujemata.", 0, false},
-      {"paid less than half a cent over", [this](auto& b) { Pay(b, kCash, 2004000); }, {}, kPrintFailure, 1, true},
+      {"paid less than half a cent over", [this](auto& b) { Pay(b, kCash, 2004000); }, {}, "success", 1, true},
       {"delivery note without a buyer", [this](auto& b) { Pay(b, kDeliveryNote, 2000000); }, {}, "Buyer is missing",
        0, false},
       {"room charge the cloud can't reach",
@@ -287,10 +288,10 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
     c.prepare(open);
     const auto before = fakeCloud_->CallsTo("SendBillV2").size();
     auto issued = Issue(open, c.employee);
-    EXPECT_EQ(issued.reply.status, 500u) << issued.reply.body;
+    const bool issuedBill = c.error == "success";
+    EXPECT_EQ(issued.reply.status, issuedBill ? 200u : 500u) << issued.reply.body;
     EXPECT_EQ(issued.answer.error, c.error);
     EXPECT_EQ(issued.answer.new_uuid.empty(), !c.numbered);
-    const bool issuedBill = c.error == kPrintFailure;
     EXPECT_EQ(PaymentsOf(open), issuedBill ? 1u : c.paymentsLeft);
     EXPECT_EQ(static_cast<bool>(store_->GetBillById(ctx_, open)), !issuedBill);
     EXPECT_EQ(fakeCloud_->CallsTo("SendBillV2").size(), before + (issuedBill ? 1 : 0));
@@ -348,6 +349,30 @@ TEST_F(IssueRouteTest, TipLineWithoutATipVatGroupIsRefusedBeforeNumbering) {
   EXPECT_EQ(issued.answer.error, "tip settings have no VAT group");
   EXPECT_TRUE(issued.answer.new_uuid.empty());
   EXPECT_EQ(PaymentsOf(open), 1u);
+}
+
+TEST_F(IssueRouteTest, AReceiptThatFailsToPrintLeavesTheBillIssuedAndAnswersItsUuid) {
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  Pay(open, kCash, 2000000);
+  recordingPrinter_->FailWith(platform::Error::New("printer offline"));
+  auto issued = Issue(open);
+  EXPECT_EQ(issued.reply.status, 500u);
+  EXPECT_EQ(issued.answer.error, kPrintFailure);
+  ASSERT_FALSE(issued.answer.new_uuid.empty());
+  auto bill = StoredIssued(issued.answer.new_uuid);
+  EXPECT_TRUE(bill.SendToCloud);
+  EXPECT_FALSE(store_->GetBillById(ctx_, open));
+
+  // Reprinting once the printer is back counts the copy; a bill that is not stored prints nothing.
+  recordingPrinter_->FailWith(platform::Error());
+  auto again = Call(http::verb::get, "/printout/print/" + issued.answer.new_uuid);
+  EXPECT_EQ(again.status, 200u) << again.body;
+  EXPECT_EQ(StoredIssued(issued.answer.new_uuid).CopyNumber, 1);
+  EXPECT_EQ(recordingPrinter_->Types().back(), DataStructures::InvoiceConst);
+  const auto printed = recordingPrinter_->All().size();
+  EXPECT_EQ(Call(http::verb::get, "/printout/print/nobody").status, 200u);
+  EXPECT_EQ(Call(http::verb::get, "/finish_orders/print_slip/nothing").status, 200u);
+  EXPECT_EQ(recordingPrinter_->All().size(), printed);
 }
 
 TEST_F(IssueRouteTest, CallerBarredFromIssuingIsRefusedBeforeTheLogicRuns) {

@@ -9,7 +9,8 @@ RouteGroup Controller::printoutRoutes() {
   return {"/printout",
           {},
           {
-              // ["/informative_invoice/:bill_uuid" (119), "/print/:bill_uuid"]
+              // ["/informative_invoice/:bill_uuid" (119)]
+              Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/beep", {}, call(&Logic::Controller::PrinterBeep, {500})},
               Use{checkPermissions(200)},
               // ["/end_of_day_turnover/:date_start/:date_end" to "/employees_time/:date_start/:date_end"]

@@ -8,7 +8,8 @@ RouteGroup Controller::printoutPreviewRoutes() {
   return {"/printout_preview",
           {},
           {
-              // ["/informative_invoice/:bill_uuid" (119), "/print/:bill_uuid"]
+              // ["/informative_invoice/:bill_uuid" (119)]
+              Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
               Use{checkPermissions(200)},
               // ["/end_of_day_turnover/:date_start/:date_end" to "/stock/:type"]
               Route{http::verb::get, "/test_printout", {}, call(&Logic::Controller::GetTestPrintout, {500})},

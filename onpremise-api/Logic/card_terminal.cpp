@@ -87,7 +87,7 @@ platform::Result<DataStructures::PosPaymentData> Controller::SendPaymentToPos(co
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing an approved card slip"));
     return result;
   }
-  (void)PrintSlip(span.Ctx(), request.Uuid, false, true);
+  (void)PrintSlip(span.Ctx(), request.Uuid, false, false, true);
   return result;
 }
 
@@ -115,7 +115,7 @@ Controller::PosRefund Controller::SendSaleRefundToPos(const platform::Context& c
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing an approved refund slip"));
     return {std::move(result), {}};
   }
-  (void)PrintSlip(span.Ctx(), request.Uuid, false, true);
+  (void)PrintSlip(span.Ctx(), request.Uuid, false, false, true);
   return {std::move(result), outcome};
 }
 
@@ -138,7 +138,7 @@ platform::Result<void> Controller::SendReversalToPos(const platform::Context& ct
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing a reversal slip"));
     return {};
   }
-  (void)PrintSlip(span.Ctx(), request.Uuid, false, true);
+  (void)PrintSlip(span.Ctx(), request.Uuid, false, false, true);
   return {};
 }
 
@@ -150,10 +150,6 @@ platform::Result<void> Controller::RemoveLastPayment(const platform::Context& ct
 platform::Result<DataStructures::PaymentInProgress> Controller::CheckPaymentStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckPaymentStatus", kSpanType);
   return GetPaymentInProgress();
-}
-
-platform::Result<void> Controller::PrintSlip(const platform::Context&, const std::string&, bool, bool) {
-  return platform::Fail(Seams::NotAvailable("slip printing", "PrintSlip"));
 }
 
 }  // namespace Logic

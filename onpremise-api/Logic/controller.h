@@ -904,9 +904,15 @@ class Controller {
   platform::Result<void> RemoveLastPayment(const platform::Context& ctx);
   // The payment in progress as it stands.
   platform::Result<DataStructures::PaymentInProgress> CheckPaymentStatus(const platform::Context& ctx);
-  // Prints the stored card slip `slipUuid` on the register's printer. It comes with the slip printouts;
-  // until then it answers "not available".
-  platform::Result<void> PrintSlip(const platform::Context& ctx, const std::string& slipUuid, bool copy, bool cut);
+  // Prints the stored card-terminal slip `slipUuid` on the register's printer when slip printing is on
+  // (right after a transaction, `isCopy` false, merchant copies must be on too; otherwise success without
+  // printing). A missing slip is the store's not-found; a print failure is reported and answered with the
+  // receipt printing text (slip_printouts.cpp).
+  platform::Result<void> PrintSlip(const platform::Context& ctx, const std::string& slipUuid, bool isCopy,
+                                   bool hasBill, bool cutPaper);
+  // Prints the stored card-service slip `slipUuid` (read first); failures as PrintSlip's.
+  platform::Result<void> PrintMojeKarteSlip(const platform::Context& ctx, const std::string& slipUuid,
+                                            bool cutPaper);
 
   // ---- buyers on open and issued bills (bill_buyers.cpp) ----
   //
@@ -1463,8 +1469,9 @@ class Controller {
 
   // -- single-document printouts (issued_printouts.cpp) --
 
-  // The receipt of the issued bill (and its slips, copy count, order-number slip as asked); built with the
-  // receipts, until then "not available".
+  // The receipt of the issued bill `billUuid`, then its card-service and card-terminal slips, then (a copy)
+  // the copy counted and pushed, then (a fresh payment) the order-number slip. The first failure ends it; a
+  // receipt that can't be printed is reported and answered with ErrPrintingFailed.
   platform::Result<void> PrintPrintoutBill(const platform::Context& ctx, const std::string& billUuid, bool isCopy,
                                            bool hasSlip, bool isFreshPayment);
   // The deposit receipt of a packaging record with the bill total and the returned total: items of
@@ -1478,6 +1485,8 @@ class Controller {
   // locale; the dispatcher's answer is returned as it is.
   platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
                                        std::int64_t reportType, const platform::ObjectId& printerId);
+  // The printer-service encoding of `message`; a failure is reported and returned.
+  platform::Result<std::string> encodeDocument(const platform::Context& ctx, const google::protobuf::Message& message);
   // The order-number slip of a freshly paid bill (none for a reversal); never fails its caller
   // (order_number_slip.cpp).
   void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const std::string& issuedBillUuid);

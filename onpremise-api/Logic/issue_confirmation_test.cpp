@@ -304,14 +304,14 @@ TEST_F(IssueConfirmPipelineTest, WithoutACertificateATaxCertifiedBillIsNeitherSt
 }
 
 TEST_F(IssueConfirmPipelineTest, APrintFailureIsReportedAndAnsweredWithTheFixedMessage) {
-  // The receipt of a room charge fails before its second copy is tried.
+  // The receipt of a room charge fails (the bill is not stored) before its second copy is tried.
   IssuedBill bill = Reissued("issued-1");
   bill.PaymentTypes[0].PaymentType = 1;
   auto printed = controller_->printBillAndCopies(ctx_, bill, true);
   ASSERT_FALSE(printed);
   EXPECT_TRUE(printed.error().Is(InternalErrors::ErrPrintingFailed));
   EXPECT_EQ(printed.error().Message(), "Prišlo je do napake pri tiskanju računa");
-  EXPECT_EQ(reports_.CountContaining("PrintPrintoutBill"), 1u);
+  EXPECT_EQ(reports_.CountContaining("not found"), 1u);
 }
 
 TEST(IssueConfirmChargeRequest, EveryLineIsChargedWithTheBillsInvoiceId) {

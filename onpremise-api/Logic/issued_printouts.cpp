@@ -1,6 +1,5 @@
-// Single-document printouts: the deposit receipt of returnable packaging and the printer beep, each one
-// printer-service message on this register's printer. The receipt of an issued bill is built with the
-// receipts; until then its callers get a clear "not available" (issuing answers it as its print failure).
+// Single-document printouts: the receipt of an issued bill with its card slips, the deposit receipt of
+// returnable packaging and the printer beep, each one printer-service message on this register's printer.
 #include <algorithm>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
@@ -9,6 +8,7 @@
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -17,18 +17,99 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-platform::Result<void> Controller::PrintPrintoutBill(const platform::Context&, const std::string&, bool, bool, bool) {
-  return platform::Fail(Seams::NotAvailable("receipts and slips", "PrintPrintoutBill"));
+namespace {
+
+// The payment id of a payment without a stored transaction (a reversal's payments carry it).
+constexpr std::string_view kNoStoredTransaction = "doesnt-exists";
+constexpr std::int64_t kPaymentKindBill = 0;
+
+}  // namespace
+
+Result<std::string> Controller::encodeDocument(const Context& ctx, const google::protobuf::Message& message) {
+  auto payload = PrinterService_gRPC::Encode(message);
+  if (!payload) CustomSentry::CaptureError(ctx, payload.error());
+  return payload;
 }
 
 Result<void> Controller::printDocument(const Context& ctx, const google::protobuf::Message& message,
                                        std::int64_t reportType, const platform::ObjectId& printerId) {
-  auto payload = PrinterService_gRPC::Encode(message);
-  if (!payload) {
-    CustomSentry::CaptureError(ctx, payload.error());
-    return Fail(payload.error());
-  }
+  auto payload = encodeDocument(ctx, message);
+  if (!payload) return Fail(payload.error());
   return printRequest->Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), printerId);
+}
+
+Result<void> Controller::PrintPrintoutBill(const Context& outer, const std::string& billUuid, bool isCopy,
+                                           bool hasSlip, bool isFreshPayment) {
+  auto span = platform::tracing::StartSpan(outer, "PrintPrintoutBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  if (!cashRegister) return Fail(cashRegister.error());
+  const auto& settings = cashRegister->CashRegisterSettings;
+  const bool slipPrint = hasSlip && settings.SlipPrintingSettings.Enabled;
+
+  bool posIntegration = false;
+  bool myCardIntegration = false;
+  std::string posPaymentUuid;
+  std::string myCardPaymentUuid;
+  for (const auto& payment : bill->PaymentTypes) {
+    if (payment.PosIntegration && settings.PosIntegrationConfiguration.PosIntegration) {
+      posIntegration = true;
+      if (!payment.PaymentUuid.empty()) posPaymentUuid = payment.PaymentUuid;
+    }
+    if (payment.MyCardsIntegration) {
+      myCardIntegration = true;
+      if (!payment.PaymentUuid.empty()) myCardPaymentUuid = payment.PaymentUuid;
+    }
+  }
+
+  // A buyer's ordinary bill leaves its free lines off the receipt, unless nothing else is on it.
+  DataStructures::IssuedBill printed = *bill;
+  if (printed.Buyer && !printed.PaymentTypes.empty() && printed.PaymentTypes.front().PaymentType == kPaymentKindBill) {
+    platform::List<DataStructures::IssuedProduct> priced;
+    for (const auto& line : printed.Products) {
+      if (line.TotalPrice != 0 || line.TotalPriceWithoutDiscount != 0) priced.push_back(line);
+    }
+    if (!priced.empty()) printed.Products = std::move(priced);
+  }
+
+  auto receipt = GetIssuedBillData(ctx, printed, cashRegister->BusinessUnit, cashRegister->IsTaxPayer, isCopy,
+                                   slipPrint || myCardIntegration);
+  if (!receipt) return Fail(receipt.error());
+  auto payload = encodeDocument(ctx, *receipt);
+  if (!payload) return Fail(payload.error());
+  if (auto sent = printRequest->Print(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
+                                      cashRegister->PrinterId);
+      !sent) {
+    CustomSentry::CaptureError(ctx, sent.error());
+    return Fail(InternalErrors::ErrPrintingFailed);
+  }
+
+  if (myCardIntegration && myCardPaymentUuid != kNoStoredTransaction) {
+    const std::string& slip = myCardPaymentUuid.empty() ? billUuid : myCardPaymentUuid;
+    // The paper is cut after the card-service slip unless the terminal's slip follows it.
+    if (auto printedSlip = PrintMojeKarteSlip(ctx, slip, !(posIntegration && slipPrint)); !printedSlip) {
+      return printedSlip;
+    }
+  }
+  if (slipPrint && posIntegration) {
+    const std::string& slip = posPaymentUuid.empty() ? billUuid : posPaymentUuid;
+    if (auto printedSlip = PrintSlip(ctx, slip, true, true, true); !printedSlip) return printedSlip;
+  }
+  if (isCopy) {
+    if (auto counted = db->UpdateCopyNumber(ctx, billUuid); !counted) {
+      CustomSentry::CaptureError(ctx, counted.error());
+      return Fail(counted.error());
+    }
+    auto again = db->GetIssuedBillById(ctx, billUuid);
+    if (!again) return Fail(again.error());
+    startTabPush(std::move(*again), "issuedBill");
+  }
+  if (isFreshPayment) PrintOrderNumberSlipForPaidBill(ctx, billUuid);
+  return {};
 }
 
 Result<void> Controller::PrintReturnablePackaging(const Context& outer,
