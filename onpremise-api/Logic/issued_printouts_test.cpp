@@ -170,5 +170,122 @@ TEST_F(DocumentPrintoutsTest, NoPrinterAndReversalsPrintNoSlip) {
   EXPECT_GT(reports.Count(), 0u);
 }
 
+// A stored bill paid through the card service and the card terminal, with both slips stored.
+DataStructures::IssuedBill CardPaidBill(const std::string& serviceSlip) {
+  DataStructures::IssuedBill bill;
+  bill.UUId = "card-paid";
+  bill.BillIdentifier = 5;
+  bill.CopyNumber = 2;
+  bill.Timestamp = At("2024-06-15T12:00:00Z");
+  DataStructures::PaymentTypeOnBill service;
+  service.Name = "Kartica ugodnosti";
+  service.MyCardsIntegration = true;
+  service.PaymentUuid = serviceSlip;
+  DataStructures::PaymentTypeOnBill terminal;
+  terminal.Name = "Kartica";
+  terminal.PosIntegration = true;
+  terminal.PaymentUuid = "pos-1";
+  bill.PaymentTypes = {service, terminal};
+  return bill;
+}
+
+TEST_F(DocumentPrintoutsTest, ACopyPrintsTheReceiptItsSlipsThenCountsTheCopy) {
+  DataStructures::CashRegisterWithBusinessUnit cashRegister;
+  cashRegister.Id = Id("0000000000000000000000c1");
+  cashRegister.PrinterId = kPrinter;
+  cashRegister.CashRegisterSettings.SlipPrintingSettings.Enabled = true;
+  cashRegister.CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = true;
+  ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
+  DataStructures::PosSlip terminalSlip;
+  terminalSlip.PosSlipOutcome.Uuid = "pos-1";
+  ASSERT_TRUE(db_->CreatePosSlip(ctx_, terminalSlip));
+  DataStructures::MojeKarteSlip serviceSlip;
+  serviceSlip.Uuid = "mk-1";
+  serviceSlip.Amount = 1000000;
+  ASSERT_TRUE(db_->CreateMojeKarteSlip(ctx_, serviceSlip));
+
+  struct Case {
+    std::string name;
+    std::string serviceSlip;
+    std::vector<std::int64_t> printed;
+  };
+  const std::vector<Case> cases = {
+      {"both slips", "mk-1",
+       {DataStructures::InvoiceConst, DataStructures::MojeKarteSlipPrintout, DataStructures::SlipPrintout}},
+      // A reversal's payment has no stored transaction: no card-service slip, the receipt still says so.
+      {"no stored card-service transaction", "doesnt-exists",
+       {DataStructures::InvoiceConst, DataStructures::SlipPrintout}},
+  };
+  std::int64_t stored = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bill = CardPaidBill(c.serviceSlip);
+    bill.CopyNumber = stored;
+    ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill));
+    const auto before = printer_->All().size();
+    ASSERT_TRUE(printing_->PrintPrintoutBill(ctx_, bill.UUId, true, true, false));
+    auto all = printer_->All();
+    std::vector<std::int64_t> types;
+    for (std::size_t i = before; i < all.size(); ++i) types.push_back(all[i].reportType);
+    EXPECT_EQ(types, c.printed);
+    PrintService::Receipt receipt;
+    ASSERT_TRUE(receipt.ParseFromString(all[before].payload));
+    EXPECT_EQ(receipt.copy_number(), stored + 1);  // the copy carries the number it is counted as
+    EXPECT_TRUE(receipt.is_copy());
+    EXPECT_TRUE(receipt.has_slip());
+    if (c.printed.size() == 3) {
+      PrintService::MojeKarteSlip service;
+      ASSERT_TRUE(service.ParseFromString(all[before + 1].payload));
+      EXPECT_FALSE(service.cut_paper());  // the terminal slip follows
+    }
+    PrintService::Slip terminal;
+    ASSERT_TRUE(terminal.ParseFromString(all.back().payload));
+    EXPECT_TRUE(terminal.copy());
+    EXPECT_TRUE(terminal.has_bill());
+    EXPECT_TRUE(terminal.cut_paper());
+    EXPECT_EQ(db_->GetIssuedBillById(ctx_, bill.UUId)->CopyNumber, stored + 1);
+    stored += 1;
+  }
+}
+
+TEST_F(DocumentPrintoutsTest, AFailedReceiptPrintsNothingAfterIt) {
+  ASSERT_TRUE(db_->CreateIssuedBill(ctx_, CardPaidBill("mk-1")));
+  printer_->FailWith(platform::Error::New("offline"));
+  auto printed = printing_->PrintPrintoutBill(ctx_, "card-paid", true, true, false);
+  ASSERT_FALSE(printed);
+  EXPECT_TRUE(printed.error().Is(InternalErrors::ErrPrintingFailed));
+  EXPECT_EQ(printer_->All().size(), 1u);
+  EXPECT_EQ(db_->GetIssuedBillById(ctx_, "card-paid")->CopyNumber, 2);
+}
+
+TEST_F(DocumentPrintoutsTest, SlipSettingsDecideWhetherATerminalSlipPrints) {
+  DataStructures::PosSlip slip;
+  slip.PosSlipOutcome.Uuid = "pos-1";
+  ASSERT_TRUE(db_->CreatePosSlip(ctx_, slip));
+  struct Case {
+    std::string name;
+    bool enabled, merchantCopy, isCopy, printed;
+  };
+  const std::vector<Case> cases = {
+      {"slip printing off", false, true, true, false},
+      {"after a transaction without merchant copies", true, false, false, false},
+      {"after a transaction with merchant copies", true, true, false, true},
+      {"a reprint", true, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = Id("0000000000000000000000c1");
+    cashRegister.PrinterId = kPrinter;
+    cashRegister.CashRegisterSettings.SlipPrintingSettings.Enabled = c.enabled;
+    cashRegister.CashRegisterSettings.SlipPrintingSettings.MerchantCopyEnabled = c.merchantCopy;
+    ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
+    const auto before = printer_->All().size();
+    ASSERT_TRUE(printing_->PrintSlip(ctx_, "pos-1", c.isCopy, false, true));
+    EXPECT_EQ(printer_->All().size(), before + (c.printed ? 1 : 0));
+  }
+  EXPECT_TRUE(printing_->PrintSlip(ctx_, "missing", true, false, true).error().Is(InternalErrors::ErrNotFound));
+}
+
 }  // namespace
 }  // namespace Logic
