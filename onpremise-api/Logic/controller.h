@@ -1521,6 +1521,80 @@ class Controller {
                                                             bool isTaxPayer, bool isCopy, bool hasSlip);
 
   // ---- bill details printouts and the print frame (print_frame.cpp, bill_details.cpp) ----
+  //
+  // A report printout turns one report's data into one print request for this register's printer. They
+  // all run the same frame (runReportPrintFrame): a span named after the operation; the catalogue set in
+  // use (its read failure reported unless the printout says otherwise); the author, read by the request's
+  // employee id (a request without one fails with the store's "not found"); the cash register; the
+  // business-day range and the printed period texts of the requested dates, when the printout has a
+  // period; the printout's own data and message; the encoding (a failure reported); and Print on the
+  // register's printer with the request's locale, whose result is returned unchanged. The first failing
+  // step ends the printout and nothing is printed. The frame takes no lock and stores nothing.
+
+  // Which of the author's names a printout carries; None reads no employee.
+  enum class PrintAuthor { None, Name, PrintName };
+
+  // What distinguishes one report printout in the frame.
+  struct ReportPrintSpec {
+    std::string_view Operation;  // the span's name
+    std::int64_t ReportType = 0;  // the local report type Print is given
+    PrintAuthor Author = PrintAuthor::Name;
+    bool ReportConfigFailure = true;  // false: a failed configuration read is returned unreported
+    // The requested first and last day, year-month-day; absent for a printout without a period.
+    std::optional<std::pair<std::string_view, std::string_view>> Period;
+  };
+
+  // What the frame has gathered when it asks a printout for its message. Times are zero and the texts
+  // empty without a period; the author is "" without an author.
+  struct ReportPrintInputs {
+    const platform::Context& Ctx;  // the span's context
+    const std::string& Database;
+    const std::string& Author;
+    const DataStructures::CashRegisterWithBusinessUnit& CashRegister;
+    platform::Time Start;
+    platform::Time End;
+    const DataStructures::TimePeriod& Period;
+  };
+
+  // A printout's data and message steps: reads its data and builds the printer-service message. Its
+  // error ends the printout as it is, unreported by the frame.
+  using ReportMessageBuilder =
+      std::function<platform::Result<std::unique_ptr<google::protobuf::Message>>(const ReportPrintInputs&)>;
+
+  platform::Result<void> runReportPrintFrame(const platform::Context& ctx, const ReportPrintSpec& spec,
+                                             const ReportMessageBuilder& build);
+
+  // The details of the open bill `billUuid` (its header, lines, deleted lines and ingredient totals) as
+  // one printer-service message, printed on the register's printer as the full details (report type 35)
+  // or as header and ingredients (36). Once the message is built a journal event of the bill is queued
+  // ("order_details_printed" / "order_details_ingredients_printed"), whether or not printing then
+  // succeeds; a failure before that prints nothing and writes no event.
+  platform::Result<void> PrintBillDetails(const platform::Context& ctx, const std::string& billUuid);
+  platform::Result<void> PrintBillDetailsHeaderAndIngredients(const platform::Context& ctx,
+                                                              const std::string& billUuid);
+  // Either of the two: the span `operation`, the report type and the journal action.
+  platform::Result<void> printBillDetailsAs(const platform::Context& ctx, const std::string& billUuid,
+                                            std::string_view operation, std::int64_t reportType,
+                                            std::string_view action);
+
+  // The encoded message of the bill details and the printer to print it on. Every read but the open
+  // table's is fatal and returned as it came; a table that cannot be read leaves the table name and its
+  // opener empty and the opening time 0. An encoding failure is reported.
+  struct BillDetailsPrintData {
+    std::string DataToSend;
+    platform::ObjectId PrinterId;
+  };
+  platform::Result<BillDetailsPrintData> prepareBillDetailsPrintData(const platform::Context& ctx,
+                                                                    const std::string& billUuid);
+
+  // The ingredients of the bill's lines and their selected options, summed per ingredient, in no fixed
+  // order. A line counts its whole pieces (at least 1); an option counts its whole pieces (at least 1)
+  // times its line's; a negative amount adds nothing; the texts of a total are those of the first entry
+  // met in line order. Products are read concurrently (one task per distinct product, all joined before
+  // it returns); a product that cannot be read adds nothing, its line's options included. Never fails.
+  platform::List<DataStructures::BillDetailsIngredient> aggregateOrderIngredients(
+      const platform::Context& ctx, const std::string& database, const DataStructures::OrderBill& bill);
+
 
   // ---- shared state (controller.cpp) ----
 

@@ -1,0 +1,117 @@
+// The bill details print routes through the real server, the real print dispatcher and a real store,
+// printing to the fake printer service on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string_view>
+
+#include "libs/platform/context/background.h"
+#include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/gRPCLogicPrinterService/controller.h"
+#include "onpremise-api/pkg/PrintRequest/print_request.h"
+#include "testing/fake_printer/fake_printer.h"
+
+namespace HTTP_API {
+namespace {
+
+using namespace std::chrono_literals;
+
+const platform::ObjectId kDetailsPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
+const platform::ObjectId kDetailsRegister = *platform::ObjectId::FromHex("0000000000000000000000c1");
+const platform::ObjectId kWaiter = *platform::ObjectId::FromHex("0000000000000000000000e1");
+
+class BillDetailsRoutesTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    auto started = fake_printer::FakePrinter::Start();
+    ASSERT_TRUE(started) << started.error().Message();
+    printer_ = std::move(*started);
+    ::setenv(gRPCLogicPrinterService::kTargetVariable, printer_->Address().c_str(), 1);
+
+    Logic::Collaborators with;
+    with.db = store_;
+    with.mutexLock = std::make_shared<MutexLock::Controller>();
+    with.printRequest = std::make_shared<PrintRequest::Controller>(
+        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), store_);
+    auto logic = Logic::NewController(ctx_, std::move(with));
+    ASSERT_TRUE(logic);
+    logic_ = *logic;
+
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = kDetailsRegister;
+    cashRegister.PrinterId = kDetailsPrinter;
+    cashRegister.BusinessUnit.Name = "Pri Lipi";
+    StoreCashRegister(cashRegister);
+    DataStructures::PrinterConfig printer;
+    printer.Id = kDetailsPrinter;
+    printer.InterfaceType = 1;
+    printer.Interface = "usb://front";
+    printer.CashRegister = kDetailsRegister;
+    ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, printer, CurrentSet()));
+    DataStructures::Employee waiter;
+    waiter.Id = kWaiter;
+    waiter.Name = "Ana Novak";
+    StoreEmployee(waiter);
+    DataStructures::OrderBill bill;
+    bill.UUId = "tab-1";
+    bill.TotalPrice = 3'000'000;
+    DataStructures::OrderProducts coffee;
+    coffee.Product.Name = "Kava";
+    coffee.Quantity = 200;
+    bill.Products.push_back(coffee);
+    ASSERT_TRUE(store_->CreateBill(ctx_, bill));
+    Start();
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
+    ServiceTest::TearDown();
+    ::unsetenv(gRPCLogicPrinterService::kTargetVariable);
+  }
+
+  Reply post(std::string_view path) {
+    return Send(port_, http::verb::post, std::string(kAPIPath) + std::string(path), {{"User", kWaiter.Hex()}});
+  }
+
+  std::unique_ptr<fake_printer::FakePrinter> printer_;
+};
+
+TEST_F(BillDetailsRoutesTest, BothRoutesPrintTheBillDetailsWithTheirOwnReportType) {
+  auto details = post("/bills/tab-1/details/print");
+  EXPECT_EQ(details.status, 200u);
+  EXPECT_EQ(details.body, "");
+  auto ingredients = post("/bills/tab-1/details/print_ingredients");
+  EXPECT_EQ(ingredients.status, 200u);
+  EXPECT_EQ(ingredients.body, "");
+
+  const auto calls = printer_->Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].envelope.report_type(), PrintService::BillDetailsPrintout);
+  EXPECT_EQ(calls[1].envelope.report_type(), PrintService::BillDetailsIngredientsPrintout);
+  for (const auto& call : calls) {
+    const auto payload = call.Payload<PrintService::BillDetails>();
+    EXPECT_EQ(payload.author(), "Ana Novak");
+    EXPECT_EQ(payload.header().business_unit_name(), "Pri Lipi");
+    EXPECT_EQ(payload.header().total_price(), 3'000'000);
+    ASSERT_EQ(payload.items_size(), 1);
+    EXPECT_EQ(payload.items(0).product_name(), "Kava");
+    EXPECT_EQ(payload.items(0).quantity(), 200);
+    EXPECT_EQ(call.envelope.printer_config().connectioninterface(), "usb://front");
+  }
+}
+
+TEST_F(BillDetailsRoutesTest, FailuresAnswer500WithTheErrorText) {
+  auto missing = post("/bills/no-such-bill/details/print");
+  EXPECT_EQ(missing.status, 500u);
+  EXPECT_EQ(missing.body, R"({"error":"not found"})");
+  EXPECT_EQ(printer_->CallCount(), 0u);
+
+  printer_->Stop();
+  auto down = post("/bills/tab-1/details/print_ingredients");
+  EXPECT_EQ(down.status, 500u);
+  EXPECT_EQ(down.body, R"({"error":"Prišlo je do napake pri tiskanju računa"})");
+}
+
+}  // namespace
+}  // namespace HTTP_API
