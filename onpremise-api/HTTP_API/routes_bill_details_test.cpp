@@ -5,50 +5,24 @@
 #include <chrono>
 #include <string_view>
 
-#include "libs/platform/context/background.h"
-#include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
-#include "testing/fake_printer/fake_printer.h"
+#include "onpremise-api/HTTP_API/printing_test_fixture.h"
 
 namespace HTTP_API {
 namespace {
 
-using namespace std::chrono_literals;
 
 const platform::ObjectId kDetailsPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
 const platform::ObjectId kDetailsRegister = *platform::ObjectId::FromHex("0000000000000000000000c1");
 const platform::ObjectId kWaiter = *platform::ObjectId::FromHex("0000000000000000000000e1");
 
-class BillDetailsRoutesTest : public ServiceTest {
+class BillDetailsRoutesTest : public PrinterServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    auto started = fake_printer::FakePrinter::Start();
-    ASSERT_TRUE(started) << started.error().Message();
-    printer_ = std::move(*started);
-    ::setenv(gRPCLogicPrinterService::kTargetVariable, printer_->Address().c_str(), 1);
-
-    Logic::Collaborators with;
-    with.db = store_;
-    with.mutexLock = std::make_shared<MutexLock::Controller>();
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), store_);
-    auto logic = Logic::NewController(ctx_, std::move(with));
-    ASSERT_TRUE(logic);
-    logic_ = *logic;
-
+    PrinterServiceTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kDetailsRegister;
-    cashRegister.PrinterId = kDetailsPrinter;
     cashRegister.BusinessUnit.Name = "Pri Lipi";
-    StoreCashRegister(cashRegister);
-    DataStructures::PrinterConfig printer;
-    printer.Id = kDetailsPrinter;
-    printer.InterfaceType = 1;
-    printer.Interface = "usb://front";
-    printer.CashRegister = kDetailsRegister;
-    ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, printer, CurrentSet()));
+    StoreRegisterWithPrinter(cashRegister, kDetailsPrinter);
     DataStructures::Employee waiter;
     waiter.Id = kWaiter;
     waiter.Name = "Ana Novak";
@@ -64,17 +38,10 @@ class BillDetailsRoutesTest : public ServiceTest {
     Start();
   }
 
-  void TearDown() override {
-    EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ServiceTest::TearDown();
-    ::unsetenv(gRPCLogicPrinterService::kTargetVariable);
-  }
-
   Reply post(std::string_view path) {
     return Send(port_, http::verb::post, std::string(kAPIPath) + std::string(path), {{"User", kWaiter.Hex()}});
   }
 
-  std::unique_ptr<fake_printer::FakePrinter> printer_;
 };
 
 TEST_F(BillDetailsRoutesTest, BothRoutesPrintTheBillDetailsWithTheirOwnReportType) {

@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
-#include "testing/fake_printer/fake_printer.h"
+#include "onpremise-api/HTTP_API/printing_test_fixture.h"
 
 namespace HTTP_API {
 namespace {
@@ -20,37 +17,16 @@ const platform::ObjectId kWithPrintouts = *platform::ObjectId::FromHex("00000000
 const platform::ObjectId kWithoutPrintouts = *platform::ObjectId::FromHex("0000000000000000000000e2");
 constexpr std::string_view kPrintingFailed = R"({"error":"Prišlo je do napake pri tiskanju računa"})";
 
-class PrintingRoutesTest : public ServiceTest {
+class PrintingRoutesTest : public PrinterServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    auto started = fake_printer::FakePrinter::Start();
-    ASSERT_TRUE(started) << started.error().Message();
-    printer_ = std::move(*started);
-    ::setenv(gRPCLogicPrinterService::kTargetVariable, printer_->Address().c_str(), 1);
-
-    Logic::Collaborators with;
-    with.db = store_;
-    with.mutexLock = std::make_shared<MutexLock::Controller>();
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), store_);
-    auto logic = Logic::NewController(ctx_, std::move(with));
-    ASSERT_TRUE(logic);
-    logic_ = *logic;
-
+    PrinterServiceTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
-    cashRegister.PrinterId = kPrinter;
     cashRegister.Language = "hr";
     cashRegister.BusinessUnit.Name = "Pri Lipi";
     cashRegister.BusinessUnit.City = "Ljubljana";
-    StoreCashRegister(cashRegister);
-    DataStructures::PrinterConfig printer;
-    printer.Id = kPrinter;
-    printer.InterfaceType = 1;
-    printer.Interface = "usb://front";
-    printer.CashRegister = kRegister;
-    ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, printer, CurrentSet()));
+    StoreRegisterWithPrinter(cashRegister, kPrinter);
     DataStructures::Employee employee;
     employee.Id = kWithPrintouts;
     employee.Name = "Ana Novak";
@@ -63,18 +39,12 @@ class PrintingRoutesTest : public ServiceTest {
     Start();
   }
 
-  void TearDown() override {
-    ServiceTest::TearDown();
-    ::unsetenv(gRPCLogicPrinterService::kTargetVariable);
-  }
-
   Reply request(http::verb method, std::string_view path, const platform::ObjectId* user) {
     std::vector<std::pair<std::string, std::string>> headers;
     if (user) headers.emplace_back("User", user->Hex());
     return Send(port_, method, std::string(kAPIPath) + std::string(path), headers);
   }
 
-  std::unique_ptr<fake_printer::FakePrinter> printer_;
 };
 
 TEST_F(PrintingRoutesTest, CashDrawerSendsOneDrawerKickToTheRegistersPrinter) {
