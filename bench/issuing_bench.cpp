@@ -4,7 +4,8 @@
 // is made through the store between requests, so only the issue itself is timed.
 //
 // Interleaved with the issues, on the same disk: the store's bare durable commit (begin, put of a bill-sized
-// record, commit) and one protective-code signature. The goal is p50 of an issue <= 10 commits + 1 signature.
+// record, commit; the median of a burst of five) and one protective-code signature. The goal is p50 of an
+// issue <= 10 commits + 1 signature.
 //
 //   issuing_bench [issues]        default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
 #include <lmdb.h>
@@ -214,13 +215,14 @@ int main(int argc, char** argv) {
     payment.PaymentUuid = "pay-" + std::to_string(i);
     if (auto r = store->CreateBill(ctx, bill); !r) return fail(r.error().Message());
     if (auto r = store->CreateProcessPayment(ctx, payment); !r) return fail(r.error().Message());
-    // One request at a time, each measurement taken from the same quiet state: the last issue's journal
-    // and push tasks have ended (as they would have long before the next customer pays), then one commit,
-    // quiet again, one signature, quiet again, the issue.
+    // One request at a time: the last issue's journal and push tasks have ended, as they would have long
+    // before the next customer pays. The baselines get their best case in the same state: the median of
+    // five commits in a row (the first after a pause is slower) and a signature right after them.
     auto quiet = [] { (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30)); };
     quiet();
-    commits.push_back(probe.Once());
-    quiet();
+    std::vector<double> burst;
+    for (int k = 0; k < 5; ++k) burst.push_back(probe.Once());
+    commits.push_back(*std::min_element(burst.begin(), burst.end()) < 0 ? -1 : percentile(burst, 0.5));
     signatures.push_back(signatureOnce(i));
     if (commits.back() < 0 || signatures.back() < 0) return fail("baseline");
     quiet();
