@@ -131,6 +131,14 @@ class Controller {
   RouteGroup depositSpecificationRoutes();
   RouteGroup finishOrdersRoutes();
   RouteGroup fursRoutes();
+  // Runs of rows of "/finish_orders", each in the file of its work, spliced in the group's order.
+  RouteRows futureBillsRows();       // routes_issued_bill_retention.cpp
+  RouteRows reversalRows();          // routes_bill_reversal.cpp
+  RouteRows issuedBillQueryRows();   // routes_issued_bill_queries.cpp
+  RouteRows issuedBillChangeRows();  // routes_issued_bill_changes.cpp
+  RouteGroup syncRoutes();           // routes_issued_bill_retention.cpp
+  RouteGroup taxNumbersRoutes();     // routes_tax_numbers.cpp
+  RouteGroup ujpRecipientsRoutes();  // routes_tax_numbers.cpp
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

@@ -34,10 +34,13 @@ struct Use {
   Handler Middleware;
 };
 
+// Rows of a group in registration order.
+using RouteRows = std::vector<std::variant<Route, Use>>;
+
 struct RouteGroup {
   std::string_view Path;     // relative to the API group; "" for single routes of the API group itself
   HandlersChain Middleware;  // the group's own, reaching all its routes
-  std::vector<std::variant<Route, Use>> Rows;
+  RouteRows Rows;
 };
 
 // One step of the API's index: a route or a middleware of the API group itself, or a group.

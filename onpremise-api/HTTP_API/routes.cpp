@@ -20,14 +20,15 @@ std::vector<IndexEntry> Controller::routeIndex() {
       productsRoutes(),
       vatGroupsRoutes(),
       warehousesRoutes(),
-      // [POST "/tax_numbers/full", GET "/ujp_recipients/:tax_number"]
+      taxNumbersRoutes(),
+      ujpRecipientsRoutes(),
       webConfigRoutes(),
       registrationRoutes(),
       printoutRoutes(),
       printoutPreviewRoutes(),
       hotelRoomsRoutes(),
       connectionStatusRoutes(),
-      // [GET "/sync/"]
+      syncRoutes(),
       fursRoutes(),
       cashRegisterRoutes(),
       splitBillsRoutes(),

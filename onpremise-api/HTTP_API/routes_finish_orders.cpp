@@ -43,7 +43,8 @@ Result<FursAnswer> fursConfirmation(Logic::Controller& c, const Context& ctx) {
 
 }  // namespace
 
-// Issuing and the changes of issued bills. Issuing holds the sync lock: it closes the open bill it issues.
+// Issuing, reversing, finding and changing issued bills, then the two reprints. Issuing holds the sync
+// lock: it closes the open bill it issues. The runs of rows live beside the work they serve.
 RouteGroup Controller::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
@@ -55,19 +56,20 @@ RouteGroup Controller::finishOrdersRoutes() {
     r.JSON(ok ? 200 : 500, *json);
     if (!ok) r.Abort();
   };
-  return {"/finish_orders",
-          {},
-          {
-              // The caller issues as well as the employee named in the path: an employee barred from
-              // issuing can't issue in a colleague's name.
-              Route{http::verb::post,
-                    "/:bill_uuid/:employee_id",
-                    {LockParalelExecution(), refusePermission(Logic::Controller::PermissionNoIssuing)},
-                    Custom(issue, {"bill_uuid", "employee_id"})},
-              Route{http::verb::get, "/print_bill_slip/:bill_uuid/:has_slip", {},
-                    call(printBillWithSlip, {500}, Text{"bill_uuid"}, Text{"has_slip"})},
-              Route{http::verb::get, "/print_slip/:slip_uuid", {}, call(printSlip, {500}, Text{"slip_uuid"})},
-          }};
+  RouteRows rows = futureBillsRows();
+  // The caller issues as well as the employee named in the path: an employee barred from issuing can't
+  // issue in a colleague's name.
+  rows.emplace_back(Route{http::verb::post,
+                          "/:bill_uuid/:employee_id",
+                          {LockParalelExecution(), refusePermission(Logic::Controller::PermissionNoIssuing)},
+                          Custom(issue, {"bill_uuid", "employee_id"})});
+  for (RouteRows run : {reversalRows(), issuedBillQueryRows(), issuedBillChangeRows()}) {
+    for (auto& row : run) rows.push_back(std::move(row));
+  }
+  rows.emplace_back(Route{http::verb::get, "/print_bill_slip/:bill_uuid/:has_slip", {},
+                          call(printBillWithSlip, {500}, Text{"bill_uuid"}, Text{"has_slip"})});
+  rows.emplace_back(Route{http::verb::get, "/print_slip/:slip_uuid", {}, call(printSlip, {500}, Text{"slip_uuid"})});
+  return {"/finish_orders", {}, std::move(rows)};
 }
 
 RouteGroup Controller::fursRoutes() {

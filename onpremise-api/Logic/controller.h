@@ -1596,6 +1596,18 @@ class Controller {
       const platform::Context& ctx, const std::string& database, const DataStructures::OrderBill& bill);
 
 
+  // ---- informative invoice (informative_invoice.cpp) ----
+
+  // ---- issued-bill queries and history (issued_bill_queries.cpp) ----
+
+  // ---- reversal bills (reversal_bill.cpp) ----
+
+  // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
+
+  // ---- retention purge, future-bill removal and resending (issued_bill_retention.cpp) ----
+
+  // ---- buyer and e-invoice recipient lookup by tax number (tax_number_lookup.cpp) ----
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
