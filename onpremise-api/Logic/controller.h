@@ -1600,6 +1600,11 @@ class Controller {
 
   // ---- issued-bill queries and history (issued_bill_queries.cpp) ----
 
+  // The reversal of the issued bill `parentUuid` as a list of one, empty when it was never reversed. The
+  // parent's read failure is returned; a parent the caller may not view answers ErrNoPermissionForViewBill.
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetReversalBillByParentId(
+      const platform::Context& ctx, const std::string& parentUuid);
+
   // ---- reversal bills (reversal_bill.cpp) ----
 
   // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
