@@ -198,6 +198,12 @@ inline platform::Result<void> ReprintBill(Logic::Controller& c, const platform::
   return PrintedUnlessMissing(c.PrintPrintoutBill(ctx, billUuid, true, false, false));
 }
 
+// The informative invoice of an open bill, served by the printout and the printout-preview groups.
+inline platform::Result<void> PrintInformativeInvoice(Logic::Controller& c, const platform::Context& ctx,
+                                                      const std::string& billUuid) {
+  return PrintedUnlessMissing(c.PrintInformativeInvoice(ctx, billUuid));
+}
+
 // A handler written by hand (routes whose answers fit no operation), reading the named parameters.
 inline Endpoint Custom(Handler run, std::vector<std::string_view> params = {}) {
   return {std::move(params), std::move(run)};

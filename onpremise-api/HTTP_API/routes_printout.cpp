@@ -9,7 +9,9 @@ RouteGroup Controller::printoutRoutes() {
   return {"/printout",
           {},
           {
-              // ["/informative_invoice/:bill_uuid" (119)]
+              Route{http::verb::get, "/informative_invoice/:bill_uuid",
+                    {checkPermissions(119)},
+                    call(PrintInformativeInvoice, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/beep", {}, call(&Logic::Controller::PrinterBeep, {500})},
               Use{checkPermissions(200)},

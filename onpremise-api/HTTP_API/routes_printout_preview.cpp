@@ -8,7 +8,9 @@ RouteGroup Controller::printoutPreviewRoutes() {
   return {"/printout_preview",
           {},
           {
-              // ["/informative_invoice/:bill_uuid" (119)]
+              Route{http::verb::get, "/informative_invoice/:bill_uuid",
+                    {checkPermissions(119)},
+                    call(PrintInformativeInvoice, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
               Use{checkPermissions(200)},
               // ["/end_of_day_turnover/:date_start/:date_end" to "/stock/:type"]

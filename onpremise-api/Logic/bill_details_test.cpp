@@ -75,11 +75,7 @@ class BillDetailsTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    Collaborators with;
-    with.db = db_;
-    with.printRequest = printer_;
-    controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    controller_ = PrintingTo(printer_);
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("0000000000000000000000c1");

@@ -63,6 +63,7 @@ namespace google::protobuf {
 class Message;
 }
 namespace PrintService {
+class InformativeInvoice;
 class PrintedOrder;
 class PrintedOrderProduct;
 class Receipt;
@@ -1597,6 +1598,27 @@ class Controller {
 
 
   // ---- informative invoice (informative_invoice.cpp) ----
+  //
+  // A pro-forma printout of an open bill for the guest to check before paying: nothing is issued or
+  // numbered. The route holds no lock; only the move to the business unit's transfer table takes the
+  // sync lock, as every other move of open bills does.
+
+  // Prints the open bill `billUuid` on this register's printer (report type 15) as the joined lines
+  // would be issued now, dated now, for the request's employee, then moves it (transferInformativeInvoiceBill).
+  // Store reads fail it before anything prints; an encoding failure is reported and returned. The
+  // "order_info_receipt_printed" event is queued before printing, so it is written whatever the printer
+  // answers; a print failure is reported and answered with ErrPrintingFailed, and the bill stays put.
+  platform::Result<void> PrintInformativeInvoice(const platform::Context& ctx, const std::string& billUuid);
+  // When the business unit says "print_and_transfer" and its transfer table is a table of the premises:
+  // the bill's unprinted lines count as printed (skipped by the user) and the bill moves to that table
+  // under a new uuid. Any other setting, or a table the premises lack, leaves the bill and succeeds.
+  platform::Result<void> transferInformativeInvoiceBill(
+      const platform::Context& ctx, const std::string& billUuid,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The printer-service message of the informative invoice of `bill`, its lines joined as `joined`.
+  static PrintService::InformativeInvoice buildInformativeInvoice(
+      const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt);
 
   // ---- issued-bill queries and history (issued_bill_queries.cpp) ----
 

@@ -5,9 +5,16 @@
 // Thread safety: one test thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <google/protobuf/repeated_ptr_field.h>
 
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
@@ -38,8 +45,29 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     return ctx_.WithValue(usercontext::UserIdCtxKey, employee);
   }
 
+  // A controller over the same store whose prints go to `printer`, its clock reading `now_`.
+  std::shared_ptr<Controller> PrintingTo(std::shared_ptr<Seams::PrintDispatcher> printer) {
+    Collaborators with;
+    with.db = db_;
+    with.printRequest = std::move(printer);
+    auto printing = std::make_shared<Controller>(std::move(with));
+    printing->SetClockForTesting([this] { return now_; });
+    return printing;
+  }
+
   std::shared_ptr<Controller> controller_;
   platform::Time now_ = At("2024-06-15T12:00:00Z");
 };
+
+// The cells of a printed table (a printout's line or tax table), cut into rows of `width`.
+using Rows = std::vector<std::vector<std::string>>;
+inline Rows Chunk(const google::protobuf::RepeatedPtrField<std::string>& cells, std::size_t width) {
+  Rows rows;
+  EXPECT_EQ(cells.size() % width, 0u) << "cells do not fill rows of " << width;
+  for (int at = 0; at + static_cast<int>(width) <= cells.size(); at += static_cast<int>(width)) {
+    rows.emplace_back(cells.begin() + at, cells.begin() + at + static_cast<int>(width));
+  }
+  return rows;
+}
 
 }  // namespace Logic

@@ -29,11 +29,7 @@ class DocumentPrintoutsTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    Collaborators with;
-    with.db = db_;
-    with.printRequest = printer_;
-    printing_ = std::make_shared<Controller>(std::move(with));
-    printing_->SetClockForTesting([this] { return now_; });
+    printing_ = PrintingTo(printer_);
     StoreRegister({}, kPrinter);
   }
 

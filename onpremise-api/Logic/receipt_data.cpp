@@ -1,9 +1,7 @@
 // Receipt data of issued bills: what the printer service needs to lay out the receipt of a stored bill.
 // The texts are fixed or come from the bill and the business unit; nothing here is translated, and the
 // amounts printed are the stored ones, never recomputed.
-#include <any>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/printed_cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -28,57 +27,6 @@ constexpr std::int64_t kPaymentKindBill = 0;
 constexpr std::int64_t kPaymentKindRoomCharge = 1;
 constexpr std::int64_t kPaymentKindDeliveryNote = 2;
 constexpr std::int64_t kPaymentKindOwnConsumption = 3;
-
-// Quantities are hundredths and rates hundredths of a percent; both print as plain numbers.
-double hundredths(std::int64_t value) { return static_cast<double>(value) / 100.0; }
-
-// The key under which a rate combination's label is remembered; the store's tax rows are matched
-// against it, so the two spellings must stay the same.
-std::string taxKey(std::int64_t vatPercentage, bool hasConsumptionTax, std::int64_t consumptionPercentage) {
-  std::string key = std::to_string(vatPercentage);
-  if (hasConsumptionTax) {
-    key += std::to_string(consumptionPercentage);
-  } else {
-    key += " does not have consumption tax";
-  }
-  return key;
-}
-
-// Letters by distinct VAT rate and digits by distinct consumption-tax rate, in the order the printed
-// lines meet them.
-class TaxLabels {
- public:
-  std::string LabelOf(const IssuedProduct& line) {
-    std::string label(1, letterOf(line.VATGroup.Percentage));
-    const bool hasConsumption = line.ConsumptionTaxGroup.has_value();
-    const std::int64_t consumptionPercentage = hasConsumption ? line.ConsumptionTaxGroup->Percentage : 0;
-    if (hasConsumption) label += digitOf(consumptionPercentage);
-    byKey_[taxKey(line.VATGroup.Percentage, hasConsumption, consumptionPercentage)] = label;
-    return label;
-  }
-
-  // Empty when no printed line carried the combination.
-  std::string Remembered(const std::string& key) const {
-    const auto found = byKey_.find(key);
-    return found == byKey_.end() ? std::string() : found->second;
-  }
-
- private:
-  char letterOf(std::int64_t percentage) {
-    auto [at, fresh] = letters_.try_emplace(percentage, 0);
-    if (fresh) at->second = static_cast<char>(64 + static_cast<int>(letters_.size()));
-    return at->second;
-  }
-  char digitOf(std::int64_t percentage) {
-    auto [at, fresh] = digits_.try_emplace(percentage, 0);
-    if (fresh) at->second = static_cast<char>(48 + static_cast<int>(digits_.size()));
-    return at->second;
-  }
-
-  std::map<std::int64_t, char> letters_;
-  std::map<std::int64_t, char> digits_;
-  std::map<std::string, std::string> byKey_;
-};
 
 std::string billTitle(const IssuedBill& bill) {
   if (bill.PaymentTypes.empty()) return {};
@@ -103,10 +51,6 @@ std::string printedIdentifier(const IssuedBill& bill) {
   return id;
 }
 
-void addCells(google::protobuf::RepeatedPtrField<std::string>* out, const std::vector<std::any>& cells) {
-  for (auto& text : Controller::convertToStringArray(cells)) out->Add(std::move(text));
-}
-
 }  // namespace
 
 Result<PrintService::Receipt> Controller::GetIssuedBillData(const Context& outer, const IssuedBill& bill,
@@ -117,47 +61,21 @@ Result<PrintService::Receipt> Controller::GetIssuedBillData(const Context& outer
   PrintService::Receipt receipt;
 
   // Hidden lines count here: the discount they carry is part of the bill the guest pays.
-  bool discountColumn = false;
-  for (const auto& line : bill.Products) {
-    if (line.TotalPriceWithoutDiscount - line.TotalPrice > 0) discountColumn = true;
-  }
-
-  TaxLabels labels;
-  bool hasConsumptionTax = false;
-  std::vector<std::any> cells;
+  const bool discountColumn = PrintedCells::DiscountColumn(bill.Products);
+  PrintedCells cells(discountColumn, isTaxPayer);
   for (const auto& line : bill.Products) {
     if (line.IgnoreOnReceiptButCountForStock) continue;
-    cells.emplace_back(line.InvoiceName.empty() ? line.Name : line.InvoiceName);
-    cells.emplace_back(hundredths(line.Quantity));
-    cells.emplace_back(NumberRounding::RoundToFullPrecision(line.PricePerItemWithoutDiscount));
-    if (discountColumn) {
-      const std::int64_t discount = line.TotalPriceWithoutDiscount - line.TotalPrice;
-      cells.emplace_back(discount > 0 ? NumberRounding::Round(discount) : std::string());
-    }
-    cells.emplace_back(NumberRounding::Round(line.TotalPrice));
-    std::string label;
-    if (isTaxPayer) {
-      label = labels.LabelOf(line);
-      if (line.ConsumptionTaxGroup) hasConsumptionTax = true;
-    }
-    cells.emplace_back(std::move(label));
+    cells.AddLine(line.InvoiceName.empty() ? line.Name : line.InvoiceName, line);
   }
-  addCells(receipt.mutable_products(), cells);
+  cells.MoveTo(receipt.mutable_products());
 
   auto taxes = db->GetConsumptionTax(ctx, bill.UUId);
   if (!taxes) return Fail(taxes.error());
-  cells.clear();
   for (const auto& tax : *taxes) {
-    cells.emplace_back(
-        labels.Remembered(taxKey(tax.TaxPercentage, tax.HasConsumptionTax, tax.ConsumptionTaxPercentage)));
-    cells.emplace_back(hundredths(tax.TaxPercentage));
-    if (hasConsumptionTax) cells.emplace_back(hundredths(tax.ConsumptionTaxPercentage));
-    cells.emplace_back(NumberRounding::Round(tax.Net));
-    cells.emplace_back(NumberRounding::Round(tax.TaxAmount));
-    if (hasConsumptionTax) cells.emplace_back(NumberRounding::Round(tax.ConsumptionTaxAmount));
-    cells.emplace_back(NumberRounding::Round(tax.Gross));
+    cells.AddTaxRow(tax.TaxPercentage, tax.HasConsumptionTax, tax.ConsumptionTaxPercentage, tax.Net, tax.TaxAmount,
+                    tax.ConsumptionTaxAmount, tax.Gross);
   }
-  addCells(receipt.mutable_taxes(), cells);
+  cells.MoveTo(receipt.mutable_taxes());
 
   for (const auto& payment : bill.PaymentTypes) {
     if (payment.Hidden) continue;
@@ -227,7 +145,7 @@ Result<PrintService::Receipt> Controller::GetIssuedBillData(const Context& outer
   receiptConfig->set_line_spacing(config.LineSpacing);
 
   receipt.set_has_slip(hasSlip);
-  receipt.set_has_consumption_tax(hasConsumptionTax);
+  receipt.set_has_consumption_tax(cells.HasConsumptionTax());
 
   const auto& foreign = bill.ForeignCompanyInvoiceConfig;
   auto* foreignConfig = receipt.mutable_foreign_company_invoice_config();

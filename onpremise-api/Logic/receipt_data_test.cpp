@@ -19,7 +19,6 @@ using DataStructures::IssuedBill;
 using DataStructures::IssuedProduct;
 using DataStructures::PaymentTypeOnBill;
 using DataStructures::VATGroupWithTaxAmount;
-using Rows = std::vector<std::vector<std::string>>;
 
 constexpr std::int64_t kUnit = 1000000;
 
@@ -60,15 +59,6 @@ PaymentTypeOnBill Payment(std::string name, std::int64_t total, std::int64_t kin
   line.PaymentType = kind;
   line.Hidden = hidden;
   return line;
-}
-
-Rows Chunk(const google::protobuf::RepeatedPtrField<std::string>& cells, std::size_t width) {
-  Rows rows;
-  EXPECT_EQ(cells.size() % width, 0u) << "cells do not fill rows of " << width;
-  for (int at = 0; at + static_cast<int>(width) <= cells.size(); at += static_cast<int>(width)) {
-    rows.emplace_back(cells.begin() + at, cells.begin() + at + static_cast<int>(width));
-  }
-  return rows;
 }
 
 class ReceiptDataTest : public ControllerTest {
