@@ -39,6 +39,12 @@ class IssuedBillChangesTest : public ControllerTest {
     ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill_));
   }
 
+  // Journal tasks hold the controller: they end before it goes.
+  void TearDown() override {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+    ControllerTest::TearDown();
+  }
+
   static PaymentTypeOnBill Line(const platform::ObjectId& id, std::int64_t amount) {
     PaymentTypeOnBill line;
     line.PaymentTypeID = id;
@@ -76,6 +82,44 @@ TEST_F(IssuedBillChangesTest, InPlaceChangeStaysWhenTheCloudCannotBeReached) {
   EXPECT_EQ(data->IssuedBillIdentifier, 7);
   ASSERT_EQ(data->OldValue.size(), 1u);
   EXPECT_EQ(data->OldValue[0].PaymentTypeId, kCash);
+}
+
+// Packaging taken back (1.00) was paid out of the old payment: both packaging records of the bill now
+// name the new payment, and go to the cloud again.
+TEST_F(IssuedBillChangesTest, InPlaceChangeMovesBothPackagingRecordsOntoTheNewPayments) {
+  DataStructures::IssuedProduct returnedLine;
+  returnedLine.TotalPrice = -1000000;
+  bill_.ReturnablePackagingItems = {returnedLine};
+  ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill_));
+  for (std::string type : {"issued_returnable_packaging", "returned_returnable_packaging"}) {
+    DataStructures::ReturnablePackagingOnBill packaging;
+    packaging.UUId = "packaging-" + type;
+    packaging.BillUUId = bill_.UUId;
+    packaging.Type = type;
+    packaging.PaymentType = {Line(kCash, 0)};
+    ASSERT_TRUE(db_->AddReturnablePackaging(ctx_, packaging));
+    ASSERT_TRUE(db_->UpdateReturnablePackagingSendToCloud(ctx_, packaging.UUId));
+  }
+
+  IssuedBill modified;
+  modified.UUId = bill_.UUId;
+  modified.PaymentTypes = {Line(kCard, 4000000)};
+  (void)controller_->UpdatePaymentIssuedBills(As(kAna), modified);
+
+  auto stored = db_->GetIssuedBillById(ctx_, bill_.UUId);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->PaymentTypes.size(), 1u);
+  EXPECT_EQ(stored->PaymentTypes[0].TotalPrice, 5000000);
+  auto records = db_->GetReturnablePackagingByBillUuid(ctx_, bill_.UUId);
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 2u);
+  for (const auto& record : *records) {
+    SCOPED_TRACE(record.Type);
+    ASSERT_EQ(record.PaymentType.size(), 1u);
+    EXPECT_EQ(record.PaymentType[0].PaymentTypeID, kCard);
+    EXPECT_EQ(record.PaymentType[0].TotalPrice, record.Type == "returned_returnable_packaging" ? 1000000 : 0);
+    EXPECT_FALSE(record.SentToCloud);
+  }
 }
 
 TEST_F(IssuedBillChangesTest, AnUnknownBillIsNotFoundAndWritesNothing) {
