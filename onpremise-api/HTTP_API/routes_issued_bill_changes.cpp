@@ -1,7 +1,41 @@
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteRows Controller::issuedBillChangeRows() { return {}; }
+using platform::Context;
+using platform::Result;
+
+// Changing issued bills is part of working with issued bills.
+constexpr std::int64_t kPermissionIssuedBills = 100;
+
+// {"invoice_note": text}: the new note of an issued bill.
+struct IssuedInvoiceNoteBody {
+  std::string InvoiceNote;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&IssuedInvoiceNoteBody::InvoiceNote>("invoice_note"));
+  }
+};
+
+Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Controller& c, const Context& ctx,
+                                                     const std::string& billUuid, IssuedInvoiceNoteBody body) {
+  return c.UpdateInvoiceNoteOnIssuedBill(ctx, billUuid, body.InvoiceNote);
+}
+
+}  // namespace
+
+// Corrections of an issued bill's payments and invoice note. Both hold the sync lock before the permission
+// is checked, so a refusal also waits its turn behind a running issue or reversal.
+RouteRows Controller::issuedBillChangeRows() {
+  auto guarded = [this] { return HandlersChain{LockParalelExecution(), checkPermissions(kPermissionIssuedBills)}; };
+  RouteRows rows;
+  rows.emplace_back(Route{http::verb::patch, "/issued_bills/update_payments", guarded(),
+                          call(&Logic::Controller::UpdatePaymentIssuedBills, {500},
+                               Body<DataStructures::IssuedBill>{Payload::Spaces})});
+  rows.emplace_back(Route{http::verb::patch, "/issued_bills/invoice_note/:bill_uuid", guarded(),
+                          call(updateInvoiceNote, {422}, Text{"bill_uuid"}, Body<IssuedInvoiceNoteBody>{})});
+  return rows;
+}
 
 }  // namespace HTTP_API

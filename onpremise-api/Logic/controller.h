@@ -1630,6 +1630,35 @@ class Controller {
   // ---- reversal bills (reversal_bill.cpp) ----
 
   // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
+  //
+  // Both run inside the sync lock their routes take; journal events and the note's cloud push run
+  // afterwards as tasks. Only the bill's issuer, or staff who see every bill, may change a bill.
+
+  // Replaces the payment lines of the issued bill `modified.UUId` with `modified.PaymentTypes` (its other
+  // fields are not read), the packaging deposit and returns shared over them anew. Refusals, before
+  // anything is written: ErrNoPermissionForUpdateBill (not the caller's bill), ErrDisabledPaymentTypesOnBill
+  // (a type the caller's group does not enable), and under the strict regime (a Croatian register or the
+  // integration switch) ErrCantIssueBill for staff barred from issuing and ErrIssuedBillWithoutPaymentTypes
+  // for an empty list. In place the bill keeps its uuid and number, its packaging records are rewritten,
+  // sent, the bill pushed and printed again; a failure after the payments were stored is returned while
+  // the change stays. Under the strict regime the parent is left as it is and a new bill (new id and
+  // uuid, next number of the first payment's numbering, copy 0, unconfirmed, no fiscal data of the
+  // parent's) is issued with the new payments; the number drawn is spent even when a later step fails.
+  platform::Result<void> UpdatePaymentIssuedBills(const platform::Context& ctx,
+                                                  const DataStructures::IssuedBill& modified);
+  // Stores the new invoice note of the issued bill `billUuid`, stamped with now as its last edit, and
+  // answers the bill so changed. The store's not-found for an unknown bill; ErrNoPermissionForUpdateBill
+  // for a bill the caller may not change. The journal and the cloud push (when connected) only report.
+  platform::Result<DataStructures::IssuedBill> UpdateInvoiceNoteOnIssuedBill(const platform::Context& ctx,
+                                                                             const std::string& billUuid,
+                                                                             const std::string& invoiceNote);
+  // "order_invoice_notes_updated" of the issued bill's open bill, with the note before and after.
+  void createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                                 const platform::Time& at, const std::string& before,
+                                                 const std::string& after);
+  // Whether the acting employee may change `bill`: staff who see every bill, or the bill's issuer;
+  // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
+  platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // ---- retention purge, future-bill removal and resending (issued_bill_retention.cpp) ----
 
