@@ -98,7 +98,8 @@ class IssuedBills {
   virtual platform::Result<void> UpdateIssuedBillInvoiceNote(const platform::Context& ctx, const std::string& uuid,
                                                              const std::string& note,
                                                              const platform::Time& editedAt) = 0;
-  // Removes every bill whose timestamp key is not below the key of `cutOff`, with its entries.
+  // Removes every bill whose timestamp key is not below the key of `cutOff`, with its entries, except
+  // unsynced bills, which stay listed and counted.
   virtual platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx, const platform::Time& cutOff) = 0;
   // The retention purge: removes, oldest key first, at most `limit` bills whose timestamp key is below
   // the key of `threshold`, keeping unsynced ones; returns the number removed.

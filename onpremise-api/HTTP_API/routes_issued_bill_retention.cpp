@@ -1,9 +1,41 @@
+// The future-bill removal of "/finish_orders" and the resend the front end asks for ("/sync/").
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteRows Controller::futureBillsRows() { return {}; }
+using platform::Context;
+using platform::Result;
 
-RouteGroup Controller::syncRoutes() { return {"/sync", {}, {}}; }
+// The employee's right to work with issued bills.
+constexpr std::int64_t kPermissionIssuedBills = 100;
+
+Result<std::string> deleteAllFutureBills(Logic::Controller& c, const Context& ctx) {
+  if (auto removed = c.DeleteAllFutureBills(ctx); !removed) return platform::Fail(removed.error());
+  return std::string("All future bills deleted");
+}
+
+// The buyers first: a bill may name a buyer the cloud must know before it takes the bill. Every unsent
+// bill goes, however young; one that the cloud does not take leaves the answer at 200 and waits.
+Result<void> syncIssuedBillsWithCloud(Logic::Controller& c, const Context& ctx) {
+  if (auto buyers = c.CheckForUnsentBuyers(ctx); !buyers) return buyers;
+  return c.CheckForUnsentIssuedBills(ctx, platform::Duration::zero());
+}
+
+}  // namespace
+
+// The removal deletes issued bills: it needs the right to them, not only a seat at the register.
+RouteRows Controller::futureBillsRows() {
+  RouteRows rows;
+  rows.emplace_back(Route{http::verb::get,
+                          "/delete_all_future_bills",
+                          {LockParalelExecution(), checkPermissions(kPermissionIssuedBills)},
+                          call(deleteAllFutureBills, {422})});
+  return rows;
+}
+
+RouteGroup Controller::syncRoutes() {
+  return {"/sync", {}, {Route{http::verb::get, "/", {}, call(syncIssuedBillsWithCloud, {500})}}};
+}
 
 }  // namespace HTTP_API

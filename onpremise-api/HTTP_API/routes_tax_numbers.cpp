@@ -1,9 +1,41 @@
+// Buyer and e-invoice recipient look-ups by tax number.
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteGroup Controller::taxNumbersRoutes() { return {"/tax_numbers", {}, {}}; }
+using platform::Context;
+using platform::Result;
 
-RouteGroup Controller::ujpRecipientsRoutes() { return {"/ujp_recipients", {}, {}}; }
+Result<DataStructures::Buyer> buyerByTaxNumber(Logic::Controller& c, const Context& ctx,
+                                               const DataStructures::TaxNumber& body) {
+  return c.GetBuyerDataFromTaxNumber(ctx, body.TaxNumber);
+}
+
+}  // namespace
+
+RouteGroup Controller::taxNumbersRoutes() {
+  return {"/tax_numbers",
+          {},
+          {Route{http::verb::post, "/full", {},
+                 call(buyerByTaxNumber, {500}, Body<DataStructures::TaxNumber>{Payload::Spaces})}}};
+}
+
+// The front ends read "no recipients" from a 404 without a body, never from an empty list.
+RouteGroup Controller::ujpRecipientsRoutes() {
+  auto recipients = [c = c](Request& r) {
+    auto found = c->GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
+    if (!found) return r.AbortWithError(500, found.error().Message());
+    if (found->empty()) {
+      r.Status(404);
+      r.Abort();
+      return;
+    }
+    auto json = platform::json::Encode(*found);
+    if (!json) return r.AbortWithError(500, json.error().Message());
+    r.JSON(200, *json);
+  };
+  return {"/ujp_recipients", {}, {Route{http::verb::get, "/:tax_number", {}, Custom(recipients, {"tax_number"})}}};
+}
 
 }  // namespace HTTP_API

@@ -16,7 +16,7 @@ namespace {
 
 // What the business logic reaches but is not built yet; each answers "not available".
 constexpr std::string_view kNotBuiltYet =
-    "the resend and purge of issued bills, fuel forecourt";
+    "fuel forecourt";
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));

@@ -1661,8 +1661,46 @@ class Controller {
   platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // ---- retention purge, future-bill removal and resending (issued_bill_retention.cpp) ----
+  //
+  // Issued bills stay in the store until the cloud has taken them and they are past retention. None of
+  // these takes a lock of its own: the store serialises their writes, and the future-bill removal runs
+  // under the sync lock its route takes. The scheduler runs the purge and the resend every three minutes;
+  // a resend of the "/sync/" route may run beside the scheduler's, so a bill may be sent twice, and
+  // marking it sent twice changes nothing.
+
+  // How long, in calendar days of the machine's zone, a bill the cloud has taken stays in the store, and
+  // how many bills one purge deletes at most (a larger backlog goes in the following runs).
+  static constexpr int issuedBillRetentionDays = 90;
+  static constexpr std::int64_t issuedBillPurgeBatchSize = 2500;
+
+  // Deletes, oldest first and issuedBillPurgeBatchSize at most, the bills the cloud has taken whose time
+  // lies more than issuedBillRetentionDays back; unsent bills stay and do not use up the batch. The
+  // store's error is returned.
+  platform::Result<void> DeleteSyncedBillsOlderThanRetention(const platform::Context& ctx);
+  // Sends again every unsent bill whose time lies more than `age` in the past. Any answer of the cloud,
+  // whatever its code, marks the bill sent and, for a tax-certified first payment line, merges the
+  // cloud's fiscal codes as the first send does; a failed call leaves the bill listed for the next
+  // resend. Only a failure to list the unsent bills is returned.
+  platform::Result<void> CheckForUnsentIssuedBills(const platform::Context& ctx, platform::Duration age);
+  // Removes the bills dated 24 hours or more after now (a wrong clock's), with their index entries and
+  // counts. A bill the cloud has not taken yet is kept, listed and counted: it exists nowhere else.
+  // The store's error is returned.
+  platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
 
   // ---- buyer and e-invoice recipient lookup by tax number (tax_number_lookup.cpp) ----
+  //
+  // Read-only; nothing found in the cloud is stored. Neither looks at the link's connected flag: with the
+  // cloud unreachable, the cloud call fails and that failure is returned.
+
+  // The first stored buyer whose tax number equals `taxNumber` byte for byte, else the cloud's buyer.
+  // Neither knowing one: ErrBuyerNotFoundByTaxNumber. Store failures other than not-found, and a failed
+  // cloud call, are returned.
+  platform::Result<DataStructures::Buyer> GetBuyerDataFromTaxNumber(const platform::Context& ctx,
+                                                                    const std::string& taxNumber);
+  // The public-sector e-invoice recipients the cloud has for `taxNumber`, in the cloud's order (empty
+  // when it has none); always asked of the cloud.
+  platform::Result<platform::List<DataStructures::UjpRecipient>> GetUjpRecipientsByTaxNumber(
+      const platform::Context& ctx, const std::string& taxNumber);
 
   // ---- shared state (controller.cpp) ----
 
@@ -1738,17 +1776,14 @@ class Controller {
   void threeMinuteWork(const platform::Context& ctx);
 
   // Steps of the scheduler carried out elsewhere (scheduler_steps.cpp): the first three by the cloud link,
-  // the others, whose collaborators are not built yet, answer "not available".
+  // the forecourt's, whose collaborator is not built yet, answer "not available". The resend of unsent
+  // issued bills and the retention purge are issued-bill operations (issued_bill_retention.cpp).
   //
   // Replaces the stored active delivery orders with the cloud's.
   platform::Result<void> GetActiveWoltOrders(const platform::Context& ctx);
   // Push the unsent returnable-packaging records, and the unsent returnable-packaging bills.
   platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx);
   platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx);
-  // Sends again the stored issued bills not sent yet and older than `age`.
-  platform::Result<void> CheckForUnsentIssuedBills(const platform::Context& ctx, platform::Duration age);
-  // Purges synced issued bills past their retention.
-  platform::Result<void> DeleteSyncedBillsOlderThanRetention(const platform::Context& ctx);
   // Forecourt: makes or keeps the forecourt client; pushes changed fuel prices to the forecourt; sends
   // the station's state to the cloud.
   platform::Result<void> InitDOMSController(const platform::Context& ctx);

@@ -1,14 +1,12 @@
 // Steps of the scheduler and the sync round that other parts of the system carry out: the cloud link's
-// delivery-order refresh and packaging pushes, and the steps whose collaborators are not built yet. Those
-// answer "not available" naming the collaborator, so the scheduler's rules for a failing step apply to
-// them: the three-minute work ends after the unsent buyers, and the catch-up (SyncDataWithCloud) ends
-// before the sync round.
+// delivery-order refresh and packaging pushes, and the forecourt's steps, whose collaborator is not built
+// yet. Those answer "not available" naming the collaborator, so the scheduler's rules for a failing step
+// apply to them.
 #include "onpremise-api/Logic/controller.h"
 
 namespace Logic {
 namespace {
 
-constexpr std::string_view kIssuedBills = "issued bills";
 constexpr std::string_view kForecourt = "fuel forecourt";
 
 platform::Result<void> absent(std::string_view collaborator, std::string_view operation) {
@@ -25,12 +23,6 @@ platform::Result<void> Controller::SyncReturnablePackaging(const platform::Conte
 }
 platform::Result<void> Controller::SyncReturnablePackagingIssuedBills(const platform::Context& ctx) {
   return grpc->SyncReturnablePackagingIssuedBills(ctx);
-}
-platform::Result<void> Controller::CheckForUnsentIssuedBills(const platform::Context&, platform::Duration) {
-  return absent(kIssuedBills, "CheckForUnsentIssuedBills");
-}
-platform::Result<void> Controller::DeleteSyncedBillsOlderThanRetention(const platform::Context&) {
-  return absent(kIssuedBills, "DeleteSyncedBillsOlderThanRetention");
 }
 platform::Result<void> Controller::InitDOMSController(const platform::Context&) {
   return absent(kForecourt, "InitDOMSController");

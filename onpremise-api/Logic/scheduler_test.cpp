@@ -414,12 +414,12 @@ TEST_F(SchedulerTest, WithoutTheCloudTheMinuteWorkRunsAndTheThreeMinuteWorkIsSki
   ASSERT_TRUE(feed_->Fire(IntervalTick::ThreeMinutes));
   EXPECT_EQ(CallsFrom(before), (std::vector<std::string>{"CreateBuyerGrpc"}));
 
-  // Without unsent buyers the resend of issued bills comes next; it is not built yet, so the tick ends
-  // there too and the buyer download never runs from this tick.
+  // Without unsent buyers the resend of issued bills comes next (none are unsent here), then the buyer
+  // download.
   ASSERT_TRUE(db_->SetBuyerSynced(ctx_, Id("0000000000000000000000b1")));
   before = cloud_->Calls().size();
   ASSERT_TRUE(feed_->Fire(IntervalTick::ThreeMinutes));
-  EXPECT_EQ(CallsFrom(before), std::vector<std::string>{});
+  EXPECT_EQ(CallsFrom(before), std::vector<std::string>{"GetBuyersDeltaPageGrpc"});
 }
 
 // ---- lifetime ----

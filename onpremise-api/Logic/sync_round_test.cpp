@@ -210,19 +210,19 @@ TEST_F(SyncRoundTest, RoundsRunOneAtATimeAndTheFlagHoldsUntilTheLastEnds) {
 }
 
 TEST_F(SyncRoundTest, TheCatchUpEndsAtItsFirstFailingStep) {
-  // The resend of issued bills is not built yet: the catch-up ends there, before the buyers' download,
+  // Nothing unsent to resend; the buyers' download has no cloud here: the catch-up ends there, before
   // the round and the provider choice.
   auto caughtUp = round_->SyncDataWithCloud(ctx_, true);
   ASSERT_FALSE(caughtUp);
-  EXPECT_EQ(caughtUp.error().Message(), "issued bills: CheckForUnsentIssuedBills: not available");
-  EXPECT_TRUE(cloud_->Calls().empty());
+  EXPECT_EQ(caughtUp.error().Message(), "cloud link: GetBuyersDeltaPageGrpc: not available");
+  EXPECT_EQ(cloud_->Calls(), std::vector<std::string>{"GetBuyersDeltaPageGrpc"});
 
   // A buyer that can't be sent ends it at the first step.
   StoreUnsentBuyer();
   caughtUp = round_->SyncDataWithCloud(ctx_, true);
   ASSERT_FALSE(caughtUp);
   EXPECT_EQ(caughtUp.error().Message(), "cloud link: CreateBuyerGrpc: not available");
-  EXPECT_EQ(cloud_->Calls(), std::vector<std::string>{"CreateBuyerGrpc"});
+  EXPECT_EQ(cloud_->Calls(), (std::vector<std::string>{"GetBuyersDeltaPageGrpc", "CreateBuyerGrpc"}));
 }
 
 TEST_F(SyncRoundTest, DeliveryOrdersAreRefreshedOnlyWithTheIntegrationOn) {

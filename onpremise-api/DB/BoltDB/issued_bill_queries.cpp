@@ -347,7 +347,8 @@ Result<void> BoltDB::DeleteAllFutureBills(const Context& ctx, const Time& cutOff
     missing.Clear();
     auto bills = tx.GetBucket(kIssuedBills);
     auto index = bucketAt(tx, {kIssuedBillsIndexes, kTimestampIndex});
-    if (!bills || !index) return Fail(InternalErrors::ErrNotFound);
+    auto unsynced = bucketAt(tx, {kIssuedBillsIndexes, kUnsyncedIndex});
+    if (!bills || !index || !unsynced) return Fail(InternalErrors::ErrNotFound);
     std::vector<removedBill> removed;
     auto cursor = index->OpenCursor();
     for (auto entry = cursor.Seek(timeKey(cutOff)); entry; entry = cursor.Next()) {
@@ -355,6 +356,9 @@ Result<void> BoltDB::DeleteAllFutureBills(const Context& ctx, const Time& cutOff
       if (auto stored = bills->Get(entry->Value)) {
         auto keys = platform::json::Decode<billIndexKeys>(*stored);
         if (!keys) return Fail(keys.error());
+        // A bill the cloud has not taken exists nowhere else: it stays, listed and counted, however wrong
+        // its date.
+        if (!keys->SendToCloud && unsynced->Get(entry->Value)) continue;
         bill.Keys = std::move(*keys);
         bill.Keys.UUId = std::string(entry->Value);
       } else {

@@ -384,9 +384,9 @@ TEST_F(IssuedBillsTest, RangeSkipsAndReportsAnEntryWhoseBillIsGone) {
             (std::vector<std::string>{"c", "a"}));
   EXPECT_EQ(uuidsOf(*db_->GetUnsentIssuedBillsForFURS(ctx_, std::chrono::nanoseconds(-3))),
             (std::vector<std::string>{"a", "c"}));
-  // The removals take the dangling entry with them.
+  // The removals take the dangling entry with them; the unsynced bill c stays.
   ASSERT_TRUE(db_->DeleteAllFutureBills(ctx_, at(5, 10)));
-  EXPECT_EQ(TimestampIndex(), (Contents{{"2024-03-05T09:00:00+01:00", "a"}}));
+  EXPECT_EQ(TimestampIndex(), (Contents{{"2024-03-05T09:00:00+01:00", "a"}, {"2024-03-05T11:00:00+01:00", "c"}}));
 }
 
 TEST_F(IssuedBillsTest, SortedRangeFiltersByEmployeeNewestFirst) {
@@ -544,12 +544,25 @@ TEST_F(IssuedBillsTest, DeleteAllFutureBills) {
   ASSERT_TRUE(db_->DeleteAllFutureBills(ctx_, at(2, 9)));
   EXPECT_EQ(Counters(), (std::array<std::int64_t, 3>{1, 0, 0}));
   Create(sent(makeBill("f1", at(3, 9), 2)));
-  Create(reversalOf(makeBill("f2", at(3, 10), 3), "past"));
+  Create(sent(reversalOf(makeBill("f2", at(3, 10), 3), "past")));
   ASSERT_TRUE(db_->DeleteAllFutureBills(ctx_, at(2, 9)));
   EXPECT_EQ(Counters(), (std::array<std::int64_t, 3>{1, 0, 0}));
   EXPECT_FALSE(db_->GetIssuedBillById(ctx_, "f1"));
   EXPECT_TRUE(db_->GetIssuedBillsByIdentifier(ctx_, "PP1-BL1-2")->empty());
   EXPECT_TRUE(db_->GetReversalBillByParentId(ctx_, "past")->empty());
+  ExpectIndexesMatchRecords();
+}
+
+TEST_F(IssuedBillsTest, DeleteAllFutureBillsKeepsUnsyncedBillsListedAndCounted) {
+  Create(makeBill("unsent", at(3, 9), 1));
+  Create(reversalOf(makeBill("unsent-rev", at(3, 10), 2), "unsent"));
+  Create(sent(makeBill("sent", at(3, 11), 3)));
+  ASSERT_TRUE(db_->DeleteAllFutureBills(ctx_, at(2, 9)));
+  EXPECT_EQ(Counters(), (std::array<std::int64_t, 3>{2, 1, 2}));
+  EXPECT_FALSE(db_->GetIssuedBillById(ctx_, "sent"));
+  EXPECT_EQ(uuidsOf(*db_->GetUnsentIssuedBillsForFURS(ctx_, std::chrono::nanoseconds(-3))),
+            (std::vector<std::string>{"unsent", "unsent-rev"}));
+  EXPECT_EQ(uuidsOf(*db_->GetReversalBillByParentId(ctx_, "unsent")), std::vector<std::string>{"unsent-rev"});
   ExpectIndexesMatchRecords();
 }
 

@@ -101,4 +101,8 @@ inline const platform::Error ErrStreamCanceled = platform::Error::New("stream ca
 inline const platform::Error ErrAlreadyInProgress = platform::Error::New("Database is already being refreshed");
 inline const platform::Error ErrEmptyDocument = platform::Error::New("empty document");
 
+// Buyer look-up by tax number: neither the store nor the cloud knows a buyer with that tax number.
+inline const platform::Error ErrBuyerNotFoundByTaxNumber =
+    platform::Error::New("Kupca z podano davčno številko ni mogoče najti");
+
 }  // namespace InternalErrors
