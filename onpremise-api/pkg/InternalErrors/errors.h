@@ -101,4 +101,8 @@ inline const platform::Error ErrStreamCanceled = platform::Error::New("stream ca
 inline const platform::Error ErrAlreadyInProgress = platform::Error::New("Database is already being refreshed");
 inline const platform::Error ErrEmptyDocument = platform::Error::New("empty document");
 
+// Issued-bill queries: a search reaching further back than the store keeps confirmed bills.
+inline const platform::Error ErrIssuedBillsRetention =
+    platform::Error::New("issued bills are only stored locally for the last 90 days");
+
 }  // namespace InternalErrors
