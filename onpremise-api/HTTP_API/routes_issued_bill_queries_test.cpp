@@ -403,6 +403,11 @@ TEST_F(IssuedBillQueriesRoutesTest, OpenBillNotHeldHereComesFromTheCloudWhileCon
   EXPECT_EQ(Call(http::verb::get, "/bills/order_bill/purged", "", kManager).status, 200u);
   EXPECT_EQ(fakeCloud_->CallsTo("GetBillByUUID").size(), 2u);
 
+  // A reply that does not convert (no table) is a failure, not an empty bill.
+  reply.clear_table_id();
+  fakeCloud_->SetReply("GetBillByUUID", reply);
+  EXPECT_EQ(Call(http::verb::get, "/bills/order_bill/issued-elsewhere", "", kManager).status, 500u);
+
   fakeCloud_->SetStatus("GetBillByUUID", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
   EXPECT_EQ(Call(http::verb::get, "/bills/order_bill/issued-elsewhere", "", kManager).status, 500u);
 
