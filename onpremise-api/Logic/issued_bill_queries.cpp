@@ -140,7 +140,9 @@ Result<IssuedBill> Controller::GetIssuedBillForUpdatePaymentTypesById(const Cont
   // The payments being changed paid the deposits too, and were lowered by the packaging taken back.
   for (const auto& record : *packaging) {
     const bool charged = record.Type == kIssuedPackaging;
-    for (const auto& payment : record.PaymentType) bill->TotalPrice += charged ? payment.TotalPrice : -payment.TotalPrice;
+    for (const auto& payment : record.PaymentType) {
+      bill->TotalPrice += charged ? payment.TotalPrice : -payment.TotalPrice;
+    }
   }
   return bill;
 }
@@ -164,7 +166,8 @@ Result<List<IssuedBill>> Controller::GetIssuedBillHistory(const Context& outer, 
   return reversal;
 }
 
-Result<List<IssuedBill>> Controller::GetIssuedBillsByFilter(const Context& outer, const DataStructures::Filter& filter) {
+Result<List<IssuedBill>> Controller::GetIssuedBillsByFilter(const Context& outer,
+                                                            const DataStructures::Filter& filter) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
   const Context& ctx = span.Ctx();
   auto config = db->GetDatabaseConfig(ctx);
