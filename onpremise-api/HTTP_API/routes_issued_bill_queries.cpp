@@ -1,7 +1,33 @@
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteRows Controller::issuedBillQueryRows() { return {}; }
+// The right to work with issued bills at all; what each employee may then see is the business logic's.
+constexpr std::int64_t PermissionIssuedBills = 100;
+
+}  // namespace
+
+// Finding, counting and tracing issued bills. All of them only read, so none holds the sync lock; the
+// counters tell nothing about any one bill and need no right.
+RouteRows Controller::issuedBillQueryRows() {
+  using L = Logic::Controller;
+  auto issuedBills = [this] { return HandlersChain{checkPermissions(PermissionIssuedBills)}; };
+  return {
+      Route{http::verb::get, "/find_bills/:bill_identifier", issuedBills(),
+            call(&L::GetIssuedBillsByIdentifier, {500}, Text{"bill_identifier"})},
+      Route{http::verb::get, "/find_bill/:bill_uuid", issuedBills(),
+            call(&L::GetIssuedBillById, {500}, Text{"bill_uuid"})},
+      Route{http::verb::get, "/find_bill/update_payment_types/:bill_uuid", issuedBills(),
+            call(&L::GetIssuedBillForUpdatePaymentTypesById, {500}, Text{"bill_uuid"})},
+      Route{http::verb::post, "/find_bills/filter", issuedBills(),
+            call(&L::GetIssuedBillsByFilter, {500}, Body<DataStructures::Filter>{})},
+      Route{http::verb::get, "/issued_bills/count", {}, call(&L::GetIssuedBillsCount, {422})},
+      Route{http::verb::get, "/reversal_bills/count", {}, call(&L::GetReversalBillsCount, {422})},
+      Route{http::verb::get, "/unsynced_bills/count", {}, call(&L::GetUnsyncedBillsCount, {422})},
+      Route{http::verb::get, "/bill_history/:uuid", issuedBills(),
+            call(&L::GetIssuedBillHistory, {422}, Text{"uuid"})},
+  };
+}
 
 }  // namespace HTTP_API

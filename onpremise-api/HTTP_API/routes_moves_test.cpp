@@ -249,10 +249,12 @@ TEST_F(MoveRoutesTest, RestoringAReversedBillNeedsTheIssuedBillAndItsArchivedBil
   DataStructures::IssuedBill issued;
   issued.UUId = "issued-1";
   ASSERT_TRUE(store_->CreateIssuedBill(ctx_, issued));
-  // The archived bill comes with the issued-bill queries; until then nothing is opened.
-  auto restored = logic_->UpdateTableIdOnBillByUuidReversal(ctx_, body, kTable, "issued-1");
+  // No archived copy here and the link down: the open bill can't be had, so nothing is opened.
+  mutexLock_->SetConnectedStatus(false);
+  auto restored = logic_->UpdateTableIdOnBillByUuidReversal(ctx_.WithValue(usercontext::UserIdCtxKey, kBor), body,
+                                                            kTable, "issued-1");
   ASSERT_FALSE(restored);
-  EXPECT_TRUE(restored.error().Is(Seams::ErrNotAvailable));
+  EXPECT_TRUE(restored.error().Is(InternalErrors::ErrNoConnection));
   EXPECT_FALSE(IsOpen(kTable));
 }
 

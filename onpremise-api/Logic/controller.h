@@ -1370,9 +1370,9 @@ class Controller {
   IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
                                 const platform::ObjectId& employeeId);
 
-  // The open bill an issued bill was made from: its archived copy, else the cloud's. Staff limited to
-  // their own bills are refused another's (ErrNoPermissionForViewBill); "no connection" while the link
-  // is down and the copy must come from the cloud.
+  // The open bill an issued bill was made from: its archived copy, else the cloud's (issued_bill_queries.cpp).
+  // Staff limited to their own bills are refused another's stored bill (ErrNoPermissionForViewBill); "no
+  // connection" while the link is down and the copy must come from the cloud.
   platform::Result<DataStructures::OrderBill> GetArchivedBillByUuid(const platform::Context& ctx,
                                                                     const std::string& issuedBillUuid);
   // The next bill number of the numbering the payment type uses: one shared sequence for every
@@ -1626,6 +1626,37 @@ class Controller {
   // parent's read failure is returned; a parent the caller may not view answers ErrNoPermissionForViewBill.
   platform::Result<platform::List<DataStructures::IssuedBill>> GetReversalBillByParentId(
       const platform::Context& ctx, const std::string& parentUuid);
+  // The bills of one printed number ("<unit>-<register>-<number>", any case): the store's, else the
+  // cloud's while the link is up, else none. Staff limited to their own bills are refused the number
+  // when it holds another's bill (ErrNoPermissionForViewBill).
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByIdentifier(
+      const platform::Context& ctx, const std::string& identifier);
+  // The stored bill; the store's "not found", or ErrNoPermissionForViewBill for a bill the caller may not view.
+  platform::Result<DataStructures::IssuedBill> GetIssuedBillById(const platform::Context& ctx,
+                                                                 const std::string& billUuid);
+  // The stored bill as a payment change sees it: its total with the deposits charged added and the
+  // packaging taken back subtracted. A packaging read failure comes with the bill as stored.
+  platform::Result<DataStructures::IssuedBill> GetIssuedBillForUpdatePaymentTypesById(const platform::Context& ctx,
+                                                                                      const std::string& billUuid);
+  // The other half of the bill's reversal pair as a list of one: a reversal's parent, a reversed bill's
+  // reversal. A bill never reversed is "not found"; one the caller may not view ErrNoPermissionForViewBill.
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillHistory(const platform::Context& ctx,
+                                                                                    const std::string& billUuid);
+  // The stored bills of the filter's business days that pass it, newest first. Without
+  // PermissionViewHistory only the current business day is searched; a range that starts more than 90
+  // days back is ErrIssuedBillsRetention (confirmed bills are kept no longer). Staff limited to their own
+  // bills get ErrNoPermissionForViewBill when a bill of another would be answered.
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByFilter(
+      const platform::Context& ctx, const DataStructures::Filter& filter);
+  // The store's counters of issued bills, reversal bills and bills the cloud has not confirmed yet.
+  platform::Result<std::int64_t> GetIssuedBillsCount(const platform::Context& ctx);
+  platform::Result<std::int64_t> GetReversalBillsCount(const platform::Context& ctx);
+  platform::Result<std::int64_t> GetUnsyncedBillsCount(const platform::Context& ctx);
+  // The bills of `bills` that pass `filter`, in their order: employee and payment type (the nil id: any),
+  // table (absent: any; the nil id: none), reversal (0 all, 1 reversals, else no reversals), and the total
+  // written with two decimals containing the filter's text, commas read as points.
+  static platform::List<DataStructures::IssuedBill> applyFilter(const platform::List<DataStructures::IssuedBill>& bills,
+                                                                const DataStructures::Filter& filter);
 
   // ---- reversal bills (reversal_bill.cpp) ----
 

@@ -13,6 +13,7 @@
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/issued_bills.h"
+#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/open_bills.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
@@ -73,6 +74,17 @@ Result<platform::List<IssuedBill>> Controller::GetIssuedBillsByCodeFromCloud(con
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   // The converter reports its own failure.
   return TarnoGrpcToStruct::ConvertIssuedBillsGrpc(span.Ctx(), reply->issuedbills()).ToResult();
+}
+
+Result<DataStructures::OrderBill> Controller::GetBillByUUID(const Context& ctx, const std::string& issuedBillUuid) {
+  auto span = StartSpan(ctx, "GetBillByUUID", kSpanType);
+  pb::BillUUID request;
+  request.set_uuid(issuedBillUuid);
+  auto reply = call(span.Ctx(), "GetBillByUUID", &Client::GetBillByUUID, request);
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  auto bill = TarnoGrpcToStruct::ConvertOpenTab(span.Ctx(), *reply);
+  if (!bill) return Fail(ReportWithBreadcrumbs(span.Ctx(), bill.error()));
+  return bill;
 }
 
 Result<void> Controller::GetBillsFromOtherCashRegisters(const Context& ctx, platform::Time since) {

@@ -259,6 +259,10 @@ class Controller final : public Seams::CloudLink {
                                                                       const DataStructures::IssuedBill& bill) override;
   platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
       const platform::Context& ctx, const std::string& billCode) override;
+  // The cloud's open bill behind an issued bill; a failed call or a reply that does not convert is
+  // reported and returned.
+  platform::Result<DataStructures::OrderBill> GetBillByUUID(const platform::Context& ctx,
+                                                            const std::string& issuedBillUuid) override;
   // The other registers' issued bills since `since`, page by page (a page of exactly 1000 means another
   // follows, asked from the page's timestamp), each page merged into the store before the next is asked
   // for. Each page's timestamp becomes the stored last sync time only once its bills are merged; an empty

@@ -105,4 +105,8 @@ inline const platform::Error ErrEmptyDocument = platform::Error::New("empty docu
 inline const platform::Error ErrBuyerNotFoundByTaxNumber =
     platform::Error::New("Kupca z podano davčno številko ni mogoče najti");
 
+// Issued-bill queries: a search reaching further back than the store keeps confirmed bills.
+inline const platform::Error ErrIssuedBillsRetention =
+    platform::Error::New("issued bills are only stored locally for the last 90 days");
+
 }  // namespace InternalErrors

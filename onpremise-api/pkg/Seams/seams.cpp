@@ -141,6 +141,9 @@ platform::Result<platform::List<DataStructures::IssuedBill>> AbsentCloud::GetIss
     const platform::Context&, const std::string&) {
   return platform::Fail(NotAvailable(kCloudLink, "GetIssuedBillsByCodeFromCloud"));
 }
+platform::Result<DataStructures::OrderBill> AbsentCloud::GetBillByUUID(const platform::Context&, const std::string&) {
+  return platform::Fail(NotAvailable(kCloudLink, "GetBillByUUID"));
+}
 
 // ---- buyers by tax number and returnable packaging ----
 platform::Result<DataStructures::Buyer> AbsentCloud::GetBuyerData(const platform::Context&, const std::string&) {

@@ -241,6 +241,10 @@ class CloudLink {
   // The cloud's issued bills of one bill code; nothing is stored.
   virtual platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
       const platform::Context& ctx, const std::string& billCode) = 0;
+  // The open bill an issued bill was made from, as the cloud keeps it (`issuedBillUuid` names the issued
+  // bill); nothing is stored. A failed call or an answer that does not convert is returned.
+  virtual platform::Result<DataStructures::OrderBill> GetBillByUUID(const platform::Context& ctx,
+                                                                    const std::string& issuedBillUuid) = 0;
 
   // ---- buyers by tax number and returnable packaging ----
   // One call each; a failed call is reported by the link and returned.
@@ -437,6 +441,8 @@ class AbsentCloud : public CloudLink {
                                                                       const DataStructures::IssuedBill& bill) override;
   platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByCodeFromCloud(
       const platform::Context& ctx, const std::string& billCode) override;
+  platform::Result<DataStructures::OrderBill> GetBillByUUID(const platform::Context& ctx,
+                                                            const std::string& issuedBillUuid) override;
 
   // ---- buyers by tax number and returnable packaging ----
   platform::Result<DataStructures::Buyer> GetBuyerData(const platform::Context& ctx,
