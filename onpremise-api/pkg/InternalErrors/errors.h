@@ -101,4 +101,7 @@ inline const platform::Error ErrStreamCanceled = platform::Error::New("stream ca
 inline const platform::Error ErrAlreadyInProgress = platform::Error::New("Database is already being refreshed");
 inline const platform::Error ErrEmptyDocument = platform::Error::New("empty document");
 
+// Reversal bills: the bill has a reversal already (a bill has at most one).
+inline const platform::Error ErrAlreadyReversed = platform::Error::New("already-reversed");
+
 }  // namespace InternalErrors
