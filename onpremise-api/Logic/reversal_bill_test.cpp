@@ -275,7 +275,13 @@ TEST_F(ReversalBillTest, ABillIsReversedOnceAndRefusalsBeforeTheNumberStoreNothi
   auto refused = Reverse("unpaid");
   EXPECT_TRUE(refused.Err.Is(InternalErrors::ErrIssueWithoutPayments)) << refused.Err.Message();
   EXPECT_FALSE(refused.Uuid.empty());
-  EXPECT_EQ(Stored(), 3);
+  // Another employee's bill, for a caller who sees only his own: the look-up's refusal, not "already".
+  auto others = StoreParent("others");
+  others.Employee.Id = Id("0000000000000000000000e9");
+  ASSERT_TRUE(db_->CreateIssuedBill(ctx_, others));
+  auto hidden = Reverse("others");
+  EXPECT_TRUE(hidden.Err.Is(InternalErrors::ErrNoPermissionForViewBill)) << hidden.Err.Message();
+  EXPECT_EQ(Stored(), 4);
 
   // None of the refusals used up a number.
   StoreParent("parent-2");
@@ -359,6 +365,26 @@ TEST_F(ReversalBillTest, BuyerAndPaymentChangesHaveTheirOwnRightsOnlyInTheStrict
   StoreParent("parent-last");
   auto allowed = Reverse("parent-last", "Change buyer");
   EXPECT_TRUE(allowed.Err.Empty()) << allowed.Err.Message();
+}
+
+// A message bundle without the two texts.
+class NoTexts : public Seams::Localization {
+ public:
+  std::string GetLocale(std::string_view, std::string_view) override { return ""; }
+};
+
+TEST_F(ReversalBillTest, AnEmptyReasonIsOrdinaryWhenTheBundleLacksTheTexts) {
+  Collaborators with;
+  with.db = db_;
+  with.printRequest = printer_;
+  with.localization = std::make_shared<NoTexts>();
+  controller_ = std::make_shared<Controller>(std::move(with));
+  StoreCaller({"disabled", 0}, {"enabled", 0}, {"enabled", 0});
+  StoreParent("parent-1");
+  // Outside the strict regime a buyer change would need no right at all.
+  auto outcome = Reverse("parent-1", "");
+  EXPECT_TRUE(outcome.Err.Is(InternalErrors::ErrTimeLimitForReversalExceeded)) << outcome.Err.Message();
+  EXPECT_EQ(Stored(), 1);
 }
 
 TEST_F(ReversalBillTest, PaymentsInProgressAreTakenOverAndATerminalPaymentIsNotPrinted) {
