@@ -1614,8 +1614,9 @@ class Controller {
   // Reverses the stored issued bill `request.UUId` with the request's reason and employee. Refusals (an
   // existing reversal: ErrAlreadyReversed; a parent without payments; the caller's time-limited rights)
   // come before the number is drawn and store nothing. The uuid is the reversal's once it was chosen
-  // (empty before); a failure after storing comes with it, the reversal stored (see the failure table
-  // of the reversal design: unsent, unjournalled or unprinted as the failing step left it).
+  // (empty before). A failure after storing leaves the reversal stored: not yet sent when a payment in
+  // progress could not be removed (the resend of unsent bills sends it), neither journalled nor printed
+  // when the cloud's answer could not be recorded, and only unprinted when printing failed.
   IssueOutcome CreateReversalBill(const platform::Context& ctx, const DataStructures::IssuedBill& request);
   // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
   // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
