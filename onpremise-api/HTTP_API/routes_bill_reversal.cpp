@@ -1,7 +1,43 @@
+#include <string>
+
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteRows Controller::reversalRows() { return {}; }
+// {"error": text, "uuid": uuid}: the reversal route's answer, success ("success") or not.
+struct ReversalAnswer {
+  std::string Error;
+  std::string Uuid;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    return Fields(Field<&ReversalAnswer::Error>("error"), Field<&ReversalAnswer::Uuid>("uuid"));
+  }
+};
+
+}  // namespace
+
+// Reversing an issued bill. It holds the sync lock: the check that the bill has no reversal yet must not
+// race another reversal of the same bill.
+RouteRows Controller::reversalRows() {
+  auto reverse = [c = c](Request& r) {
+    DataStructures::IssuedBill request;
+    if (!r.BindJSON(request)) return;
+    r.SetCtx(usercontext::WithPayload(r.Ctx(), request, "\t"));
+    // The path names the bill; a body that names another one does not redirect the reversal.
+    request.UUId = r.Param("bill_uuid");
+    auto outcome = c->CreateReversalBill(r.Ctx(), request);
+    const bool ok = outcome.Err.Empty();
+    auto json = platform::json::Encode(ReversalAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
+    if (!json) return r.AbortWithError(500, json.error().Message());
+    r.JSON(ok ? 200 : 500, *json);
+    if (!ok) r.Abort();
+  };
+  RouteRows rows;
+  rows.emplace_back(
+      Route{http::verb::post, "/bill_reversal/:bill_uuid", {LockParalelExecution()}, Custom(reverse, {"bill_uuid"})});
+  return rows;
+}
 
 }  // namespace HTTP_API

@@ -1659,6 +1659,23 @@ class Controller {
                                                                 const DataStructures::Filter& filter);
 
   // ---- reversal bills (reversal_bill.cpp) ----
+  //
+  // A reversal cancels an issued bill with a second, negated bill that points back to it (parent_id). It
+  // runs inside the sync lock its route takes: the already-reversed check relies on no other reversal
+  // running beside it. Its journal event runs afterwards as a task.
+
+  // Reverses the stored issued bill `request.UUId` with the request's reason and employee. Refusals (an
+  // existing reversal: ErrAlreadyReversed; a parent without payments; the caller's time-limited rights)
+  // come before the number is drawn and store nothing. The uuid is the reversal's once it was chosen
+  // (empty before). A failure after storing leaves the reversal stored: not yet sent when a payment in
+  // progress could not be removed (the resend of unsent bills sends it), neither journalled nor printed
+  // when the cloud's answer could not be recorded, and only unprinted when printing failed.
+  IssueOutcome CreateReversalBill(const platform::Context& ctx, const DataStructures::IssuedBill& request);
+  // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
+  // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
+  // new_issued_bill_uuid the uuid of the bill it reverses.
+  void createJournalIssuedBillReversed(const platform::Context& ctx, const platform::Time& at,
+                                       const DataStructures::IssuedBill& reversal);
 
   // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
   //

@@ -109,4 +109,7 @@ inline const platform::Error ErrBuyerNotFoundByTaxNumber =
 inline const platform::Error ErrIssuedBillsRetention =
     platform::Error::New("issued bills are only stored locally for the last 90 days");
 
+// Reversal bills: the bill has a reversal already (a bill has at most one).
+inline const platform::Error ErrAlreadyReversed = platform::Error::New("already-reversed");
+
 }  // namespace InternalErrors
