@@ -1,18 +1,12 @@
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
-namespace {
-
-// The right to work with issued bills at all; what each employee may then see is the business logic's.
-constexpr std::int64_t PermissionIssuedBills = 100;
-
-}  // namespace
 
 // Finding, counting and tracing issued bills. All of them only read, so none holds the sync lock; the
 // counters tell nothing about any one bill and need no right.
 RouteRows Controller::issuedBillQueryRows() {
   using L = Logic::Controller;
-  auto issuedBills = [this] { return HandlersChain{checkPermissions(PermissionIssuedBills)}; };
+  auto issuedBills = [this] { return HandlersChain{checkPermissions(L::PermissionIssuedBills)}; };
   return {
       Route{http::verb::get, "/find_bills/:bill_identifier", issuedBills(),
             call(&L::GetIssuedBillsByIdentifier, {500}, Text{"bill_identifier"})},

@@ -379,6 +379,39 @@ TEST_F(IssuedBillQueriesOverIssueTest, AnIssuedBillIsFoundAndItsOpenBillServed) 
   EXPECT_TRUE(fakeCloud_->CallsTo("GetBillByUUID").empty());
 }
 
+TEST_F(IssuedBillQueriesOverIssueTest, AnIssuedBillsOpenBillReturnsToATableUnderANewUuid) {
+  const std::string issued = IssueSoup();
+  ASSERT_FALSE(issued.empty());
+
+  // A table id that is no object id is the front end's fault: 400, reported, nothing opened.
+  auto bad = Call(http::verb::post, "/bills/update_tables_reversal/" + issued + "/abc",
+                  R"({"reversal_reason":"napaka"})", kManager);
+  EXPECT_EQ(bad.status, 400u);
+  EXPECT_EQ(Decode<ErrorBody>(bad.body).error, "the provided hex string is not a valid ObjectID");
+  EXPECT_FALSE(Reports().empty());
+  auto none = store_->GetBillsForTableById(ctx_, kTable);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+
+  auto moved = Call(http::verb::post, "/bills/update_tables_reversal/" + issued + "/" + kTable.Hex(),
+                    R"({"reversal_reason":"napaka"})", kManager);
+  ASSERT_EQ(moved.status, 200u) << moved.body;
+  EXPECT_EQ(moved.body, "");
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+  auto bills = store_->GetBillsForTableById(ctx_, kTable);
+  ASSERT_TRUE(bills);
+  ASSERT_EQ(bills->size(), 1u);
+  EXPECT_NE(bills->front().UUId, opened_);
+  ASSERT_EQ(bills->front().Products.size(), 1u);
+  EXPECT_EQ(bills->front().Products[0].Product.Id, kSoup);
+  EXPECT_TRUE(store_->GetOpenTableById(ctx_, kTable));
+
+  auto unknown = Call(http::verb::post, "/bills/update_tables_reversal/no-such-bill/" + kTable.Hex(),
+                      R"({"reversal_reason":"napaka"})", kManager);
+  EXPECT_EQ(unknown.status, 500u);
+  EXPECT_EQ(Decode<ErrorBody>(unknown.body).error, "not found");
+}
+
 TEST_F(IssuedBillQueriesRoutesTest, OpenBillNotHeldHereComesFromTheCloudWhileConnected) {
   pb::OrderBill reply;
   reply.set_uuid("open-at-cloud");

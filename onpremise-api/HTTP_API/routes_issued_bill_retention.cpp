@@ -7,9 +7,6 @@ namespace {
 using platform::Context;
 using platform::Result;
 
-// The employee's right to work with issued bills.
-constexpr std::int64_t kPermissionIssuedBills = 100;
-
 Result<std::string> deleteAllFutureBills(Logic::Controller& c, const Context& ctx) {
   if (auto removed = c.DeleteAllFutureBills(ctx); !removed) return platform::Fail(removed.error());
   return std::string("All future bills deleted");
@@ -29,7 +26,7 @@ RouteRows Controller::futureBillsRows() {
   RouteRows rows;
   rows.emplace_back(Route{http::verb::get,
                           "/delete_all_future_bills",
-                          {LockParalelExecution(), checkPermissions(kPermissionIssuedBills)},
+                          {LockParalelExecution(), checkPermissions(Logic::Controller::PermissionIssuedBills)},
                           call(deleteAllFutureBills, {422})});
   return rows;
 }

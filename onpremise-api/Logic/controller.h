@@ -348,6 +348,7 @@ class Controller {
   // the checks report nothing. Callers turn a refusal into their own named error.
 
   // Permission codes of an employee's permission group that the checks below look for.
+  static constexpr std::int64_t PermissionIssuedBills = 100;  // working with issued bills at all
   static constexpr std::int64_t PermissionEditAllTables = 102;
   static constexpr std::int64_t PermissionViewAllBills = 103;
   static constexpr std::int64_t PermissionViewHistory = 104;
