@@ -25,7 +25,9 @@ Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Controller& c, const
 // Corrections of an issued bill's payments and invoice note. Both hold the sync lock before the permission
 // is checked, so a refusal also waits its turn behind a running issue or reversal.
 RouteRows Controller::issuedBillChangeRows() {
-  auto guarded = [this] { return HandlersChain{LockParalelExecution(), checkPermissions(Logic::Controller::PermissionIssuedBills)}; };
+  auto guarded = [this] {
+    return HandlersChain{LockParalelExecution(), checkPermissions(Logic::Controller::PermissionIssuedBills)};
+  };
   RouteRows rows;
   rows.emplace_back(Route{http::verb::patch, "/issued_bills/update_payments", guarded(),
                           call(&Logic::Controller::UpdatePaymentIssuedBills, {500},

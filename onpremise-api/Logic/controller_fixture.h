@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include <google/protobuf/repeated_ptr_field.h>
 
+#include "libs/platform/context/background.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
@@ -38,6 +40,13 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     with.db = db_;
     controller_ = std::make_shared<Controller>(std::move(with));
     controller_->SetClockForTesting([this] { return now_; });
+  }
+
+  // The journal writers and pushes a test started hold the controller and the store: both stay until
+  // those tasks have run.
+  void TearDown() override {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(10)));
+    ConfigurationStoreTest::TearDown();
   }
 
   // A request made by `employee` (the nil id: a request without an employee).

@@ -17,6 +17,7 @@ namespace Logic {
 namespace {
 
 namespace rec = CommonLib::DataStructures;
+using DataStructures::CashRegisterWithBusinessUnit;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
@@ -38,7 +39,7 @@ struct TaxRow {
 
 PrintService::InformativeInvoice Controller::buildInformativeInvoice(
     const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
-    const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt) {
+    const CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt) {
   PrintService::InformativeInvoice invoice;
   const bool isTaxPayer = cashRegister.IsTaxPayer;
 
@@ -136,8 +137,8 @@ Result<void> Controller::PrintInformativeInvoice(const Context& outer, const std
   return transferInformativeInvoiceBill(ctx, billUuid, *cashRegister);
 }
 
-Result<void> Controller::transferInformativeInvoiceBill(
-    const Context& outer, const std::string& billUuid, const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
+Result<void> Controller::transferInformativeInvoiceBill(const Context& outer, const std::string& billUuid,
+                                                        const CashRegisterWithBusinessUnit& cashRegister) {
   auto span = platform::tracing::StartSpan(outer, "transferInformativeInvoiceBill", kSpanType);
   const Context& ctx = span.Ctx();
   const auto& receiptConfig = cashRegister.BusinessUnit.ReceiptConfig;
