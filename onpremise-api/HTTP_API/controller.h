@@ -139,6 +139,8 @@ class Controller {
   RouteGroup syncRoutes();           // routes_issued_bill_retention.cpp
   RouteGroup taxNumbersRoutes();     // routes_tax_numbers.cpp
   RouteGroup ujpRecipientsRoutes();  // routes_tax_numbers.cpp
+  RouteGroup paymentTypesRoutes();         // routes_payment_types.cpp
+  RouteGroup paymentIntegrationsRoutes();  // routes_payment_integrations.cpp
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

@@ -15,7 +15,7 @@ std::vector<IndexEntry> Controller::routeIndex() {
       roomsRoutes(),
       configsRoutes(),
       employeesRoutes(),
-      // ["/payment_types"]
+      paymentTypesRoutes(),
       predefinedDiscountRoutes(),
       productsRoutes(),
       vatGroupsRoutes(),
@@ -36,7 +36,8 @@ std::vector<IndexEntry> Controller::routeIndex() {
       buyersRoutes(),
       serverTimeRoutes(),
       posRoutes(),
-      // ["/payment_integrations", "/returnable_packaging"]
+      paymentIntegrationsRoutes(),
+      // ["/returnable_packaging"]
       barcodeScannerRoutes(),
       depositSpecificationRoutes(),
       noticesRoutes(),

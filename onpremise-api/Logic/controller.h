@@ -1751,6 +1751,12 @@ class Controller {
   platform::Result<platform::List<DataStructures::UjpRecipient>> GetUjpRecipientsByTaxNumber(
       const platform::Context& ctx, const std::string& taxNumber);
 
+  // ---- payment types and process payments on bills (process_payments.cpp) ----
+
+  // ---- card-scheme payments (moje_karte.cpp) ----
+
+  // ---- cashless wallet payments (kastrel_cashless.cpp) ----
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
