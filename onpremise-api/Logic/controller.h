@@ -1756,6 +1756,43 @@ class Controller {
   // ---- card-scheme payments (moje_karte.cpp) ----
 
   // ---- cashless wallet payments (kastrel_cashless.cpp) ----
+  //
+  // The wallet service's client. The base address is KASTREL_CASHLESS_API_BASE_URL when set and not empty,
+  // else kKastrelCashlessDefaultBase; one trailing "/" is cut. Every call sends the device key in
+  // "X-Device-Key" (never in a message or a report), goes through Http::Call (30 s deadline, transport
+  // failures reported) and runs under a span named after it. An empty device key fails at once with
+  // ErrKastrelCashlessConfigNotFound. A reply that is 200 but does not decode is reported and returned.
+  // Amounts are money (6 implied decimals), sent as they are. Safe from any thread; no controller state.
+
+  static constexpr std::string_view kKastrelCashlessDefaultBase =
+      "https://cashless.tarno.cloud/api/cashless_integration/v1";
+  // The base the calls use now (read from the environment on every call).
+  static std::string KastrelCashlessBaseUrl();
+
+  // The holder's balances per value type. An empty RFID: ErrKastrelCashlessRfidNotValid; 404:
+  // ErrKastrelCashlessHolderNotFound; other non-200 statuses as mapKastrelCashlessError.
+  platform::Result<DataStructures::KastrelCashlessBalancesResult> GetKastrelCashlessBalances(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid);
+  // Takes `amount` of `valueTypeCode` ("CASH" when empty) from the holder, the bill UUID as external id.
+  // The service books one charge per idempotency key, however often it is sent.
+  platform::Result<DataStructures::KastrelCashlessLedgerResult> ChargeKastrelCashless(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid,
+      const std::string& valueTypeCode, std::int64_t amount, const std::string& billUuid,
+      const std::string& idempotencyKey);
+  // Gives `amount` to the holder (a refund), `externalId` as external id.
+  platform::Result<DataStructures::KastrelCashlessLedgerResult> FundKastrelCashless(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid,
+      const std::string& valueTypeCode, std::int64_t amount, const std::string& externalId,
+      const std::string& idempotencyKey);
+  // Undoes the wallet transaction; its key is `transactionId` + ":reverse", so a retry never books twice.
+  platform::Result<DataStructures::KastrelCashlessLedgerResult> ReverseKastrelCashless(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& transactionId,
+      const std::string& billUuid);
+  // The error of a non-200 wallet reply: 401, 403, 404 and 422 with code 6 or 9 give their named errors;
+  // anything else ErrKastrelCashlessPaymentFailed followed by ": " and the reply's message (none when the
+  // body does not decode).
+  static platform::Error mapKastrelCashlessError(std::string_view body, int status);
+
 
   // ---- shared state (controller.cpp) ----
 

@@ -20,6 +20,12 @@ Error Error::Wrap(const Error& cause, std::string_view context) {
   return Error(std::make_shared<const Rep>(Rep{std::move(message), cause.rep_}));
 }
 
+Error Error::WithDetail(const Error& cause, std::string_view detail) {
+  std::string message = cause.Message() + ": ";
+  message += detail;
+  return Error(std::make_shared<const Rep>(Rep{std::move(message), cause.rep_}));
+}
+
 const std::string& Error::Message() const {
   static const std::string empty;
   return rep_ ? rep_->message : empty;

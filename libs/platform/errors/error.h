@@ -24,6 +24,9 @@ class Error {
   static Error New(std::string message);
   // An error whose message is `context` + ": " + cause's message and which Is() everything `cause` is.
   static Error Wrap(const Error& cause, std::string_view context);
+  // An error whose message is cause's message + ": " + `detail` (the separator even for an empty detail)
+  // and which Is() everything `cause` is: a named error followed by what a peer said.
+  static Error WithDetail(const Error& cause, std::string_view detail);
 
   // The empty error: no message and no identity. Only meaningful as a placeholder before assignment.
   Error() = default;

@@ -112,4 +112,18 @@ inline const platform::Error ErrIssuedBillsRetention =
 // Reversal bills: the bill has a reversal already (a bill has at most one).
 inline const platform::Error ErrAlreadyReversed = platform::Error::New("already-reversed");
 
+// Cashless wallet payments: the wallet service's answers, and what the register refuses before calling it.
+inline const platform::Error ErrKastrelCashlessUnauthorized = platform::Error::New("KC UNAUTHORIZED");
+inline const platform::Error ErrKastrelCashlessHolderBlocked = platform::Error::New("KC HOLDER BLOCKED");
+inline const platform::Error ErrKastrelCashlessHolderNotFound = platform::Error::New("KC HOLDER NOT FOUND");
+inline const platform::Error ErrKastrelCashlessTransactionNotFound = platform::Error::New("KC TRANSACTION NOT FOUND");
+inline const platform::Error ErrKastrelCashlessInsufficientFunds = platform::Error::New("KC INSUFFICIENT FUNDS");
+inline const platform::Error ErrKastrelCashlessNotReversible = platform::Error::New("KC NOT REVERSIBLE");
+inline const platform::Error ErrKastrelCashlessPaymentFailed = platform::Error::New("KC PAYMENT FAILED");
+inline const platform::Error ErrKastrelCashlessRfidNotValid = platform::Error::New("KC RFID INVALID");
+inline const platform::Error ErrKastrelCashlessTransactionMissing = platform::Error::New("KC TRANSACTION MISSING");
+inline const platform::Error ErrKastrelCashlessConfigNotFound =
+    platform::Error::New("kastrel cashless config not found");
+inline const platform::Error ErrCashlessIntegrationDisabled = platform::Error::New("cashless integration is disabled");
+
 }  // namespace InternalErrors
