@@ -112,4 +112,9 @@ inline const platform::Error ErrIssuedBillsRetention =
 // Reversal bills: the bill has a reversal already (a bill has at most one).
 inline const platform::Error ErrAlreadyReversed = platform::Error::New("already-reversed");
 
+// Card-scheme payments: the payment type has no card-scheme settings; the scheme answered with a status
+// other than 200.
+inline const platform::Error ErrMyCardsConfigNotFound = platform::Error::New("my cards config not found");
+inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http request failed");
+
 }  // namespace InternalErrors
