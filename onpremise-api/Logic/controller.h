@@ -49,6 +49,7 @@
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
+#include "onpremise-api/Logic/moje_karte_wire.h"
 #include "onpremise-api/Logic/scheduler_ticks.h"
 #include "onpremise-api/Logic/tickets.h"
 #include "onpremise-api/pkg/HTMLGenerator/header.h"
@@ -1754,6 +1755,27 @@ class Controller {
   // ---- payment types and process payments on bills (process_payments.cpp) ----
 
   // ---- card-scheme payments (moje_karte.cpp) ----
+
+  // The card scheme's client. Each call opens a span named after itself and POSTs JSON to the settings'
+  // URL (one trailing "/" cut) with a Basic credential of Username and Password, under Http::Call's
+  // 30 s deadline (or the context's, when earlier). No settings: ErrMyCardsConfigNotFound, with nothing
+  // sent. A transport failure, or a 200 reply that does not decode, is reported and returned; any other
+  // status is ErrHttpRequestFailed and its body is not read. A decoded reply is returned whatever its
+  // result code: reading that is the caller's business. Neither the credential nor the card code goes
+  // into an error text. Safe from any thread; they touch no controller state.
+
+  // The card's balance ("/APIPayment/Info").
+  platform::Result<MojeKarteInfoResponse> GetMojeKarteBalance(
+      const platform::Context& ctx, const std::string& ccNo,
+      const std::optional<DataStructures::MyCardsConfig>& myCardsConfig);
+  // A capture of `amount` (main currency units) with the reference `refId` ("/APIPayment/Capture").
+  platform::Result<MojeKarteCaptureResponse> SendPaymentToMojeKarte(
+      const platform::Context& ctx, const std::string& ccNo,
+      const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
+  // The same capture with `amount` negated: money back to the card.
+  platform::Result<MojeKarteCaptureResponse> SendReversalToMojeKarte(
+      const platform::Context& ctx, const std::string& ccNo,
+      const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
 
   // ---- cashless wallet payments (kastrel_cashless.cpp) ----
   //

@@ -126,4 +126,9 @@ inline const platform::Error ErrKastrelCashlessConfigNotFound =
     platform::Error::New("kastrel cashless config not found");
 inline const platform::Error ErrCashlessIntegrationDisabled = platform::Error::New("cashless integration is disabled");
 
+// Card-scheme payments: the payment type has no card-scheme settings; the scheme answered with a status
+// other than 200.
+inline const platform::Error ErrMyCardsConfigNotFound = platform::Error::New("my cards config not found");
+inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http request failed");
+
 }  // namespace InternalErrors
