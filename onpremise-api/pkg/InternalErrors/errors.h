@@ -112,4 +112,7 @@ inline const platform::Error ErrIssuedBillsRetention =
 // Reversal bills: the bill has a reversal already (a bill has at most one).
 inline const platform::Error ErrAlreadyReversed = platform::Error::New("already-reversed");
 
+// Payment types and process payments on bills: an issued bill's new payments do not add up to its total.
+inline const platform::Error ErrPaymentsSumNotMatching = platform::Error::New("payments sum not matching bill total");
+
 }  // namespace InternalErrors
