@@ -21,7 +21,7 @@ platform::Result<VersionAnswer> version(Logic::Controller& c, const platform::Co
 }  // namespace
 
 // The settings of this installation's cash register. Rows of other groups of work take their places as
-// those are built: "/quick_payment_types" after the course menus, "/deposit_specification" after the
+// those are built: "/deposit_specification" after the
 // integrations, "/table_color" last.
 RouteGroup Controller::configsRoutes() {
   using L = Logic::Controller;
@@ -36,6 +36,7 @@ RouteGroup Controller::configsRoutes() {
               Route{http::verb::get, "/tip_configuration", {}, call(&L::GetTipConfiguration, fails)},
               Route{http::verb::get, "/resvo", {}, call(&L::GetResvoConfiguration, fails)},
               Route{http::verb::get, "/course_menu_configuration", {}, call(&L::GetCourseMenuConfiguration, fails)},
+              Route{http::verb::get, "/quick_payment_types", {}, call(&L::GetQuickPaymentTypes, fails)},
               Route{http::verb::get, "/integrations_config", {}, call(&L::GetIntegrationsConfig, fails)},
               Route{http::verb::get, "/table_color", {}, call(&L::GetTableColorConfiguration, fails)},
 

@@ -1,7 +1,70 @@
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteGroup Controller::paymentTypesRoutes() { return {"/payment_types", {}, {}}; }
+// The body of a new split payment: the fields of a process-payment record that the operation takes.
+// "custom_data" left out (or null) keeps the stored custom data; given, it replaces it.
+struct NewProcessPayment {
+  std::string BillUuid;
+  platform::ObjectId PaymentTypeId;
+  std::int64_t Amount = 0;
+  std::optional<platform::Map<std::string>> CustomData;
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    using T = NewProcessPayment;
+    return Fields(Field<&T::BillUuid>("bill_uuid"), Field<&T::PaymentTypeId>("payment_type_id"),
+                  Field<&T::Amount>("amount"), Field<&T::CustomData>("custom_data"));
+  }
+};
+
+platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> createProcessPayment(
+    Logic::Controller& c, const platform::Context& ctx, const NewProcessPayment& body) {
+  return c.CreateProcessPayment(ctx, body.BillUuid, body.PaymentTypeId, body.Amount, body.CustomData);
+}
+
+platform::Result<void> updatePaymentsOnBill(Logic::Controller& c, const platform::Context& ctx,
+                                            const std::string& billUuid,
+                                            platform::List<DataStructures::ProcessPayments> payments) {
+  return c.UpdatePaymentsOnBill(ctx, std::move(payments), billUuid);
+}
+
+platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> deleteProcessPayment(
+    Logic::Controller& c, const platform::Context& ctx, const std::string& billUuid,
+    const platform::ObjectId& paymentTypeId) {
+  return c.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
+}
+
+}  // namespace
+
+// The payment types and the split payments of bills. No sync lock: the store's one-writer transactions
+// and the controller's own serialisation of these records suffice, and the employee's rights are checked
+// by the operations.
+RouteGroup Controller::paymentTypesRoutes() {
+  using L = Logic::Controller;
+  const Failures fails{500};
+  // A payment type id that does not parse matches no payment: answered as the store's "not found" would be.
+  const Id paymentTypeId{"payment_type_id", 500, false, "not found"};
+  return {"/payment_types",
+          {},
+          {
+              Route{http::verb::get, "/", {}, call(&L::GetPaymentTypes, fails)},
+              Route{http::verb::post, "/process_payment", {},
+                    call(createProcessPayment, fails, Body<NewProcessPayment>{Payload::Spaces})},
+              Route{http::verb::delete_, "/process_payment/:bill_uuid/:payment_type_id", {},
+                    call(deleteProcessPayment, fails, Text{"bill_uuid"}, paymentTypeId)},
+              // DELETE "/process_payment/:bill_uuid" (the wipe of a bill's split payments, which reverses
+              // its wallet charges first) takes its place here with the wallet's work.
+              Route{http::verb::get, "/process_payment/:bill_uuid", {},
+                    call(&L::GetProcessPayments, fails, Text{"bill_uuid"})},
+              Route{http::verb::patch, "/update_bill_payments/:bill_uuid", {},
+                    call(updatePaymentsOnBill, fails, Text{"bill_uuid"},
+                         Body<platform::List<DataStructures::ProcessPayments>>{Payload::Spaces})},
+          }};
+}
 
 }  // namespace HTTP_API

@@ -1753,6 +1753,52 @@ class Controller {
       const platform::Context& ctx, const std::string& taxNumber);
 
   // ---- payment types and process payments on bills (process_payments.cpp) ----
+  //
+  // The split payments of an open bill, one record per payment type, each change pushed to the cloud in
+  // the background as a process-payment message ("process_payment") and additions and single deletions
+  // journalled. Adding, deleting and replacing records of the acting employee are refused with
+  // ErrCantIssueBill (code 122) or ErrDisabledPaymentTypesOnBill (code 110, a type outside the group's).
+  // Record changes are serialised within the process, so two first amounts of one type on one bill made
+  // at once end as one record holding both.
+
+  // The payment types of the catalogue set in use.
+  platform::Result<platform::List<DataStructures::PaymentType>> GetPaymentTypes(const platform::Context& ctx);
+  // The quick-payment setting of the set in use; none stored is the empty, disabled setting.
+  platform::Result<DataStructures::QuickPaymentTypesConfig> GetQuickPaymentTypes(const platform::Context& ctx);
+  // The bill's records joined with their payment types.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> GetProcessPayments(
+      const platform::Context& ctx, const std::string& billUuid);
+  // Adds `amount` to the bill's record of the type (created on the first amount; `customData`, when
+  // given, replaces the record's); the bill's records afterwards.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> CreateProcessPayment(
+      const platform::Context& ctx, const std::string& billUuid, const platform::ObjectId& paymentTypeId,
+      std::int64_t amount, const std::optional<platform::Map<std::string>>& customData);
+  // Replaces the process payments of the issued bill `billUuid` with `paymentTypes` (each filed under
+  // `billUuid`), which must add up to the bill's total; on any failure nothing changes.
+  platform::Result<void> UpdatePaymentsOnBill(const platform::Context& ctx,
+                                              platform::List<DataStructures::ProcessPayments> paymentTypes,
+                                              const std::string& billUuid);
+  // Removes the bill's record of the type (the store's not-found when it has none); the records left.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> DeleteProcessPayment(
+      const platform::Context& ctx, const platform::ObjectId& paymentTypeId, const std::string& billUuid);
+  // The integration payment in progress.
+  DataStructures::PaymentInProgress GetPaymentStatus(const platform::Context& ctx);
+  // Deletes the bill's record of every unprocessed entry of `processPayments` (read before a charge);
+  // failures are ignored.
+  void deleteUnprocessedPayments(const platform::Context& ctx, const std::string& billUuid,
+                                 const platform::List<DataStructures::ProcessPayments>& processPayments);
+  // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
+  platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
+                                               const platform::ObjectId& paymentTypeId);
+  // Journal writers of process payments ("order_process_payment_created" / "..._deleted").
+  void createJournalOrderProcessPaymentAdded(const platform::Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at, const platform::ObjectId& paymentTypeId,
+                                             std::int64_t amount);
+  void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const std::string& billUuid,
+                                               const platform::Time& at, const platform::ObjectId& paymentTypeId,
+                                               std::int64_t amount);
+  // Serialises this process's changes of process-payment records.
+  std::mutex processPaymentsMu;
 
   // ---- card-scheme payments (moje_karte.cpp) ----
 

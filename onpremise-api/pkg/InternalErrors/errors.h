@@ -131,4 +131,7 @@ inline const platform::Error ErrCashlessIntegrationDisabled = platform::Error::N
 inline const platform::Error ErrMyCardsConfigNotFound = platform::Error::New("my cards config not found");
 inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http request failed");
 
+// Payment types and process payments on bills: an issued bill's new payments do not add up to its total.
+inline const platform::Error ErrPaymentsSumNotMatching = platform::Error::New("payments sum not matching bill total");
+
 }  // namespace InternalErrors

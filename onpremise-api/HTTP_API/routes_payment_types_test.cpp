@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "onpremise-api/HTTP_API/test_service.h"
+
+namespace HTTP_API {
+namespace {
+
+const platform::ObjectId kClerk = *platform::ObjectId::FromHex("0000000000000000000000a1");
+const platform::ObjectId kBarred = *platform::ObjectId::FromHex("0000000000000000000000a2");
+const platform::ObjectId kCash = *platform::ObjectId::FromHex("0000000000000000000000f1");
+
+// The payment-type, split-payment and payment-status routes over a real store.
+class PaymentsOnBillsRoutesTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = *platform::ObjectId::FromHex("0000000000000000000000c1");
+    StoreCashRegister(cashRegister);
+    DataStructures::Employee employee;
+    employee.Id = kClerk;
+    StoreEmployee(employee);
+    employee.Id = kBarred;
+    employee.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{122};
+    StoreEmployee(employee);
+    Start();
+    DataStructures::PaymentType cash;
+    cash.Id = kCash;
+    cash.Name = "Gotovina";
+    ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {cash}, CurrentSet()));
+  }
+
+  Reply send(http::verb method, std::string_view path, std::string body = {},
+             const platform::ObjectId& user = kClerk) {
+    return Send(port_, method, std::string(kAPIPath) + std::string(path), {{"User", user.Hex()}}, std::move(body));
+  }
+};
+
+TEST_F(PaymentsOnBillsRoutesTest, SplitPaymentsAreAddedListedAndDeleted) {
+  auto types = send(http::verb::get, "/payment_types/");
+  ASSERT_EQ(types.status, 200u) << types.body;
+  EXPECT_NE(types.body.find("\"Gotovina\""), std::string::npos);
+
+  const std::string body = R"({"bill_uuid":"tab-1","payment_type_id":"0000000000000000000000f1","amount":10000000,)"
+                           R"("custom_data":{"k":"v"},"unknown":1})";
+  ASSERT_EQ(send(http::verb::post, "/payment_types/process_payment", body).status, 200u);
+  auto added = send(http::verb::post, "/payment_types/process_payment", body);
+  ASSERT_EQ(added.status, 200u) << added.body;
+  EXPECT_NE(added.body.find("\"amount\":20000000"), std::string::npos) << added.body;
+  EXPECT_NE(added.body.find("\"payment_type\":{"), std::string::npos) << added.body;
+
+  auto listed = send(http::verb::get, "/payment_types/process_payment/tab-1");
+  ASSERT_EQ(listed.status, 200u);
+  EXPECT_EQ(listed.body, added.body);
+
+  auto barred = send(http::verb::post, "/payment_types/process_payment", body, kBarred);
+  EXPECT_EQ(barred.status, 500u);
+  EXPECT_EQ(barred.body, R"({"error":"user does not have permissions to issue this bill"})");
+  EXPECT_EQ(send(http::verb::post, "/payment_types/process_payment", "{not json").status, 400u);
+
+  auto badId = send(http::verb::delete_, "/payment_types/process_payment/tab-1/zz");
+  EXPECT_EQ(badId.status, 500u);
+  EXPECT_EQ(badId.body, R"({"error":"not found"})");
+  auto deleted = send(http::verb::delete_, "/payment_types/process_payment/tab-1/0000000000000000000000f1");
+  ASSERT_EQ(deleted.status, 200u) << deleted.body;
+  EXPECT_EQ(deleted.body, "[]");
+  auto again = send(http::verb::delete_, "/payment_types/process_payment/tab-1/0000000000000000000000f1");
+  EXPECT_EQ(again.status, 500u);
+  EXPECT_EQ(again.body, R"({"error":"not found"})");
+}
+
+TEST_F(PaymentsOnBillsRoutesTest, IssuedBillPaymentsStatusAndQuickPaymentTypes) {
+  DataStructures::IssuedBill issued;
+  issued.UUId = "issued-0";
+  ASSERT_TRUE(store_->CreateIssuedBill(ctx_, issued));
+  EXPECT_EQ(send(http::verb::patch, "/payment_types/update_bill_payments/issued-0", "[]").status, 200u);
+  EXPECT_EQ(send(http::verb::patch, "/payment_types/update_bill_payments/issued-0", "{}").status, 400u);
+  auto wrongSum = send(http::verb::patch, "/payment_types/update_bill_payments/issued-0",
+                       R"([{"bill_uuid":"issued-0","payment_type_id":"0000000000000000000000f1","amount":5}])");
+  EXPECT_EQ(wrongSum.status, 500u);
+  EXPECT_EQ(wrongSum.body, R"({"error":"payments sum not matching bill total"})");
+
+  auto status = send(http::verb::get, "/payment_integrations/status");
+  ASSERT_EQ(status.status, 200u);
+  EXPECT_EQ(status.body, R"({"status":-1,"type":"000000000000000000000000"})");
+  auto quick = send(http::verb::get, "/configs/quick_payment_types");
+  ASSERT_EQ(quick.status, 200u) << quick.body;
+  EXPECT_NE(quick.body.find("\"enabled\":false"), std::string::npos) << quick.body;
+}
+
+}  // namespace
+}  // namespace HTTP_API
