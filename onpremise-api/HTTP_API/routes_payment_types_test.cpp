@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 
 namespace HTTP_API {
@@ -28,6 +31,12 @@ class PaymentsOnBillsRoutesTest : public ServiceTest {
     cash.Id = kCash;
     cash.Name = "Gotovina";
     ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {cash}, CurrentSet()));
+  }
+
+  // The pushes and journal writers a change starts hold the controller and the store.
+  void TearDown() override {
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+    ServiceTest::TearDown();
   }
 
   Reply send(http::verb method, std::string_view path, std::string body = {},

@@ -27,6 +27,12 @@ using platform::Fail;
 using platform::List;
 using platform::Result;
 
+// The bill's payments as the front ends read them: a bill without any still answers an empty array.
+Result<List<ProcessPaymentsFrontend>> paymentsOnBill(Result<List<ProcessPaymentsFrontend>> payments) {
+  if (payments && payments->empty()) return List<ProcessPaymentsFrontend>::Empty();
+  return payments;
+}
+
 constexpr std::string_view kPushEditType = "process_payment";
 constexpr std::int64_t kProcessPaymentDelete = 0;
 constexpr std::int64_t kProcessPaymentAdd = 1;
@@ -82,13 +88,15 @@ bool holds(const DataStructures::Employee& employee, std::int64_t code) {
 }  // namespace
 
 Result<List<DataStructures::PaymentType>> Controller::GetPaymentTypes(const Context& outer) {
-  return inCatalogue(outer, "GetPaymentTypes",
-                     [&](const Context& ctx, const std::string& database) { return db->GetPaymentTypes(ctx, database); });
+  return inCatalogue(outer, "GetPaymentTypes", [&](const Context& ctx, const std::string& database) {
+    return db->GetPaymentTypes(ctx, database);
+  });
 }
 
 Result<DataStructures::QuickPaymentTypesConfig> Controller::GetQuickPaymentTypes(const Context& outer) {
+  using Config = DataStructures::QuickPaymentTypesConfig;
   return inCatalogue(outer, "GetQuickPaymentTypes",
-                     [&](const Context& ctx, const std::string& database) -> Result<DataStructures::QuickPaymentTypesConfig> {
+                     [&](const Context& ctx, const std::string& database) -> Result<Config> {
                        auto config = db->GetQuickPaymentTypes(ctx, database);
                        if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
                          return DataStructures::QuickPaymentTypesConfig{};
@@ -100,7 +108,7 @@ Result<DataStructures::QuickPaymentTypesConfig> Controller::GetQuickPaymentTypes
 Result<List<ProcessPaymentsFrontend>> Controller::GetProcessPayments(const Context& outer,
                                                                       const std::string& billUuid) {
   return inCatalogue(outer, "GetProcessPayments", [&](const Context& ctx, const std::string& database) {
-    return db->GetProcessPaymentsFrontend(ctx, database, billUuid);
+    return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
   });
 }
 
@@ -154,7 +162,7 @@ Result<List<ProcessPaymentsFrontend>> Controller::CreateProcessPayment(
         startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount](const Context& task, const platform::Time& at) {
           createJournalOrderProcessPaymentAdded(task, billUuid, at, paymentTypeId, amount);
         });
-        return db->GetProcessPaymentsFrontend(ctx, database, billUuid);
+        return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
 }
 
@@ -227,7 +235,7 @@ Result<List<ProcessPaymentsFrontend>> Controller::DeleteProcessPayment(const Con
           createJournalOrderProcessPaymentDeleted(task, billUuid, at, paymentTypeId, amount);
         });
         startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
-        return db->GetProcessPaymentsFrontend(ctx, database, billUuid);
+        return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
   if (!result) std::printf("DeleteProcessPayment: %s\n", result.error().Message().c_str());
   return result;

@@ -151,7 +151,8 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, RefusalsLeaveTheStoreAlone) {
     ASSERT_FALSE(added) << c.name;
     EXPECT_TRUE(added.error().Is(c.want)) << c.name << ": " << added.error().Message();
   }
-  EXPECT_EQ(std::string(InternalErrors::ErrCantIssueBill.Message()), "user does not have permissions to issue this bill");
+  EXPECT_EQ(std::string(InternalErrors::ErrCantIssueBill.Message()),
+            "user does not have permissions to issue this bill");
   ASSERT_TRUE(controller_->CreateProcessPayment(As(kCene), "tab-1", kCash, 1'000'000, std::nullopt));
   ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCard, 2'000'000, std::nullopt));
 
