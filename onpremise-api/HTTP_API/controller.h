@@ -141,6 +141,11 @@ class Controller {
   RouteGroup ujpRecipientsRoutes();  // routes_tax_numbers.cpp
   RouteGroup paymentTypesRoutes();         // routes_payment_types.cpp
   RouteGroup paymentIntegrationsRoutes();  // routes_payment_integrations.cpp
+  RouteRows posIntegrationRows();          // routes_pos_payments.cpp
+  RouteRows mojeKarteIntegrationRows();    // routes_moje_karte_payments.cpp
+  RouteRows kastrelCashlessRows();         // routes_kastrel_cashless_payments.cpp
+  RouteGroup returnablePackagingRoutes();  // routes_returnable_packaging.cpp
+  RouteGroup woltRoutes();                 // routes_wolt.cpp
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

@@ -76,10 +76,12 @@ struct UInt {
 // How a decoded body is kept for error reports: not at all, or indented by a tab or by two blanks.
 enum class Payload { None, Tabs, Spaces };
 
-// The request body decoded into T.
+// The request body decoded into T. Redact, when set, blanks secrets (card codes, wallet cards) in the copy
+// kept for error reports; the operation still gets the body as sent.
 template <class T>
 struct Body {
   Payload Keep = Payload::None;
+  void (*Redact)(T&) = nullptr;
 };
 
 // A fixed argument of the operation.
@@ -163,7 +165,14 @@ struct Input<Body<T>> {
     out.emplace();
     if (!r.BindJSON(*out)) return false;
     if (in.Keep != Payload::None) {
-      r.SetCtx(usercontext::WithPayload(r.Ctx(), *out, in.Keep == Payload::Tabs ? "\t" : "  "));
+      const char* indent = in.Keep == Payload::Tabs ? "\t" : "  ";
+      if (in.Redact) {
+        T kept = *out;
+        in.Redact(kept);
+        r.SetCtx(usercontext::WithPayload(r.Ctx(), kept, indent));
+      } else {
+        r.SetCtx(usercontext::WithPayload(r.Ctx(), *out, indent));
+      }
     }
     return true;
   }

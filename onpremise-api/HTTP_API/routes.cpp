@@ -37,7 +37,7 @@ std::vector<IndexEntry> Controller::routeIndex() {
       serverTimeRoutes(),
       posRoutes(),
       paymentIntegrationsRoutes(),
-      // ["/returnable_packaging"]
+      returnablePackagingRoutes(),
       barcodeScannerRoutes(),
       depositSpecificationRoutes(),
       noticesRoutes(),
@@ -49,7 +49,7 @@ std::vector<IndexEntry> Controller::routeIndex() {
       billsRoutes(),
       tablesRoutes(),
       finishOrdersRoutes(),
-      // ["/wolt"]
+      woltRoutes(),
   };
 }
 

@@ -1862,6 +1862,23 @@ class Controller {
   static platform::Error mapKastrelCashlessError(std::string_view body, int status);
 
 
+  // ---- card-terminal payments on bills (terminal_payments.cpp) ----
+
+  // ---- Wolt delivery orders (wolt_orders.cpp) and their tickets (wolt_ticket.cpp) ----
+
+  // ---- issuing delivery-platform orders (wolt_issued_bill.cpp) ----
+
+  // Issues the fiscal bill of the stored order `woltId` and marks the order ready in the cloud; the
+  // order as the cloud answered.
+  platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsReady(const platform::Context& ctx,
+                                                                       const std::string& woltId,
+                                                                       const platform::ObjectId& employeeId);
+  platform::Result<DataStructures::WoltOrderBill> CreateWoltIssuedBill(const platform::Context& ctx,
+                                                                       const std::string& woltId,
+                                                                       const platform::ObjectId& employeeId);
+
+  // ---- returnable packaging returns and the packaging bill (returnable_packaging.cpp) ----
+
   // ---- shared state (controller.cpp) ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
