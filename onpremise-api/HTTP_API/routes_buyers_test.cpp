@@ -233,6 +233,8 @@ TEST_F(BuyerRegisterRoutesTest, AnEditTheCloudTakesIsStoredAsTheCloudReturnsItAn
   ASSERT_TRUE(onBill && onBill->Buyer);
   EXPECT_EQ(onBill->Buyer->Name, "Novo");
   EXPECT_EQ(onBill->Buyer->Address, "Naslov iz oblaka");
+  // The notice goes out in the background once the bills are updated.
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
   EXPECT_EQ(buyersCloud_->FrontEndNotices(), (std::vector<std::pair<std::string, std::string>>{{"refreshAll", ""}}));
 }
 
