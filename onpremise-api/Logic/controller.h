@@ -1878,6 +1878,55 @@ class Controller {
                                                                        const platform::ObjectId& employeeId);
 
   // ---- returnable packaging returns and the packaging bill (returnable_packaging.cpp) ----
+  //
+  // Packaging given back without a bill, the cloud's packaging reports relayed, and the packaging bill: one
+  // issued bill for the pieces issued and not returned across the business unit. None holds a lock; the
+  // background tasks they start work on copies and outlive the request. Store and cloud failures come back
+  // unchanged (the cloud link has reported its own).
+
+  // Records packaging handed back: refused without a payment type (ErrReturnablePackagingNoPaymentType,
+  // nothing stored); the items' totals summed into the record's total and its first payment's, a new uuid,
+  // the acting employee (without PIN), type "returned_returnable_packaging", now, never marked sent. Once
+  // stored, the journal event and the push to the cloud start as tasks, then the deposit receipt prints; a
+  // receipt that fails answers ErrPrintingFailed with the return kept.
+  platform::Result<void> ReturnReturnablePackaging(const platform::Context& ctx,
+                                                   DataStructures::ReturnablePackagingOnBill packaging);
+  // The cloud's reports of this register's business unit ...
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatus>> GetReturnablePackagingStatuses(
+      const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatistics>> GetReturnablePackagingStatistics(
+      const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::ReturnablePackagingForBill>> GetReturnablePackagingsForBill(
+      const platform::Context& ctx);
+  // ... and of the cash register given.
+  platform::Result<platform::List<DataStructures::ReturnablePackagingDetails>>
+  GetReturnablePackagingDetailsByCashRegisterId(const platform::Context& ctx, const platform::ObjectId& cashRegisterId);
+  platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
+  GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx, const platform::ObjectId& cashRegisterId);
+  // True when nothing is outstanding (the sum of (issued - returned) x price per item is at most 0) or
+  // every cash register's packaging status is active (none counts as all).
+  platform::Result<bool> CheckifReturnablePackagingBillCanBeIssued(const platform::Context& ctx);
+  // Issues the packaging bill: a line per cloud entry with a local type (whole pieces, valued at the local
+  // price; net amounts cut to whole cents; a type without a tax group counts 0 %, one at -100 % or below
+  // refuses the bill with ErrReturnablePackagingInvalidTaxRate before anything is numbered or stored).
+  // A positive total is numbered, fiscalised when the first packaging payment type is tax-certified,
+  // stored among the issued bills (zero-quantity lines dropped), confirmed with the cloud and printed; any
+  // total is kept in the packaging-bill store, sent, and marked sent. The packaging-state printout runs as
+  // a task whatever happens after it starts. Code 122 on the employee refuses with ErrCantIssueBill.
+  platform::Result<void> IssueReturnablePackagingBill(const platform::Context& ctx);
+  // The packaging state of the cash registers on this register's printer; comes with the report printouts,
+  // until then "report printouts: GetReturnablePackagingStatusesPrintout: not available".
+  platform::Result<void> GetReturnablePackagingStatusesPrintout(const platform::Context& ctx);
+
+  // -- its journal writers (journal_writers_packaging.cpp) --
+
+  // "returnable_packaging_returned" for a stored return, gathered for no table and no bill.
+  void createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
+                                                const DataStructures::ReturnablePackagingOnBill& packaging);
+  // The event's payload: the record's uuid and type, a payment reference per payment line (its total and
+  // tip) and an item per packaging item (its id as 24 hexadecimal digits), both in order.
+  static CommonLib::DataStructures::JournalReturnablePackagingReturnedData returnablePackagingOnBillToJournalData(
+      const DataStructures::ReturnablePackagingOnBill& packaging);
 
   // ---- shared state (controller.cpp) ----
 

@@ -308,6 +308,9 @@ class Controller final : public Seams::CloudLink {
   platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
   GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx,
                                                const platform::ObjectId& cashRegisterId) override;
+  // Sends one packaging bill; a bill that does not convert is returned before any call, unreported.
+  platform::Result<void> CreateReturnablePackagingIssuedBill(const platform::Context& ctx,
+                                                             const DataStructures::IssuedBill& bill) override;
 
   // ---- delivery platform and reservations ----
   //

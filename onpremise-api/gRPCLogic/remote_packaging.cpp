@@ -13,6 +13,7 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/payment_types.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
+#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace gRPCLogic {
@@ -128,6 +129,18 @@ Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturna
            &Client::GetReturnablePackagingByPaymentTypesTurnover, idRequest<pb::CashRegisterId>(cashRegisterId));
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertReturnablePackagingTurnover(&*reply);
+}
+
+Result<void> Controller::CreateReturnablePackagingIssuedBill(const Context& ctx,
+                                                             const DataStructures::IssuedBill& bill) {
+  auto span = StartSpan(ctx, "CreateReturnablePackagingIssuedBill", kSpanType);
+  auto converted = TarnoStructToGrpc::ConvertIssuedBill(span.Ctx(), bill);
+  if (!converted) return Fail(converted.error());
+  auto reply = call(span.Ctx(), "CreateReturnablePackagingIssuedBill", &Client::CreateReturnablePackagingIssuedBill,
+                    *converted);
+  // Unsent, the bill goes again with the next packaging-bill push.
+  if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
+  return {};
 }
 
 // ---- notices ----

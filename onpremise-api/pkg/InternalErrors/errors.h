@@ -134,4 +134,11 @@ inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http r
 // Payment types and process payments on bills: an issued bill's new payments do not add up to its total.
 inline const platform::Error ErrPaymentsSumNotMatching = platform::Error::New("payments sum not matching bill total");
 
+// Returnable packaging returns and the packaging bill: a return names no payment type to pay the deposit
+// back with; a packaging type's tax rate leaves nothing to divide by (-100 % or below).
+inline const platform::Error ErrReturnablePackagingNoPaymentType =
+    platform::Error::New("returnable packaging return has no payment type");
+inline const platform::Error ErrReturnablePackagingInvalidTaxRate =
+    platform::Error::New("returnable packaging type has an invalid tax rate");
+
 }  // namespace InternalErrors

@@ -177,6 +177,10 @@ platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
 AbsentCloud::GetReturnablePackagingByPaymentTypesTurnover(const platform::Context&, const platform::ObjectId&) {
   return platform::Fail(NotAvailable(kCloudLink, "GetReturnablePackagingByPaymentTypesTurnover"));
 }
+platform::Result<void> AbsentCloud::CreateReturnablePackagingIssuedBill(const platform::Context&,
+                                                                        const DataStructures::IssuedBill&) {
+  return platform::Fail(NotAvailable(kCloudLink, "CreateReturnablePackagingIssuedBill"));
+}
 
 // ---- delivery platform and reservations ----
 platform::Result<DataStructures::WoltMenuFrontend> AbsentCloud::GetWoltMenu(const platform::Context&) {

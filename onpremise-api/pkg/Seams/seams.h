@@ -273,6 +273,10 @@ class CloudLink {
   virtual platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
   GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx,
                                                const platform::ObjectId& cashRegisterId) = 0;
+  // Sends one packaging bill (CreateReturnablePackagingIssuedBill); nothing is marked here. A bill that does
+  // not convert is returned unreported.
+  virtual platform::Result<void> CreateReturnablePackagingIssuedBill(const platform::Context& ctx,
+                                                                     const DataStructures::IssuedBill& bill) = 0;
 
   // ---- delivery platform and reservations ----
   // One call each. A failed call is reported by the link and returned with its gRPC status (14 when the
@@ -463,6 +467,8 @@ class AbsentCloud : public CloudLink {
   platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
   GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx,
                                                const platform::ObjectId& cashRegisterId) override;
+  platform::Result<void> CreateReturnablePackagingIssuedBill(const platform::Context& ctx,
+                                                             const DataStructures::IssuedBill& bill) override;
 
   // ---- delivery platform and reservations ----
   platform::Result<DataStructures::WoltMenuFrontend> GetWoltMenu(const platform::Context& ctx) override;
