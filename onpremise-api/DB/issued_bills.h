@@ -65,6 +65,11 @@ class IssuedBills {
   // The reversal of the bill `parentUuid` as a list of one; an empty list when there is none.
   virtual platform::Result<platform::List<DataStructures::IssuedBill>> GetReversalBillByParentId(
       const platform::Context& ctx, const std::string& parentUuid) = 0;
+  // The bills issued from the open bill or delivery order `originalUuid` (their OriginalUUId), in UUID
+  // order; an empty list when there are none or `originalUuid` is empty. A scan of every stored bill,
+  // reading only two fields of those that do not match.
+  virtual platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByOriginalUuid(
+      const platform::Context& ctx, const std::string& originalUuid) = 0;
   // Unsynced bills older than `olderThan` (now minus their Timestamp), in UUID order.
   virtual platform::Result<platform::List<DataStructures::IssuedBill>> GetUnsentIssuedBillsForFURS(
       const platform::Context& ctx, platform::Duration olderThan) = 0;

@@ -1868,14 +1868,43 @@ class Controller {
 
   // ---- issuing delivery-platform orders (wolt_issued_bill.cpp) ----
 
-  // Issues the fiscal bill of the stored order `woltId` and marks the order ready in the cloud; the
-  // order as the cloud answered.
+  // Issues the fiscal bill of the stored order `woltId` for `employeeId` and marks the order ready in the
+  // cloud; answers the order as the cloud returned it. The bill is numbered, fiscalised and stored before
+  // the cloud is told, then sent (without the push to the other registers) and printed; a failure before
+  // the store leaves nothing issued and the order not marked, a failure of the mark leaves the stored bill
+  // unsent. An order that already has its bill (found by its uuid as the bill's original_uuid) gets no
+  // second one: it is only marked ready, and its bill sent when the cloud does not hold it yet.
+  // Refusals: ErrUnmappedProducts for an order that is not valid, ErrCantIssueBill for an employee barred
+  // from issuing (code 122); ErrPrintingFailed when only the receipt failed.
+  // Thread safety: issues of one order run one at a time (across every controller of the process);
+  // different orders run at once.
   platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsReady(const platform::Context& ctx,
                                                                        const std::string& woltId,
                                                                        const platform::ObjectId& employeeId);
   platform::Result<DataStructures::WoltOrderBill> CreateWoltIssuedBill(const platform::Context& ctx,
                                                                        const std::string& woltId,
                                                                        const platform::ObjectId& employeeId);
+  // The issued lines of an order from catalogue set `database`: equal items joined, each chosen option a
+  // line of its own (the same option again adds its quantity), free items and options kept only when
+  // their product has ingredients, all priced and taxed; then one fee line per VAT rate (the product
+  // `delivery_product_id` of `settings`), less the delivery discounts of its rate. A priced item's or
+  // option's product that cannot be read fails the join.
+  platform::Result<platform::List<DataStructures::IssuedProduct>> JoinWoltProducts(
+      const platform::Context& ctx, const std::string& database, const DataStructures::WoltOrderBill& order,
+      const DataStructures::WoltConfig& settings);
+  // The catalogue's first VAT group of `rate` (hundredths of a percent); without one, the fallback's id
+  // under the rate's decimal text. The tax amount is 0.
+  static DataStructures::VATGroupWithTaxAmount resolveWoltVatGroup(
+      const platform::List<DataStructures::VATGroup>& groups, std::int64_t rate,
+      const DataStructures::VATGroupWithTaxAmount& fallback);
+  // The issued line of one order item with its join key; none for an item left off the bill (unmapped
+  // and free, or free without ingredients, or free with its product gone).
+  platform::Result<std::optional<CreatedIssuedProduct>> woltItemLine(
+      const platform::Context& ctx, const std::string& database, const DataStructures::WoltOrderProducts& item,
+      const platform::List<DataStructures::VATGroup>& vatGroups);
+  // Sends an issued delivery-order bill and marks it by the cloud's answer as every issued bill is; only a
+  // failure to store the cloud's fiscal data is returned.
+  platform::Result<void> sendWoltIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // ---- returnable packaging returns and the packaging bill (returnable_packaging.cpp) ----
   //

@@ -495,6 +495,8 @@ class BoltDB : public DB::DB {
       const platform::Time& end) override;
   platform::Result<platform::List<DataStructures::IssuedBill>> GetReversalBillByParentId(
       const platform::Context& ctx, const std::string& parentUuid) override;
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByOriginalUuid(
+      const platform::Context& ctx, const std::string& originalUuid) override;
   platform::Result<platform::List<DataStructures::IssuedBill>> GetUnsentIssuedBillsForFURS(
       const platform::Context& ctx, platform::Duration olderThan) override;
   platform::Result<platform::List<DataStructures::Tax>> GetTax(const platform::Context& ctx,

@@ -165,6 +165,34 @@ Result<platform::List<IssuedBill>> BoltDB::GetReversalBillByParentId(const Conte
   });
 }
 
+Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByOriginalUuid(const Context& ctx,
+                                                                        const std::string& originalUuid) {
+  // Only these two fields are decoded for the bills that do not match.
+  struct origin {
+    std::string UUId;
+    std::string OriginalUUId;
+    static constexpr auto JsonFields() {
+      using namespace platform::json;
+      return Fields(Field<&origin::UUId>("uuid"), Field<&origin::OriginalUUId>("original_uuid"));
+    }
+  };
+  return view(ctx, "GetIssuedBillsByOriginalUuid", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
+    platform::List<IssuedBill> out = platform::List<IssuedBill>::Empty();
+    auto bills = tx.GetBucket(kIssuedBills);
+    if (!bills || originalUuid.empty()) return out;
+    auto cursor = bills->OpenCursor();
+    for (auto entry = cursor.First(); entry; entry = cursor.Next()) {
+      auto keys = platform::json::Decode<origin>(entry->Value);
+      if (!keys) return Fail(keys.error());
+      if (keys->OriginalUUId != originalUuid) continue;
+      auto bill = platform::json::Decode<IssuedBill>(entry->Value);
+      if (!bill) return Fail(bill.error());
+      out.push_back(std::move(*bill));
+    }
+    return out;
+  });
+}
+
 Result<platform::List<IssuedBill>> BoltDB::GetUnsentIssuedBillsForFURS(const Context& ctx,
                                                                        platform::Duration olderThan) {
   missingBills missing;

@@ -328,6 +328,24 @@ TEST_F(IssuedBillsTest, ReversalEntries) {
   EXPECT_EQ(reports_.Count(), 0u);
 }
 
+TEST_F(IssuedBillsTest, BillsByTheirOriginFindEveryMatchAndNothingForAnEmptyOrigin) {
+  EXPECT_TRUE(db_->GetIssuedBillsByOriginalUuid(ctx_, "order-1")->empty()) << "no bills stored yet";
+  IssuedBill b = makeBill("b", at(1, 9)), a = makeBill("a", at(1, 10)), other = makeBill("c", at(1, 11));
+  b.OriginalUUId = a.OriginalUUId = "order-1";
+  other.OriginalUUId = "order-2";
+  a.BillIdentifier = 42;
+  Create(b);
+  Create(a);
+  Create(other);
+  Create(makeBill("no-origin", at(1, 12)));
+  auto found = db_->GetIssuedBillsByOriginalUuid(ctx_, "order-1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(uuidsOf(*found), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ((*found)[0].BillIdentifier, 42) << "the whole bill is read for a match";
+  EXPECT_TRUE(db_->GetIssuedBillsByOriginalUuid(ctx_, "")->empty()) << "a bill without origin matches nothing";
+  EXPECT_TRUE(db_->GetIssuedBillsByOriginalUuid(ctx_, "order-")->empty());
+}
+
 TEST_F(IssuedBillsTest, IdentifierGroups) {
   Create(makeBill("u2", at(1, 9), 15));
   Create(makeBill("u1", Time::Date(2023, 3, 1, 9, 0, 0, 0, kLocal), 15));
