@@ -31,7 +31,7 @@ const platform::ObjectId kPrinter = Id("0000000000000000000000a1");
 const platform::ObjectId kAna = Id("0000000000000000000000e1");
 const platform::ObjectId kCrate = Id("00000000000000000000ab01");
 
-class PackagingRoutesTest : public ServiceTest {
+class ReturnablePackagingRoutesTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
@@ -48,17 +48,7 @@ class PackagingRoutesTest : public ServiceTest {
     ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
     link_ = std::make_shared<gRPCLogic::Controller>(store_, mutexLock_);
     ASSERT_TRUE(link_->EstablishConnection(ctx_));
-
-    Logic::Collaborators with;
-    with.db = store_;
-    with.mutexLock = mutexLock_;
-    with.grpc = link_;
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), link_, store_);
-    auto logic = Logic::NewController(ctx_, std::move(with));
-    ASSERT_TRUE(logic);
-    logic_ = *logic;
-
+    // The register goes first: the controller chooses its card-terminal provider from it.
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.CashRegisterId = "BL1";
@@ -78,6 +68,16 @@ class PackagingRoutesTest : public ServiceTest {
     ana.Name = "Ana";
     StoreEmployee(ana);
     ASSERT_TRUE(store_->CreateCertificate(ctx_, CurrentSet(), {Id("0000000000000000000000f1"), "", {}}));
+
+    Logic::Collaborators with;
+    with.db = store_;
+    with.mutexLock = mutexLock_;
+    with.grpc = link_;
+    with.printRequest = std::make_shared<PrintRequest::Controller>(
+        std::make_shared<gRPCLogicPrinterService::Controller>(), link_, store_);
+    auto logic = Logic::NewController(ctx_, std::move(with));
+    ASSERT_TRUE(logic) << logic.error().Message();
+    logic_ = *logic;
     Start();
   }
 
@@ -116,7 +116,7 @@ class PackagingRoutesTest : public ServiceTest {
   std::shared_ptr<gRPCLogic::Controller> link_;
 };
 
-TEST_F(PackagingRoutesTest, BeforeAnySettingTheConfigurationIsDisabledAndTheTypesFail) {
+TEST_F(ReturnablePackagingRoutesTest, BeforeAnySettingTheConfigurationIsDisabledAndTheTypesFail) {
   auto configuration = Call(http::verb::get, "/configuration");
   EXPECT_EQ(configuration.status, 200u);
   EXPECT_EQ(configuration.body, R"({"returnable_packaging_enabled":false,"returnable_packagings":[]})");
@@ -130,7 +130,7 @@ TEST_F(PackagingRoutesTest, BeforeAnySettingTheConfigurationIsDisabledAndTheType
   EXPECT_NE(types.body.find(R"("returnable_packaging_name":"Zaboj")"), std::string::npos) << types.body;
 }
 
-TEST_F(PackagingRoutesTest, AReturnAnswersAnEmptyJsonStringAndPrintsItsDepositReceipt) {
+TEST_F(ReturnablePackagingRoutesTest, AReturnAnswersAnEmptyJsonStringAndPrintsItsDepositReceipt) {
   StoreCrateType();
   const std::string body = R"({"returnable_packaging":[{"uuid":"i1","returnable_packaging_id":")" + kCrate.Hex() +
                            R"(","quantity":200,"price_per_unit":500000,"total_price":1000000}],)"
@@ -151,7 +151,7 @@ TEST_F(PackagingRoutesTest, AReturnAnswersAnEmptyJsonStringAndPrintsItsDepositRe
   EXPECT_TRUE(fakeCloud_->WaitForCalls("AddReturnablePackaging", 1, 10s));
 }
 
-TEST_F(PackagingRoutesTest, BadReturnBodiesAnswer400AndAReturnWithoutPaymentType500) {
+TEST_F(ReturnablePackagingRoutesTest, BadReturnBodiesAnswer400AndAReturnWithoutPaymentType500) {
   struct Case {
     std::string name, body;
     unsigned status;
@@ -176,7 +176,7 @@ TEST_F(PackagingRoutesTest, BadReturnBodiesAnswer400AndAReturnWithoutPaymentType
   EXPECT_EQ(printer_->CallCount(), 0u);
 }
 
-TEST_F(PackagingRoutesTest, TheReportRoutesRelayTheCloudAndABadRegisterIdIs500) {
+TEST_F(ReturnablePackagingRoutesTest, TheReportRoutesRelayTheCloudAndABadRegisterIdIs500) {
   pb::ReturnablePackagingStatuses statuses;
   auto* status = statuses.add_statuses();
   status->set_id(kRegister.Hex());
@@ -201,7 +201,7 @@ TEST_F(PackagingRoutesTest, TheReportRoutesRelayTheCloudAndABadRegisterIdIs500) 
   EXPECT_EQ(Call(http::verb::get, "/check_if_can_issue_bill").status, 500u);
 }
 
-TEST_F(PackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyWithItsReceiptPrinted) {
+TEST_F(ReturnablePackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyWithItsReceiptPrinted) {
   StoreCrateType();
   pb::ReturnablePackagingsForBill counted;
   auto* entry = counted.add_returnable_packagings_for_bill();
@@ -211,14 +211,18 @@ TEST_F(PackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyWithItsRece
   entry->set_total_number_of_issued_returnable_packaging(400);
   fakeCloud_->SetReply("GetReturnablePackagingsForBill", counted);
   pb::ReturnablePackagingStatuses statuses;
-  statuses.add_statuses()->set_cash_register_status(false);
+  auto* inactive = statuses.add_statuses();
+  inactive->set_id(kRegister.Hex());
+  inactive->set_cash_register_status(false);
   fakeCloud_->SetReply("GetReturnablePackagingStatuses", statuses);
   auto check = Call(http::verb::get, "/check_if_can_issue_bill");
   EXPECT_EQ(check.status, 200u);
   EXPECT_EQ(check.body, "false");
 
   pb::PaymentTypesOnBill payments;
-  payments.add_payment_types_on_bill()->set_name("Gotovina");
+  auto* cash = payments.add_payment_types_on_bill();
+  cash->set_payment_type_id(Id("00000000000000000000fa01").Hex());
+  cash->set_name("Gotovina");
   fakeCloud_->SetReply("GetReturnablePackagingPaymentTypes", payments);
   auto issued = Call(http::verb::post, "/issue_returnable_packaging_bill", "{ not read }");
   EXPECT_EQ(issued.status, 200u) << issued.body;
@@ -227,7 +231,7 @@ TEST_F(PackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyWithItsRece
   auto calls = printer_->Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].envelope.report_type(), PrintService::InvoicePrintout);
-  EXPECT_EQ(calls[0].Payload<PrintService::Receipt>().total_price(), "2,00");
+  EXPECT_EQ(calls[0].Payload<PrintService::Receipt>().total_price(), "2.00");
   EXPECT_EQ(fakeCloud_->CallsTo("CreateReturnablePackagingIssuedBill").size(), 1u);
 
   fakeCloud_->SetStatus("CreateReturnablePackagingIssuedBill", grpc::Status(grpc::StatusCode::INTERNAL, "boom"));

@@ -44,7 +44,7 @@ const platform::ObjectId kBottle = Id("00000000000000000000ab02");  // 1.00, no 
 const platform::ObjectId kBroken = Id("00000000000000000000ab03");  // 2.00 at -100 %
 const platform::ObjectId kUnknown = Id("00000000000000000000ab09");  // no local type
 
-class PackagingTest : public gRPCLogic::CloudLinkTest {
+class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
  protected:
   void SetUp() override {
     CloudLinkTest::SetUp();
@@ -75,8 +75,9 @@ class PackagingTest : public gRPCLogic::CloudLinkTest {
     barred.Id = kBarred;
     barred.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Controller::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, platform::List<DataStructures::Employee>{ana, barred}, kSet));
-    ASSERT_TRUE(db_->CreateCertificate(
-        ctx_, kSet, {Id("0000000000000000000000f1"), Fiscalization::testing::kRsaKeyPkcs8, At("2030-01-01T00:00:00Z")}));
+    const DataStructures::FURSCertificate certificate{Id("0000000000000000000000f1"),
+                                                      Fiscalization::testing::kRsaKeyPkcs8, At("2030-01-01T00:00:00Z")};
+    ASSERT_TRUE(db_->CreateCertificate(ctx_, kSet, certificate));
 
     printer_ = std::make_shared<test_support::RecordingPrinter>();
     Collaborators with;
@@ -198,7 +199,7 @@ ReturnablePackagingOnBill TwoItemReturn() {
   return body;
 }
 
-TEST_F(PackagingTest, AReturnIsSummedStoredJournalledPushedAndPrinted) {
+TEST_F(ReturnablePackagingTest, AReturnIsSummedStoredJournalledPushedAndPrinted) {
   StorePackagingTypes();
   ASSERT_TRUE(logic_->ReturnReturnablePackaging(As(kAna), TwoItemReturn()));
   ASSERT_TRUE(platform::WaitForBackgroundTasks(20s));
@@ -250,7 +251,7 @@ TEST_F(PackagingTest, AReturnIsSummedStoredJournalledPushedAndPrinted) {
   EXPECT_EQ(receipt.type(), "returned_returnable_packaging");
 }
 
-TEST_F(PackagingTest, AReturnStaysRecordedUnsentWhenThePrintOrTheCloudFails) {
+TEST_F(ReturnablePackagingTest, AReturnStaysRecordedUnsentWhenThePrintOrTheCloudFails) {
   StorePackagingTypes();
   struct Case {
     std::string name;
@@ -292,7 +293,7 @@ TEST_F(PackagingTest, AReturnStaysRecordedUnsentWhenThePrintOrTheCloudFails) {
   EXPECT_EQ(Journal().size(), 3u);
 }
 
-TEST_F(PackagingTest, AReturnWithoutPaymentTypeOrEmployeeIsRefusedAndNothingHappens) {
+TEST_F(ReturnablePackagingTest, AReturnWithoutPaymentTypeOrEmployeeIsRefusedAndNothingHappens) {
   StorePackagingTypes();
   ReturnablePackagingOnBill unpaid = TwoItemReturn();
   unpaid.PaymentType = {};
@@ -314,7 +315,7 @@ TEST_F(PackagingTest, AReturnWithoutPaymentTypeOrEmployeeIsRefusedAndNothingHapp
 
 // ---- types, configuration, relays and the check ----
 
-TEST_F(PackagingTest, WithoutConfigurationTheSettingsReadDisabledAndTheTypesAndBillNotFound) {
+TEST_F(ReturnablePackagingTest, WithoutConfigurationTheSettingsReadDisabledAndTheTypesAndBillNotFound) {
   auto configuration = logic_->GetReturnablePackagingConfiguration(As(kAna));
   ASSERT_TRUE(configuration);
   EXPECT_EQ(*platform::json::Encode(*configuration),
@@ -328,7 +329,7 @@ TEST_F(PackagingTest, WithoutConfigurationTheSettingsReadDisabledAndTheTypesAndB
   EXPECT_TRUE(bill.error().Is(InternalErrors::ErrNotFound));
 }
 
-TEST_F(PackagingTest, TheReportsAreAskedForThisBusinessUnitOrTheRegisterGiven) {
+TEST_F(ReturnablePackagingTest, TheReportsAreAskedForThisBusinessUnitOrTheRegisterGiven) {
   CloudStatuses({true, false});
   auto statuses = logic_->GetReturnablePackagingStatuses(As(kAna));
   ASSERT_TRUE(statuses) << statuses.error().Message();
@@ -359,7 +360,7 @@ TEST_F(PackagingTest, TheReportsAreAskedForThisBusinessUnitOrTheRegisterGiven) {
   cancel();
 }
 
-TEST_F(PackagingTest, TheBillMayBeIssuedWhenNothingIsOutstandingOrEveryRegisterIsActive) {
+TEST_F(ReturnablePackagingTest, TheBillMayBeIssuedWhenNothingIsOutstandingOrEveryRegisterIsActive) {
   struct Case {
     std::string name;
     std::vector<Counted> counted;
@@ -392,7 +393,7 @@ TEST_F(PackagingTest, TheBillMayBeIssuedWhenNothingIsOutstandingOrEveryRegisterI
 
 // ---- the packaging bill ----
 
-TEST_F(PackagingTest, ThePackagingBillCountsWholePiecesAtLocalPricesWithNetCutToCents) {
+TEST_F(ReturnablePackagingTest, ThePackagingBillCountsWholePiecesAtLocalPricesWithNetCutToCents) {
   StorePackagingTypes();
   // 1.5 crates: 1 piece; 2.5 bottles: 2 pieces; half a crate: 0 pieces; a packaging unknown here.
   CloudCounts({{kCrate, 150, 0}, {kUnknown, 900, 0}, {kBottle, 400, 150}, {kCrate, 50, 0}});
@@ -456,7 +457,7 @@ TEST_F(PackagingTest, ThePackagingBillCountsWholePiecesAtLocalPricesWithNetCutTo
   EXPECT_EQ(printed[0], DataStructures::InvoiceConst);
 }
 
-TEST_F(PackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
+TEST_F(ReturnablePackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
   StorePackagingTypes();
   // More returned than issued: -1 and 0 pieces; the zero line stays on such a bill.
   CloudCounts({{kCrate, 100, 250}, {kBottle, 50, 0}});
@@ -490,7 +491,7 @@ TEST_F(PackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
   EXPECT_FALSE(second->Fiscalization) << "the first payment type is not tax-certified";
 }
 
-TEST_F(PackagingTest, ThePackagingBillIsRefusedBeforeNumberingOrTheCloud) {
+TEST_F(ReturnablePackagingTest, ThePackagingBillIsRefusedBeforeNumberingOrTheCloud) {
   StorePackagingTypes(/*withBroken=*/true);
   CloudPaymentTypes(/*taxCertified=*/false);
 
@@ -513,7 +514,7 @@ TEST_F(PackagingTest, ThePackagingBillIsRefusedBeforeNumberingOrTheCloud) {
   EXPECT_EQ(*logic_->GetCounter(ctx_, Controller::CounterTypeInvoice, "default"), 1);
 }
 
-TEST_F(PackagingTest, APackagingBillTheCloudDoesNotTakeStaysStoredUnsent) {
+TEST_F(ReturnablePackagingTest, APackagingBillTheCloudDoesNotTakeStaysStoredUnsent) {
   StorePackagingTypes();
   CloudCounts({{kCrate, 100, 0}});
   CloudPaymentTypes(/*taxCertified=*/false);
