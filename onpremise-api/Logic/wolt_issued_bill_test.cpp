@@ -408,7 +408,8 @@ TEST_F(WoltIssueTest, APricedItemOrOptionWhoseProductIsGoneFailsTheJoin) {
 // ---- issuing ----
 
 TEST_F(WoltIssueTest, TheBillIsStoredBeforeTheOrderIsMarkedThenSentPrintedAndJournalled) {
-  const auto order = StoreOrder("w1", [](WoltOrderBill& o) { o.WoltMetadataOrderBill.ConsumerComment = "brez čebule"; });
+  const auto order =
+      StoreOrder("w1", [](WoltOrderBill& o) { o.WoltMetadataOrderBill.ConsumerComment = "brez čebule"; });
   CloudReadies("w1");
 
   auto ready = logic_->MarkWoltOrderAsReady(ctx_, "w1", kAna);
@@ -529,7 +530,9 @@ TEST_F(WoltIssueTest, RefusalsAndStoreErrorsIssueNothingAndLeaveTheOrderUnmarked
       {"barred employee", [this] { StoreOrder("w"); }, kBarred, InternalErrors::ErrCantIssueBill},
       {"unknown employee", [this] { StoreOrder("w"); }, Id("0000000000000000000000ee"), {}},
       {"priced item gone",
-       [this] { StoreOrder("w", [](WoltOrderBill& o) { o.Products = {Item(Id("0000000000000000000000ff"), 100, 1, 22)}; }); },
+       [this] {
+         StoreOrder("w", [](WoltOrderBill& o) { o.Products = {Item(Id("0000000000000000000000ff"), 100, 1, 22)}; });
+       },
        kAna, {}},
       {"payment type gone",
        [this] {
