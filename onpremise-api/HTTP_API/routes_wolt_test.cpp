@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "onpremise-api/HTTP_API/printing_test_fixture.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
 #include "testing/support/recording_printer.h"
@@ -217,6 +218,74 @@ TEST_F(WoltRoutesTest, MenuAndVenueRoutes) {
   fakeCloud_->SetStatus("GetWoltMenu", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
   EXPECT_EQ(Call(http::verb::get, "/wolt/venue/venue_status").status, 500u);
   EXPECT_EQ(Call(http::verb::get, "/wolt/menu").status, 500u);
+}
+
+// The print route through the real print dispatcher to the fake printer service, which decodes the ticket.
+class WoltPrintRouteTest : public PrinterServiceTest {
+ protected:
+  void SetUp() override {
+    PrinterServiceTest::SetUp();
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = test_support::Id("0000000000000000000000c1");
+    cashRegister.Language = "sl";
+    StoreRegisterWithPrinter(cashRegister, kPrinter);
+    DataStructures::Employee employee;
+    employee.Id = kEmployee;
+    employee.PrintName = "Ana N.";
+    StoreEmployee(employee);
+    DataStructures::Product soup;
+    soup.Id = kSoup;
+    soup.Name = "Juha";
+    ASSERT_TRUE(store_->CreateProducts(ctx_, {soup}, CurrentSet()));
+    DataStructures::WoltConfig config;
+    config.PrintingLocationConfiguration = "cash_register_accepting_order";
+    config.PrintedOrderConfig.Pin = "delivery";
+    ASSERT_TRUE(store_->CreateWoltConfiguration(ctx_, config, CurrentSet()));
+    Start();
+  }
+
+  const platform::ObjectId kPrinter = test_support::Id("0000000000000000000000a1");
+  const platform::ObjectId kEmployee = test_support::Id("0000000000000000000000e1");
+  const platform::ObjectId kSoup = test_support::Id("64b000000000000000000001");
+};
+
+TEST_F(WoltPrintRouteTest, TheTicketReachesThePrinterServiceAsADeliveryOrder) {
+  DataStructures::WoltOrderBill order;
+  order.Uuid = "order-uuid";
+  order.WoltId = "w-1";
+  DataStructures::WoltOrderProducts line;
+  line.Product.Id = kSoup;
+  line.Product.Name = "Juha";
+  line.Quantity = 200;
+  line.TotalPrice = 7000000;
+  DataStructures::WoltProductOrderOptionBill option;
+  option.Name = "Kruh";
+  option.Quantity = 200;
+  line.SelectedOptions = {option};
+  order.Products = {line};
+  order.WoltMetadataOrderBill.OrderNumber = "W-42";
+  order.WoltMetadataOrderBill.ConsumerName = "Janez";
+  ASSERT_TRUE(store_->UpdateWoltOrderBill(ctx_, order));
+
+  auto printed = Send(port_, http::verb::post, std::string(kAPIPath) + "/wolt/orders/w-1/print",
+                      {{"User", kEmployee.Hex()}});
+  EXPECT_EQ(printed.status, 200u) << printed.body;
+  EXPECT_EQ(printed.body, "");
+  ASSERT_TRUE(printer_->WaitForCalls(1, std::chrono::seconds(10)));
+  auto calls = printer_->Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].envelope.report_type(), PrintService::WoltPrintOrderPrintout);
+  auto ticket = calls[0].Payload<PrintService::WoltPrintedOrder>();
+  EXPECT_EQ(ticket.order_id(), "order-uuid");
+  EXPECT_EQ(ticket.order_number(), "W-42");
+  EXPECT_EQ(ticket.consumer_name(), "Janez");
+  EXPECT_EQ(ticket.employee(), "Ana N.");
+  EXPECT_EQ(ticket.total_price(), "7.00");
+  EXPECT_EQ(ticket.printed_order_config().pin(), "delivery");
+  ASSERT_EQ(ticket.products_size(), 1);
+  EXPECT_EQ(ticket.products(0).product(), "Juha");
+  ASSERT_EQ(ticket.products(0).options_size(), 1);
+  EXPECT_EQ(ticket.products(0).options(0), "2x Kruh");
 }
 
 }  // namespace
