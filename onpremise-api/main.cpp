@@ -161,7 +161,10 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
         return c->SyncDataWithCloud(ctx, sendToAll);
       },
       .startIntervalSync = [c = *logic](const platform::Context& ctx) { c->StartIntervalChecking(ctx); },
-      .printWoltOrder = {},
+      .printWoltOrder = [c = *logic](const platform::Context& ctx, const std::string& database, bool firstTime,
+                                     const DataStructures::WoltOrderBill& order) {
+        return c->PrintWoltOrderOnPrinter(ctx, database, order, firstTime);
+      },
       .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
                     [c = *logic](const platform::Context& ctx) { return c->DeleteOrphanedBillsAndTables(ctx); }},
   });

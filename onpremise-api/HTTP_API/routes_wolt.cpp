@@ -1,8 +1,96 @@
-// Delivery-platform orders, menu and venue.
+// Delivery-platform orders, menu and venue. No route takes the sync lock: the orders are the cloud's and
+// never touch open bills.
+#include <string>
+#include <utility>
+
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
+namespace {
 
-RouteGroup Controller::woltRoutes() { return {"/wolt", {}, {}}; }
+using DataStructures::WoltAcceptOrder;
+using DataStructures::WoltOrderBill;
+using platform::Context;
+using platform::Result;
+
+// The path names the order; a "wolt_id" in the body never does.
+Result<WoltOrderBill> accept(Logic::Controller& c, const Context& ctx, const std::string& woltId,
+                             WoltAcceptOrder body) {
+  body.WoltId = woltId;
+  return c.AcceptWoltOrder(ctx, body);
+}
+
+Result<WoltOrderBill> acceptSelfDelivery(Logic::Controller& c, const Context& ctx, const std::string& woltId,
+                                         WoltAcceptOrder body) {
+  body.WoltId = woltId;
+  return c.AcceptWoltOrderSelfDelivery(ctx, body);
+}
+
+Result<WoltOrderBill> confirmPreorder(Logic::Controller& c, const Context& ctx,
+                                      const DataStructures::WoltOrderChange& body, const std::string& woltId) {
+  return c.ConfirmWoltPreorder(ctx, woltId, body.Duration);
+}
+
+Result<DataStructures::WoltVenueOpeningStatus> updateVenueStatus(Logic::Controller& c, const Context& ctx,
+                                                                 const DataStructures::WoltVenueOpeningStatus& body) {
+  return c.UpdateWoltVenueOpeningStatus(ctx, body.Status, body.Until);
+}
+
+}  // namespace
+
+RouteGroup Controller::woltRoutes() {
+  // The front ends read a failed rejection as a bare JSON string, not as the error object.
+  auto reject = [c = c](Request& r) {
+    DataStructures::WoltRejectOrder body;
+    if (!r.BindJSON(body)) return;
+    body.WoltId = r.Param("wolt_id");
+    auto rejected = c->RejectWoltOrder(r.Ctx(), body.WoltId, body.Reason, body.Code);
+    if (!rejected) {
+      auto message = platform::json::Encode(rejected.error().Message());
+      if (!message) return r.AbortWithError(500, message.error().Message());
+      r.JSON(500, *message);
+      return r.Abort();
+    }
+    auto json = platform::json::Encode(*rejected);
+    if (!json) return r.AbortWithError(500, json.error().Message());
+    r.JSON(200, *json);
+  };
+  using Self = Logic::Controller;
+  using MenuItems = platform::List<DataStructures::WoltMenuChangeItem>;
+  using MenuOptions = platform::List<DataStructures::WoltMenuChangeOption>;
+  return {"/wolt",
+          {},
+          {
+              Route{http::verb::get, "/order/:wolt_id", {},
+                    call(&Self::GetWoltOrderBillByWoltId, {500}, Text{"wolt_id"})},
+              Route{http::verb::get, "/orders", {}, call(&Self::GetWoltOrderBills, {500})},
+              Route{http::verb::post, "/orders/:wolt_id/accept", {},
+                    call(accept, {422}, Text{"wolt_id"}, Body<WoltAcceptOrder>{})},
+              Route{http::verb::post, "/orders/:wolt_id/accept-self-delivery", {},
+                    call(acceptSelfDelivery, {422}, Text{"wolt_id"}, Body<WoltAcceptOrder>{})},
+              Route{http::verb::post, "/orders/:wolt_id/reject", {}, Custom(reject, {"wolt_id"})},
+              Route{http::verb::post, "/orders/:wolt_id/confirm-preorder", {},
+                    call(confirmPreorder, {500}, Body<DataStructures::WoltOrderChange>{}, Text{"wolt_id"})},
+              // Marking ready issues the order's fiscal bill: the caller may not be barred from issuing, as
+              // the employee the path names may not be.
+              Route{http::verb::post,
+                    "/orders/:wolt_id/ready/:employee_id",
+                    {refusePermission(Logic::Controller::PermissionNoIssuing)},
+                    call(&Self::MarkWoltOrderAsReady, {500}, Text{"wolt_id"}, Id{"employee_id"})},
+              Route{http::verb::post, "/orders/:wolt_id/delivered", {},
+                    call(&Self::MarkWoltOrderAsDelivered, {500}, Text{"wolt_id"})},
+              Route{http::verb::post, "/orders/:wolt_id/print", {},
+                    call(&Self::PrintWoltOrder, {500}, Text{"wolt_id"})},
+              Route{http::verb::get, "/venue/venue_status", {}, call(&Self::GetWoltVenueData, {500})},
+              Route{http::verb::post, "/venue/update_status", {},
+                    call(updateVenueStatus, {500}, Body<DataStructures::WoltVenueOpeningStatus>{})},
+              Route{http::verb::get, "/config", {}, call(&Self::GetWoltConfiguration, {500})},
+              Route{http::verb::get, "/orders/finished", {}, call(&Self::GetFinishedWoltOrders, {500})},
+              Route{http::verb::get, "/menu", {}, call(&Self::GetWoltMenu, {500})},
+              Route{http::verb::patch, "/menu/items", {}, call(&Self::UpdateWoltMenuItems, {500}, Body<MenuItems>{})},
+              Route{http::verb::patch, "/menu/options", {},
+                    call(&Self::UpdateWoltMenuOptions, {500}, Body<MenuOptions>{})},
+          }};
+}
 
 }  // namespace HTTP_API

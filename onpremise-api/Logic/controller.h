@@ -68,6 +68,7 @@ class InformativeInvoice;
 class PrintedOrder;
 class PrintedOrderProduct;
 class Receipt;
+class WoltPrintedOrder;
 }
 
 namespace Logic {
@@ -1865,6 +1866,93 @@ class Controller {
   // ---- card-terminal payments on bills (terminal_payments.cpp) ----
 
   // ---- Wolt delivery orders (wolt_orders.cpp) and their tickets (wolt_ticket.cpp) ----
+
+  // The stored delivery orders, never the cloud's: one by its Wolt id (ErrNotFound when absent), or all of
+  // them in the byte order of their Wolt ids.
+  platform::Result<DataStructures::WoltOrderBill> GetWoltOrderBillByWoltId(const platform::Context& ctx,
+                                                                           const std::string& woltId);
+  platform::Result<platform::List<DataStructures::WoltOrderBill>> GetWoltOrderBills(const platform::Context& ctx);
+  // Accepts the stored order `accept.WoltId` in the cloud (with the adjusted pickup time; self delivery:
+  // with the total delivery time) and answers the order as it was stored before the call. Then a
+  // background task polls the store and prints the order's ticket once the cloud's copy shows
+  // "updated_after_accept" (see SetWoltAcceptancePrintPeriods); it never prints when the flag does not
+  // come within its deadline, and its outcome never reaches the caller.
+  platform::Result<DataStructures::WoltOrderBill> AcceptWoltOrder(const platform::Context& ctx,
+                                                                  const DataStructures::WoltAcceptOrder& accept);
+  platform::Result<DataStructures::WoltOrderBill> AcceptWoltOrderSelfDelivery(
+      const platform::Context& ctx, const DataStructures::WoltAcceptOrder& accept);
+  // Rejects the stored order. The reasons "closing-soon", "missing-items", "too-busy" and "other" send the
+  // platform's codes "VENUE_CLOSING_SOON", "ITEMS_UNAVAILABLE", "GENERIC" and "GENERIC"; any other reason
+  // sends `code` as given. The cloud link chooses the wording the platform sees.
+  platform::Result<DataStructures::WoltOrderBill> RejectWoltOrder(const platform::Context& ctx,
+                                                                  const std::string& woltId,
+                                                                  const std::string& reason,
+                                                                  const std::string& code);
+  // Confirms the stored pre-order with a preparation time, sent unchanged.
+  platform::Result<DataStructures::WoltOrderBill> ConfirmWoltPreorder(const platform::Context& ctx,
+                                                                      const std::string& woltId,
+                                                                      platform::Duration duration);
+  platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsDelivered(const platform::Context& ctx,
+                                                                           const std::string& woltId);
+  // The cloud's orders since the start of this register's current business day; nothing is stored.
+  platform::Result<platform::List<DataStructures::WoltOrderBill>> GetFinishedWoltOrders(const platform::Context& ctx);
+  // Prints the ticket of the stored order's lines not printed yet.
+  platform::Result<void> PrintWoltOrder(const platform::Context& ctx, const std::string& woltId);
+  // The Wolt configuration of the catalogue set in use, its two platform credentials blanked (the store
+  // keeps them); ErrNotFound when none is stored.
+  platform::Result<DataStructures::WoltConfig> GetWoltConfiguration(const platform::Context& ctx);
+  // The platform's menu, and its availability switches, through the cloud.
+  platform::Result<DataStructures::WoltMenuFrontend> GetWoltMenu(const platform::Context& ctx);
+  platform::Result<void> UpdateWoltMenuItems(const platform::Context& ctx,
+                                             const platform::List<DataStructures::WoltMenuChangeItem>& items);
+  platform::Result<void> UpdateWoltMenuOptions(const platform::Context& ctx,
+                                               const platform::List<DataStructures::WoltMenuChangeOption>& options);
+  // The venue as the platform reports it; nothing is stored.
+  platform::Result<DataStructures::WoltVenueData> GetWoltVenueData(const platform::Context& ctx);
+  // Sets the venue's opening status until a time; on success answers the status and time that were set
+  // (the cloud's reply carries nothing the front ends could rely on).
+  platform::Result<DataStructures::WoltVenueOpeningStatus> UpdateWoltVenueOpeningStatus(const platform::Context& ctx,
+                                                                                        const std::string& status,
+                                                                                        platform::Time until);
+
+  // One delivery-order ticket before it becomes the printer service's message.
+  struct WoltPrintedOrder {
+    std::string OrderId;
+    platform::Time Date;
+    platform::List<DataStructures::PrintedOrderProduct> Products;
+    bool MoreToOrder = false;
+    DataStructures::PrintedOrderConfig PrintedOrderConfig;
+    std::int64_t TotalPrice = 0;
+    std::string ConsumerName;
+    platform::Time PickupTime;
+    std::string Employee;
+    std::string OrderNumber;
+    std::string DeliveryType;
+    std::string Note;
+  };
+  // Prints `orderBill` (with `printFirstTime`, only its lines not printed yet) as the Wolt configuration
+  // of `database` says: "global_configuration" one ticket per printer of the lines' products (none when
+  // no line is left), "cash_register_accepting_order" one ticket with every line on this register's
+  // printer (also when empty); any other location fails with ErrNoneExistentPrintingLocation. A ticket
+  // for a printer of interface type 0 is printed before the call returns, any other in the background;
+  // what the dispatcher answers is not examined. A failed look-up ends the call, tickets handed over
+  // before it stay handed over. Nothing is stored.
+  platform::Result<void> PrintWoltOrderOnPrinter(const platform::Context& ctx, const std::string& database,
+                                                 const DataStructures::WoltOrderBill& orderBill, bool printFirstTime);
+  PrintService::WoltPrintedOrder ConvertWoltPrintedOrder(const platform::Context& ctx, const WoltPrintedOrder& ticket);
+  // For tests: how often the acceptance print task reads the stored order, and how long it waits in all
+  // (1 s and 30 s). Set before any acceptance.
+  void SetWoltAcceptancePrintPeriods(platform::Duration poll, platform::Duration deadline) {
+    woltAcceptancePoll = poll;
+    woltAcceptanceDeadline = deadline;
+  }
+
+ private:
+  void startWoltAcceptancePrint(const platform::Context& ctx, std::string woltId, std::string database);
+  platform::Duration woltAcceptancePoll = std::chrono::seconds(1);
+  platform::Duration woltAcceptanceDeadline = std::chrono::seconds(30);
+
+ public:
 
   // ---- issuing delivery-platform orders (wolt_issued_bill.cpp) ----
 
