@@ -134,4 +134,10 @@ inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http r
 // Payment types and process payments on bills: an issued bill's new payments do not add up to its total.
 inline const platform::Error ErrPaymentsSumNotMatching = platform::Error::New("payments sum not matching bill total");
 
+// Card-terminal payments on bills: the bill holds no process payment of the payment type; the register or
+// the payment type does not use the card terminal; a negative amount on a register without negative bills.
+inline const platform::Error ErrProcessPaymentNotFound = platform::Error::New("process payment not found");
+inline const platform::Error ErrPosIntegrationDisabled = platform::Error::New("pos integration is disabled");
+inline const platform::Error ErrNegativeSaleNotEnabled = platform::Error::New("negative sale not enabled");
+
 }  // namespace InternalErrors
