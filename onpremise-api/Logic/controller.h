@@ -1864,6 +1864,38 @@ class Controller {
 
 
   // ---- card-terminal payments on bills (terminal_payments.cpp) ----
+  //
+  // A bill's process payment of a payment type charged, reversed or refunded on the card terminal through
+  // the terminal operations above; the payment in progress shows the work (started, reversal started,
+  // refund in progress, then succeeded or failed) and is idle again on every way out. Outcomes are recorded
+  // on the process payment only (the periodic sync carries them to the cloud); nothing is journalled.
+  // Refunds and reversals apply CreateProcessPayment's checks to the acting employee before the terminal
+  // is called. Payment types are always those of the store. Safe from any thread; two operations at once
+  // overwrite each other's payment in progress.
+
+  // Charges the bill's process payment of `paymentTypeId`; a negative amount is a sale refund of its
+  // absolute value where the register allows negative bills (else ErrNegativeSaleNotEnabled). A refused
+  // charge removes the process payment and every other unprocessed one of the bill. A charge the terminal
+  // accepted but that cannot be recorded is reversed at the terminal; the process payment is removed only
+  // once that reversal succeeded.
+  platform::Result<void> PosIntegrationPayment(const platform::Context& ctx, const std::string& billUuid,
+                                               const platform::ObjectId& paymentTypeId);
+  // Reverses the terminal charge of an open bill's process payment (its amount plus the whole-number
+  // custom-data "tip_amount"), falling back to a refund when the terminal refuses the reversal. A record
+  // without terminal data, or a register without the terminal, succeeds untouched. A payment whose
+  // PaymentUuid names an approved reversal or refund slip is refused with REVERSAL_FAILED.
+  platform::Result<void> PosReversalPayment(const platform::Context& ctx, const std::string& billUuid,
+                                            const platform::ObjectId& paymentTypeId);
+  // The same for the issued bill `billUuid` (process payments rebuilt by CreateProcessPaymentsFromIssuedBill):
+  // the amount adds the bill's packaging deposit and returned packaging when packaging is enabled, never
+  // the tip; a "Tandrix" register's fallback refund leaves out the tip on the stored slip.
+  platform::Result<void> PosReversalPaymentOnIssuedBill(const platform::Context& ctx, const std::string& billUuid,
+                                                        const platform::ObjectId& paymentTypeId);
+  // Rebuilds the process payments of the issued bill `billUuid` from its payment lines (hidden and
+  // negative lines left out; lines of one type summed, tips added unless included as products), each
+  // replacing the record of its type; the bill's records afterwards.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> CreateProcessPaymentsFromIssuedBill(
+      const platform::Context& ctx, const std::string& billUuid);
 
   // ---- Wolt delivery orders (wolt_orders.cpp) and their tickets (wolt_ticket.cpp) ----
 

@@ -141,4 +141,11 @@ inline const platform::Error ErrReturnablePackagingNoPaymentType =
 inline const platform::Error ErrReturnablePackagingInvalidTaxRate =
     platform::Error::New("returnable packaging type has an invalid tax rate");
 
+// Payments on bills through the card terminal, the card scheme and the wallet: the bill holds no process
+// payment of the payment type; the register or the payment type does not use the integration; a negative
+// amount where negative sales are not allowed.
+inline const platform::Error ErrProcessPaymentNotFound = platform::Error::New("process payment not found");
+inline const platform::Error ErrPosIntegrationDisabled = platform::Error::New("pos integration is disabled");
+inline const platform::Error ErrNegativeSaleNotEnabled = platform::Error::New("negative sale not enabled");
+
 }  // namespace InternalErrors
