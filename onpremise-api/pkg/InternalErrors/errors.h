@@ -134,4 +134,14 @@ inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http r
 // Payment types and process payments on bills: an issued bill's new payments do not add up to its total.
 inline const platform::Error ErrPaymentsSumNotMatching = platform::Error::New("payments sum not matching bill total");
 
+// Card-scheme payments on bills: no record of the type on the bill; a type without the card scheme; a
+// negative amount, which the scheme would take as a charge; the card code missing; the scheme's
+// refusals of a card.
+inline const platform::Error ErrProcessPaymentNotFound = platform::Error::New("process payment not found");
+inline const platform::Error ErrPosIntegrationDisabled = platform::Error::New("pos integration is disabled");
+inline const platform::Error ErrNegativeSaleNotEnabled = platform::Error::New("negative sale not enabled");
+inline const platform::Error ErrCardCodeNotValid = platform::Error::New("MK CARD CODE INVALID");
+inline const platform::Error ErrInsufficientMojekarteFunds = platform::Error::New("MK INSUFFICIENT FUNDS");
+inline const platform::Error ErrMojekarteInvalidCard = platform::Error::New("MK INVALID CARD");
+
 }  // namespace InternalErrors
