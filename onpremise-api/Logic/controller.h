@@ -1824,6 +1824,35 @@ class Controller {
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
 
+  // Card-scheme payments on bills (moje_karte_payments.cpp). Each sets the payment in progress (type: the
+  // payment type id) while it runs; the payment and the reversal leave it idle, the refund leaves its
+  // outcome. None pushes to the cloud or journals: the open-bill sync carries the changed records. A card
+  // the scheme refuses answers "MK INVALID CARD" (-12), "MK INSUFFICIENT FUNDS" (-6, payment only) or
+  // PAYMENT_FAILED. Safe from any thread; the scheme calls are made without holding any controller lock.
+
+  // Charges the card with the bill's unprocessed record of the type and marks it processed, its
+  // PaymentUuid the capture's reference (the key of the stored slip). A negative record is refused
+  // (ErrNegativeSaleNotEnabled). Any failure removes the record; a refusal of the card (balance or
+  // capture) removes the bill's other unprocessed records too. A charge the scheme took whose recording
+  // then fails is given back at the scheme; the record is kept when that does not succeed.
+  platform::Result<void> MojeKarteIntegrationPayment(const platform::Context& ctx, const std::string& billUuid,
+                                                     const platform::ObjectId& paymentTypeId,
+                                                     const std::string& cardCode);
+  // Gives the bill's card-scheme record of the type back to the card and records the reversal on it. A
+  // record already reversed is refused with REVERSAL_FAILED. A failure before the scheme took the
+  // reversal removes the record of an issued bill and leaves an open bill's alone; once it took it, the
+  // reversal is recorded even when the balance query fails (reported).
+  platform::Result<void> MojeKarteIntegrationReversal(const platform::Context& ctx, const std::string& billUuid,
+                                                      const platform::ObjectId& paymentTypeId,
+                                                      const std::string& cardCode);
+  // Puts `paymentType`'s Amount back on the card, stores and prints the slip. The scheme's settings come
+  // from the stored payment type `paymentTypeId`, never from the record, and the acting employee must
+  // be allowed to take payments of it. A print failure after the money moved: ErrPrintingFailed.
+  platform::Result<void> MojeKarteIntegrationRefund(const platform::Context& ctx,
+                                                    const platform::ObjectId& paymentTypeId,
+                                                    const std::string& cardCode,
+                                                    const DataStructures::ProcessPaymentsFrontend& paymentType);
+
   // ---- cashless wallet payments (kastrel_cashless.cpp) ----
   //
   // The wallet service's client. The base address is KASTREL_CASHLESS_API_BASE_URL when set and not empty,

@@ -92,6 +92,11 @@ void Scheme::SetMode(Mode mode) {
   mode_ = mode;
 }
 
+void Scheme::SetInfoMode(Mode mode) {
+  std::lock_guard lock(mu_);
+  infoMode_ = mode;
+}
+
 std::vector<Received> Scheme::Requests() const {
   std::lock_guard lock(mu_);
   return received_;
@@ -133,7 +138,8 @@ http_fake::Reply Scheme::answer(const http_fake::Request& request) {
   }
   received_.push_back(got);
 
-  switch (mode_) {
+  const Mode mode = mode_ == Mode::Normal && request.Target == "/APIPayment/Info" ? infoMode_ : mode_;
+  switch (mode) {
     case Mode::Status500:
       return {500, R"({"error":"internal"})", {{"Content-Type", "application/json"}}};
     case Mode::NotJson:

@@ -5,7 +5,7 @@
 // and answers as the scheme does: result code 0 with the balance, -12 for a card it does not know, and
 // for a capture -6 when the balance is below the amount (a negative amount puts money back). A test may
 // force a result code on the next replies, or make it answer 500, a body that is not JSON, hang past any
-// deadline (until Stop), or stop listening. Every request is recorded.
+// deadline (until Stop), or stop listening; or fail only its balance queries. Every request is recorded.
 //
 // Thread safety: every member may be called from any thread while it serves.
 #pragma once
@@ -54,6 +54,8 @@ class Scheme {
   void ForceInfoCode(std::optional<std::int64_t> code);
   void ForceCaptureCode(std::optional<std::int64_t> code);
   void SetMode(Mode mode);
+  // The same for balance queries alone (SetMode, when not Normal, still covers them).
+  void SetInfoMode(Mode mode);
   std::vector<Received> Requests() const;
   void Stop();
 
@@ -66,6 +68,7 @@ class Scheme {
   std::optional<std::int64_t> infoCode_;
   std::optional<std::int64_t> captureCode_;
   Mode mode_ = Mode::Normal;
+  Mode infoMode_ = Mode::Normal;
   std::int64_t nextRefId_ = 1000;
   std::vector<Received> received_;
   http_fake::Server server_;

@@ -148,4 +148,9 @@ inline const platform::Error ErrProcessPaymentNotFound = platform::Error::New("p
 inline const platform::Error ErrPosIntegrationDisabled = platform::Error::New("pos integration is disabled");
 inline const platform::Error ErrNegativeSaleNotEnabled = platform::Error::New("negative sale not enabled");
 
+// Card-scheme payments on bills: the card code missing; the scheme's refusals of a card.
+inline const platform::Error ErrCardCodeNotValid = platform::Error::New("MK CARD CODE INVALID");
+inline const platform::Error ErrInsufficientMojekarteFunds = platform::Error::New("MK INSUFFICIENT FUNDS");
+inline const platform::Error ErrMojekarteInvalidCard = platform::Error::New("MK INVALID CARD");
+
 }  // namespace InternalErrors
