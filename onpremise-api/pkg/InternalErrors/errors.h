@@ -134,4 +134,9 @@ inline const platform::Error ErrHttpRequestFailed = platform::Error::New("http r
 // Payment types and process payments on bills: an issued bill's new payments do not add up to its total.
 inline const platform::Error ErrPaymentsSumNotMatching = platform::Error::New("payments sum not matching bill total");
 
+// Cashless wallet payments on bills: the bill holds no process payment of the payment type; a payment of
+// a negative amount, which the wallet cannot take.
+inline const platform::Error ErrProcessPaymentNotFound = platform::Error::New("process payment not found");
+inline const platform::Error ErrNegativeSaleNotEnabled = platform::Error::New("negative sale not enabled");
+
 }  // namespace InternalErrors
