@@ -57,8 +57,8 @@ RouteGroup Controller::paymentTypesRoutes() {
                     call(createProcessPayment, fails, Body<NewProcessPayment>{Payload::Spaces})},
               Route{http::verb::delete_, "/process_payment/:bill_uuid/:payment_type_id", {},
                     call(deleteProcessPayment, fails, Text{"bill_uuid"}, paymentTypeId)},
-              // DELETE "/process_payment/:bill_uuid" (the wipe of a bill's split payments, which reverses
-              // its wallet charges first) takes its place here with the wallet's work.
+              Route{http::verb::delete_, "/process_payment/:bill_uuid", {},
+                    call(&L::DeleteAllProcessPayments, fails, Text{"bill_uuid"})},
               Route{http::verb::get, "/process_payment/:bill_uuid", {},
                     call(&L::GetProcessPayments, fails, Text{"bill_uuid"})},
               Route{http::verb::patch, "/update_bill_payments/:bill_uuid", {},

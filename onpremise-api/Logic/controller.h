@@ -1891,6 +1891,47 @@ class Controller {
   // body does not decode).
   static platform::Error mapKastrelCashlessError(std::string_view body, int status);
 
+  // Wallet payments on bills (kastrel_cashless_payments.cpp). The three bill operations set the payment
+  // in progress (Started, ReversalStarted, RefundInProgress with the payment type id) and fail with
+  // ErrNoConnection, nothing else done, while the cloud link is down; none checks a permission except
+  // the refund, pushes or journals. The payment and the reversal leave the status idle on the way out.
+  // A charge or reversal the wallet accepted is never left without a record on the bill: when recording
+  // it fails, the payment's charge is reversed at the wallet and the process payment deleted only once
+  // that reversal succeeded (else kept, and the failure reported); an accepted reversal keeps its record.
+  // A charge whose outcome is unknown (no answer, a reply that does not decode) keeps its process
+  // payment, whose PaymentUuid is the charge's idempotency key, so a retry cannot book twice.
+
+  // Pays the bill's process payment of `paymentTypeId` from the wallet of `rfid`; a negative amount is
+  // refused (ErrNegativeSaleNotEnabled). On a refusal the bill's unprocessed process payments go.
+  platform::Result<void> KastrelCashlessIntegrationPayment(const platform::Context& ctx, const std::string& billUuid,
+                                                           const platform::ObjectId& paymentTypeId,
+                                                           const std::string& rfid);
+  // Reverses the wallet payment recorded on the bill's process payment of `paymentTypeId` (an open or an
+  // issued bill). A payment already reversed is refused with ErrKastrelCashlessNotReversible.
+  platform::Result<void> KastrelCashlessIntegrationReversal(const platform::Context& ctx, const std::string& billUuid,
+                                                            const platform::ObjectId& paymentTypeId);
+  // Gives the amount of `paymentType` back to the wallet of `rfid`. The payment type (and its device key)
+  // is the stored one of `paymentTypeId`, never the body's; the caller must be allowed to take payments
+  // of it (mayTakeProcessPayment). Only a slip is stored.
+  platform::Result<void> KastrelCashlessIntegrationRefund(const platform::Context& ctx,
+                                                          const platform::ObjectId& paymentTypeId,
+                                                          const std::string& rfid,
+                                                          const DataStructures::ProcessPaymentsFrontend& paymentType);
+  // Removes every process payment of the bill after reversing its wallet charges, and pushes one delete
+  // per removed record. A wallet record whose charge could not be reversed stays, and its failure is the
+  // answer; a bill without process payments wipes fine.
+  platform::Result<void> DeleteAllProcessPayments(const platform::Context& ctx, const std::string& billUuid);
+  // What reversing a bill's wallet charges left: the payment types whose records must stay (their charge
+  // still stands) and the first failure.
+  struct CashlessWipe {
+    std::vector<platform::ObjectId> Kept;
+    platform::Error Err;
+  };
+  // Reverses the wallet charge of each of `payments` (the bill's records) that holds one, each failure
+  // reported. Records already reversed, and records of other kinds, are left alone.
+  CashlessWipe reverseChargedCashlessPayments(const platform::Context& ctx, const std::string& billUuid,
+                                              const platform::List<DataStructures::ProcessPayments>& payments);
+
 
   // ---- card-terminal payments on bills (terminal_payments.cpp) ----
   //

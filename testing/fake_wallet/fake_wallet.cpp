@@ -94,6 +94,21 @@ void Wallet::SetDelay(std::chrono::milliseconds delay) {
   delay_ = delay;
 }
 
+void Wallet::SetCallReply(const std::string& call, int status, std::string body) {
+  std::lock_guard lock(mutex_);
+  callReplies_[call] = {status, std::move(body)};
+}
+
+void Wallet::ClearCallReply(const std::string& call) {
+  std::lock_guard lock(mutex_);
+  callReplies_.erase(call);
+}
+
+void Wallet::SetCallDelay(const std::string& call, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  callDelays_[call] = delay;
+}
+
 std::vector<Received> Wallet::Requests() const {
   std::lock_guard lock(mutex_);
   return received_;
@@ -134,6 +149,10 @@ http_fake::Reply Wallet::serve(const http_fake::Request& request) {
   received_.push_back(got);
 
   http_fake::Reply reply;
+  if (auto scripted = callReplies_.find(got.Call); !got.Call.empty() && scripted != callReplies_.end()) {
+    return http_fake::Reply{scripted->second.first, scripted->second.second, {{"Content-Type", "application/json"}},
+                            delay_};
+  }
   switch (mode_) {
     case Mode::Hang:
       return http_fake::Reply{200, "{}", {}, kHang};
@@ -171,6 +190,7 @@ http_fake::Reply Wallet::serve(const http_fake::Request& request) {
       break;
   }
   reply.Delay = delay_;
+  if (auto late = callDelays_.find(got.Call); late != callDelays_.end()) reply.Delay = late->second;
   return reply;
 }
 

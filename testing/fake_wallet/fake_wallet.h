@@ -8,7 +8,8 @@
 // transaction, 403 for a blocked holder, 422 code 6 when the balance is short, 422 code 9 for a
 // transaction that cannot be reversed (already reversed, or itself a reversal). A test may also make it
 // answer 500 with a message, an arbitrary status and body, a 200 that is not JSON, delay every reply,
-// hang past any deadline (until Stop), or stop listening.
+// hang past any deadline (until Stop), or stop listening. One call alone may also be made to fail with a
+// reply of the test's choosing, or to book as usual and answer late (past a caller's deadline).
 //
 // Thread safety: every member may be called from any thread while it serves.
 #pragma once
@@ -54,6 +55,12 @@ class Wallet {
   // What Mode::Scripted answers to every call.
   void SetScriptedReply(int status, std::string body);
   void SetDelay(std::chrono::milliseconds delay);
+  // From now on `call` ("balances", "charge", "fund", "reverse") answers `status` with `body` and books
+  // nothing, whatever the mode; ClearCallReply puts it back.
+  void SetCallReply(const std::string& call, int status, std::string body);
+  void ClearCallReply(const std::string& call);
+  // From now on `call` is served as usual (booked when it books) and answered after `delay`.
+  void SetCallDelay(const std::string& call, std::chrono::milliseconds delay);
 
   std::vector<Received> Requests() const;
   // The idempotency key and "external_id" of every booking request (charge, fund, reverse), in order.
@@ -86,6 +93,8 @@ class Wallet {
   int scriptedStatus_ = 200;
   std::string scriptedBody_;
   std::chrono::milliseconds delay_{0};
+  std::map<std::string, std::pair<int, std::string>> callReplies_;
+  std::map<std::string, std::chrono::milliseconds> callDelays_;
   std::int64_t nextId_ = 1;
   http_fake::Server server_;
 };
