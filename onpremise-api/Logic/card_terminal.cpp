@@ -1,6 +1,7 @@
 // The card-terminal operations: numbering, sending through the provider, judging the slip, storing and
 // printing it, and the payment in progress that the front ends poll.
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
 #include "onpremise-api/pkg/PaymentProvider/None/none.h"
@@ -10,8 +11,6 @@ namespace {
 
 using DataStructures::CardPaymentRequest;
 
-constexpr std::int64_t kStatusSucceeded = 3;
-constexpr std::int64_t kStatusFailed = 4;
 constexpr std::string_view kPosNumbering = "pos_integration_numbering";
 
 // Until a provider is chosen the register acts as one without a terminal.
@@ -68,14 +67,14 @@ platform::Result<DataStructures::PosPaymentData> Controller::SendPaymentToPos(co
 
   auto sent = providerOrNone(PoSIntegration())->SendPaymentToPoS(span.Ctx(), request);
   if (!sent.Ok()) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return platform::Fail(sent.Err);
   }
   if (sent.Slip.PosSlipOutcome.Status != DataStructures::PosTransactionStatusSuccess) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return platform::Fail(Besteron::ErrPosPaymentFailed);
   }
-  SetPaymentStatus(kStatusSucceeded);
+  SetPaymentStatus(PaymentStatusSucceeded);
   auto& slip = sent.Slip;
   slip.PosTransactionInfo.BillNumber = prepared->number;
   slip.Normalize();
@@ -99,10 +98,10 @@ Controller::PosRefund Controller::SendSaleRefundToPos(const platform::Context& c
   auto sent = providerOrNone(PoSIntegration())->SendRefundToPoS(span.Ctx(), request);
   platform::Error outcome;
   if (!sent.Ok() || sent.Slip.PosSlipOutcome.Status != DataStructures::PosTransactionStatusSuccess) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     outcome = Besteron::ErrPosPaymentFailed;
   } else {
-    SetPaymentStatus(kStatusSucceeded);
+    SetPaymentStatus(PaymentStatusSucceeded);
   }
   auto& slip = sent.Slip;
   slip.PosTransactionInfo.BillNumber = prepared->number;
@@ -126,10 +125,10 @@ platform::Result<void> Controller::SendReversalToPos(const platform::Context& ct
   request.OriginalUuid = paymentUuid;
   auto sent = providerOrNone(PoSIntegration())->SendReversalToPoS(span.Ctx(), request);
   if (!sent.Ok() || sent.Slip.PosSlipOutcome.Status != DataStructures::PosTransactionStatusReverted) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return platform::Fail(Besteron::ErrPosPaymentFailed);
   }
-  SetPaymentStatus(kStatusSucceeded);
+  SetPaymentStatus(PaymentStatusSucceeded);
   auto& slip = sent.Slip;
   slip.PosTransactionInfo.BillNumber = request.BillNumber;
   slip.Normalize();

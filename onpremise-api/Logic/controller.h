@@ -1372,6 +1372,9 @@ class Controller {
   // is stored, closed and sent.
   IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
                                 const platform::ObjectId& employeeId);
+  // A payment line of an issued bill with the fields it copies from its payment type; the amounts are the
+  // caller's to fill.
+  static DataStructures::PaymentTypeOnBill PaymentLineOfType(const DataStructures::PaymentType& type);
 
   // The open bill an issued bill was made from: its archived copy, else the cloud's (issued_bill_queries.cpp).
   // Staff limited to their own bills are refused another's stored bill (ErrNoPermissionForViewBill); "no
@@ -1434,9 +1437,12 @@ class Controller {
   // -- sending, confirming and printing (issue_confirmation.cpp) --
 
   // Sends the stored bill to the cloud and marks it by the reply (see the marks table of the issuing
-  // design); starts the "issuedBill" push. A failed call never fails it; only a failed fiscal merge does.
+  // design); starts the "issuedBill" push unless `pushToRegisters` is off (a delivery order's bill: the
+  // other registers learn of it with the order). A failed call never fails it; only a failed fiscal merge
+  // does.
   platform::Result<void> handleIssuedBillConfirmation(const platform::Context& ctx,
-                                                      const DataStructures::IssuedBill& bill);
+                                                      const DataStructures::IssuedBill& bill,
+                                                      bool pushToRegisters = true);
   // The receipt, and a second one for a room charge or delivery note; each failure is reported and
   // answered with its fixed message ("Prišlo je do napake pri tiskanju računa" / "... drugega računa").
   platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
@@ -1798,6 +1804,8 @@ class Controller {
   void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const std::string& billUuid,
                                                const platform::Time& at, const platform::ObjectId& paymentTypeId,
                                                std::int64_t amount);
+  // Tells the other registers in the background that the bill's record of the type is gone.
+  void pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId);
   // Serialises this process's changes of process-payment records.
   std::mutex processPaymentsMu;
 
@@ -2051,6 +2059,10 @@ class Controller {
 
  private:
   void startWoltAcceptancePrint(const platform::Context& ctx, std::string woltId, std::string database);
+  // Both acceptances: the cloud call differs (with the pickup time, or self-delivered with the total time).
+  platform::Result<DataStructures::WoltOrderBill> acceptWoltOrder(const platform::Context& ctx,
+                                                                  const DataStructures::WoltAcceptOrder& accept,
+                                                                  bool selfDelivery);
   platform::Duration woltAcceptancePoll = std::chrono::seconds(1);
   platform::Duration woltAcceptanceDeadline = std::chrono::seconds(30);
 
@@ -2092,9 +2104,6 @@ class Controller {
   platform::Result<std::optional<CreatedIssuedProduct>> woltItemLine(
       const platform::Context& ctx, const std::string& database, const DataStructures::WoltOrderProducts& item,
       const platform::List<DataStructures::VATGroup>& vatGroups);
-  // Sends an issued delivery-order bill and marks it by the cloud's answer as every issued bill is; only a
-  // failure to store the cloud's fiscal data is returned.
-  platform::Result<void> sendWoltIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // ---- returnable packaging returns and the packaging bill (returnable_packaging.cpp) ----
   //

@@ -48,23 +48,6 @@ std::string customValue(const platform::Map<std::string>& data, const std::strin
   return it == data.end() ? std::string() : it->second;
 }
 
-// The fields every payment line copies from its payment type.
-PaymentTypeOnBill lineOfType(const PaymentType& type) {
-  PaymentTypeOnBill line;
-  line.PaymentTypeID = type.Id;
-  line.Name = type.Name;
-  line.UseCustomNumbering = type.UseCustomNumbering;
-  line.CustomNumberingKey = type.CustomNumberingKey;
-  line.TaxCertification = type.TaxCertification;
-  line.PaymentType = type.PaymentType;
-  line.TypeOfPayment = type.TypeOfPayment;
-  line.OwnConsumptionDifferentPrice = type.OwnConsumptionDifferentPrice;
-  line.OpenCashDrawer = type.OpenCashDrawer;
-  line.PosIntegration = type.PosIntegration;
-  line.DontIncludeInTurnover = type.DontIncludeInTurnover;
-  return line;
-}
-
 bool isCardServiceType(const PaymentType& type) {
   return type.MyCardsIntegration || type.IntegrationType == kCashless;
 }
@@ -96,6 +79,22 @@ Result<std::int64_t> frontEndTip(const platform::Map<std::string>& customData) {
 }
 
 }  // namespace
+
+PaymentTypeOnBill Controller::PaymentLineOfType(const PaymentType& type) {
+  PaymentTypeOnBill line;
+  line.PaymentTypeID = type.Id;
+  line.Name = type.Name;
+  line.UseCustomNumbering = type.UseCustomNumbering;
+  line.CustomNumberingKey = type.CustomNumberingKey;
+  line.TaxCertification = type.TaxCertification;
+  line.PaymentType = type.PaymentType;
+  line.TypeOfPayment = type.TypeOfPayment;
+  line.OwnConsumptionDifferentPrice = type.OwnConsumptionDifferentPrice;
+  line.OpenCashDrawer = type.OpenCashDrawer;
+  line.PosIntegration = type.PosIntegration;
+  line.DontIncludeInTurnover = type.DontIncludeInTurnover;
+  return line;
+}
 
 IssueOutcome Controller::CreateIssuedBill(const Context& outer, const std::string& billUuid,
                                           const platform::ObjectId& employeeId) {
@@ -241,13 +240,13 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
       if (!firstUuid) return fail(firstUuid.error());
       auto secondUuid = platform::NewUUID();
       if (!secondUuid) return fail(secondUuid.error());
-      PaymentTypeOnBill paidTip = lineOfType(type);
+      PaymentTypeOnBill paidTip = PaymentLineOfType(type);
       paidTip.IntegrationData = payment.IntegrationData;
       paidTip.CustomData = payment.CustomData;
       paidTip.TotalPrice = tip;
       paidTip.Hidden = true;
       paidTip.PaymentUuid = std::move(*firstUuid);
-      PaymentTypeOnBill tipOut = lineOfType(*automatic);
+      PaymentTypeOnBill tipOut = PaymentLineOfType(*automatic);
       tipOut.FiscalizationData = automatic->FiscalizationData;
       tipOut.CustomData = payment.CustomData;
       tipOut.TotalPrice = -tip;
@@ -257,7 +256,7 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
       lines.push_back(std::move(tipOut));
     }
 
-    PaymentTypeOnBill line = lineOfType(type);
+    PaymentTypeOnBill line = PaymentLineOfType(type);
     line.MyCardsIntegration = type.MyCardsIntegration;
     line.IntegrationType = type.IntegrationType;
     line.MyCardsConfig = type.MyCardsConfig;

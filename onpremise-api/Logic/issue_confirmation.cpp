@@ -49,7 +49,8 @@ bool cardServicePayment(const PaymentTypeOnBill& line) {
 
 }  // namespace
 
-Result<void> Controller::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill) {
+Result<void> Controller::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill,
+                                                      bool pushToRegisters) {
   auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
   const auto sent = grpc->SendIssuedBill(ctx, bill);
@@ -59,7 +60,7 @@ Result<void> Controller::handleIssuedBillConfirmation(const Context& outer, cons
   if (failed && !subsequent) CustomSentry::CaptureError(ctx, sent.Err);
 
   // The other registers learn of the bill whatever the register's sync switch says.
-  startTabPush(bill, "issuedBill");
+  if (pushToRegisters) startTabPush(bill, "issuedBill");
 
   // The marks and the fiscal merge go in one write: the issue waits for it under the sync lock. Only the
   // merge's failure is the caller's business; the resend round reads the unsent list, not this answer.

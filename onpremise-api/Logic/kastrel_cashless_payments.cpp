@@ -13,6 +13,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -35,20 +36,10 @@ using platform::Result;
 
 constexpr std::string_view kKind = "kastrel_cashless";
 constexpr std::string_view kCash = "CASH";
-constexpr std::string_view kPushEditType = "process_payment";
-constexpr std::string_view kNilIdHex = "000000000000000000000000";
 
-constexpr std::int64_t kStatusIdle = -1;
-constexpr std::int64_t kStatusStarted = 0;
-constexpr std::int64_t kStatusReversalStarted = 1;
-constexpr std::int64_t kStatusRefundInProgress = 2;
-constexpr std::int64_t kStatusSucceeded = 3;
-constexpr std::int64_t kStatusFailed = 4;
 
 constexpr std::int64_t kSlipPayment = 0;
 constexpr std::int64_t kSlipReversal = 1;
-
-DataStructures::PaymentInProgress idle() { return {kStatusIdle, std::string(kNilIdHex)}; }
 
 // Runs its function when the scope is left, whichever way.
 template <class F>
@@ -86,16 +77,6 @@ bool walletRefused(const Error& err) {
   return false;
 }
 
-std::shared_ptr<const TarnoEndpointAPI_gRPC::ProcessPaymentType> deleteMessage(const std::string& billUuid,
-                                                                             const ObjectId& paymentTypeId) {
-  auto m = std::make_shared<TarnoEndpointAPI_gRPC::ProcessPaymentType>();
-  m->set_type(0);
-  m->set_uuid(billUuid);
-  m->set_process_payment_id(paymentTypeId.Hex());
-  m->set_cash_register_id(std::string(kNilIdHex));
-  return m;
-}
-
 }  // namespace
 
 // The slip of `payment` when it is processed, to tell whether it holds a charge (a payment slip) or a
@@ -115,9 +96,9 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
                                                            const ObjectId& paymentTypeId, const std::string& rfid) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
-  SetPaymentInProgress({kStatusStarted, paymentTypeId.Hex()});
+  SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
   if (!mutexLock->GetConnectedStatus()) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(ErrNoConnection);
   }
 
@@ -129,7 +110,7 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
     std::string transactionId;
   } state;
   OnExit exitStep{[&] {
-    SetPaymentInProgress(idle());
+    SetPaymentInProgress(IdlePayment());
     if (state.succeeded || state.keep) return;
     if (state.charged) {
       auto reversed = ReverseKastrelCashless(ctx, state.deviceKey, state.transactionId, billUuid);
@@ -161,20 +142,20 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
   auto slip = processedSlip(*db, ctx, payment);
   if (!slip || (*slip && (*slip)->TypeOfSlip == kSlipPayment)) {
     state.keep = true;
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     if (!slip) return Fail(slip.error());
     return Fail(Error::WithDetail(ErrKastrelCashlessPaymentFailed, "already paid"));
   }
   // The wallet only takes money; giving it back is a refund of its own.
   if (payment.Amount < 0) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(ErrNegativeSaleNotEnabled);
   }
 
   const List<ProcessPayments> before = plain(*onBill);
   auto refused = [&](const Error& err) -> Result<void> {
     deleteUnprocessedPayments(ctx, billUuid, before);
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(err);
   };
   auto balances = GetKastrelCashlessBalances(ctx, settings->DeviceKey, rfid);
@@ -196,7 +177,7 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
     if (walletRefused(charge.error())) return refused(charge.error());
     // The charge may have been booked: the record and its key stay, so the retry books nothing twice.
     state.keep = true;
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(charge.error());
   }
   state.charged = true;
@@ -213,7 +194,7 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
       PaymentIntegrationData{std::string(kKind),
                              KastrelCashlessTransactionData{charge->TransactionId, valueType, amount}});
   if (!recorded) return Fail(recorded.error());
-  SetPaymentStatus(kStatusSucceeded);
+  SetPaymentStatus(PaymentStatusSucceeded);
   auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *slipUuid);
   if (!processed) return Fail(processed.error());
   state.succeeded = true;
@@ -224,9 +205,9 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
                                                             const ObjectId& paymentTypeId) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
-  SetPaymentInProgress({kStatusReversalStarted, paymentTypeId.Hex()});
+  SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   if (!mutexLock->GetConnectedStatus()) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(ErrNoConnection);
   }
 
@@ -237,7 +218,7 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
     bool keep = false;  // the record tells of a reversal: it stays
   } state;
   OnExit exitStep{[&] {
-    SetPaymentInProgress(idle());
+    SetPaymentInProgress(IdlePayment());
     if (state.succeeded || state.keep || !onIssuedBill) return;
     std::lock_guard lock(processPaymentsMu);
     (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
@@ -259,7 +240,7 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
   auto slip = processedSlip(*db, ctx, payment);
   if (!slip || (*slip && (*slip)->TypeOfSlip == kSlipReversal)) {
     state.keep = true;
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(slip ? ErrKastrelCashlessNotReversible : slip.error());
   }
   const KastrelCashlessTransactionData* charged = payment.GetKastrelCashlessTransactionData();
@@ -267,7 +248,7 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
 
   auto reversed = ReverseKastrelCashless(ctx, settings->DeviceKey, charged->TransactionId, billUuid);
   if (!reversed) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(reversed.error());
   }
   // The money went back: whatever the recording below meets, the record stays. A retry sends the same
@@ -289,7 +270,7 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
   if (!recorded) return Fail(recorded.error());
   auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *slipUuid);
   if (!processed) return Fail(processed.error());
-  SetPaymentStatus(kStatusSucceeded);
+  SetPaymentStatus(PaymentStatusSucceeded);
   state.succeeded = true;
   return {};
 }
@@ -299,9 +280,9 @@ Result<void> Controller::KastrelCashlessIntegrationRefund(const Context& outer, 
                                                           const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationRefund", kSpanType);
   const Context& ctx = span.Ctx();
-  SetPaymentInProgress({kStatusRefundInProgress, paymentTypeId.Hex()});
+  SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
   auto failed = [&](const Error& err) -> Result<void> {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(err);
   };
   if (!mutexLock->GetConnectedStatus()) return failed(ErrNoConnection);
@@ -343,7 +324,7 @@ Result<void> Controller::KastrelCashlessIntegrationRefund(const Context& outer, 
   if (!db->CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, funded->Balance.Amount, kSlipReversal})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
-  SetPaymentStatus(kStatusSucceeded);
+  SetPaymentStatus(PaymentStatusSucceeded);
   return {};
 }
 
@@ -435,7 +416,7 @@ Result<void> Controller::DeleteAllProcessPayments(const Context& outer, const st
       }
     }
   }
-  for (const auto& p : removed) startTabPush(deleteMessage(billUuid, p.PaymentTypeId), kPushEditType);
+  for (const auto& p : removed) pushProcessPaymentDeleted(billUuid, p.PaymentTypeId);
   if (!failure.Empty()) {
     CustomSentry::CaptureError(ctx, failure);
     return Fail(failure);

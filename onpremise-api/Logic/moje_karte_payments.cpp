@@ -13,6 +13,7 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -28,16 +29,9 @@ using platform::Result;
 
 namespace {
 
-constexpr std::int64_t kStatusIdle = -1;
-constexpr std::int64_t kStatusStarted = 0;
-constexpr std::int64_t kStatusRefundInProgress = 2;
-constexpr std::int64_t kStatusSucceeded = 3;
-constexpr std::int64_t kStatusFailed = 4;
 
 constexpr std::int64_t kSlipPayment = 0;
 constexpr std::int64_t kSlipReversal = 1;
-
-DataStructures::PaymentInProgress idle() { return {kStatusIdle, platform::ObjectId().Hex()}; }
 
 // The error of a card the scheme refused. Only a payment tells the customer that funds are short; for
 // money going back to the card that code means something went wrong at the scheme.
@@ -113,7 +107,7 @@ Result<void> Controller::MojeKarteIntegrationPayment(const Context& outer, const
                                                      const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
-  SetPaymentInProgress({kStatusStarted, paymentTypeId.Hex()});
+  SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
 
   auto removeRecord = [&] {
     std::lock_guard lock(processPaymentsMu);
@@ -152,7 +146,7 @@ Result<void> Controller::MojeKarteIntegrationPayment(const Context& outer, const
     auto refuse = [&](std::int64_t resultCode) {
       removeRecord();
       deleteUnprocessedPayments(ctx, billUuid, plain(found->All));
-      SetPaymentStatus(kStatusFailed);
+      SetPaymentStatus(PaymentStatusFailed);
       return Fail(refusal(resultCode, true));
     };
     if (*charged > *available) {
@@ -191,12 +185,12 @@ Result<void> Controller::MojeKarteIntegrationPayment(const Context& outer, const
       }
       return recorded;
     }
-    SetPaymentStatus(kStatusSucceeded);
+    SetPaymentStatus(PaymentStatusSucceeded);
     return {};
   }();
 
   if (!result && removeOnFailure) removeRecord();
-  SetPaymentInProgress(idle());
+  SetPaymentInProgress(IdlePayment());
   return result;
 }
 
@@ -205,7 +199,7 @@ Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, cons
                                                       const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
-  SetPaymentInProgress({kStatusRefundInProgress, paymentTypeId.Hex()});
+  SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
   auto issued = db->GetIssuedBillById(ctx, billUuid);
   const bool isIssued = issued || !issued.error().Is(InternalErrors::ErrNotFound);
@@ -237,7 +231,7 @@ Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, cons
     auto capture = SendReversalToMojeKarte(ctx, cardCode, found->Config, *number, *reference);
     if (!capture) return Fail(capture.error());
     if (capture->Result.Payment.ResultCode != kMojeKarteResultOk) {
-      SetPaymentStatus(kStatusFailed);
+      SetPaymentStatus(PaymentStatusFailed);
       return Fail(refusal(capture->Result.Payment.ResultCode, false));
     }
     reversed = true;
@@ -249,7 +243,7 @@ Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, cons
     if (!data) return Fail(data.error());
     auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *reference);
     if (!processed) return Fail(processed.error());
-    SetPaymentStatus(kStatusSucceeded);
+    SetPaymentStatus(PaymentStatusSucceeded);
     return {};
   }();
 
@@ -257,7 +251,7 @@ Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, cons
     std::lock_guard lock(processPaymentsMu);
     (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }
-  SetPaymentInProgress(idle());
+  SetPaymentInProgress(IdlePayment());
   return result;
 }
 
@@ -266,7 +260,7 @@ Result<void> Controller::MojeKarteIntegrationRefund(const Context& outer, const 
                                                     const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationRefund", kSpanType);
   const Context& ctx = span.Ctx();
-  SetPaymentInProgress({kStatusRefundInProgress, paymentTypeId.Hex()});
+  SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
   if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
   auto database = currentDatabase(ctx);
@@ -291,13 +285,13 @@ Result<void> Controller::MojeKarteIntegrationRefund(const Context& outer, const 
   auto capture = SendReversalToMojeKarte(ctx, cardCode, config, *number, *reference);
   if (!capture) return Fail(capture.error());
   if (capture->Result.Payment.ResultCode != kMojeKarteResultOk) {
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(refusal(capture->Result.Payment.ResultCode, false));
   }
   const std::int64_t cardBalance = balanceAfterReversal(*this, ctx, cardCode, *config);
   DataStructures::MojeKarteSlip slip{*reference, amount, cardBalance, kSlipReversal};
   if (!db->CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
-  SetPaymentStatus(kStatusSucceeded);
+  SetPaymentStatus(PaymentStatusSucceeded);
   if (!PrintMojeKarteSlip(ctx, *reference, true)) return Fail(InternalErrors::ErrPrintingFailed);
   return {};
 }

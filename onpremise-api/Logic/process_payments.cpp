@@ -12,6 +12,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -26,12 +27,6 @@ using platform::Context;
 using platform::Fail;
 using platform::List;
 using platform::Result;
-
-// The bill's payments as the front ends read them: a bill without any still answers an empty array.
-Result<List<ProcessPaymentsFrontend>> paymentsOnBill(Result<List<ProcessPaymentsFrontend>> payments) {
-  if (payments && payments->empty()) return List<ProcessPaymentsFrontend>::Empty();
-  return payments;
-}
 
 constexpr std::string_view kPushEditType = "process_payment";
 constexpr std::int64_t kProcessPaymentDelete = 0;
@@ -86,6 +81,10 @@ bool holds(const DataStructures::Employee& employee, std::int64_t code) {
 }
 
 }  // namespace
+
+void Controller::pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
+  startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
+}
 
 Result<List<DataStructures::PaymentType>> Controller::GetPaymentTypes(const Context& outer) {
   return inCatalogue(outer, "GetPaymentTypes", [&](const Context& ctx, const std::string& database) {
@@ -234,7 +233,7 @@ Result<List<ProcessPaymentsFrontend>> Controller::DeleteProcessPayment(const Con
                                                                                         const platform::Time& at) {
           createJournalOrderProcessPaymentDeleted(task, billUuid, at, paymentTypeId, amount);
         });
-        startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
+        pushProcessPaymentDeleted(billUuid, paymentTypeId);
         return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
   if (!result) std::printf("DeleteProcessPayment: %s\n", result.error().Message().c_str());

@@ -12,6 +12,7 @@
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -29,13 +30,6 @@ using platform::List;
 using platform::ObjectId;
 using platform::Result;
 
-constexpr std::int64_t kStatusIdle = -1;
-constexpr std::int64_t kStatusStarted = 0;
-constexpr std::int64_t kStatusReversalStarted = 1;
-constexpr std::int64_t kStatusRefundInProgress = 2;
-constexpr std::int64_t kStatusSucceeded = 3;
-constexpr std::int64_t kStatusFailed = 4;
-constexpr std::string_view kNilIdHex = "000000000000000000000000";
 constexpr std::string_view kPosNumbering = "pos_integration_numbering";
 constexpr std::string_view kTipKey = "tip_amount";
 // The cloud-driven terminal adds the tip to the charge itself; its refunds must leave it out.
@@ -55,12 +49,6 @@ class ExitStep {
  private:
   Step step_;
 };
-
-// The bill's records as the front ends read them: a bill without any still answers an empty array.
-Result<List<ProcessPaymentsFrontend>> paymentsOnBill(Result<List<ProcessPaymentsFrontend>> payments) {
-  if (payments && payments->empty()) return List<ProcessPaymentsFrontend>::Empty();
-  return payments;
-}
 
 const ProcessPayments* recordOf(const List<ProcessPayments>& payments, const ObjectId& paymentTypeId) {
   for (const auto& payment : payments) {
@@ -129,13 +117,13 @@ Result<void> reverseOnTerminal(Controller& c, DB::DB& db, const Context& ctx, co
   request.TransactionId = r.posData.PosProviderInfo.TransactionId;
 
   if (c.SendReversalToPos(ctx, r.posData.PosProviderInfo.TransactionId, request, r.record.PaymentUuid)) {
-    c.SetPaymentStatus(kStatusSucceeded);
+    c.SetPaymentStatus(PaymentStatusSucceeded);
     auto marked = db.UpdateProcessPaymentProcessedStatus(ctx, r.paymentTypeId, r.billUuid, request.Uuid);
     if (!marked) return Fail(marked.error());
     return {};
   }
 
-  c.SetPaymentStatus(kStatusRefundInProgress);
+  c.SetPaymentStatus(PaymentStatusRefundInProgress);
   request.Amount -= r.refundDeduction;
   auto refunded = c.SendSaleRefundToPos(ctx, request);
   if (!refunded.Err.Empty()) {
@@ -145,12 +133,12 @@ Result<void> reverseOnTerminal(Controller& c, DB::DB& db, const Context& ctx, co
       auto stored = db.UpdateProcessPaymentPosData(ctx, r.paymentTypeId, r.billUuid, request.Uuid, *refunded.Data);
       if (!stored) return Fail(stored.error());
     }
-    c.SetPaymentStatus(kStatusFailed);
+    c.SetPaymentStatus(PaymentStatusFailed);
     return Fail(refunded.Err);
   }
   auto marked = db.UpdateProcessPaymentProcessedStatus(ctx, r.paymentTypeId, r.billUuid, request.Uuid);
   if (!marked) return Fail(marked.error());
-  c.SetPaymentStatus(kStatusSucceeded);
+  c.SetPaymentStatus(PaymentStatusSucceeded);
   return {};
 }
 
@@ -209,7 +197,7 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
     request.Amount = refund ? -amount : amount;
     request.BillNumber = *number;
     request.Timestamp = now();
-    SetPaymentInProgress({kStatusStarted, paymentTypeId.Hex()});
+    SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
 
     Result<PosPaymentData> charged = Fail(Besteron::ErrPosPaymentFailed);
     if (refund) {
@@ -230,13 +218,13 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
       List<ProcessPayments> before;
       for (const auto& payment : *payments) before.push_back(payment.ProcessPayments);
       deleteUnprocessedPayments(ctx, billUuid, before);
-      SetPaymentStatus(kStatusFailed);
+      SetPaymentStatus(PaymentStatusFailed);
       return Fail(charged.error());
     }
 
     auto recorded = recordCharge(*db, ctx, billUuid, paymentTypeId, request.Uuid, *charged);
     if (recorded) {
-      SetPaymentStatus(kStatusSucceeded);
+      SetPaymentStatus(PaymentStatusSucceeded);
       return {};
     }
     CustomSentry::CaptureError(ctx, platform::Error::Wrap(recorded.error(), "recording an accepted card payment"));
@@ -244,7 +232,7 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
     // the money from the card again); like a charge whose reversal fails, it is kept as a record.
     bool givenBack = false;
     if (!refund) {
-      SetPaymentStatus(kStatusReversalStarted);
+      SetPaymentStatus(PaymentStatusReversalStarted);
       auto reversalUuid = platform::NewUUID();
       if (reversalUuid) {
         CardPaymentRequest reversal = request;
@@ -270,10 +258,10 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
             ctx, platform::Error::Wrap(stored.error(), "an accepted card payment is neither recorded nor reversed"));
       }
     }
-    SetPaymentStatus(kStatusFailed);
+    SetPaymentStatus(PaymentStatusFailed);
     return Fail(recorded.error());
   });
-  SetPaymentInProgress({kStatusIdle, std::string(kNilIdHex)});
+  SetPaymentInProgress(IdlePayment());
   if (!result && removeOnFailure) {
     std::lock_guard lock(processPaymentsMu);
     (void)db->DeleteProcessPayment(outer, paymentTypeId, billUuid);
@@ -283,8 +271,8 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
 
 Result<void> Controller::PosReversalPayment(const Context& outer, const std::string& billUuid,
                                             const ObjectId& paymentTypeId) {
-  SetPaymentInProgress({kStatusReversalStarted, paymentTypeId.Hex()});
-  ExitStep idle([this] { SetPaymentInProgress({kStatusIdle, std::string(kNilIdHex)}); });
+  SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
+  ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   return inCatalogue(outer, "PosReversalPayment", [&](const Context& ctx, const std::string& database) -> Result<void> {
     auto cashRegister = db->GetCashRegister(ctx, database);
     if (!cashRegister) return Fail(cashRegister.error());
@@ -309,8 +297,8 @@ Result<void> Controller::PosReversalPayment(const Context& outer, const std::str
 
 Result<void> Controller::PosReversalPaymentOnIssuedBill(const Context& outer, const std::string& billUuid,
                                                         const ObjectId& paymentTypeId) {
-  SetPaymentInProgress({kStatusReversalStarted, paymentTypeId.Hex()});
-  ExitStep idle([this] { SetPaymentInProgress({kStatusIdle, std::string(kNilIdHex)}); });
+  SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
+  ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   return inCatalogue(outer, "PosReversalPaymentOnIssuedBill",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
                        auto payments = db->GetProcessPaymentsByUuid(ctx, billUuid);
@@ -340,7 +328,7 @@ Result<void> Controller::PosReversalPaymentOnIssuedBill(const Context& outer, co
 
 Result<List<ProcessPaymentsFrontend>> Controller::CreateProcessPaymentsFromIssuedBill(const Context& outer,
                                                                                        const std::string& billUuid) {
-  ExitStep idle([this] { SetPaymentInProgress({kStatusIdle, std::string(kNilIdHex)}); });
+  ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   auto span = platform::tracing::StartSpan(outer, "CreateProcessPaymentsFromIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto issued = db->GetIssuedBillById(ctx, billUuid);

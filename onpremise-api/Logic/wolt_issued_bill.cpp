@@ -50,8 +50,6 @@ constexpr std::int64_t kOnePiece = 100;            // line quantity of one piece
 constexpr std::string_view kDeliveryDiscount = "type_discount_delivery";
 
 // Reply codes of the cloud that still ask for a subsequent submission to the tax authority.
-constexpr std::int64_t kReplySubsequentSend = 2;
-constexpr std::int64_t kReplySubsequentSendOnly = 3;
 
 std::int64_t fit(Wide v) {
   constexpr Wide lo = std::numeric_limits<std::int64_t>::min();
@@ -80,19 +78,19 @@ std::int64_t netOf(std::int64_t gross, std::int64_t rate) {
 
 std::int64_t moneyOf(std::int64_t minorUnits) { return fit(Wide{minorUnits} * kMinorUnitToMoney); }
 
-PaymentTypeOnBill paymentLineOf(const PaymentType& type) {
-  PaymentTypeOnBill line;
-  line.PaymentTypeID = type.Id;
-  line.Name = type.Name;
-  line.UseCustomNumbering = type.UseCustomNumbering;
-  line.CustomNumberingKey = type.CustomNumberingKey;
-  line.TaxCertification = type.TaxCertification;
-  line.PaymentType = type.PaymentType;
-  line.TypeOfPayment = type.TypeOfPayment;
-  line.OwnConsumptionDifferentPrice = type.OwnConsumptionDifferentPrice;
-  line.OpenCashDrawer = type.OpenCashDrawer;
-  line.PosIntegration = type.PosIntegration;
-  line.DontIncludeInTurnover = type.DontIncludeInTurnover;
+// A new line of the catalogue product, under its own uuid; quantities, prices and VAT are the caller's.
+IssuedProduct catalogueLine(const DataStructures::Product& product, const platform::ObjectId& productId,
+                            std::string uuid) {
+  IssuedProduct line;
+  line.ProductId = productId;
+  line.ProductUUId = std::move(uuid);
+  line.ProductCode = product.ProductCode;
+  line.Name = product.Name;
+  line.ProductCategory = product.ProductCategory;
+  line.AdditionalOptions = product.AdditionalOptions;
+  line.Ingredient = product.Ingredients;
+  line.AdditionalProductOptions = product.AdditionalProductOptions;
+  line.ExternalId = product.ExternalId;
   return line;
 }
 
@@ -219,18 +217,9 @@ Result<platform::List<IssuedProduct>> Controller::JoinWoltProducts(const Context
         kept->Quantity = fit(Wide{kept->Quantity} + quantity);
         continue;
       }
-      IssuedProduct line;
       auto uuid = platform::NewUUID();
       if (!uuid) return Fail(uuid.error());
-      line.ProductId = option.ProductId;
-      line.ProductUUId = std::move(*uuid);
-      line.ProductCode = product->ProductCode;
-      line.Name = product->Name;
-      line.ProductCategory = product->ProductCategory;
-      line.AdditionalOptions = product->AdditionalOptions;
-      line.Ingredient = product->Ingredients;
-      line.AdditionalProductOptions = product->AdditionalProductOptions;
-      line.ExternalId = product->ExternalId;
+      IssuedProduct line = catalogueLine(*product, option.ProductId, std::move(*uuid));
       line.VATGroup = {.Id = product->VATGroup.Id, .Name = product->VATGroup.Name,
                        .Percentage = product->VATGroup.Percentage, .TaxAmount = 0};
       const std::int64_t optionRate = platformRate(option.WoltMetadataOption.VatPercentage);
@@ -286,16 +275,7 @@ Result<platform::List<IssuedProduct>> Controller::JoinWoltProducts(const Context
     if (!product) return Fail(product.error());
     auto uuid = platform::NewUUID();
     if (!uuid) return Fail(uuid.error());
-    IssuedProduct line;
-    line.ProductId = product->Id;
-    line.ProductUUId = std::move(*uuid);
-    line.ProductCode = product->ProductCode;
-    line.Name = product->Name;
-    line.ProductCategory = product->ProductCategory;
-    line.AdditionalOptions = product->AdditionalOptions;
-    line.Ingredient = product->Ingredients;
-    line.AdditionalProductOptions = product->AdditionalProductOptions;
-    line.ExternalId = product->ExternalId;
+    IssuedProduct line = catalogueLine(*product, product->Id, std::move(*uuid));
     line.Quantity = kOnePiece;
     line.VATGroup = {.Id = product->VATGroup.Id, .Name = std::to_string(rate), .Percentage = rate,
                      .TaxAmount = fit(Wide{gross} - net)};
@@ -343,24 +323,6 @@ Result<std::optional<CreatedIssuedProduct>> Controller::woltItemLine(
   return std::optional<CreatedIssuedProduct>(std::move(*created));
 }
 
-Result<void> Controller::sendWoltIssuedBill(const Context& ctx, const IssuedBill& bill) {
-  // The rules of every issued bill's confirmation; the other registers learn of this one with the order
-  // itself, so the bill is not pushed to them.
-  const auto sent = grpc->SendIssuedBill(ctx, bill);
-  const bool failed = !sent.Err.Empty();
-  const std::int64_t code = sent.Confirmation.Error;
-  const bool subsequent = code == kReplySubsequentSend || code == kReplySubsequentSendOnly;
-  if (failed && !subsequent) CustomSentry::CaptureError(ctx, sent.Err);
-  std::optional<platform::Map<std::string>> fiscal;
-  if (!failed && !bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
-    fiscal = sent.Confirmation.FiscalizationData;
-  }
-  auto marked = db->MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
-                                               !failed || code == kReplySubsequentSend, fiscal);
-  if (!marked && fiscal) return Fail(marked.error());
-  return {};
-}
-
 Result<WoltOrderBill> Controller::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId,
                                                        const platform::ObjectId& employeeId) {
   return CreateWoltIssuedBill(ctx, woltId, employeeId);
@@ -390,7 +352,7 @@ Result<WoltOrderBill> Controller::CreateWoltIssuedBill(const Context& outer, con
     auto ready = grpc->MarkWoltOrderAsReady(ctx, woltId);
     if (!ready) return ready;
     if (!earlier->SendToCloud) {
-      if (auto sent = sendWoltIssuedBill(ctx, *earlier); !sent) return Fail(sent.error());
+      if (auto sent = handleIssuedBillConfirmation(ctx, *earlier, false); !sent) return Fail(sent.error());
     }
     return ready;
   }
@@ -425,7 +387,7 @@ Result<WoltOrderBill> Controller::CreateWoltIssuedBill(const Context& outer, con
       paidInCash(order->WoltMetadataOrderBill) ? settings->CashPaymentTypeId : settings->WoltPaymentTypeId;
   auto paymentType = db->GetPaymentTypeById(ctx, database, paymentTypeId);
   if (!paymentType) return Fail(paymentType.error());
-  PaymentTypeOnBill payment = paymentLineOf(*paymentType);
+  PaymentTypeOnBill payment = PaymentLineOfType(*paymentType);
   payment.TotalPrice = fit(total);
   auto paymentUuid = platform::NewUUID();
   if (!paymentUuid) return Fail(paymentUuid.error());
@@ -491,7 +453,7 @@ Result<WoltOrderBill> Controller::CreateWoltIssuedBill(const Context& outer, con
 
   auto ready = grpc->MarkWoltOrderAsReady(ctx, woltId);
   if (!ready) return ready;
-  if (auto sent = sendWoltIssuedBill(ctx, bill); !sent) return Fail(sent.error());
+  if (auto sent = handleIssuedBillConfirmation(ctx, bill, false); !sent) return Fail(sent.error());
   if (auto printed = PrintPrintoutBill(ctx, bill.UUId, false, false, false); !printed) {
     CustomSentry::CaptureError(ctx, printed.error());
     return Fail(InternalErrors::ErrPrintingFailed);

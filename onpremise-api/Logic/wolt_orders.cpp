@@ -41,32 +41,26 @@ Result<List<WoltOrderBill>> Controller::GetWoltOrderBills(const Context& ctx) {
   return db->GetWoltOrderBills(span.Ctx());
 }
 
-Result<WoltOrderBill> Controller::AcceptWoltOrder(const Context& outer, const DataStructures::WoltAcceptOrder& accept) {
-  auto span = StartSpan(outer, "AcceptWoltOrder", kSpanType);
-  const Context& ctx = span.Ctx();
-  auto stored = db->GetWoltOrderBillByWoltId(ctx, accept.WoltId);
-  if (!stored) return Fail(stored.error());
-  auto database = currentDatabase(ctx);
-  if (!database) return Fail(database.error());
-  DataStructures::WoltAcceptOrder request = accept;
-  request.WoltId = stored->WoltId;
-  auto answered = grpc->AcceptWoltOrder(ctx, request);
-  if (!answered) return Fail(answered.error());
-  startWoltAcceptancePrint(ctx, answered->WoltId, std::move(*database));
-  return stored;
+Result<WoltOrderBill> Controller::AcceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept) {
+  auto span = StartSpan(ctx, "AcceptWoltOrder", kSpanType);
+  return acceptWoltOrder(span.Ctx(), accept, false);
 }
 
-Result<WoltOrderBill> Controller::AcceptWoltOrderSelfDelivery(const Context& outer,
+Result<WoltOrderBill> Controller::AcceptWoltOrderSelfDelivery(const Context& ctx,
                                                               const DataStructures::WoltAcceptOrder& accept) {
-  auto span = StartSpan(outer, "AcceptWoltOrderSelfDelivery", kSpanType);
-  const Context& ctx = span.Ctx();
+  auto span = StartSpan(ctx, "AcceptWoltOrderSelfDelivery", kSpanType);
+  return acceptWoltOrder(span.Ctx(), accept, true);
+}
+
+Result<WoltOrderBill> Controller::acceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept,
+                                                  bool selfDelivery) {
   auto stored = db->GetWoltOrderBillByWoltId(ctx, accept.WoltId);
   if (!stored) return Fail(stored.error());
   auto database = currentDatabase(ctx);
   if (!database) return Fail(database.error());
   DataStructures::WoltAcceptOrder request = accept;
   request.WoltId = stored->WoltId;
-  auto answered = grpc->AcceptWoltOrderSelfDelivery(ctx, request);
+  auto answered = selfDelivery ? grpc->AcceptWoltOrderSelfDelivery(ctx, request) : grpc->AcceptWoltOrder(ctx, request);
   if (!answered) return Fail(answered.error());
   startWoltAcceptancePrint(ctx, answered->WoltId, std::move(*database));
   return stored;
