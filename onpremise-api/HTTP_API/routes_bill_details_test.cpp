@@ -80,5 +80,29 @@ TEST_F(BillDetailsRoutesTest, FailuresAnswer500WithTheErrorText) {
   EXPECT_EQ(down.body, R"({"error":"Prišlo je do napake pri tiskanju računa"})");
 }
 
+// The empty segment of "/bills//details/print" reaches the route (no 404, no redirect) and is refused there
+// before the bill is read or anything prints; a trailing slash after it is redirected to the route.
+TEST_F(BillDetailsRoutesTest, AnEmptyBillUuidIsRefusedBeforeAnythingPrints) {
+  const std::string refused = R"({"error":"bill_uuid required"})";
+  struct Case {
+    std::string path;
+    unsigned status;
+    std::string body;
+    std::string location;
+  } cases[] = {
+      {"/bills//details/print", 400, refused, ""},
+      {"/bills//details/print_ingredients", 400, refused, ""},
+      {"/bills//details/print/", 307, "", std::string(kAPIPath) + "/bills//details/print"},
+      {"/bills//details/print_ingredients/", 307, "", std::string(kAPIPath) + "/bills//details/print_ingredients"},
+  };
+  for (const auto& c : cases) {
+    auto reply = post(c.path);
+    EXPECT_EQ(reply.status, c.status) << c.path;
+    EXPECT_EQ(reply.body, c.body) << c.path;
+    EXPECT_EQ(reply.location, c.location) << c.path;
+  }
+  EXPECT_EQ(printer_->CallCount(), 0u);
+}
+
 }  // namespace
 }  // namespace HTTP_API

@@ -200,10 +200,11 @@ RouteGroup Controller::billsRoutes() {
               Route{http::verb::post, "/print_bill_again/:table_id/:bill_id", locked(),
                     call(printBillAgain, tableMissing, Text{"table_id"}, Text{"bill_id"})},
               Route{http::verb::post, "/print/declined/:uuid", locked(), call(printDeclined, {422}, Text{"uuid"})},
+              // An empty bill uuid ("/bills//details/print") is refused before anything is read or printed.
               Route{http::verb::post, "/:bill_uuid/details/print", locked(),
-                    call(&L::PrintBillDetails, {500}, Text{"bill_uuid"})},
+                    call(&L::PrintBillDetails, {500}, Text{"bill_uuid", "bill_uuid required"})},
               Route{http::verb::post, "/:bill_uuid/details/print_ingredients", locked(),
-                    call(&L::PrintBillDetailsHeaderAndIngredients, {500}, Text{"bill_uuid"})},
+                    call(&L::PrintBillDetailsHeaderAndIngredients, {500}, Text{"bill_uuid", "bill_uuid required"})},
               Route{http::verb::delete_, "/delete_bill/:bill_uuid/:employee_id", locked(),
                     call(deleteBill, {422}, Text{"bill_uuid"}, Id{"employee_id"})},
               Route{http::verb::put, "/close_bill/:bill_uuid/:employee_id", locked(),
