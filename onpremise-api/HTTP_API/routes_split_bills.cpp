@@ -32,7 +32,7 @@ RouteGroup Controller::splitBillsRoutes() {
           {},
           {
               Route{http::verb::post, "/:table_id", locked(),
-                    call(storeSplit, {500, {{InternalErrors::ErrNoPermissionEditTable, 422}}}, Id{"table_id"},
+                    call(storeSplit, {500}, Id{"table_id"},
                          Bills{Payload::Spaces})},
               Route{http::verb::get, "/:table_id", locked(), call(&L::CreateBillWithoutSaving, {422}, Id{"table_id"})},
               Route{http::verb::post, "/:table_id/merge_bills", locked(),

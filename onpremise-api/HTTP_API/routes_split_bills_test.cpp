@@ -227,7 +227,7 @@ TEST_F(SplitRoutesTest, OnlyStaffWhoMayEditTheTableSplitItAndBillsLandOnIt) {
   OrderBill moved = bors;
   moved.Products[0].Quantity = 300;
   auto reply = Split(kTable2, {moved});
-  EXPECT_EQ(reply.status, 422u);
+  EXPECT_EQ(reply.status, 500u);
   EXPECT_EQ(reply.body, R"({"error":"user does not have permissions to edit this table"})");
   EXPECT_EQ(Stored(bors.UUId), bors);
 
@@ -243,6 +243,47 @@ TEST_F(SplitRoutesTest, OnlyStaffWhoMayEditTheTableSplitItAndBillsLandOnIt) {
   // A body that is no list changes nothing.
   reply = Call(http::verb::post, "/split_bills/" + kTable2.Hex(), R"({"uuid":"x"})", kBor);
   EXPECT_EQ(reply.status, 400u);
+  EXPECT_EQ(BillsOn(kTable2).size(), 1u);
+}
+
+// Each split route answers its own status for a failure of its operation: storing a split refused for any
+// reason is 500, preparing a bill for a table that is nowhere is 422; inputs that do not parse are 400 on
+// all three. Nothing is stored by a refused request.
+TEST_F(SplitRoutesTest, FailuresAnswerTheStatusOfTheirRoute) {
+  const OrderBill bors = Stored(OpenBillOn(kTable2, {kBeer}, kBor));
+  OrderBill changed = bors;
+  changed.Products[0].Quantity = 300;
+  const std::string split = platform::json::Encode(platform::List<OrderBill>{changed}).value();
+  const std::string badId = R"({"error":"the provided hex string is not a valid ObjectID"})";
+  const std::string cannotEdit = R"({"error":"user does not have permissions to edit this table"})";
+  const platform::ObjectId stranger = Id("0000000000000000000000e9");  // no such employee
+  struct Case {
+    http::verb method;
+    std::string path;
+    std::string body;
+    platform::ObjectId as;
+    unsigned status;
+    std::string answer;  // empty: any error object
+  } cases[] = {
+      {http::verb::post, "/split_bills/" + kTable2.Hex(), split, kAna, 500, cannotEdit},
+      {http::verb::post, "/split_bills/" + kTable2.Hex(), split, stranger, 500, cannotEdit},
+      {http::verb::post, "/split_bills/abc", split, kBor, 400, badId},
+      {http::verb::post, "/split_bills/" + kTable2.Hex(), R"({"uuid":"x"})", kBor, 400, ""},
+      {http::verb::get, "/split_bills/" + kNowhere.Hex(), "", kAna, 422, R"({"error":"poslana miza ne obstaja"})"},
+      {http::verb::get, "/split_bills/abc", "", kAna, 400, badId},
+      {http::verb::post, "/split_bills/abc/merge_bills", split, kAna, 400, badId},
+      {http::verb::post, "/split_bills/" + kTable2.Hex() + "/merge_bills", "{", kAna, 400, ""},
+  };
+  for (const auto& c : cases) {
+    auto reply = Call(c.method, c.path, c.body, c.as);
+    EXPECT_EQ(reply.status, c.status) << c.path << " " << c.body;
+    if (c.answer.empty()) {
+      EXPECT_EQ(reply.body.rfind(R"({"error":")", 0), 0u) << c.path << ": " << reply.body;
+    } else {
+      EXPECT_EQ(reply.body, c.answer) << c.path;
+    }
+  }
+  EXPECT_EQ(Stored(bors.UUId), bors);
   EXPECT_EQ(BillsOn(kTable2).size(), 1u);
 }
 
