@@ -165,12 +165,14 @@ platform::Result<Controller::CommandResult> Controller::issueBill(const platform
   return CommandResult{};
 }
 
-platform::Result<Controller::CommandResult> Controller::refreshAll(const platform::Context& ctx) {
+platform::Result<Controller::CommandResult> Controller::refreshAll(const platform::Context& ctx,
+                                                                   const std::string& /*payload*/) {
   if (auto hooks = hooks_.load(); hooks && hooks->syncWithCloud) (void)hooks->syncWithCloud(ctx, false);
   return CommandResult{};
 }
 
-platform::Result<Controller::CommandResult> Controller::updateDataOnCashRegister(const platform::Context& ctx) {
+platform::Result<Controller::CommandResult> Controller::updateDataOnCashRegister(const platform::Context& ctx,
+                                                                                 const std::string& /*payload*/) {
   auto failed = RefreshDatabase(ctx);
   if (!failed) return platform::Fail(failed.error());
   failed->MarkFilled();

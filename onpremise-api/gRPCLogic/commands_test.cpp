@@ -6,8 +6,12 @@
 
 #include <atomic>
 
+#include <functional>
+
+#include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
+#include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace gRPCLogic {
@@ -338,6 +342,100 @@ TEST_F(CommandsTest, CommandsAreAnsweredInTheirOrderAndWithoutAHubWithoutNotices
   EXPECT_EQ(b->commandid(), "");
   EXPECT_TRUE(db_->GetBillById(ctx_, "b8").error().Is(InternalErrors::ErrNotFound));
   EXPECT_TRUE(Notices().empty());
+}
+
+// The text a JSON payload's decoder gives for `payload`.
+template <class T>
+std::string decodeError(const std::string& payload) {
+  auto decoded = platform::json::Decode<T>(payload);
+  EXPECT_FALSE(decoded) << payload;
+  return decoded ? std::string() : decoded.error().Message();
+}
+
+class FailedCommandsTest : public FaultyStoreLinkTest {
+ protected:
+  void SetUp() override {
+    FaultyStoreLinkTest::SetUp();
+    Connect();
+    exchange_ = OpenStream();
+    ASSERT_NE(exchange_, nullptr);
+  }
+
+  std::shared_ptr<fake_cloud::FakeExchange> exchange_;
+};
+
+// Whatever step a command fails at (its payload, a conversion, the store, a lock), the cloud is told
+// why: the answer carries the failure's text, no data, and the hub hears nothing.
+TEST_F(FailedCommandsTest, AFailedCommandAnswersItsErrorText) {
+  const std::string notAMessage = "\xff not a message";
+  const std::string invalidId = platform::ErrInvalidObjectIdHex.Message();
+  const std::string damaged = FaultyStore::kFault.Message();
+
+  DataStructures::OpenTable table;
+  table.TableId = kTable;
+  table.LastEditTimestamp = At("2024-06-15T10:00:00Z");
+  pb::ProcessPaymentType payment;
+  payment.set_type(1);
+  payment.set_process_payment_id("not an id");
+  pb::TimeEvent event;
+  event.set_uuid("te-1");
+  event.set_employee_id("nobody");
+  pb::Buyer buyer;
+  buyer.set_id(Id("0000000000000000000000d7").Hex());
+  buyer.set_predefined_discount_id("");  // a buyer without a discount carries the zero id
+  pb::UpdateIssuedBillInvoiceNoteData note;
+  note.set_issued_bill_uuid("missing");
+
+  struct Case {
+    int type;
+    std::string payload;
+    std::string wantError;
+    std::function<void()> fault = [] {};
+    std::function<void()> undo = [] {};
+  };
+  const Case cases[] = {
+      {pb::UpdateTab, "{not json", decodeError<DataStructures::OrderBill>("{not json")},
+      {pb::DeleteTab, "b1", damaged, [&] { store_->FailBillDelete("b1"); }},
+      {pb::UpdateTable, json(table), damaged, [&] { store_->FailTableRead(kTable); }},
+      {pb::DeleteTable, "table-7", invalidId},
+      {pb::IssueBill, "[1]", decodeError<DataStructures::IssuedBill>("[1]")},
+      {pb::UpdateDataOnCashRegister, "", InternalErrors::ErrAlreadyInProgress.Message(),
+       [&] { ASSERT_TRUE(status_->LockRefreshDatabase()); }, [&] { status_->UnlockRefreshDatabase(); }},
+      {pb::Print, notAMessage, "Print: the payload is no PrintRequest message"},
+      {pb::ProcessPayment, payment.SerializeAsString(), invalidId},
+      {pb::RequestEorForUuids, "si-1", decodeError<platform::List<std::string>>("si-1")},
+      {pb::RequestBillDataByIdentifier, "pp1-bl1-7", damaged, [&] { store_->FailIssuedBillsRead("PP1-BL1-7"); }},
+      {pb::LogEmployeeTimeEvent, event.SerializeAsString(), invalidId},
+      {pb::DeleteEmployeeTimeEvent, "te-1", InternalErrors::ErrNotFound.Message()},
+      {pb::WoltOrderCreated, notAMessage, "WoltOrderCreated: the payload is no WoltOrderBill message"},
+      {pb::WoltOrderUpdated, notAMessage, "WoltOrderUpdated: the payload is no WoltOrderBill message"},
+      {pb::UpdateBuyer, buyer.SerializeAsString(), invalidId},
+      {pb::UpdateDepositSpecification, notAMessage,
+       "UpdateDepositSpecification: the payload is no DepositSpecification message"},
+      {pb::UpdateIssuedBillInvoiceNote, note.SerializeAsString(), InternalErrors::ErrNotFound.Message()},
+  };
+  ASSERT_TRUE(db_->CreateBill(ctx_, bill("b1", "2024-06-15T10:00:00Z", {})));
+  for (const auto& c : cases) {
+    c.fault();
+    auto answer = Command(*exchange_, c.type, c.payload, "failing-" + std::to_string(c.type));
+    c.undo();
+    store_->Reset();
+    ASSERT_TRUE(answer) << "no answer to " << c.type;
+    EXPECT_EQ(answer->commandid(), "failing-" + std::to_string(c.type));
+    EXPECT_EQ(answer->error(), c.wantError) << c.type;
+    EXPECT_EQ(answer->responsedata(), "") << c.type;
+  }
+  EXPECT_TRUE(db_->GetBillById(ctx_, "b1")) << "a failed removal removed nothing";
+  EXPECT_TRUE(Notices().empty());
+
+  // The same removal of a time event that is stored succeeds, and answers no error.
+  const platform::ObjectId employee = Id("0000000000000000000000e1");
+  ASSERT_TRUE(db_->UpdateEmployeeTimeEvent(
+      ctx_, DataStructures::TimeEvent{"te-1", At("2024-06-15T10:00:00Z"), 1, employee, At("2024-06-15T10:00:00Z")}));
+  auto answer = Command(*exchange_, pb::DeleteEmployeeTimeEvent, "te-1");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->error(), "");
+  EXPECT_EQ(Notices(), std::vector<std::string>{"employee_time_changed " + employee.Hex()});
 }
 
 }  // namespace

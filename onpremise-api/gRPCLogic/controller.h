@@ -511,6 +511,10 @@ class Controller final : public Seams::CloudLink {
   platform::Context newStreamStopSignal();
 
   // ---- commands (dispatch.cpp, bill_commands.cpp) ----
+  //
+  // Every handler takes the command's context and payload and returns its answer data and notice, or
+  // its failure, whose text the answer carries; a step that the command may skip on purpose (a hook not
+  // wired, a lookup whose miss is no failure) is a success.
 
   // Handles one command and answers it on `stream`.
   void handleReceivedData(const pb::CommandRequest& command, Tarno_gRPC::ExchangeDataStream& stream);
@@ -520,13 +524,13 @@ class Controller final : public Seams::CloudLink {
   platform::Result<CommandResult> updateTable(const platform::Context& ctx, const std::string& payload);
   platform::Result<CommandResult> deleteTable(const platform::Context& ctx, const std::string& payload);
   platform::Result<CommandResult> issueBill(const platform::Context& ctx, const std::string& payload);
-  platform::Result<CommandResult> refreshAll(const platform::Context& ctx);
-  platform::Result<CommandResult> updateDataOnCashRegister(const platform::Context& ctx);
+  // These two read no payload; they take it to share the handlers' shape.
+  platform::Result<CommandResult> refreshAll(const platform::Context& ctx, const std::string& payload);
+  platform::Result<CommandResult> updateDataOnCashRegister(const platform::Context& ctx, const std::string& payload);
   platform::Result<CommandResult> processPayment(const platform::Context& ctx, const std::string& payload);
   // ---- print, lookup and record commands ----
   //
-  // (print_command.cpp, record_commands.cpp) Each ends at its first failure, without a notice; the
-  // dispatch answers those failures with an empty error, except handleUpdateIssuedBillInvoiceNote's.
+  // (print_command.cpp, record_commands.cpp) Each ends at its first failure, without a notice.
   // Payloads that do not decode are reported here; store and converter failures by their own code.
 
   // Prints a job relayed by the cloud on a printer of this installation, at most once per job uuid (the
@@ -547,7 +551,6 @@ class Controller final : public Seams::CloudLink {
   // Stores the buyer and puts it on the open bills; sends its own notice "refreshAll" with an empty id.
   platform::Result<CommandResult> updateBuyer(const platform::Context& ctx, const std::string& payload);
   platform::Result<CommandResult> updateDepositSpecification(const platform::Context& ctx, const std::string& payload);
-  // Its failure (a payload that does not decode, reported; a store failure) is the answer's error.
   platform::Result<CommandResult> handleUpdateIssuedBillInvoiceNote(const platform::Context& ctx,
                                                                     const std::string& payload);
 

@@ -1,5 +1,6 @@
 // The frame around every command of the stream: its own 30-s context, the dispatch on its type, the
-// notice of a command that succeeded, and the answer, which every command gets whatever happened.
+// notice of a command that succeeded, and the answer, which every command gets whatever happened: a
+// failed command answers its error's text, so the cloud learns why it did not take.
 #include <chrono>
 #include <string>
 #include <utility>
@@ -50,56 +51,39 @@ void Controller::handleReceivedData(const pb::CommandRequest& command, Tarno_gRP
 
 platform::Result<Controller::CommandResult> Controller::dispatch(const platform::Context& ctx,
                                                                 const pb::CommandRequest& command) {
-  const std::string& payload = command.commanddata();
-  // A failed command as one that did nothing: no data, no notice, no error.
-  auto quietly = [](platform::Result<CommandResult> result) -> platform::Result<CommandResult> {
-    if (!result) return CommandResult{};
-    return result;
+  // One row per handled type, every handler of one shape: what a handler returns is what the answer
+  // carries, its failure's text included, with no row able to turn a failure into a quiet success.
+  using Handler = platform::Result<CommandResult> (Controller::*)(const platform::Context&, const std::string&);
+  struct Row {
+    pb::CommandType type;
+    Handler handler;
   };
-  switch (command.commandtype()) {
-    case pb::UpdateTab:
-      return updateTab(ctx, payload);
-    case pb::DeleteTab:
-      return deleteTab(ctx, payload);
-    case pb::UpdateTable:
-      return updateTable(ctx, payload);
-    case pb::DeleteTable:
-      return deleteTable(ctx, payload);
-    case pb::IssueBill:
-      return issueBill(ctx, payload);
-    case pb::RefreshAll:
-      return refreshAll(ctx);
-    case pb::UpdateDataOnCashRegister:
-      return updateDataOnCashRegister(ctx);
-    case pb::ProcessPayment:
-      return processPayment(ctx, payload);
-    // The cloud reads the error of these answers only for the invoice note; a failure of the others is
-    // answered like a command with nothing to do.
-    case pb::Print:
-      return quietly(printCommand(ctx, payload));
-    case pb::RequestEorForUuids:
-      return quietly(requestEorForUuids(ctx, payload));
-    case pb::RequestBillDataByIdentifier:
-      return quietly(requestBillDataByIdentifier(ctx, payload));
-    case pb::LogEmployeeTimeEvent:
-      return quietly(logEmployeeTimeEvent(ctx, payload));
-    case pb::DeleteEmployeeTimeEvent:
-      return quietly(deleteEmployeeTimeEvent(ctx, payload));
-    case pb::WoltOrderCreated:
-      return quietly(woltOrderCreated(ctx, payload));
-    case pb::WoltOrderUpdated:
-      return quietly(woltOrderUpdated(ctx, payload));
-    case pb::UpdateBuyer:
-      return quietly(updateBuyer(ctx, payload));
-    case pb::UpdateDepositSpecification:
-      return quietly(updateDepositSpecification(ctx, payload));
-    case pb::UpdateIssuedBillInvoiceNote:
-      return handleUpdateIssuedBillInvoiceNote(ctx, payload);
-    // CopyBill, OfflineSync, UpdateIssuedBillBuyer, AddReturnablePackaging, WoltOrderDeleted and any
-    // type this system does not know: answered, nothing done.
-    default:
-      return CommandResult{};
+  static constexpr Row kHandlers[] = {
+      {pb::UpdateTab, &Controller::updateTab},
+      {pb::DeleteTab, &Controller::deleteTab},
+      {pb::UpdateTable, &Controller::updateTable},
+      {pb::DeleteTable, &Controller::deleteTable},
+      {pb::IssueBill, &Controller::issueBill},
+      {pb::RefreshAll, &Controller::refreshAll},
+      {pb::UpdateDataOnCashRegister, &Controller::updateDataOnCashRegister},
+      {pb::Print, &Controller::printCommand},
+      {pb::ProcessPayment, &Controller::processPayment},
+      {pb::RequestEorForUuids, &Controller::requestEorForUuids},
+      {pb::RequestBillDataByIdentifier, &Controller::requestBillDataByIdentifier},
+      {pb::LogEmployeeTimeEvent, &Controller::logEmployeeTimeEvent},
+      {pb::DeleteEmployeeTimeEvent, &Controller::deleteEmployeeTimeEvent},
+      {pb::WoltOrderCreated, &Controller::woltOrderCreated},
+      {pb::WoltOrderUpdated, &Controller::woltOrderUpdated},
+      {pb::UpdateBuyer, &Controller::updateBuyer},
+      {pb::UpdateDepositSpecification, &Controller::updateDepositSpecification},
+      {pb::UpdateIssuedBillInvoiceNote, &Controller::handleUpdateIssuedBillInvoiceNote},
+  };
+  for (const auto& row : kHandlers) {
+    if (row.type == command.commandtype()) return (this->*row.handler)(ctx, command.commanddata());
   }
+  // CopyBill, OfflineSync, UpdateIssuedBillBuyer, AddReturnablePackaging, WoltOrderDeleted and any type
+  // this system does not know: answered, nothing done.
+  return CommandResult{};
 }
 
 }  // namespace gRPCLogic

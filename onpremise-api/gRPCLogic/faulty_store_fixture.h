@@ -1,7 +1,7 @@
 // FaultyStoreLinkTest: CloudLinkTest with the link over FaultyStore, the real store on the same file with
 // faults that a test switches on. They stand for what a sound file cannot hold (a stored bill that does
-// not convert for the cloud) or what would take a damaged file (reads and writes that fail); every other
-// operation is the real store's. No fault is on until a test sets one.
+// not convert for the cloud) or what would take a damaged file (reads, writes and deletions that fail);
+// every other operation is the real store's. No fault is on until a test sets one.
 //
 // Thread safety: the faults are guarded; a test may set them while the link's threads use the store.
 #pragma once
@@ -33,6 +33,10 @@ class FaultyStore final : public BoltDB::BoltDB {
   void FailTableWrite(const platform::ObjectId& id) { set(unwritableTable_, id); }
   // GetDeletedProductByUuid of this line fails.
   void FailRemovedLineLookup(std::string uuid) { set(unreadableRemovedLine_, std::move(uuid)); }
+  // DeleteOpenTabBill of this bill fails.
+  void FailBillDelete(std::string uuid) { set(undeletableBill_, std::move(uuid)); }
+  // GetIssuedBillsByIdentifier of this identifier fails.
+  void FailIssuedBillsRead(std::string identifier) { set(unreadableIdentifier_, std::move(identifier)); }
   // GetAllOpenBills fails.
   void FailOpenBillsRead() {
     std::lock_guard lock(mu_);
@@ -46,6 +50,8 @@ class FaultyStore final : public BoltDB::BoltDB {
     unreadableTable_.reset();
     unwritableTable_.reset();
     unreadableRemovedLine_.reset();
+    undeletableBill_.reset();
+    unreadableIdentifier_.reset();
     openBillsUnreadable_ = false;
   }
 
@@ -75,6 +81,15 @@ class FaultyStore final : public BoltDB::BoltDB {
     if (get(unreadableRemovedLine_) == uuid) return platform::Fail(kFault);
     return BoltDB::GetDeletedProductByUuid(ctx, uuid);
   }
+  platform::Result<void> DeleteOpenTabBill(const platform::Context& ctx, const std::string& uuid) override {
+    if (get(undeletableBill_) == uuid) return platform::Fail(kFault);
+    return BoltDB::DeleteOpenTabBill(ctx, uuid);
+  }
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByIdentifier(
+      const platform::Context& ctx, const std::string& identifier) override {
+    if (get(unreadableIdentifier_) == identifier) return platform::Fail(kFault);
+    return BoltDB::GetIssuedBillsByIdentifier(ctx, identifier);
+  }
 
  private:
   template <class T>
@@ -93,6 +108,8 @@ class FaultyStore final : public BoltDB::BoltDB {
   std::optional<platform::ObjectId> unreadableTable_;    // GUARDED_BY(mu_)
   std::optional<platform::ObjectId> unwritableTable_;    // GUARDED_BY(mu_)
   std::optional<std::string> unreadableRemovedLine_;     // GUARDED_BY(mu_)
+  std::optional<std::string> undeletableBill_;           // GUARDED_BY(mu_)
+  std::optional<std::string> unreadableIdentifier_;      // GUARDED_BY(mu_)
   bool openBillsUnreadable_ = false;                     // GUARDED_BY(mu_)
 };
 

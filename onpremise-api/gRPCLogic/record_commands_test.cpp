@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "libs/platform/ids/object_id.h"
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "onpremise-api/gRPCLogicPrinterService/controller.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -33,6 +36,8 @@ const platform::ObjectId kPrinterLogo = Id("0000000000000000000000a1");
 const platform::ObjectId kSenderLogo = Id("0000000000000000000000a2");
 const platform::ObjectId kEmployee = Id("0000000000000000000000e1");
 const std::string kZeroId(24, '0');
+// The text of an object id that does not read (a function: the named error is made in another unit).
+std::string invalidId() { return platform::ErrInvalidObjectIdHex.Message(); }
 
 // A print job relayed by another register, with a fresh uuid (the print-request cache lives as long as
 // the test process).
@@ -112,6 +117,12 @@ class RecordCommandsTest : public CloudLinkTest {
     auto answer = Answer(type, payload);
     EXPECT_EQ(answer.error(), "") << type;
     EXPECT_EQ(answer.responsedata(), data) << type;
+  }
+  // Failed: answered with `error` and no data.
+  void ExpectFailure(int type, const std::string& payload, const std::string& error) {
+    auto answer = Answer(type, payload);
+    EXPECT_EQ(answer.error(), error) << type;
+    EXPECT_EQ(answer.responsedata(), "") << type;
   }
 
   // The register with its business unit, a printer of that unit with its logo, and a printer of no unit.
@@ -234,7 +245,7 @@ TEST_F(RecordCommandsTest, APrinterOfNoUnitPrintsAReceiptAsTheSendingUnit) {
   EXPECT_EQ(printer_->CallCount(), 3u);
 
   // The sender's logo id must read (also the zero id, which means no logo); one that does not ends the
-  // command silently, before anything prints.
+  // command before anything prints, unreported but answered.
   auto noLogo = Job(kSharedPrinter);
   noLogo.mutable_business_unit()->set_logo_id(kZeroId);
   ExpectAnswer(pb::Print, noLogo.SerializeAsString(), "OK");
@@ -242,11 +253,11 @@ TEST_F(RecordCommandsTest, APrinterOfNoUnitPrintsAReceiptAsTheSendingUnit) {
   for (const char* bad : {"", "not-a-logo"}) {
     auto job = Job(kSharedPrinter);
     job.mutable_business_unit()->set_logo_id(bad);
-    ExpectAnswer(pb::Print, job.SerializeAsString());
+    ExpectFailure(pb::Print, job.SerializeAsString(), invalidId());
   }
   auto withoutUnit = Job(kSharedPrinter);
   withoutUnit.clear_business_unit();
-  ExpectAnswer(pb::Print, withoutUnit.SerializeAsString());
+  ExpectFailure(pb::Print, withoutUnit.SerializeAsString(), invalidId());
   EXPECT_EQ(printer_->CallCount(), 4u);
   EXPECT_EQ(reports_.Count(), 0u);
 }
@@ -254,23 +265,24 @@ TEST_F(RecordCommandsTest, APrinterOfNoUnitPrintsAReceiptAsTheSendingUnit) {
 TEST_F(RecordCommandsTest, AJobThatDidNotPrintStaysUnconfirmedAndPrintsOnItsNextDelivery) {
   StorePrinters();
   auto job = Job(kPrinter);
-  printer_->SetStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "paper out"));
-  ExpectAnswer(pb::Print, job.SerializeAsString());
+  const grpc::Status paperOut(grpc::StatusCode::UNAVAILABLE, "paper out");
+  printer_->SetStatus(paperOut);
+  ExpectFailure(pb::Print, job.SerializeAsString(), Tarno_gRPC::StatusError(paperOut).Message());
   printer_->SetStatus(grpc::Status::OK);
   ExpectAnswer(pb::Print, job.SerializeAsString(), "OK");
   EXPECT_EQ(printer_->CallCount(), 2u);
 
   // A printer that is not stored prints nothing, and leaves the job to a later delivery as well.
   auto unknown = Job(Id("0000000000000000000000f9"));
-  ExpectAnswer(pb::Print, unknown.SerializeAsString());
+  ExpectFailure(pb::Print, unknown.SerializeAsString(), InternalErrors::ErrNotFound.Message());
   EXPECT_EQ(printer_->CallCount(), 2u);
   reports_.Clear();
 
-  // Payloads that do not decode: reported, answered without data or error.
-  ExpectAnswer(pb::Print, "\xff\xff not a message");
+  // Payloads that do not decode: reported, answered with the decoding failure.
+  ExpectFailure(pb::Print, "\xff\xff not a message", "Print: the payload is no PrintRequest message");
   auto badPrinter = Job(kPrinter);
   badPrinter.set_printer_id("printer-1");
-  ExpectAnswer(pb::Print, badPrinter.SerializeAsString());
+  ExpectFailure(pb::Print, badPrinter.SerializeAsString(), invalidId());
   EXPECT_EQ(reports_.Count(), 2u);
   EXPECT_EQ(printer_->CallCount(), 2u);
 }
@@ -285,7 +297,7 @@ TEST_F(RecordCommandsTest, ADeliveryWaitsForAnotherHoldingTheJob) {
   ASSERT_FALSE(held->confirmed);
 
   const auto started = std::chrono::steady_clock::now();
-  ExpectAnswer(pb::Print, job.SerializeAsString());
+  ExpectFailure(pb::Print, job.SerializeAsString(), PrintRequestCache::ErrLockTimeout.Message());
   EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
   EXPECT_EQ(printer_->CallCount(), 0u);
 
@@ -318,7 +330,8 @@ TEST_F(RecordCommandsTest, FiscalCodesAreAnsweredForTheStoredSlovenianBillsOnly)
   ExpectAnswer(pb::RequestEorForUuids, R"(["missing","hr-1"])");  // nothing found: empty bytes
   ExpectAnswer(pb::RequestEorForUuids, "[]");
   EXPECT_EQ(reports_.Count(), 0u);
-  ExpectAnswer(pb::RequestEorForUuids, "si-1");
+  ExpectFailure(pb::RequestEorForUuids, "si-1",
+                platform::json::Decode<platform::List<std::string>>("si-1").error().Message());
   EXPECT_EQ(reports_.Count(), 1u);
   EXPECT_TRUE(Notices().empty());
 }
@@ -357,12 +370,14 @@ TEST_F(RecordCommandsTest, TimeEventsAreStoredAndDeletedWithANoticeForTheirEmplo
 
   ExpectAnswer(pb::DeleteEmployeeTimeEvent, "te-1");
   EXPECT_FALSE(db_->GetEmployeeTimeEventByUuid(ctx_, "te-1"));
-  ExpectAnswer(pb::DeleteEmployeeTimeEvent, "te-1");  // gone: nothing to announce
+  // Gone: nothing to delete or announce.
+  ExpectFailure(pb::DeleteEmployeeTimeEvent, "te-1", InternalErrors::ErrNotFound.Message());
 
   reports_.Clear();
   event.set_employee_id("nobody");
-  ExpectAnswer(pb::LogEmployeeTimeEvent, event.SerializeAsString());  // the converter reports it
-  ExpectAnswer(pb::LogEmployeeTimeEvent, "\xff not a message");
+  ExpectFailure(pb::LogEmployeeTimeEvent, event.SerializeAsString(), invalidId());  // the converter reports it
+  ExpectFailure(pb::LogEmployeeTimeEvent, "\xff not a message",
+                "LogEmployeeTimeEvent: the payload is no TimeEvent message");
   EXPECT_EQ(reports_.Count(), 2u);
   EXPECT_EQ(Notices(), std::vector<std::string>(2, "employee_time_changed " + kEmployee.Hex()));
 }
@@ -418,11 +433,12 @@ TEST_F(RecordCommandsTest, DeliveryOrdersAreStoredAndAConfirmedPreOrderPrintsAsI
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed[0], kSet + " first order-1 " + kCashRegister.Hex() + " " + kZeroId);
 
-  // A print that fails ends the command after the order was stored: no notice.
+  // A print that fails ends the command after the order was stored: no notice, the hook's failure
+  // answered.
   const auto before = Notices().size();
   failPrint = true;
   ExpectAnswer(pb::WoltOrderCreated, Order("received", "confirmed").SerializeAsString());
-  ExpectAnswer(pb::WoltOrderUpdated, Order("production", "confirmed").SerializeAsString());
+  ExpectFailure(pb::WoltOrderUpdated, Order("production", "confirmed").SerializeAsString(), "printer jammed");
   EXPECT_EQ(db_->GetWoltOrderBillByWoltId(ctx_, "wolt-1")->WoltMetadataOrderBill.OrderStatus, "production");
   auto notices = Notices();
   ASSERT_EQ(notices.size(), before + 1);
@@ -456,7 +472,7 @@ TEST_F(RecordCommandsTest, ABuyerIsStoredPutOnItsOpenBillsAndEveryFrontEndRefres
 
   buyer.set_predefined_discount_id("");  // does not convert: nothing stored, no notice
   buyer.set_name("Newer name");
-  ExpectAnswer(pb::UpdateBuyer, buyer.SerializeAsString());
+  ExpectFailure(pb::UpdateBuyer, buyer.SerializeAsString(), invalidId());
   EXPECT_EQ(db_->GetBuyerById(ctx_, buyerId)->Name, "New name");
   EXPECT_EQ(Notices().size(), 1u);
 }
