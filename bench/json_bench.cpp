@@ -24,6 +24,7 @@ struct Option {
   std::string Name;
   std::int64_t Price = 0;
   std::int64_t Quantity = 0;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Option::Id>("id"), Field<&Option::Name>("name"), Field<&Option::Price>("price"),
                   Field<&Option::Quantity>("quantity"));
@@ -42,6 +43,7 @@ struct Line {
   Time CreatedAt;
   std::string Note;
   List<Option> Options;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Line::UUId>("uuid"), Field<&Line::ProductId>("product_id"), Field<&Line::Name>("name"),
                   Field<&Line::Quantity>("quantity"), Field<&Line::Price>("price"),
@@ -61,6 +63,7 @@ struct Bill {
   Time CreatedAt, UpdatedAt, OpenedAt, PrintedAt;
   List<Line> Items;
   List<std::string> Tags;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(
         Field<&Bill::BillUUId>("bill_uuid"), Field<&Bill::TableId>("table_id"),

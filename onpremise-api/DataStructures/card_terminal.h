@@ -64,6 +64,7 @@ struct PosProviderInfo {
   std::string Vendor;
   std::string Provider;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosProviderInfo;
@@ -80,6 +81,7 @@ struct PosSlipOutcome {
   bool SignatureRequired = false;
   PosTransactionStatus Status = PosTransactionStatusUndefined;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosSlipOutcome;
@@ -100,6 +102,7 @@ struct PosSlipAmounts {
   // Negates each amount above 0; zero and negative amounts stay.
   void Reverse();
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosSlipAmounts;
@@ -132,6 +135,7 @@ struct PosCardData {
   // First non-empty of CardType, Mode, PaymentOption, PaymentMethod.
   std::string ResolvedCardType() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosCardData;
@@ -153,6 +157,7 @@ struct PosTransactionInfo {
   std::string TransactionId;
   std::string Vendor;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosTransactionInfo;
@@ -174,6 +179,7 @@ struct PosSlip {
   // TotalAmount.
   void Normalize();
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosSlip;
@@ -194,6 +200,7 @@ struct PosPaymentData {
   // Reverse() on the slip's amounts.
   void ReverseAmounts();
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosPaymentData;

@@ -33,6 +33,7 @@ struct EmployeeWorkTimeConfig {
   bool RequireTableClosureBeforeEndWork = false;
   platform::List<platform::ObjectId> TableClosureExceptionIds;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = EmployeeWorkTimeConfig;
@@ -47,6 +48,7 @@ struct SlipPrintingSettings {
   bool MerchantCopyEnabled = false;
   std::string CustomerCopyOption;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = SlipPrintingSettings;
@@ -67,6 +69,7 @@ struct CashRegisterSettings {
   DataStructures::SlipPrintingSettings SlipPrintingSettings;
   std::string WorkWithTablesOption;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterSettings;
@@ -88,6 +91,7 @@ struct CurrencyConfig {
   std::string PrintStringText;
   std::string PrintTextPosition;  // "left" or "right"; anything else leaves amounts bare
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CurrencyConfig;
@@ -108,6 +112,7 @@ struct ReceiptConfig {
   std::string InformativeInvoiceType;
   platform::ObjectId InformativeInvoiceTransferTable;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReceiptConfig;
@@ -130,6 +135,7 @@ struct TurnoverConfig {
   bool OpenTables = false;
   bool ReceiptReversalCountPerPaymentType = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TurnoverConfig;
@@ -150,6 +156,7 @@ struct OrderNumberingConfig {
   bool PrintOnPayment = false;
   bool PrintOnBill = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderNumberingConfig;
@@ -163,6 +170,7 @@ struct DomsProductMapping {
   std::string DomsProductId;  // the controller's grade id
   platform::ObjectId ProductId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DomsProductMapping;
@@ -175,6 +183,7 @@ struct DomsPosIdMapping {
   std::string PosId;
   platform::ObjectId CashRegisterId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DomsPosIdMapping;
@@ -196,6 +205,7 @@ struct DomsConfig {
   // "jpl" or "binary" when Protocol is exactly that text, "" otherwise (no trimming, no case folding).
   std::string GetProtocol() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DomsConfig;
@@ -238,6 +248,7 @@ struct BusinessUnit {
   DataStructures::DomsConfig DomsConfig;
   DataStructures::OrderNumberingConfig OrderNumberingConfig;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BusinessUnit;
@@ -294,6 +305,7 @@ struct CashRegisterWithBusinessUnit {
   // The business day of `t` as "YYYY-MM-DD": the date of StartOfBusinessDayAt(t) in its zone.
   std::string BusinessDayKey(const platform::Time& t) const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterWithBusinessUnit;
@@ -317,6 +329,7 @@ struct CashRegisterStatus {
   bool Disabled = false;
   platform::Time Timestamp;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterStatus;
@@ -329,6 +342,7 @@ struct CashRegisterDeleted {
   bool Deleted = false;
   platform::Time Timestamp;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterDeleted;
@@ -342,6 +356,7 @@ struct NoticeTag {
   std::string Text;
   std::string Color;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = NoticeTag;
@@ -362,6 +377,7 @@ struct CashRegisterNoticeFile {
   // A stamp of a file attached now by `userId`.
   static DataStructures::ModificationInfo GetNew(const platform::ObjectId& userId);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterNoticeFile;
@@ -395,6 +411,7 @@ struct CashRegisterNotice {
   // A stamp of a notice made now by `userId`.
   static DataStructures::ModificationInfo GetNew(const platform::ObjectId& userId);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterNotice;
@@ -415,6 +432,7 @@ struct CashRegisterConfig {
   platform::List<std::string> ProductCategoriesToNotJoin;  // category ids as hex text
   bool BiggerFontForMidOrderPrint = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashRegisterConfig;
@@ -433,6 +451,7 @@ struct WebConfig {
   std::string DecimalSeparator;
   std::string Theme;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = WebConfig;
@@ -464,6 +483,7 @@ struct PrintedOrderConfig {
   std::string Pin;
   std::int64_t BeepDuration = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PrintedOrderConfig;
@@ -503,6 +523,7 @@ struct PrinterConfig {
   bool HasAutomaticCutter = false;
   std::int64_t AdditionalEmptyLines = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PrinterConfig;
@@ -530,6 +551,7 @@ struct Logo {
   std::int64_t Size = 0;
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Logo;
@@ -546,6 +568,7 @@ struct IntervalConfig {
   bool DisplayBothTypes = false;
   platform::List<std::int64_t> Tips;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IntervalConfig;
@@ -566,6 +589,7 @@ struct TipsConfiguration {
   platform::ObjectId AutomaticPaymentTypeId;
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TipsConfiguration;
@@ -583,6 +607,7 @@ struct TableColorConfig {
   std::string Type;
   std::string ColorType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TableColorConfig;
@@ -597,6 +622,7 @@ struct IntegrationsConfig {
   // Every switch off: what applies when the store holds none.
   static IntegrationsConfig GetDefault() { return IntegrationsConfig{}; }
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IntegrationsConfig;
@@ -609,6 +635,7 @@ struct QuickPaymentTypesConfig {
   bool Enabled = false;
   platform::List<PaymentType> PaymentTypes;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = QuickPaymentTypesConfig;
@@ -623,6 +650,7 @@ struct Room {
   platform::List<Table> Tables;
   std::int64_t OrderIndex = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Room;
@@ -639,6 +667,7 @@ struct HotelRoom {
   std::string RoomName;
   std::string AccountId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = HotelRoom;
@@ -652,6 +681,7 @@ struct HotelRooms {
   std::string Hotel;
   platform::List<HotelRoom> Rooms;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = HotelRooms;
@@ -676,6 +706,7 @@ struct OnPremiseData {
   bool DownloadedReassignedData = false;
   std::int64_t MandatoryFieldsCount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OnPremiseData;
@@ -698,6 +729,7 @@ struct OnPremiseDataFrontend {
   bool SuccessfulFirstDownload = false;
   std::int64_t MandatoryFieldsCount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OnPremiseDataFrontend;
@@ -714,6 +746,7 @@ struct CurrentDatabaseConfig {
   std::string BackupDatabase;
   std::string CurrentlyUsedDatabase;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CurrentDatabaseConfig;
@@ -732,6 +765,7 @@ struct DBInfo {
   bool Active = false;
   std::int64_t Id = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DBInfo;
@@ -748,6 +782,7 @@ struct ServerTime {
   platform::Time OnPremiseTime;
   std::int64_t Difference = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ServerTime;
@@ -761,6 +796,7 @@ struct ConnectionStatus {
   bool Status = false;
   platform::Time LastSuccessfulConnection;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ConnectionStatus;
@@ -772,6 +808,7 @@ struct ConnectionStatus {
 struct Token {
   std::string Token;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::Token;
@@ -783,6 +820,7 @@ struct Token {
 struct Login {
   std::string AccessPin;  // a credential: compared, never logged
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Login;
@@ -794,6 +832,7 @@ struct Login {
 struct TaxNumber {
   std::string TaxNumber;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TaxNumber;
@@ -806,6 +845,7 @@ struct Dates {
   platform::Time Start;
   platform::Time End;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Dates;
@@ -823,6 +863,7 @@ struct Filter {
   platform::ObjectId PaymentType;
   std::string TotalPrice;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Filter;

@@ -38,6 +38,7 @@ struct ModificationInfo {
   // Created and last edited now (one instant, the machine's zone), both by `userId`.
   static ModificationInfo GetNew(const platform::ObjectId& userId);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ModificationInfo;
@@ -53,6 +54,7 @@ struct VATGroup {
   std::string Name;
   std::int64_t Percentage = 0;  // hundredths of a percent
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = VATGroup;
@@ -67,6 +69,7 @@ struct VATGroupWithTaxAmount {
   std::int64_t Percentage = 0;  // hundredths of a percent
   std::int64_t TaxAmount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = VATGroupWithTaxAmount;
@@ -88,6 +91,7 @@ struct ProductSubcategory {
   std::string Name;
   platform::ObjectId MainCategoryId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProductSubcategory;
@@ -103,6 +107,7 @@ struct OrderOptionItem {
   std::int64_t Price = 0;
   std::int64_t Discount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderOptionItem;
@@ -119,6 +124,7 @@ struct OrderOptionGroup {
   FreeJSONObject AdditionalOptions;
   platform::List<std::string> AdditionalOrderOptions;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderOptionGroup;
@@ -135,6 +141,7 @@ struct Option {
   platform::ObjectId GroupId;
   std::int64_t Quantity = 0;  // count per piece
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Option;
@@ -159,6 +166,7 @@ struct AdditionalProductOptions {
   platform::ObjectId PreferredReportsPaymentTypeId;
   DataStructures::NameChangePolicy::Policy NameChangePolicy;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = AdditionalProductOptions;
@@ -182,6 +190,7 @@ struct Ingredient {
   platform::ObjectId MainCategoryId;
   std::string CategoryName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Ingredient;
@@ -198,6 +207,7 @@ struct ProductIngredient {
   std::string SelectedUnitType;
   std::int64_t Quantity = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProductIngredient;
@@ -213,6 +223,7 @@ struct CourseMenu {
   std::string ShortLabel;
   std::int64_t Index = 0;  // serving order
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CourseMenu;
@@ -228,6 +239,7 @@ struct CourseMenuConfig {
   std::string ShortLabel;
   std::int64_t Index = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CourseMenuConfig;
@@ -241,6 +253,7 @@ struct CourseMenuConfiguration {
   bool Enabled = false;
   platform::List<CourseMenuConfig> CourseMenuArray;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CourseMenuConfiguration;
@@ -274,6 +287,7 @@ struct Product {
   std::int64_t Price = 0;
   std::int64_t Discount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Product;
@@ -311,6 +325,7 @@ struct ProductDisplayGroup {
   std::int64_t Price = 0;
   std::int64_t Discount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProductDisplayGroup;
@@ -335,6 +350,7 @@ struct DisplayGroup {
   platform::List<ProductDisplayGroup> Products;
   std::int64_t OrderIndex = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DisplayGroup;
@@ -353,6 +369,7 @@ struct SupergroupDisplayGroup {
   std::int64_t OrderIndex = 0;
   platform::List<DisplayGroup> DisplayGroups;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = SupergroupDisplayGroup;
@@ -381,6 +398,7 @@ struct ValidConditions {
   // True when the conditions hold at `t`, read in `zone`: the body of Valid.
   bool validAt(const platform::Time& t, const platform::Zone& zone) const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ValidConditions;
@@ -403,6 +421,7 @@ struct PriceList {
   bool IsActive() const { return Active; }
   DataStructures::ValidConditions GetValidConditions() const { return ValidConditions; }
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PriceList;
@@ -419,6 +438,7 @@ struct PriceListItem {
   std::int64_t Price = 0;
   platform::ObjectId PriceListId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PriceListItem;
@@ -442,6 +462,7 @@ struct Modificator {
   bool IsActive() const { return Active; }
   DataStructures::ValidConditions GetValidConditions() const { return ValidConditions; }
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Modificator;
@@ -459,6 +480,7 @@ struct PredefinedDiscount {
   std::string Name;
   std::int64_t Discount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PredefinedDiscount;
@@ -471,6 +493,7 @@ struct Warehouse {
   platform::ObjectId Id;
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Warehouse;
@@ -486,6 +509,7 @@ struct Counter {
   std::string Key;
   std::string Year;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Counter;
@@ -499,6 +523,7 @@ struct BarcodeProductCheckResult {
   bool ProductExists = false;
   DataStructures::Product Product;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BarcodeProductCheckResult;

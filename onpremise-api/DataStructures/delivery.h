@@ -51,6 +51,7 @@ struct WoltConfig {
   bool WoltEnabled = false;
   platform::ObjectId DeliveryProductId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltConfig;
@@ -77,6 +78,7 @@ struct WoltStatus {
   bool IsOnline = false;
   bool IsIpadFree = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltStatus;
@@ -90,6 +92,7 @@ struct WoltContactDetails {
   std::string Address;
   std::string Phone;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltContactDetails;
@@ -105,6 +108,7 @@ struct WoltOpeningTime {
   std::string ClosingDay;
   std::string ClosingTime;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOpeningTime;
@@ -121,6 +125,7 @@ struct WoltSpecialTime {
   std::string ClosingDate;
   std::string ClosingTime;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltSpecialTime;
@@ -135,6 +140,7 @@ struct WoltDeliveryArea {
   double Lat = 0;
   double Lng = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltDeliveryArea;
@@ -148,6 +154,7 @@ struct WoltItemsUpdate {
   std::int64_t RefreshRateInMinutes = 0;
   std::int64_t Limit = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltItemsUpdate;
@@ -161,6 +168,7 @@ struct WoltRateLimitSettings {
   DataStructures::WoltItemsUpdate ItemsUpdate;
   DataStructures::WoltItemsUpdate GetMenu;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltRateLimitSettings;
@@ -178,6 +186,7 @@ struct WoltVenueConfig {
   std::optional<std::int64_t> MaxAcceptancePrepTimeDuration;
   DataStructures::WoltRateLimitSettings RateLimitSettings;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltVenueConfig;
@@ -202,6 +211,7 @@ struct WoltVenueData {
   platform::Time NextOpeningTime;
   platform::Time NextOpeningTimeTimestamp;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltVenueData;
@@ -220,6 +230,7 @@ struct WoltVenueOpeningStatus {
   std::string Status;
   platform::Time Until;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltVenueOpeningStatus;
@@ -235,6 +246,7 @@ struct WoltPrice {
   std::int64_t Amount = 0;
   std::string Currency;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltPrice;
@@ -249,6 +261,7 @@ struct WoltPriceBreakdown {
   DataStructures::WoltPrice SubtotalBasketDiscounts;
   DataStructures::WoltPrice SubtotalItemDiscounts;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltPriceBreakdown;
@@ -265,6 +278,7 @@ struct WoltVenue {
   std::string Name;
   std::string ExternalVenueId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltVenue;
@@ -277,6 +291,7 @@ struct WoltBasketPrice {
   DataStructures::WoltPrice Total;
   DataStructures::WoltPriceBreakdown PriceBreakdown;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltBasketPrice;
@@ -289,6 +304,7 @@ struct WoltCoordinates {
   double Lon = 0;
   double Lat = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltCoordinates;
@@ -305,6 +321,7 @@ struct WoltLocation {
   DataStructures::WoltCoordinates Coordinates;
   std::string FormattedAddress;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltLocation;
@@ -322,6 +339,7 @@ struct WoltDelivery {
   DataStructures::WoltLocation Location;
   bool SelfDelivery = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltDelivery;
@@ -336,6 +354,7 @@ struct WoltFeePart {
   DataStructures::WoltPrice Total;
   double VatPercentage = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltFeePart;
@@ -349,6 +368,7 @@ struct WoltFees {
   DataStructures::WoltPriceBreakdown PriceBreakdown;
   platform::List<DataStructures::WoltFeePart> Parts;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltFees;
@@ -367,6 +387,7 @@ struct WoltItemPriceBreakdown {
   DataStructures::WoltPrice SubtotalOptionsBasketDiscounts;
   DataStructures::WoltPrice SubtotalOptionsItemDiscounts;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltItemPriceBreakdown;
@@ -389,6 +410,7 @@ struct WoltItemPrice {
   DataStructures::WoltPrice Total;
   DataStructures::WoltItemPriceBreakdown PriceBreakdown;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltItemPrice;
@@ -403,6 +425,7 @@ struct WoltCategory {
   std::string Id;
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltCategory;
@@ -416,6 +439,7 @@ struct WoltDeposit {
   DataStructures::WoltPrice NetPrice;
   std::int64_t VatPercentage = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltDeposit;
@@ -437,6 +461,7 @@ struct WoltOption {
   std::string ValuePosId;
   std::optional<DataStructures::WoltDeposit> Deposit;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOption;
@@ -462,6 +487,7 @@ struct WoltItem {
   std::optional<DataStructures::WoltDeposit> Deposit;
   bool IsBundleOffer = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltItem;
@@ -478,6 +504,7 @@ struct WoltPreOrder {
   platform::Time PreorderTime;
   std::string PreOrderStatus;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltPreOrder;
@@ -490,6 +517,7 @@ struct WoltCashPayment {
   DataStructures::WoltPrice CashAmount;
   DataStructures::WoltPrice CashToExpect;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltCashPayment;
@@ -521,6 +549,7 @@ struct WoltOrder {
   std::optional<std::string> LoyaltyCardNumber;
   std::optional<DataStructures::WoltCashPayment> CashPayment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOrder;
@@ -558,6 +587,7 @@ struct WoltProductOrderOptionBill {
   DataStructures::WoltOption WoltMetadataOption;
   bool IsValid = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltProductOrderOptionBill;
@@ -597,6 +627,7 @@ struct WoltOrderProducts {
   bool IsValid = false;
   std::int64_t OriginalPrice = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOrderProducts;
@@ -636,6 +667,7 @@ struct WoltOrderBill {
   bool UpdatedAfterAccept = false;
   bool IsValid = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOrderBill;
@@ -661,6 +693,7 @@ struct WoltAcceptOrder {
   platform::Time AdjustedPickupTime;
   platform::Time TotalDeliveryTime;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltAcceptOrder;
@@ -676,6 +709,7 @@ struct WoltRejectOrder {
   std::string Reason;
   std::string Code;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltRejectOrder;
@@ -690,6 +724,7 @@ struct WoltOrderChange {
   platform::Duration Duration;
   std::string Reason;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOrderChange;
@@ -704,6 +739,7 @@ struct WoltMenuChangeItem {
   bool Enabled = false;
   platform::Time DisabledUntil;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuChangeItem;
@@ -718,6 +754,7 @@ struct WoltMenuChangeOption {
   std::string ExternalId;
   bool Enabled = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuChangeOption;
@@ -732,6 +769,7 @@ struct WoltMenuName {
   std::string Lang;
   std::string Value;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuName;
@@ -744,6 +782,7 @@ struct WoltMenuItemBinding {
   std::string Id;
   std::string ItemId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuItemBinding;
@@ -758,6 +797,7 @@ struct WoltMenuCategory {
   platform::List<DataStructures::WoltMenuItemBinding> ItemBindings;
   std::optional<std::string> ImageUrl;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuCategory;
@@ -771,6 +811,7 @@ struct WoltMenuLocalizedText {
   std::string Lang;
   std::string Value;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuLocalizedText;
@@ -783,6 +824,7 @@ struct WoltMenuNutritionValue {
   std::string Unit;
   std::int64_t Value = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuNutritionValue;
@@ -794,6 +836,7 @@ struct WoltMenuNutritionValue {
 struct WoltNutritionalOnlyValue {
   std::int64_t Value = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltNutritionalOnlyValue;
@@ -824,6 +867,7 @@ struct WoltMenuNutritionValues {
   DataStructures::WoltMenuNutritionValue Chloride;
   DataStructures::WoltMenuNutritionValue Fluoride;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuNutritionValues;
@@ -843,6 +887,7 @@ struct WoltMenuNutritionInformation {
   std::string ServingSize;
   DataStructures::WoltMenuNutritionValues NutritionValues;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuNutritionInformation;
@@ -858,6 +903,7 @@ struct WoltMenuInformation {
   std::optional<platform::List<DataStructures::WoltMenuLocalizedText>> CountryOfOrigin;
   std::optional<DataStructures::WoltMenuNutritionInformation> NutritionInformation;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuInformation;
@@ -878,6 +924,7 @@ struct WoltMenuProduct {
   std::string ImageUrl;
   bool IsOverTheCounter = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuProduct;
@@ -893,6 +940,7 @@ struct WoltCaffeineContent {
   std::string ServingSize;
   double Value = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltCaffeineContent;
@@ -904,6 +952,7 @@ struct WoltCaffeineContent {
 struct WoltMenuEnabled {
   bool Enabled = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuEnabled;
@@ -916,6 +965,7 @@ struct WoltMenuSelectionRange {
   std::int64_t Min = 0;
   std::int64_t Max = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuSelectionRange;
@@ -929,6 +979,7 @@ struct WoltMenuMultiChoiceConfig {
   DataStructures::WoltMenuSelectionRange SelectionRange;
   std::optional<std::int64_t> MaxSingleSelections;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuMultiChoiceConfig;
@@ -945,6 +996,7 @@ struct WoltMenuOptionBiding {
   DataStructures::WoltMenuMultiChoiceConfig MultiChoiceConfig;
   platform::List<std::string> PrerequisiteValues;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuOptionBiding;
@@ -967,6 +1019,7 @@ struct WoltMenuItem {
   bool BundleOffer = false;
   DataStructures::WoltCaffeineContent CaffeineContent;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuItem;
@@ -988,6 +1041,7 @@ struct WoltMenuOptionValue {
   DataStructures::WoltMenuMultiChoiceConfig MultiChoiceConfig;
   std::string DepositId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuOptionValue;
@@ -1006,6 +1060,7 @@ struct WoltMenuOption {
   std::string ExternalId;
   platform::List<DataStructures::WoltMenuOptionValue> Values;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuOption;
@@ -1021,6 +1076,7 @@ struct WoltGroupConnection {
   std::string WoltGroupOptionId;
   std::string WoltOptionId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltGroupConnection;
@@ -1035,6 +1091,7 @@ struct WoltOptionCombinationsFrontend {
   platform::ObjectId ItemId;
   std::string ItemName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltOptionCombinationsFrontend;
@@ -1052,6 +1109,7 @@ struct WoltMappingFrontend {
   platform::List<std::string> WoltSelectedGroupOptionIds;
   platform::List<DataStructures::WoltOptionCombinationsFrontend> WoltOptionCombinations;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMappingFrontend;
@@ -1068,6 +1126,7 @@ struct WoltItemWithOptions {
   platform::List<DataStructures::WoltMenuOption> Options;
   std::optional<DataStructures::WoltMappingFrontend> Mapping;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltItemWithOptions;
@@ -1080,6 +1139,7 @@ struct WoltProductsPerCategory {
   std::string CategoryId;
   platform::List<DataStructures::WoltItemWithOptions> Items;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltProductsPerCategory;
@@ -1092,6 +1152,7 @@ struct WoltMenuFrontend {
   platform::List<DataStructures::WoltMenuCategory> Categories;
   platform::List<DataStructures::WoltProductsPerCategory> ProductsPerCategory;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WoltMenuFrontend;
@@ -1108,6 +1169,7 @@ struct ResvoConfiguration {
   bool Active = false;
   std::int64_t ShowReservedTablesBeforeDuration = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ResvoConfiguration;
@@ -1124,6 +1186,7 @@ struct ResvoReservedTable {
   platform::Time DateFrom;
   platform::Time DateTo;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ResvoReservedTable;

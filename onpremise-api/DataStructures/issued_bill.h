@@ -60,6 +60,7 @@ struct IssuedProduct {
   // True when the line carries a second tax (consumption tax).
   bool HasConsumptionTax() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IssuedProduct;
@@ -87,6 +88,7 @@ struct FiscalizationData {
   std::string Country;  // "si" or "hr"
   platform::Map<std::string> Data;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = FiscalizationData;
@@ -116,6 +118,7 @@ struct IssuedBillRoomInfo {
   std::string RoomId;
   std::string AccountId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IssuedBillRoomInfo;
@@ -136,6 +139,7 @@ struct ForeignCompanyInvoiceConfig {
   std::uint64_t IssuerTaxNumber = 0;
   bool IssuerIsTaxPayer = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ForeignCompanyInvoiceConfig;
@@ -192,6 +196,7 @@ struct IssuedBill {
   bool FiscalizationConfirmed = false;
   DataStructures::ForeignCompanyInvoiceConfig ForeignCompanyInvoiceConfig;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IssuedBill;
@@ -231,6 +236,7 @@ struct Tax {
   std::int64_t ConsumptionTaxPercentage = 0;
   std::int64_t ConsumptionTaxAmount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Tax;
@@ -250,6 +256,7 @@ struct IssuedBillsWithNotes {
   std::string Note;
   std::string BillIdentifier;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IssuedBillsWithNotes;
@@ -266,6 +273,7 @@ struct FURSCertificate {
   std::string PrivateKeyPkcs8;  // secret: see the header comment
   platform::Time ValidUntil;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = FURSCertificate;
@@ -289,6 +297,7 @@ struct UjpRecipient {
   std::string RecipientBic;
   std::string RecType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = UjpRecipient;
@@ -305,6 +314,7 @@ struct UjpRecipient {
 struct Client {
   std::string Alias;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Client;
@@ -360,6 +370,7 @@ struct IssuedBillOld {
   std::optional<FiscalizationData> Fiscalization;
   bool FiscalizationConfirmed = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IssuedBillOld;

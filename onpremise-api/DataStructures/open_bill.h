@@ -39,6 +39,7 @@ struct BillNote {
   std::string Title;
   std::string Description;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BillNote;
@@ -59,6 +60,7 @@ struct BuyerOnBill {
   std::string AdditionalInfo;
   std::int64_t Type = 0;  // the buyer type of `Buyer`
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BuyerOnBill;
@@ -77,6 +79,7 @@ struct AdditionalOrderOption {
   std::int64_t Quantity = 0;
   platform::ObjectId GroupId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = AdditionalOrderOption;
@@ -103,6 +106,7 @@ struct ProductOrderOptionBill {
   // The option as the journal names it: its product id and name.
   CommonLib::DataStructures::JournalOptionData ToJournalOptionData() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProductOrderOptionBill;
@@ -128,6 +132,7 @@ struct ProductOnBill {
   std::string ExternalId;
   std::string InvoiceName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProductOnBill;
@@ -174,6 +179,7 @@ struct OrderProducts {
   // key is absent or holds no text. A line with one is a fuel line.
   std::string FuelTransactionId() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderProducts;
@@ -203,6 +209,7 @@ struct DeletedProductOrderOption {
   std::int64_t Quantity = 0;  // count per piece
   std::int64_t Price = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DeletedProductOrderOption;
@@ -225,6 +232,7 @@ struct DeletedOrderProduct {
   std::int64_t Price = 0;
   std::optional<DataStructures::CourseMenu> CourseMenu;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DeletedOrderProduct;
@@ -259,6 +267,7 @@ struct OrderBill {
   std::string Type;  // "closed_by_employee" once closed without issuing
   std::string OrderNumber;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderBill;
@@ -284,6 +293,7 @@ struct DeletedOrderBill {
   std::optional<DataStructures::Employee> Employee;  // absent on removal by the system
   std::string Type;  // "removed_by_employee", "removed_by_system" or "closed_by_employee"
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DeletedOrderBill;
@@ -301,6 +311,7 @@ struct DeletedProduct {
   platform::Time DeletedTime;
   std::optional<DataStructures::CourseMenu> CourseMenu;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DeletedProduct;
@@ -325,6 +336,7 @@ struct OpenTable {
   bool Hidden = false;
   platform::List<std::string> Colors;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OpenTable;
@@ -352,6 +364,7 @@ struct Table {
   std::string Color;
   std::int64_t Angle = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Table;
@@ -368,6 +381,7 @@ struct OrderBillWithPaymentStatus {
   DataStructures::OrderBill OrderBill;
   bool PartiallyPayed = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderBillWithPaymentStatus;
@@ -380,6 +394,7 @@ struct OrderBillWithPaymentStatus {
 struct Options {
   platform::List<Option> Options;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::Options;
@@ -402,6 +417,7 @@ struct OptionsWithAdditionalOptions {
   // True when the custom data holds both forecourt keys, whatever their values.
   bool IsFuelLine() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OptionsWithAdditionalOptions;
@@ -420,6 +436,7 @@ struct OrderOption {
   std::int64_t Quantity = 0;
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderOption;
@@ -433,6 +450,7 @@ struct OrderOption {
 struct SelectedCourseMenu {
   std::optional<DataStructures::CourseMenu> CourseMenu;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = SelectedCourseMenu;
@@ -445,6 +463,7 @@ struct SelectedCourseMenu {
 struct Sum {
   std::int64_t TotalPrice = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Sum;
@@ -457,6 +476,7 @@ struct Sum {
 struct MoveTablesRequest {
   platform::List<std::string> Bills;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MoveTablesRequest;
@@ -469,6 +489,7 @@ struct MoveTablesRequest {
 struct MoveTablesReversal {
   std::string ReversalReason;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MoveTablesReversal;
@@ -481,6 +502,7 @@ struct MoveTablesReversal {
 struct Note {
   std::string Note;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::Note;
@@ -493,6 +515,7 @@ struct Note {
 struct ProductName {
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProductName;
@@ -506,6 +529,7 @@ struct JournalOrderMovedRequest {
   OrderBill OldValue;
   OrderBill NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderMovedRequest;
@@ -520,6 +544,7 @@ struct AdditionalData {
   std::string BusinessPremise;
   std::string InvoiceId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = AdditionalData;

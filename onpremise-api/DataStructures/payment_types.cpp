@@ -44,6 +44,7 @@ struct LegacyIntegrationRead {
   std::optional<MojeKarteTransactionData> MojeKarteData;
   std::optional<KastrelCashlessTransactionData> CashlessData;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using T = LegacyIntegrationRead;
     return json::Fields(json::Inline<&T::Base>(), json::Field<&T::IntegrationType>("integration_type"),
@@ -76,6 +77,7 @@ struct IntegrationDataWire {
   std::string IntegrationType;
   platform::RawJSON Data;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using T = IntegrationDataWire;
     return json::Fields(json::Field<&T::IntegrationType>("integration_type"), json::Field<&T::Data>("data"));
@@ -296,6 +298,7 @@ struct PaymentTypeOnBillOut {
   PaymentTypeOnBill Base;
   std::optional<PosPaymentData> PosData;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using T = PaymentTypeOnBillOut;
     return json::Fields(json::Inline<&T::Base>(), json::Field<&T::PosData>("pos_data"));

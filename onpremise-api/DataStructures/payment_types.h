@@ -55,6 +55,7 @@ inline constexpr std::int64_t ProcessPaymentUpdate = 2;  // amount update
 struct PaymentTypeFiscalizationData {
   std::string CroatiaPaymentTypeLabel;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&PaymentTypeFiscalizationData::CroatiaPaymentTypeLabel>("croatia_payment_type_label"));
@@ -105,6 +106,7 @@ struct PaymentType {
   // The same from configuration bytes as the cloud sends them.
   platform::Result<void> ApplyIntegrationConfigFromGrpc(std::string_view integrationType, std::string_view bytes);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentType;
@@ -196,6 +198,7 @@ struct PaymentTypeOnBill {
   void SyncLegacyIntegrationFields();
 
   // The field table is the reading form; writing always goes through WriteJSON.
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PaymentTypeOnBill;
@@ -244,6 +247,7 @@ struct ProcessPayments {
   void PopulateIntegrationFromLegacyFields();
 
   // The plain field list: the store's form, "integration_data" null when absent.
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProcessPayments;
@@ -280,6 +284,7 @@ struct ProcessPaymentsFrontend {
   }
   void PopulateIntegrationFromLegacyFields() { ProcessPayments.PopulateIntegrationFromLegacyFields(); }
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ProcessPaymentsFrontend;
@@ -302,6 +307,7 @@ struct PosIntegrationConfiguration {
   std::string GetIpAddress() const;
   std::string GetPassword() const;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosIntegrationConfiguration;
@@ -319,6 +325,7 @@ struct BesteronPOSIntegrationConfiguration {
   std::string IpAddress;
   std::string Tid;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BesteronPOSIntegrationConfiguration;
@@ -332,6 +339,7 @@ struct HobexPOSIntegrationConfiguration {
   std::string Tid;
   std::string Password;  // terminal credential
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = HobexPOSIntegrationConfiguration;
@@ -343,6 +351,7 @@ struct HobexPOSIntegrationConfiguration {
 struct MyPosPOSIntegrationConfiguration {
   std::string IpAddress;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MyPosPOSIntegrationConfiguration::IpAddress>("ip_address"));
@@ -353,6 +362,7 @@ struct MyPosPOSIntegrationConfiguration {
 struct TandrixIntegrationConfiguration {
   platform::ObjectId TerminalId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&TandrixIntegrationConfiguration::TerminalId>("terminal_id"));
@@ -362,6 +372,7 @@ struct TandrixIntegrationConfiguration {
 
 // No settings of its own; written as an empty object.
 struct WorldlinePOSIntegrationConfiguration {
+  template <int = 0>
   static constexpr auto JsonFields() { return platform::json::Fields(); }
   friend bool operator==(const WorldlinePOSIntegrationConfiguration&,
                          const WorldlinePOSIntegrationConfiguration&) = default;
@@ -372,6 +383,7 @@ struct PosIntegration {
   std::string BillUuid;
   platform::ObjectId PaymentTypeId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosIntegration;
@@ -390,6 +402,7 @@ struct CardPaymentRequest {
   std::string OriginalUuid;
   std::string PaymentType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CardPaymentRequest;
@@ -406,6 +419,7 @@ struct PaymentInProgress {
   std::int64_t Status = 0;
   std::string Type;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&PaymentInProgress::Status>("status"), Field<&PaymentInProgress::Type>("type"));
@@ -422,6 +436,7 @@ struct PaymentTypeDetails {
   std::int64_t TotalReturned = 0;
   std::int64_t Difference = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PaymentTypeDetails;
@@ -447,6 +462,7 @@ struct PaymentTypeObject {
   std::int64_t Tax = 0;
   std::int64_t Consumption = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PaymentTypeObject;

@@ -40,6 +40,7 @@ struct CashRegisterTurnover {
   std::int64_t ConsumptionRateProcent = 0;
   std::int64_t Consumption = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::CashRegisterTurnover;
@@ -57,6 +58,7 @@ struct PaymentTypesTurnover {
   platform::List<DataStructures::PaymentTypeObject> PaymentTypes;
   std::int64_t Sum = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTypesTurnover;
@@ -70,6 +72,7 @@ struct PaymentTypesGroupTurnover {
   platform::List<DataStructures::PaymentTypesTurnover> PaymentTypes;
   std::string GroupName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTypesGroupTurnover;
@@ -90,6 +93,7 @@ struct PaymentTypesSeparate {
   std::int64_t Tax = 0;
   std::int64_t Consumption = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTypesSeparate;
@@ -107,6 +111,7 @@ struct PaymentTypeTurnoverArray2 {
   std::string Text;
   platform::List<DataStructures::PaymentTypesSeparate> Body;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTypeTurnoverArray2;
@@ -120,6 +125,7 @@ struct TogetherPayments {
   std::string PaymentType;
   std::int64_t TotalPrice = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TogetherPayments;
@@ -133,6 +139,7 @@ struct PaymentTypesGroupTurnoverPrintout2 {
   platform::List<DataStructures::TogetherPayments> Body;
   std::string GroupName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTypesGroupTurnoverPrintout2;
@@ -147,6 +154,7 @@ struct PaymentTypeReceiptReversalCount {
   std::int64_t ReceiptCount = 0;
   std::int64_t ReversalCount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTypeReceiptReversalCount;
@@ -163,6 +171,7 @@ struct CategoriesProducts {
   std::int64_t Quantity = 0;
   std::int64_t TotalPrice = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::CategoriesProducts;
@@ -177,6 +186,7 @@ struct CategoriesTurnover {
   std::string Category;
   platform::List<DataStructures::CategoriesProducts> Products;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::CategoriesTurnover;
@@ -198,6 +208,7 @@ struct EndOfDayTurnover {
   bool PrintOnlyCashRegister = false;
   std::int64_t CopyNumber = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::EndOfDayTurnover;
@@ -220,6 +231,7 @@ struct ReversalBillsTurnover {
   platform::Time Timestamp;
   std::string BillIdentifier;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReversalBillsTurnover;
@@ -235,6 +247,7 @@ struct BillsWithDiscounts {
   std::int64_t DiscountValue = 0;
   std::string BillIdentifier;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::BillsWithDiscounts;
@@ -251,6 +264,7 @@ struct BillsWithTips {
   std::string BillIdentifier;
   platform::Time Timestamp;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::BillsWithTips;
@@ -265,6 +279,7 @@ struct TipObject {
   std::string PaymentType;
   std::int64_t Amount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TipObject;
@@ -278,6 +293,7 @@ struct TipPrintouts {
   std::string EmployeeName;
   platform::List<DataStructures::TipObject> PaymentTypes;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TipPrintouts;
@@ -291,6 +307,7 @@ struct TipCashRegisterPrintouts {
   std::string CashRegister;
   platform::List<DataStructures::TipObject> PaymentTypes;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TipCashRegisterPrintouts;
@@ -305,6 +322,7 @@ struct MostSoldProductByEmployee {
   std::string EmployeeName;
   platform::List<DataStructures::IssuedProduct> Products;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::MostSoldProductByEmployee;
@@ -321,6 +339,7 @@ struct OpenTablePrintout {
   platform::Time Timestamp;
   std::string Employee;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::OpenTablePrintout;
@@ -335,6 +354,7 @@ struct TimePeriod {
   std::string StartTime;
   std::string EndTime;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TimePeriod;
@@ -352,6 +372,7 @@ struct StockItems {
   std::int64_t Stock = 0;
   std::string Unit;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::StockItems;
@@ -366,6 +387,7 @@ struct StockGroup {
   std::string Name;
   platform::List<DataStructures::StockItems> Items;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::StockGroup;
@@ -381,6 +403,7 @@ struct StockItems2 {
   std::string Stock;
   std::string Unit;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::StockItems2;
@@ -395,6 +418,7 @@ struct StockArray2 {
   std::string Text;
   platform::List<DataStructures::StockItems2> Body;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::StockArray2;
@@ -410,6 +434,7 @@ struct BillDetailsIngredient {
   std::int64_t TotalQuantity = 0;
   std::string PackagingUnit;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::BillDetailsIngredient;
@@ -426,6 +451,7 @@ struct PrintBillDetailIngredients {
   std::int64_t TotalQty = 0;
   std::string PackagingUnit;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PrintBillDetailIngredients;
@@ -449,6 +475,7 @@ struct ProductToBePrinted {
   std::optional<DataStructures::CourseMenu> CourseMenu;
   bool Printed = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ProductToBePrinted;
@@ -470,6 +497,7 @@ struct PrintedOrderProduct {
   std::string Notes;
   std::optional<DataStructures::CourseMenu> CourseMenu;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PrintedOrderProduct;
@@ -486,6 +514,7 @@ struct CourseMenuPrintout {
   std::int64_t CourseMenuIndex = 0;
   platform::List<DataStructures::PrintedOrderProduct> Products;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::CourseMenuPrintout;
@@ -505,6 +534,7 @@ struct PrintRequest {
   std::string Uuid;
   platform::Bytes Data;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PrintRequest;
@@ -521,6 +551,7 @@ struct MessageFrontEnd {
   std::string Type;
   std::string Id;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::MessageFrontEnd;
@@ -534,6 +565,7 @@ struct WebSocketMessage {
   std::string Type;
   platform::RawJSON Data;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::WebSocketMessage;

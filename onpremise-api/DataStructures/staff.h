@@ -41,6 +41,7 @@ struct TimeLimitedPermission {
   std::string Type;
   std::int64_t TimeLimit = 0;  // seconds
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TimeLimitedPermission;
@@ -56,6 +57,7 @@ struct TimeLimitedPermissions {
   TimeLimitedPermission ChangeBuyer;
   TimeLimitedPermission ChangePaymentType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TimeLimitedPermissions;
@@ -74,6 +76,7 @@ struct EmployeePermissionGroup {
   platform::List<platform::ObjectId> EnabledPaymentTypes;
   DataStructures::TimeLimitedPermissions TimeLimitedPermissions;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = EmployeePermissionGroup;
@@ -96,6 +99,7 @@ struct Employee {
   std::string Language;
   std::string Color;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Employee;
@@ -123,6 +127,7 @@ struct TimeEvent {
   platform::Time LastEditTimestamp;
   bool Deleted = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TimeEvent;
@@ -137,6 +142,7 @@ struct EmployeeTimeStatus {
   TimeEvent LastEvent;
   platform::List<std::uint64_t> AvailableEvents;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = EmployeeTimeStatus;
@@ -149,6 +155,7 @@ struct EmployeeTimeStruct {
   platform::List<TimeEvent> Events;
   DataStructures::Employee Employee;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = EmployeeTimeStruct;
@@ -162,6 +169,7 @@ struct TotalDuration {
   platform::Duration Lunch{};
   platform::Duration Total{};
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TotalDuration;
@@ -175,6 +183,7 @@ struct EmployeeTimeForDay {
   TotalDuration Duration;
   platform::Time Date;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = EmployeeTimeForDay;
@@ -188,6 +197,7 @@ struct EmployeeTimePerDay {
   TotalDuration Total;
   DataStructures::Employee Employee;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = EmployeeTimePerDay;
@@ -202,6 +212,7 @@ struct TimeLog {
   platform::Time Timestamp;
   std::string LogType;  // "StartWork", "EndWork", "StartLunchBreak" or "EndLunchBreak"
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TimeLog;
@@ -217,6 +228,7 @@ struct TimeLogData {
   bool LunchInProgress = false;
   platform::Time StartLunchTime;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = TimeLogData;
@@ -232,6 +244,7 @@ struct CountedMoney {
   double Counted = 0;
   double Expected = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CountedMoney;
@@ -247,6 +260,7 @@ struct EndWork {
   platform::Time EndTime;
   platform::List<CountedMoney> PaymentType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::EndWork;
@@ -263,6 +277,7 @@ struct BuyerPaymentData {
   std::string TRR;
   bool IsPublicFundsUser = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BuyerPaymentData;
@@ -286,6 +301,7 @@ struct Buyer {
   bool Deleted = false;
   BuyerPaymentData PaymentData;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Buyer;
@@ -302,6 +318,7 @@ struct Buyer {
 struct BuyerSearch {
   std::string SearchString;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BuyerSearch;
@@ -316,6 +333,7 @@ struct BuyerMigration {
   Buyer NewBuyer;
   platform::List<std::string> SwapIssuedBillUUIDs;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = BuyerMigration;
@@ -336,6 +354,7 @@ struct DepositSpecificationExpense {
   std::int64_t Amount = 0;
   platform::Time Timestamp;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DepositSpecificationExpense;
@@ -351,6 +370,7 @@ struct DepositSpecificationFinalAmount {
   std::int64_t CurrentActualAmount = 0;
   platform::Time Timestamp;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DepositSpecificationFinalAmount;
@@ -373,6 +393,7 @@ struct DepositSpecificationData {
   // A stamp of a version made now by `userId`.
   static DataStructures::ModificationInfo GetNew(const platform::ObjectId& userId);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DepositSpecificationData;
@@ -396,6 +417,7 @@ struct DepositSpecification {
   // (written as []), both stamps (its own and that of Data) the same instant and employee.
   static DepositSpecification GetNew(const platform::ObjectId& employeeId);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DepositSpecification;
@@ -409,6 +431,7 @@ struct DepositSpecificationPaymentType {
   platform::ObjectId PaymentTypeId;
   std::string ShowDifference;  // "never" by default
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DepositSpecificationPaymentType;
@@ -426,6 +449,7 @@ struct DepositSpecificationConfig {
   // The settings that apply when the store holds none: off, difference shown "never", no further types.
   static DepositSpecificationConfig GetEmpty();
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DepositSpecificationConfig;
@@ -448,6 +472,7 @@ struct ReturnablePackagingType {
   std::string Color;
   std::optional<VATGroup> VatGroup;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingType;
@@ -462,6 +487,7 @@ struct ReturnablePackagingConfiguration {
   bool ReturnablePackagingEnabled = false;
   platform::List<ReturnablePackagingType> ReturnablePackagings;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingConfiguration;
@@ -479,6 +505,7 @@ struct ReturnablePackagingItem {
   std::int64_t PricePerUnit = 0;
   std::int64_t TotalPrice = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingItem;
@@ -501,6 +528,7 @@ struct ReturnablePackagingOnBill {
   platform::Time LastEditTimestamp;
   bool SentToCloud = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingOnBill;
@@ -520,6 +548,7 @@ struct ReturnablePackagingForBill {
   std::int64_t TotalNumberOfIssuedReturnablePackaging = 0;
   std::int64_t TotalNumberOfReturnedReturnablePackaging = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingForBill;
@@ -539,6 +568,7 @@ struct ReturnablePackagingStatus {
   std::int64_t Issued = 0;
   std::int64_t Returned = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingStatus;
@@ -561,6 +591,7 @@ struct ReturnablePackagingStatistics {
   std::int64_t PricePerItem = 0;
   VATGroup VatGroup;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingStatistics;
@@ -581,6 +612,7 @@ struct ReturnablePackagingDetails {
   std::int64_t Price = 0;
   platform::List<PaymentTypeDetails> PaymentTypes;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingDetails;
@@ -595,6 +627,7 @@ struct ReturnablePackagingByPaymentType {
   std::int64_t TotalIssuedPrice = 0;
   std::int64_t IssuedQty = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingByPaymentType;
@@ -609,6 +642,7 @@ struct ReturnablePackagingTurnover {
   std::int64_t Price = 0;
   platform::List<ReturnablePackagingByPaymentType> Packaging;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ReturnablePackagingTurnover;
@@ -624,6 +658,7 @@ struct ActiveFueling {
   std::int64_t Volume = 0;  // 6 implied decimals
   std::int64_t Amount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ActiveFueling;
@@ -646,6 +681,7 @@ struct FuelPumpTransaction {
                                                    const DOMS::Decimals& decimals,
                                                    const DOMS::TransactionBufferEntry& entry);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = FuelPumpTransaction;
@@ -667,6 +703,7 @@ struct FuelPump {
   static FuelPump ToFuelPump(const std::optional<Product>& product, const DOMS::Decimals& decimals,
                              const DOMS::FpStatus& status);
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = FuelPump;

@@ -32,6 +32,7 @@ struct MessageHeader {
   std::string SaleID;
   std::string ServiceID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::MessageHeader;
@@ -47,6 +48,7 @@ struct MessageHeader {
 struct PaymentData {
   std::string PaymentType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentData;
@@ -61,6 +63,7 @@ struct AmountsReq {
   double RequestedAmount = 0;
   double TipAmount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::AmountsReq;
@@ -73,6 +76,7 @@ struct AmountsReq {
 struct PaymentTransaction {
   DataStructures::AmountsReq AmountsReq;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTransaction;
@@ -86,6 +90,7 @@ struct SaleTransactionID {
   std::string TimeStamp;
   std::string TransactionID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleTransactionID;
@@ -98,6 +103,7 @@ struct SaleTransactionID {
 struct SaleData {
   DataStructures::SaleTransactionID SaleTransactionID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleData;
@@ -111,6 +117,7 @@ struct AmountsResp {
   double AuthorizedAmount = 0;
   std::string Currency;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::AmountsResp;
@@ -124,6 +131,7 @@ struct CardData {
   std::string EntryMode;
   std::string MaskedPan;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::CardData;
@@ -138,6 +146,7 @@ struct PaymentInstrumentData {
   std::string PaymentInstrumentType;
   std::string PaymentType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentInstrumentData;
@@ -159,6 +168,7 @@ struct ProprietaryTags {
   bool SignatureRequired = false;
   std::string TerminalID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ProprietaryTags;
@@ -178,6 +188,7 @@ struct PaymentResult {
   std::string PaymentType;
   DataStructures::ProprietaryTags ProprietaryTags;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentResult;
@@ -192,6 +203,7 @@ struct POITransactionID {
   std::string TimeStamp;
   std::string TransactionID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::POITransactionID;
@@ -204,6 +216,7 @@ struct POITransactionID {
 struct POIData {
   DataStructures::POITransactionID POITransactionID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::POIData;
@@ -216,6 +229,7 @@ struct POIData {
 struct OriginalPOITransaction {
   DataStructures::POITransactionID POITransactionID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::OriginalPOITransaction;
@@ -231,6 +245,7 @@ struct Response {
   std::string AdditionalResponse;
   std::string MerchantDisplayOutput;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::Response;
@@ -245,6 +260,7 @@ struct Response {
 struct PaymentReceipt {
   std::string DocumentQualifier;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentReceipt;
@@ -261,6 +277,7 @@ struct PaymentResponse {
   DataStructures::SaleData SaleData;
   platform::List<DataStructures::PaymentReceipt> PaymentReceipt;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentResponse;
@@ -277,6 +294,7 @@ struct PaymentTotal {
   std::int64_t TransactionCount = 0;
   std::string TransactionType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentTotal;
@@ -292,6 +310,7 @@ struct TransactionTotal {
   std::string PaymentInstrumentType;
   platform::List<DataStructures::PaymentTotal> PaymentTotals;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TransactionTotal;
@@ -306,6 +325,7 @@ struct TransactionTotal {
 struct HostStatus {
   bool IsReachableFlag = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::HostStatus;
@@ -323,6 +343,7 @@ struct POIStatus {
   bool PoiReady = false;
   bool PrinterOKFlag = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::POIStatus;
@@ -338,6 +359,7 @@ struct POIStatus {
 struct MessageReference {
   std::string SaleID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::MessageReference;
@@ -350,6 +372,7 @@ struct MessageReference {
 struct RepeatedResponseMessageBody {
   DataStructures::PaymentResponse PaymentResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::RepeatedResponseMessageBody;
@@ -363,6 +386,7 @@ struct RepeatedMessageResponse {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::RepeatedResponseMessageBody RepeatedResponseMessageBody;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::RepeatedMessageResponse;
@@ -379,6 +403,7 @@ struct PaymentRequest {
   DataStructures::PaymentTransaction PaymentTransaction;
   DataStructures::SaleData SaleData;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::PaymentRequest;
@@ -392,6 +417,7 @@ struct SaleToPOIRequest {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::PaymentRequest PaymentRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOIRequest;
@@ -404,6 +430,7 @@ struct SaleToPOIRequest {
 struct SaleRequest {
   DataStructures::SaleToPOIRequest SaleToPOIRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleRequest;
@@ -416,6 +443,7 @@ struct ReversalRequest {
   DataStructures::OriginalPOITransaction OriginalPOITransaction;
   std::string ReversalReason;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReversalRequest;
@@ -429,6 +457,7 @@ struct SaleToPOIReversalRequest {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::ReversalRequest ReversalRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOIReversalRequest;
@@ -440,6 +469,7 @@ struct SaleToPOIReversalRequest {
 struct POIReversalRequest {
   DataStructures::SaleToPOIReversalRequest SaleToPOIReversalRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::POIReversalRequest;
@@ -451,6 +481,7 @@ struct POIReversalRequest {
 struct ReconciliationRequest {
   std::string ReconciliationType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReconciliationRequest;
@@ -463,6 +494,7 @@ struct ReconciliationToPOIRequest {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::ReconciliationRequest ReconciliationRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReconciliationToPOIRequest;
@@ -475,6 +507,7 @@ struct ReconciliationToPOIRequest {
 struct ReconciliationPOIRequest {
   DataStructures::ReconciliationToPOIRequest ReconciliationToPOIRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReconciliationPOIRequest;
@@ -486,6 +519,7 @@ struct ReconciliationPOIRequest {
 struct DiagnosisRequest {
   bool HostDiagnosisFlag = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::DiagnosisRequest;
@@ -498,6 +532,7 @@ struct SaleToPoiDiagnosisRequest {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::DiagnosisRequest DiagnosisRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPoiDiagnosisRequest;
@@ -509,6 +544,7 @@ struct SaleToPoiDiagnosisRequest {
 struct DiagnosisPOIRequest {
   DataStructures::SaleToPoiDiagnosisRequest SaleToPoiDiagnosisRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::DiagnosisPOIRequest;
@@ -520,6 +556,7 @@ struct DiagnosisPOIRequest {
 struct TransactionStatusRequest {
   DataStructures::MessageReference MessageReference;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TransactionStatusRequest;
@@ -532,6 +569,7 @@ struct SaleToPOITransactionStatusRequest {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::TransactionStatusRequest TransactionStatusRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOITransactionStatusRequest;
@@ -544,6 +582,7 @@ struct SaleToPOITransactionStatusRequest {
 struct SaleToPOIRequestTransactionStatus {
   DataStructures::SaleToPOITransactionStatusRequest SaleToPOITransactionStatusRequest;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOIRequestTransactionStatus;
@@ -558,6 +597,7 @@ struct SaleToPOIResponse {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::PaymentResponse PaymentResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOIResponse;
@@ -569,6 +609,7 @@ struct SaleToPOIResponse {
 struct SaleResponse {
   DataStructures::SaleToPOIResponse SaleToPOIResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleResponse;
@@ -581,6 +622,7 @@ struct ReversalResponse {
   DataStructures::POIData POIData;
   DataStructures::Response Response;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReversalResponse;
@@ -593,6 +635,7 @@ struct SaleToPOIReversalResponse {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::ReversalResponse ReversalResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOIReversalResponse;
@@ -604,6 +647,7 @@ struct SaleToPOIReversalResponse {
 struct SaleReversalResponse {
   DataStructures::SaleToPOIReversalResponse SaleToPOIReversalResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleReversalResponse;
@@ -618,6 +662,7 @@ struct ReconciliationResponse {
   DataStructures::Response Response;
   platform::List<DataStructures::TransactionTotal> TransactionTotals;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReconciliationResponse;
@@ -632,6 +677,7 @@ struct ReconciliationToPOIResponse {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::ReconciliationResponse ReconciliationResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReconciliationToPOIResponse;
@@ -644,6 +690,7 @@ struct ReconciliationToPOIResponse {
 struct ReconciliationPOIResponse {
   DataStructures::ReconciliationToPOIResponse ReconciliationToPOIResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::ReconciliationPOIResponse;
@@ -657,6 +704,7 @@ struct DiagnosisResponse {
   DataStructures::POIStatus POIStatus;
   DataStructures::Response Response;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::DiagnosisResponse;
@@ -670,6 +718,7 @@ struct SaleToPoiDiagnosisResponse {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::DiagnosisResponse DiagnosisResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPoiDiagnosisResponse;
@@ -681,6 +730,7 @@ struct SaleToPoiDiagnosisResponse {
 struct DiagnosisPOIResponse {
   DataStructures::SaleToPoiDiagnosisResponse SaleToPoiDiagnosisResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::DiagnosisPOIResponse;
@@ -693,6 +743,7 @@ struct TransactionStatusResponse {
   DataStructures::RepeatedMessageResponse RepeatedMessageResponse;
   DataStructures::Response Response;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::TransactionStatusResponse;
@@ -705,6 +756,7 @@ struct SaleToPOITransactionStatusResponse {
   DataStructures::MessageHeader MessageHeader;
   DataStructures::TransactionStatusResponse TransactionStatusResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleToPOITransactionStatusResponse;
@@ -719,6 +771,7 @@ struct SaleToPOITransactionStatusResponse {
 struct SaleTransactionStatusResponse {
   DataStructures::SaleToPOITransactionStatusResponse SaleToPOITransactionStatusResponse;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = DataStructures::SaleTransactionStatusResponse;

@@ -33,6 +33,7 @@ struct KastrelCashlessIntegration {
   platform::ObjectId PaymentTypeId;
   std::string Rfid;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = KastrelCashlessIntegration;
@@ -48,6 +49,7 @@ struct KastrelCashlessIntegrationRefund {
   platform::ObjectId PaymentTypeId;
   std::string Rfid;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = KastrelCashlessIntegrationRefund;
@@ -63,6 +65,7 @@ struct MojeKarteIntegration {
   platform::ObjectId PaymentTypeId;
   std::string CardCode;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteIntegration;
@@ -78,6 +81,7 @@ struct MojeKarteIntegrationRefund {
   platform::ObjectId PaymentTypeId;
   std::string CardCode;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteIntegrationRefund;
@@ -97,6 +101,7 @@ struct KastrelCashlessLedgerRequest {
   std::string ExternalId;
   std::string IdempotencyKey;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = KastrelCashlessLedgerRequest;
@@ -112,6 +117,7 @@ struct KastrelCashlessReverseRequest {
   std::string ExternalId;
   std::string IdempotencyKey;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = KastrelCashlessReverseRequest;
@@ -126,6 +132,7 @@ struct KastrelCashlessBalance {
   std::string ValueType;
   std::int64_t Amount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&KastrelCashlessBalance::ValueType>("value_type"),
@@ -139,6 +146,7 @@ struct KastrelCashlessLedgerResult {
   std::string TransactionId;
   KastrelCashlessBalance Balance;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&KastrelCashlessLedgerResult::TransactionId>("transaction_id"),
@@ -151,6 +159,7 @@ struct KastrelCashlessLedgerResult {
 struct KastrelCashlessBalancesResult {
   platform::List<KastrelCashlessBalance> Balances;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&KastrelCashlessBalancesResult::Balances>("balances"));
@@ -163,6 +172,7 @@ struct KastrelCashlessError {
   std::int64_t Code = 0;
   std::string Message;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&KastrelCashlessError::Code>("code"), Field<&KastrelCashlessError::Message>("message"));
@@ -174,6 +184,7 @@ struct KastrelCashlessError {
 struct KastrelCashlessErrorResponse {
   KastrelCashlessError Error;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&KastrelCashlessErrorResponse::Error>("error"));
@@ -189,6 +200,7 @@ struct MojeKarteHeader {
   std::int64_t DeviceID = 0;
   std::int64_t Id = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteHeader;
@@ -204,6 +216,7 @@ struct MojeKartePayment {
   double Amount = 0;
   std::string RefId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKartePayment;
@@ -217,6 +230,7 @@ struct MojeKarteRequest {
   MojeKarteHeader Header;
   MojeKartePayment Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteRequest::Header>("header"), Field<&MojeKarteRequest::Payment>("payment"));
@@ -228,6 +242,7 @@ struct MojeKarteRequest {
 struct MojeKarteCaptureRequest {
   MojeKarteRequest Request;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteCaptureRequest::Request>("request"));
@@ -238,6 +253,7 @@ struct MojeKarteCaptureRequest {
 struct MyCardsInfoPayment {
   std::string CcNo;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MyCardsInfoPayment::CcNo>("ccNo"));
@@ -249,6 +265,7 @@ struct MojeKarteInfoRequest {
   MojeKarteHeader Header;
   MyCardsInfoPayment Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteInfoRequest::Header>("header"), Field<&MojeKarteInfoRequest::Payment>("payment"));
@@ -260,6 +277,7 @@ struct MojeKarteInfoRequest {
 struct MojeKarteInfoCapture {
   MojeKarteInfoRequest Request;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteInfoCapture::Request>("request"));
@@ -273,6 +291,7 @@ struct MojeKarteResult {
   MojeKarteHeader Header;
   PaymentPart Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteResult::Header>("header"), Field<&MojeKarteResult::Payment>("payment"));
@@ -286,6 +305,7 @@ struct MojeKarteCaptureResponse {
     std::int64_t ResultCode = 0;
     std::int64_t RefID = 0;
 
+    template <int = 0>
     static constexpr auto JsonFields() {
       using namespace platform::json;
       return Fields(Field<&PaymentResult::ResultCode>("result_code"), Field<&PaymentResult::RefID>("refID"));
@@ -295,6 +315,7 @@ struct MojeKarteCaptureResponse {
 
   MojeKarteResult<PaymentResult> Result;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteCaptureResponse::Result>("result"));
@@ -309,6 +330,7 @@ struct MojeKarteInfoResponse {
     double AmountAvailable = 0;
     std::string DateAvailable;
 
+    template <int = 0>
     static constexpr auto JsonFields() {
       using namespace platform::json;
       return Fields(Field<&PaymentResult::ResultCode>("result_code"),
@@ -320,6 +342,7 @@ struct MojeKarteInfoResponse {
 
   MojeKarteResult<PaymentResult> Result;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteInfoResponse::Result>("result"));
@@ -336,6 +359,7 @@ struct MojeKarteSlip {
   std::int64_t CardBalance = 0;
   std::int64_t TypeOfSlip = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteSlip;
@@ -357,6 +381,7 @@ struct Charge {
   std::int64_t TaxRate = 0;
   DataStructures::AdditionalData AdditionalData;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = Charge;
@@ -375,6 +400,7 @@ struct ChargeRequest {
   std::string AccountId;
   platform::List<Charge> Charges;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ChargeRequest;

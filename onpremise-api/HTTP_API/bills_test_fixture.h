@@ -24,6 +24,7 @@ namespace HTTP_API {
 struct Added {
   std::optional<DataStructures::OrderBill> bill;
   std::string item_uuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&Added::bill>("bill"), Field<&Added::item_uuid>("item_uuid"));

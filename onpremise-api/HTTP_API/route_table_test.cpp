@@ -17,6 +17,7 @@ using platform::Result;
 struct Named {
   std::string name;
   std::int64_t count = 0;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&Named::name>("name"), Field<&Named::count>("count"));

@@ -10,6 +10,7 @@ namespace {
 struct ReversalAnswer {
   std::string Error;
   std::string Uuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&ReversalAnswer::Error>("error"), Field<&ReversalAnswer::Uuid>("uuid"));

@@ -25,6 +25,7 @@ namespace pb = TarnoEndpointAPI_gRPC;
 struct ReversalAnswer {
   std::string error;
   std::string uuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&ReversalAnswer::error>("error"), Field<&ReversalAnswer::uuid>("uuid"));
@@ -34,6 +35,7 @@ struct ReversalAnswer {
 struct IssueAnswer {
   std::string error;
   std::string new_uuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&IssueAnswer::error>("error"), Field<&IssueAnswer::new_uuid>("new_uuid"));

@@ -14,6 +14,7 @@ struct AddedItemAnswer {
   std::optional<DataStructures::OrderBill> Bill;
   std::string ItemUuid;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = AddedItemAnswer;
@@ -25,6 +26,7 @@ struct AddedItemAnswer {
 struct InvoiceNoteBody {
   std::string InvoiceNote;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&InvoiceNoteBody::InvoiceNote>("invoice_note"));
@@ -57,6 +59,7 @@ struct ChangeBuyerBody {
   platform::ObjectId BuyerId;
   bool ReissueBill = false;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = ChangeBuyerBody;
@@ -68,6 +71,7 @@ struct ChangeBuyerBody {
 struct ChangedBuyerAnswer {
   DataStructures::IssuedBill Bill;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&ChangedBuyerAnswer::Bill>("bill"));
@@ -84,6 +88,7 @@ Result<ChangedBuyerAnswer> changeBuyer(Logic::Controller& c, const Context& ctx,
 struct DeclinedAnswer {
   DataStructures::OrderBill Bill;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&DeclinedAnswer::Bill>("bill"));

@@ -13,6 +13,7 @@ namespace rec = CommonLib::DataStructures;
 struct Opened {
   platform::List<DataStructures::OpenTable> tables;
   platform::List<DataStructures::OrderBill> bills;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&Opened::tables>("tables"), Field<&Opened::bills>("bills"));

@@ -8,6 +8,7 @@ namespace {
 // {"last_sync_time": time}
 struct LastSyncTimeAnswer {
   platform::Time LastSyncTime;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&LastSyncTimeAnswer::LastSyncTime>("last_sync_time"));
@@ -17,6 +18,7 @@ struct LastSyncTimeAnswer {
 // {"cash_register_status": bool}
 struct CashRegisterStatusAnswer {
   bool CashRegisterStatus = false;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&CashRegisterStatusAnswer::CashRegisterStatus>("cash_register_status"));

@@ -6,6 +6,7 @@ namespace {
 // {"version": text}
 struct VersionAnswer {
   std::string Version;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&VersionAnswer::Version>("version"));

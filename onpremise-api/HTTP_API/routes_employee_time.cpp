@@ -7,6 +7,7 @@ namespace {
 // {"open_tables": [...]}
 struct OpenTablesToClose {
   platform::List<DataStructures::OpenTable> OpenTables;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&OpenTablesToClose::OpenTables>("open_tables"));

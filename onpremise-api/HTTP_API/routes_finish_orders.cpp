@@ -10,6 +10,7 @@ using platform::Result;
 struct IssueAnswer {
   std::string Error;
   std::string NewUuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&IssueAnswer::Error>("error"), Field<&IssueAnswer::NewUuid>("new_uuid"));
@@ -20,6 +21,7 @@ struct IssueAnswer {
 struct FursAnswer {
   bool Valid = false;
   std::int64_t ValidUntil = 0;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&FursAnswer::Valid>("valid"), Field<&FursAnswer::ValidUntil>("valid_until"));

@@ -9,6 +9,7 @@ using platform::Result;
 // {"invoice_note": text}: the new note of an issued bill.
 struct IssuedInvoiceNoteBody {
   std::string InvoiceNote;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&IssuedInvoiceNoteBody::InvoiceNote>("invoice_note"));

@@ -25,6 +25,7 @@ using DataStructures::PaymentTypeOnBill;
 struct IssuedBillChangesIssueAnswer {
   std::string error;
   std::string new_uuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&IssuedBillChangesIssueAnswer::error>("error"),
@@ -34,6 +35,7 @@ struct IssuedBillChangesIssueAnswer {
 
 struct IssuedBillChangesError {
   std::string error;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&IssuedBillChangesError::error>("error"));

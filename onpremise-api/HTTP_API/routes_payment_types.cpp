@@ -14,6 +14,7 @@ struct NewProcessPayment {
   platform::ObjectId PaymentTypeId;
   std::int64_t Amount = 0;
   std::optional<platform::Map<std::string>> CustomData;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = NewProcessPayment;

@@ -3,6 +3,7 @@
 #include <future>
 #include <regex>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "testing/fake_terminal/fake_terminal.h"
 

@@ -6,6 +6,7 @@ namespace {
 // {"status": bool}
 struct SyncStatusAnswer {
   bool Status = false;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&SyncStatusAnswer::Status>("status"));
@@ -15,6 +16,7 @@ struct SyncStatusAnswer {
 // {"adopted": bool}
 struct AdoptedAnswer {
   bool Adopted = false;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&AdoptedAnswer::Adopted>("adopted"));

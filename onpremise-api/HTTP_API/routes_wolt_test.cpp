@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 
 struct ErrorBody {
   std::string error;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&ErrorBody::error>("error"));

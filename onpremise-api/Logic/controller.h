@@ -88,6 +88,7 @@ struct OpenedBill {
   platform::List<DataStructures::OpenTable> Tables;
   platform::List<DataStructures::OrderBill> Bills;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OpenedBill;
@@ -1336,6 +1337,7 @@ class Controller {
     std::optional<DataStructures::OpenTable> Table;
     platform::List<DataStructures::OrderBill> Bills;
 
+    template <int = 0>
     static constexpr auto JsonFields() {
       using namespace platform::json;
       using T = OpenTableWithBills;

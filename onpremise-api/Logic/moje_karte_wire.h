@@ -23,6 +23,7 @@ struct MojeKarteHeader {
   std::int64_t DeviceID = 0;
   std::int64_t Id = 0;  // always 1 in requests
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteHeader;
@@ -33,6 +34,7 @@ struct MojeKarteHeader {
 struct MyCardsInfoPayment {
   std::string CcNo;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MyCardsInfoPayment::CcNo>("ccNo"));
@@ -43,6 +45,7 @@ struct MojeKarteInfoRequest {
   MojeKarteHeader Header;
   MyCardsInfoPayment Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteInfoRequest;
@@ -53,6 +56,7 @@ struct MojeKarteInfoRequest {
 struct MojeKarteInfoCapture {
   MojeKarteInfoRequest Request;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteInfoCapture::Request>("request"));
@@ -65,6 +69,7 @@ struct MojeKartePayment {
   double Amount = 0;
   std::string RefId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKartePayment;
@@ -77,6 +82,7 @@ struct MojeKarteRequest {
   MojeKarteHeader Header;
   MojeKartePayment Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteRequest;
@@ -87,6 +93,7 @@ struct MojeKarteRequest {
 struct MojeKarteCaptureRequest {
   MojeKarteRequest Request;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteCaptureRequest::Request>("request"));
@@ -98,6 +105,7 @@ struct MojeKarteInfoResponsePayment {
   double AmountAvailable = 0;
   std::string DateAvailable;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteInfoResponsePayment;
@@ -110,6 +118,7 @@ struct MojeKarteInfoResult {
   MojeKarteHeader Header;
   MojeKarteInfoResponsePayment Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteInfoResult;
@@ -120,6 +129,7 @@ struct MojeKarteInfoResult {
 struct MojeKarteInfoResponse {
   MojeKarteInfoResult Result;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteInfoResponse::Result>("result"));
@@ -130,6 +140,7 @@ struct MojeKarteCaptureResponsePayment {
   std::int64_t ResultCode = 0;
   std::int64_t RefID = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteCaptureResponsePayment;
@@ -141,6 +152,7 @@ struct MojeKarteCaptureResult {
   MojeKarteHeader Header;
   MojeKarteCaptureResponsePayment Payment;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteCaptureResult;
@@ -151,6 +163,7 @@ struct MojeKarteCaptureResult {
 struct MojeKarteCaptureResponse {
   MojeKarteCaptureResult Result;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&MojeKarteCaptureResponse::Result>("result"));

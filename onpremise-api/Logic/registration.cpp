@@ -25,6 +25,7 @@ const platform::Error ErrDoesntExist = platform::Error::New("doesnt-exist");
 // Answers of the registration service; other keys are ignored.
 struct OnPremiseName {
   std::string Name;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&OnPremiseName::Name>("name"));
@@ -33,6 +34,7 @@ struct OnPremiseName {
 
 struct OnPremiseStatus {
   bool Status = false;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&OnPremiseStatus::Status>("status"));
@@ -42,6 +44,7 @@ struct OnPremiseStatus {
 struct OnPremiseJwtToken {
   std::string Token;  // the cloud-link credential: stored, never logged
   bool Reassigned = false;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&OnPremiseJwtToken::Token>("token"), Field<&OnPremiseJwtToken::Reassigned>("reassigned"));

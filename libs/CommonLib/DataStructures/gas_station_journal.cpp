@@ -23,6 +23,7 @@ struct GasStationJournalEventWire {
   std::string FuelPumpId;
   std::string OrderUuid;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using T = GasStationJournalEventWire;
     return json::Fields(json::Field<&T::UUID>("uuid"), json::Field<&T::Type>("type"), json::Field<&T::Data>("data"),

@@ -47,6 +47,7 @@ inline constexpr std::array EventTypes = {GasStationOpened,   GasStationClosed, 
 struct GasStationJournalTransactionData {
   std::string TransactionId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&GasStationJournalTransactionData::TransactionId>("transaction_id"));
@@ -61,6 +62,7 @@ struct GasStationJournalTransactionClearedData {
   std::int64_t Volume = 0;
   std::int64_t Amount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = GasStationJournalTransactionClearedData;
@@ -77,6 +79,7 @@ struct GasStationJournalPricesUpdatedData {
   std::int64_t OldValue = 0;
   std::int64_t NewValue = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = GasStationJournalPricesUpdatedData;

@@ -25,6 +25,7 @@ struct JournalEventWire {
   bool TableIsHidden = false;
   std::string OpenTabUUID;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using T = JournalEventWire;
     return json::Fields(json::Field<&T::UUID>("uuid"), json::Field<&T::Action>("action"),

@@ -106,6 +106,7 @@ inline constexpr std::array Actions = {
 
 // The payload of the actions that carry nothing; written as {} and read from any object.
 struct JournalEmptyData {
+  template <int = 0>
   static constexpr auto JsonFields() { return platform::json::Fields(); }
   friend bool operator==(const JournalEmptyData&, const JournalEmptyData&) = default;
 };
@@ -116,6 +117,7 @@ struct JournalProductData {
   platform::ObjectId ProductId;
   std::string ProductName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductData;
@@ -130,6 +132,7 @@ struct JournalOptionData {
   platform::ObjectId OptionId;
   std::string OptionName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOptionData;
@@ -142,6 +145,7 @@ struct JournalCourseMenuData {
   platform::ObjectId CourseMenuId;
   std::string CourseMenuName;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalCourseMenuData;
@@ -155,6 +159,7 @@ struct JournalProductDataOrderSplit {
   JournalProductData Product;
   std::int64_t Quantity = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductDataOrderSplit;
@@ -167,6 +172,7 @@ struct JournalOrderBillData {
   std::string OrderBillUUID;
   platform::List<JournalProductDataOrderSplit> Products;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderBillData;
@@ -182,6 +188,7 @@ struct JournalPaymentType {
   std::int64_t Amount = 0;
   std::int64_t TipAmount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalPaymentType;
@@ -195,6 +202,7 @@ struct JournalBillNote {
   std::string Title;
   std::string Description;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalBillNote;
@@ -210,6 +218,7 @@ struct JournalBuyerData {
   std::string BuyerAddress;
   std::string BuyerCountry;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalBuyerData;
@@ -226,6 +235,7 @@ struct JournalReturnablePackagingItem {
   std::int64_t Quantity = 0;
   std::string Name;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalReturnablePackagingItem;
@@ -242,6 +252,7 @@ struct JournalProductNameUpdatedData {
   std::string OldValue;
   std::string NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductNameUpdatedData;
@@ -256,6 +267,7 @@ struct JournalProductNotesUpdatedData {
   std::string OldValue;
   std::string NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductNotesUpdatedData;
@@ -271,6 +283,7 @@ struct JournalProductQuantityChangedData {
   std::int64_t OldValue = 0;
   std::int64_t NewValue = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductQuantityChangedData;
@@ -287,6 +300,7 @@ struct JournalProductDiscountUpdatedData {
   std::int64_t NewValue = 0;
   std::string NewDiscountType;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductDiscountUpdatedData;
@@ -302,6 +316,7 @@ struct JournalProductOptionsUpdatedData {
   platform::List<JournalOptionData> OldValue;
   platform::List<JournalOptionData> NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductOptionsUpdatedData;
@@ -316,6 +331,7 @@ struct JournalProductCourseUpdatedData {
   std::optional<JournalCourseMenuData> OldValue;
   std::optional<JournalCourseMenuData> NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalProductCourseUpdatedData;
@@ -332,6 +348,7 @@ struct JournalOrderDiscountUpdatedData {
   std::int64_t OldValue = 0;
   std::int64_t NewValue = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderDiscountUpdatedData;
@@ -348,6 +365,7 @@ struct JournalOrderMovedTableData {
   bool TableIsHidden = false;
   platform::List<JournalProductDataOrderSplit> Products;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderMovedTableData;
@@ -362,6 +380,7 @@ struct JournalOrderBillSplitData {
   platform::List<std::string> OriginalOrderBillUUIDs;
   platform::List<JournalOrderBillData> NewOrderBills;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderBillSplitData;
@@ -378,6 +397,7 @@ struct JournalOrderPaidData {
   std::string BillIdentifier;  // the bill number in decimal
   platform::List<JournalPaymentType> PaymentTypes;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderPaidData;
@@ -393,6 +413,7 @@ struct OrderNoteUpdatedJournalEventPayload {
   std::optional<JournalBillNote> OldValue;
   std::optional<JournalBillNote> NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = OrderNoteUpdatedJournalEventPayload;
@@ -408,6 +429,7 @@ struct JournalOrderBuyerUpdatedData {
   std::optional<JournalBuyerData> OldValue;
   std::optional<JournalBuyerData> NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderBuyerUpdatedData;
@@ -420,6 +442,7 @@ struct JournalOrderInvoiceNotesUpdatedData {
   std::string OldValue;
   std::string NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalOrderInvoiceNotesUpdatedData;
@@ -434,6 +457,7 @@ struct JournalIssuedBillBuyerUpdatedData {
   std::optional<JournalBuyerData> OldValue;
   std::optional<JournalBuyerData> NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalIssuedBillBuyerUpdatedData;
@@ -451,6 +475,7 @@ struct JournalIssuedBillPaymentUpdatedData {
   platform::List<JournalPaymentType> OldValue;
   platform::List<JournalPaymentType> NewValue;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalIssuedBillPaymentUpdatedData;
@@ -468,6 +493,7 @@ struct JournalIssuedBillReversedData {
   std::string NewIssuedBillUUID;
   std::string ReversalReason;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalIssuedBillReversedData;
@@ -484,6 +510,7 @@ struct JournalEmployeeTransferData {
   std::string NewEmployeeName;
   std::int64_t TablesCount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalEmployeeTransferData;
@@ -500,6 +527,7 @@ struct JournalReturnablePackagingReturnedData {
   platform::List<JournalPaymentType> PaymentTypes;
   platform::List<JournalReturnablePackagingItem> ReturnablePackagingItems;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = JournalReturnablePackagingReturnedData;

@@ -7,6 +7,7 @@
 //     std::string Name;
 //     platform::List<std::string> Tags;
 //     ModificationInfo Modification;
+//     template <int = 0>
 //     static constexpr auto JsonFields() {
 //       using namespace platform::json;
 //       return Fields(Field<&Buyer::Id>("id"), Field<&Buyer::Name>("name"),
@@ -26,6 +27,11 @@
 // absent key keeps the field's value; null keeps a plain value and clears lists, maps, optionals and
 // bytes; a wrong JSON kind fails the whole decode with "json: cannot unmarshal string into field
 // Record.key of type int64"; integers must be integral and in range.
+//
+// The table is a function template (with a defaulted parameter, so callers still write T::JsonFields())
+// so that its rows are instantiated only in units that encode or decode the record, not in every unit
+// that merely includes its header: most units pass records around without coding them. A class local to a
+// function cannot have a member template; its table stays a plain function, which the codec takes as well.
 //
 // Types with their own JSON form define `void WriteJSON(json::Writer&) const` and
 // `bool ReadJSON(json::Reader&)` (and optionally `bool IsEmptyJSON() const` for OmitEmpty).

@@ -12,6 +12,7 @@ using namespace std::chrono_literals;
 struct Audit {
   std::string CreatedBy;
   Time CreatedAt;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Audit::CreatedBy>("created_by"), Field<&Audit::CreatedAt>("created_at"));
   }
@@ -21,6 +22,7 @@ struct Audit {
 struct Line {
   std::string Name;
   std::int64_t Quantity = 0;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Line::Name>("name"), Field<&Line::Quantity>("quantity"));
   }
@@ -48,6 +50,7 @@ struct Everything {
   Colour Paint = Colour::None;
   Audit Modification;
   std::string Untagged;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Everything::Id>("id"), Field<&Everything::Name>("name"),
                   Field<&Everything::Amount>("amount"), Field<&Everything::Small>("small"),
@@ -127,6 +130,7 @@ struct Sparse {
   ObjectId Id;
   Bytes Payload;
   Line Nested;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Sparse::Text>("text", OmitEmpty), Field<&Sparse::Number>("number", OmitEmpty),
                   Field<&Sparse::Flag>("flag", OmitEmpty), Field<&Sparse::Items>("items", OmitEmpty),
@@ -185,6 +189,7 @@ struct InnerA {
   std::string Shared;
   std::string OnlyA;
   std::string Named;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&InnerA::Shared>("shared"), Field<&InnerA::OnlyA>("only_a"),
                   Field<&InnerA::Named>("Named", NoTag));
@@ -194,6 +199,7 @@ struct InnerB {
   std::string Shared;
   std::string Outer;
   std::string Named;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&InnerB::Shared>("shared"), Field<&InnerB::Outer>("outer"), Field<&InnerB::Named>("Named"));
   }
@@ -202,6 +208,7 @@ struct Clash {
   std::string Outer;
   InnerA A;
   InnerB B;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Clash::Outer>("outer"), Inline<&Clash::A>(), Inline<&Clash::B>());
   }
@@ -227,6 +234,7 @@ TEST(Codec, InlineKeyClashesResolveByDepthThenByExplicitKey) {
 struct WithOptionalInline {
   std::string Name;
   std::optional<Audit> Modification;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&WithOptionalInline::Name>("name"), Inline<&WithOptionalInline::Modification>());
   }

@@ -15,11 +15,13 @@ namespace {
 
 struct Audit {
   std::string CreatedBy;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&Audit::CreatedBy>("created_by")); }
 };
 
 struct Signature {
   std::string SignedBy;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&Signature::SignedBy>("signed_by")); }
 };
 
@@ -27,6 +29,7 @@ struct Full {
   std::string Name;
   std::int64_t Quantity = 7;  // a default member initialiser is still one member
   List<std::string> Tags;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&Full::Name>("name"), Field<&Full::Quantity>("quantity"), Field<&Full::Tags>("tags"));
   }
@@ -37,6 +40,7 @@ static_assert(CoversAllMembers<Full>());
 struct MissingOne {
   std::string Name;
   std::int64_t Quantity = 0;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&MissingOne::Name>("name")); }
 };
 static_assert(!CoversAllMembers<MissingOne>());
@@ -45,6 +49,7 @@ static_assert(!CoversAllMembers<MissingOne>());
 struct SameMemberTwice {
   std::string Name;
   std::string Note;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&SameMemberTwice::Name>("name"), Field<&SameMemberTwice::Name>("title"));
   }
@@ -54,6 +59,7 @@ static_assert(!CoversAllMembers<SameMemberTwice>());
 struct WithKeptOut {
   std::string Name;
   std::int64_t Cached = 0;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&WithKeptOut::Name>("name")); }
   // kept out: recomputed from Name whenever it is needed
   static constexpr auto JsonKeptOut() { return KeptOut<&WithKeptOut::Cached>(); }
@@ -63,6 +69,7 @@ static_assert(CoversAllMembers<WithKeptOut>());
 struct KeptOutAndEncoded {
   std::string Name;
   std::string Note;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&KeptOutAndEncoded::Name>("name"), Field<&KeptOutAndEncoded::Note>("note"));
   }
@@ -75,6 +82,7 @@ struct WithInline {
   std::string Name;
   Audit Modification;
   std::optional<Signature> Approval;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&WithInline::Name>("name"), Inline<&WithInline::Modification>(),
                   Inline<&WithInline::Approval>());
@@ -85,6 +93,7 @@ static_assert(CoversAllMembers<WithInline>());
 struct InlineMissing {
   std::string Name;
   Audit Modification;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Inline<&InlineMissing::Modification>()); }
 };
 static_assert(!CoversAllMembers<InlineMissing>());
@@ -92,6 +101,7 @@ static_assert(!CoversAllMembers<InlineMissing>());
 // A row for another record's member fills a slot without covering a member of this one.
 struct BorrowsARow {
   std::string Name;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&Audit::CreatedBy>("created_by")); }
 };
 static_assert(!CoversAllMembers<BorrowsARow>());
@@ -102,6 +112,7 @@ struct NestedFirst {
   Audit Modification;
   std::optional<Full> Maybe;
   List<Full> Lines;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return Fields(Field<&NestedFirst::Modification>("modification"), Field<&NestedFirst::Maybe>("maybe"),
                   Field<&NestedFirst::Lines>("lines"));
@@ -114,6 +125,7 @@ static_assert(CoversAllMembers<NestedFirst>());
 struct WithConstructor {
   explicit WithConstructor(std::string name = "") : Name(std::move(name)) {}
   std::string Name;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&WithConstructor::Name>("name")); }
 };
 static_assert(!CountableMembers<WithConstructor>);
@@ -122,6 +134,7 @@ static_assert(!CoversAllMembers<WithConstructor>());
 class WithPrivateMember {
  public:
   std::string Name;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&WithPrivateMember::Name>("name")); }
 
  private:
@@ -131,6 +144,7 @@ static_assert(!CountableMembers<WithPrivateMember>);
 
 struct WithBase : Audit {
   std::string Name;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&WithBase::Name>("name")); }
 };
 static_assert(std::is_aggregate_v<WithBase>);
@@ -140,6 +154,7 @@ static_assert(!CoversAllMembers<WithBase>());
 struct Uncounted {
   Uncounted() = default;
   std::string Name;
+  template <int = 0>
   static constexpr auto JsonFields() { return Fields(Field<&Uncounted::Name>("name")); }
   // uncounted: has a constructor; keep the table complete by hand
   static constexpr bool JsonUncounted = true;

@@ -45,6 +45,7 @@ struct billIndexKeys {
             bill.ReversalBill, bill.ParentId,       bill.SendToCloud};
   }
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = billIndexKeys;

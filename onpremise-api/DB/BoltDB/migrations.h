@@ -21,6 +21,7 @@ struct PosIntegrationConfiguration {
   bool PosIntegration = false;
   std::string TID;
   std::string IpAddress;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PosIntegrationConfiguration;
@@ -35,6 +36,7 @@ struct IssuedBillReversalIds {
   std::string UUId;
   std::string ParentId;
   bool ReversalBill = false;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = IssuedBillReversalIds;

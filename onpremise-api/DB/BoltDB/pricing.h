@@ -36,6 +36,7 @@ struct PriceListItemWithList {
   std::int64_t Price = 0;
   platform::ObjectId PriceListId;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = PriceListItemWithList;

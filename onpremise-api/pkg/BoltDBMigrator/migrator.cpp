@@ -20,6 +20,7 @@ constexpr std::string_view kVersionKey = "db_version";
 struct Applied {
   double Version = 0;
   std::string Description;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&Applied::Version>("Version"), Field<&Applied::Description>("Description"));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 
 namespace Seams {

@@ -30,7 +30,18 @@
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
-#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+
+// The few cloud messages that cross the seams by value. Only declared here: the generated schema header
+// is very large, and the units that build or read these messages include it themselves.
+namespace TarnoEndpointAPI_gRPC {
+class Confirmation;
+class DepositSpecification;
+class EmployeesSchedules;
+class PosData;
+class PosIntegrationPaymentRequest;
+class PosIntegrationRefundRequest;
+class PosIntegrationRevertRequest;
+}  // namespace TarnoEndpointAPI_gRPC
 
 namespace CommonLib::DataStructures {
 // The fuel station's snapshot for the cloud; defined with the forecourt's records.

@@ -37,6 +37,7 @@ struct MyCardsConfig {
   std::int64_t MerchantId = 0;
   std::int64_t DeviceId = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MyCardsConfig;
@@ -51,6 +52,7 @@ struct CashlessConfig {
   std::string DeviceKey;
   std::string ValueTypeCode;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = CashlessConfig;
@@ -67,6 +69,7 @@ struct MojeKarteTransactionData {
   std::int64_t ResultCode = 0;
   std::int64_t RefId = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = MojeKarteTransactionData;
@@ -82,6 +85,7 @@ struct KastrelCashlessTransactionData {
   std::string ValueTypeCode;
   std::int64_t Amount = 0;
 
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     using T = KastrelCashlessTransactionData;
