@@ -12,6 +12,7 @@
 // the error output and exits with status 1 after the same close and flush. Console output is buffered and
 // written out a few times a second, and in full before the process exits either way.
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -77,6 +78,19 @@ void raiseDescriptorLimit() {
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
   limit.rlim_cur = limit.rlim_max;
   if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::fprintf(stderr, "raising the descriptor limit failed\n");
+}
+
+// glibc raises its mmap threshold to the largest block freed so far (up to 32 MiB) and its trim threshold to
+// twice that. After one record of a few megabytes, every arena (one per thread that ran at the same time as
+// others: a full refresh runs some thirty) keeps that much free heap at its top, which neither free nor
+// malloc_trim gives back outside the main arena, and resident memory grows with each refresh. Setting both
+// thresholds keeps glibc's defaults and switches the raising off: blocks from 128 KiB are mapped and go
+// back to the system when freed, and an arena gives back what lies free at its top beyond 128 KiB.
+void pinAllocatorThresholds() {
+  constexpr int kThreshold = 128 * 1024;
+  if (mallopt(M_MMAP_THRESHOLD, kThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, kThreshold) != 1) {
+    std::fprintf(stderr, "pinning the allocator's thresholds failed\n");
+  }
 }
 
 // The interrupt queue: the signal handler writes one byte, the stop watcher reads the first.
@@ -193,6 +207,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
 }  // namespace
 
 int main() {
+  pinAllocatorThresholds();
   bufferStdout();
   raiseDescriptorLimit();
 

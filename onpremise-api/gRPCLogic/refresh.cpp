@@ -1,6 +1,8 @@
 // The full catalogue refresh: every data set into the spare catalogue set, then the swap. The front ends
 // keep reading the current set until the swap, which is one write; a refresh that stops part-way leaves
 // the current set as it was.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -123,6 +125,10 @@ Result<Labels> Controller::RefreshDatabase(const Context&) {
   }
   auto answer = refreshLocked(transaction.Ctx());
   mutexLock_->UnlockRefreshDatabase();
+  // The refresh's thirty-odd threads each leave freed pieces of megabyte-sized replies and records in the
+  // arena they ran on; without giving back the whole free pages among them, resident memory creeps up
+  // from one refresh to the next.
+  ::malloc_trim(0);
   release();
   return answer;
 }

@@ -173,6 +173,42 @@ TEST(Codec, StringEscapingTable) {
   for (const auto& c : cases) EXPECT_EQ(Encode(c.in).value(), c.want) << c.in;
 }
 
+// A long string is escaped piece by piece; no piece boundary may split a sequence or change how it is
+// escaped, and the text must not reserve room for the worst case of the whole string. The unit is 15
+// bytes, so over 64 KB every offset of it meets a boundary, whatever the piece size.
+TEST(Codec, LongStringsEscapeLikeShortOnesWithoutWorstCaseRoom) {
+  struct Case {
+    std::string unit;
+    std::string want;
+  } cases[] = {
+      // ASCII, '<', a 3-byte and a 4-byte sequence, a stray continuation byte, U+2028, a newline, a
+      // truncated lead byte.
+      {"a<\xe2\x82\xac\xf0\x9f\x98\x80\x80\xe2\x80\xa8\n\xc3",
+       "a\\u003c\xe2\x82\xac\xf0\x9f\x98\x80\\ufffd\\u2028\\n\\ufffd"},
+      {"abcdefghijklmn\xc3\xa9", "abcdefghijklmn\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    std::string in, want = "\"";
+    while (in.size() < 64 * 1024) {
+      in += c.unit;
+      want += c.want;
+    }
+    want += '"';
+    auto got = Encode(in);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, want) << c.want;
+    EXPECT_LE(got->capacity(), 2 * got->size() + 64 * 1024) << c.want;
+  }
+
+  // Re-escaping a long value given as JSON text takes the same way.
+  std::string valid;
+  while (valid.size() < 64 * 1024) valid += "a<\xe2\x82\xac\xf0\x9f\x98\x80\xe2\x80\xa8\n";
+  const std::string text = Encode(valid).value();
+  std::string compacted;
+  Writer(compacted).Compact(text);
+  EXPECT_EQ(compacted, text);
+}
+
 TEST(Codec, NumbersAndTimesThatCannotBeWrittenFailTheEncode) {
   EXPECT_EQ(Encode(1e21).value(), "1e+21");
   EXPECT_EQ(Encode(1e-7).value(), "1e-7");

@@ -52,18 +52,18 @@ std::size_t utf8Length(const unsigned char* p, std::size_t left) {
   return 0;
 }
 
-}  // namespace
-
-char* EscapeTo(char* dst, std::string_view v) {
+// Escapes `v` from `i` on, stopping at the first sequence that starts at or after `stop`; a sequence that
+// starts before `stop` is written whole (at most 3 bytes past it), so that slicing never splits one.
+// Writes at most 6 bytes per input byte consumed; returns the end and leaves `i` where it stopped.
+char* escapeSlice(char* dst, std::string_view v, std::size_t& i, std::size_t stop) {
   const auto* p = reinterpret_cast<const unsigned char*>(v.data());
   const std::size_t n = v.size();
-  std::size_t start = 0;
-  std::size_t i = 0;
+  std::size_t start = i;
   auto flush = [&] {
     std::memcpy(dst, v.data() + start, i - start);
     dst += i - start;
   };
-  while (i < n) {
+  while (i < stop) {
     const std::uint8_t cls = kClass[p[i]];
     if (cls == 0) {
       ++i;
@@ -113,10 +113,32 @@ char* EscapeTo(char* dst, std::string_view v) {
   return dst;
 }
 
+// Long strings go in slices, each given room for its worst case (6 bytes a byte): reserving that for a
+// whole string of a megabyte would allocate, and zero, six. Room for the string as it is comes first, so
+// that a string with few escapes makes the text grow once rather than by doubling.
+constexpr std::size_t kEscapeSlice = 4096;
+constexpr std::size_t kSliceRoom = 6 * (kEscapeSlice + 3);  // a slice may end inside a 4-byte sequence
+
+void appendEscaped(Writer& w, std::string_view v) {
+  if (v.size() > kEscapeSlice) w.Reserve(v.size() + kSliceRoom);
+  std::size_t i = 0;
+  while (i < v.size()) {
+    const std::size_t stop = std::min(v.size(), i + kEscapeSlice);
+    char* p = w.Reserve(6 * (stop - i + 3));
+    w.Commit(escapeSlice(p, v, i, stop));
+  }
+}
+
+}  // namespace
+
+char* EscapeTo(char* dst, std::string_view v) {
+  std::size_t i = 0;
+  return escapeSlice(dst, v, i, v.size());
+}
+
 void AppendEscaped(std::string& out, std::string_view v) {
   Writer w(out);
-  char* p = w.Reserve(v.size() * 6);
-  w.Commit(EscapeTo(p, v));
+  appendEscaped(w, v);
 }
 
 void Writer::grow(std::size_t n) {
@@ -125,11 +147,9 @@ void Writer::grow(std::size_t n) {
 }
 
 void Writer::String(std::string_view v) {
-  char* p = Reserve(v.size() * 6 + 2);
-  *p++ = '"';
-  p = EscapeTo(p, v);
-  *p++ = '"';
-  Commit(p);
+  Char('"');
+  appendEscaped(*this, v);
+  Char('"');
 }
 
 void Writer::Int(std::int64_t v) {
