@@ -24,18 +24,18 @@ struct NewProcessPayment {
 };
 
 platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> createProcessPayment(
-    Logic::Controller& c, const platform::Context& ctx, const NewProcessPayment& body) {
+    Logic::Payments& c, const platform::Context& ctx, const NewProcessPayment& body) {
   return c.CreateProcessPayment(ctx, body.BillUuid, body.PaymentTypeId, body.Amount, body.CustomData);
 }
 
-platform::Result<void> updatePaymentsOnBill(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<void> updatePaymentsOnBill(Logic::Payments& c, const platform::Context& ctx,
                                             const std::string& billUuid,
                                             platform::List<DataStructures::ProcessPayments> payments) {
   return c.UpdatePaymentsOnBill(ctx, std::move(payments), billUuid);
 }
 
 platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> deleteProcessPayment(
-    Logic::Controller& c, const platform::Context& ctx, const std::string& billUuid,
+    Logic::Payments& c, const platform::Context& ctx, const std::string& billUuid,
     const platform::ObjectId& paymentTypeId) {
   return c.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
 }
@@ -46,7 +46,7 @@ platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> delete
 // and the controller's own serialisation of these records suffice, and the employee's rights are checked
 // by the operations.
 RouteGroup Controller::paymentTypesRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Payments;
   const Failures fails{500};
   // A payment type id that does not parse matches no payment: answered as the store's "not found" would be.
   const Id paymentTypeId{"payment_type_id", 500, false, "not found"};

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/text.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -122,7 +122,7 @@ bool sameOptions(const OrderProducts& candidate, const std::map<std::string, std
                  const platform::List<DataStructures::AdditionalOrderOption>& additional) {
   platform::List<DataStructures::Option> held;
   for (const auto& option : candidate.SelectedOptions) held.push_back({option.ProductId, option.GroupId, option.Quantity});
-  const auto heldQuantities = Controller::removeDuplicateValues(held).second;
+  const auto heldQuantities = Core::removeDuplicateValues(held).second;
   if (heldQuantities.size() != wanted.size()) return false;
   for (const auto& [key, quantity] : wanted) {
     auto it = heldQuantities.find(key);
@@ -166,7 +166,7 @@ bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
 
 }  // namespace
 
-Result<AddedItem> Controller::AddItemToBill(const Context& outer, const std::string& billUuid,
+Result<AddedItem> Operations::AddItemToBill(const Context& outer, const std::string& billUuid,
                                             const platform::ObjectId& itemId,
                                             DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "AddItemToBill", kSpanType);
@@ -222,7 +222,7 @@ Result<AddedItem> Controller::AddItemToBill(const Context& outer, const std::str
   return added;
 }
 
-Result<AddedItem> Controller::ItemHasNoOptions(const Context& outer, const std::string& database,
+Result<AddedItem> Operations::ItemHasNoOptions(const Context& outer, const std::string& database,
                                                const std::string& billUuid, bool found, std::int64_t price,
                                                const OrderProducts& equal, std::int64_t modificator,
                                                bool requiredQuantityInput, std::int64_t quantity,
@@ -247,7 +247,7 @@ Result<AddedItem> Controller::ItemHasNoOptions(const Context& outer, const std::
   return added;
 }
 
-Result<AddedItem> Controller::ItemHasOptions(const Context& outer, const std::string& database,
+Result<AddedItem> Operations::ItemHasOptions(const Context& outer, const std::string& database,
                                              const std::string& billUuid, bool found, std::int64_t price,
                                              const platform::List<OrderProducts>& candidates,
                                              const DataStructures::OptionsWithAdditionalOptions& body,
@@ -256,7 +256,7 @@ Result<AddedItem> Controller::ItemHasOptions(const Context& outer, const std::st
                                              const platform::ObjectId& productId) {
   auto span = platform::tracing::StartSpan(outer, "ItemHasOptions", kSpanType);
   const Context ctx = span.Ctx();
-  const auto [options, wanted] = removeDuplicateValues(body.OrderOptions.Options);
+  const auto [options, wanted] = core.removeDuplicateValues(body.OrderOptions.Options);
   auto setup = setUpLine(*db, ctx, database, productId, customName, requiredQuantityInput, quantity);
   if (!setup) return Fail(setup.error());
 
@@ -281,7 +281,7 @@ Result<AddedItem> Controller::ItemHasOptions(const Context& outer, const std::st
   return std::move(*added);
 }
 
-Result<AddedItem> Controller::AddNewItemToBillWithoutOptions(const Context& outer, const std::string& database,
+Result<AddedItem> Operations::AddNewItemToBillWithoutOptions(const Context& outer, const std::string& database,
                                                              const std::string& billUuid, std::int64_t price,
                                                              std::int64_t modificator,
                                                              const DataStructures::Product& product,
@@ -302,7 +302,7 @@ Result<AddedItem> Controller::AddNewItemToBillWithoutOptions(const Context& oute
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
 
-Result<AddedItem> Controller::AddNewItemToBillWithOptions(
+Result<AddedItem> Operations::AddNewItemToBillWithOptions(
     const Context& outer, const std::string& database, const std::string& billUuid, std::int64_t price,
     std::int64_t modificator, const DataStructures::Product& product, const platform::List<DataStructures::Option>& options,
     const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional,
@@ -329,7 +329,7 @@ Result<AddedItem> Controller::AddNewItemToBillWithOptions(
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
 
-Result<platform::List<OrderProducts>> Controller::JoinSameOrderBillProducts(const Context& outer,
+Result<platform::List<OrderProducts>> Operations::JoinSameOrderBillProducts(const Context& outer,
                                                                             platform::List<OrderProducts> lines) {
   auto span = platform::tracing::StartSpan(outer, "JoinSameOrderBillProducts", kSpanType);
   mutexLock->LockTimeLimitedPermissionMutex();

@@ -8,7 +8,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -53,7 +53,7 @@ Result<BuyerOnBill> buyerOnBill(DB::DB& db, const Context& ctx, const std::strin
 
 }  // namespace
 
-Result<OrderBill> Controller::AddBuyerToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddBuyerToBill(const Context& outer, const std::string& billUuid,
                                              const platform::ObjectId& buyerId, bool skipEditCheck) {
   auto span = platform::tracing::StartSpan(outer, "AddBuyerToBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -66,7 +66,7 @@ Result<OrderBill> Controller::AddBuyerToBill(const Context& outer, const std::st
   if (!buyer) return Fail(buyer.error());
   auto after = db->AddBuyerToBill(ctx, billUuid, *buyer);
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startJournalWriter(ctx, [this, billUuid, old = std::move(before->Buyer), buyer = priced->Buyer](
                               const Context& task, const platform::Time& at) {
@@ -77,7 +77,7 @@ Result<OrderBill> Controller::AddBuyerToBill(const Context& outer, const std::st
   return priced;
 }
 
-Result<OrderBill> Controller::DeleteBuyerFromBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Operations::DeleteBuyerFromBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteBuyerFromBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto before = db->GetBillById(ctx, billUuid);
@@ -86,7 +86,7 @@ Result<OrderBill> Controller::DeleteBuyerFromBill(const Context& outer, const st
   if (!before->Buyer) return Fail(InternalErrors::ErrBuyerMissing);
   auto after = db->DeleteBuyerFromBill(ctx, billUuid);
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startJournalWriter(ctx, [this, billUuid, old = std::move(before->Buyer)](const Context& task,
                                                                            const platform::Time& at) {
@@ -96,7 +96,7 @@ Result<OrderBill> Controller::DeleteBuyerFromBill(const Context& outer, const st
   return priced;
 }
 
-Result<void> Controller::UpdateBuyerOnOpenBills(const Context& outer, const DataStructures::Buyer& buyer) {
+Result<void> Operations::UpdateBuyerOnOpenBills(const Context& outer, const DataStructures::Buyer& buyer) {
   auto span = platform::tracing::StartSpan(outer, "UpdateBuyerOnOpenBills", kSpanType);
   const Context& ctx = span.Ctx();
   auto bills = db->GetAllOpenBills(ctx);
@@ -114,19 +114,19 @@ Result<void> Controller::UpdateBuyerOnOpenBills(const Context& outer, const Data
   return first;
 }
 
-Result<IssuedBill> Controller::ChangeBuyerOnIssuedBill(const Context& outer, const std::string& issuedBillUuid,
+Result<IssuedBill> Operations::ChangeBuyerOnIssuedBill(const Context& outer, const std::string& issuedBillUuid,
                                                        bool reissue, const platform::ObjectId& buyerId) {
   auto span = platform::tracing::StartSpan(outer, "ChangeBuyerOnIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto database = currentDatabase(ctx);
+  auto database = core.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto source = db->GetIssuedBillById(ctx, issuedBillUuid);
   if (!source) return Fail(source.error());
-  auto employee = GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+  auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   const auto& group = employee->EmployeePermissionGroup;
   const auto& right = group.TimeLimitedPermissions.ChangeBuyer;
-  if (!checkTimeLimitedPermission(source->Timestamp, right.Type, right.TimeLimit)) {
+  if (!core.checkTimeLimitedPermission(source->Timestamp, right.Type, right.TimeLimit)) {
     return Fail(InternalErrors::ErrTimeLimitToChangeBuyerExceeded);
   }
   auto cashRegister = db->GetCashRegister(ctx, *database);
@@ -137,7 +137,7 @@ Result<IssuedBill> Controller::ChangeBuyerOnIssuedBill(const Context& outer, con
     changed = grpc->ChangeBuyerGrpc(ctx, issuedBillUuid, buyerId);
   } else if (CommonFunctions::ContainsInt(
                  std::span<const std::int64_t>(group.Permissions.data(), group.Permissions.size()),
-                 PermissionNoIssuing)) {
+                 Core::PermissionNoIssuing)) {
     return Fail(InternalErrors::ErrCantIssueBill);
   } else {
     changed = duplicateIssuedBill(ctx, *database, issuedBillUuid, buyerId, *cashRegister);
@@ -150,7 +150,7 @@ Result<IssuedBill> Controller::ChangeBuyerOnIssuedBill(const Context& outer, con
   return changed;
 }
 
-Result<IssuedBill> Controller::duplicateIssuedBill(const Context& outer, const std::string& database,
+Result<IssuedBill> Operations::duplicateIssuedBill(const Context& outer, const std::string& database,
                                                    const std::string& issuedBillUuid,
                                                    const platform::ObjectId& buyerId,
                                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
@@ -159,7 +159,7 @@ Result<IssuedBill> Controller::duplicateIssuedBill(const Context& outer, const s
   auto copy = db->GetIssuedBillById(ctx, issuedBillUuid);
   if (!copy) return Fail(copy.error());
   if (copy->PaymentTypes.empty()) return Fail(InternalErrors::ErrIssuedBillWithoutPaymentTypes);
-  auto number = GetInvoiceNumber(ctx, database, copy->PaymentTypes[0].PaymentTypeID);
+  auto number = core.GetInvoiceNumber(ctx, database, copy->PaymentTypes[0].PaymentTypeID);
   if (!number) return Fail(number.error());
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());

@@ -116,7 +116,7 @@ class BillDetailsTest : public ControllerTest {
     DataStructures::OrderBill bill;
     bill.Products = std::move(lines);
     std::map<std::string, DataStructures::BillDetailsIngredient> byName;
-    for (auto& i : controller_->aggregateOrderIngredients(ctx_, kSet, bill)) byName[i.Name] = i;
+    for (auto& i : tabs().aggregateOrderIngredients(ctx_, kSet, bill)) byName[i.Name] = i;
     return byName;
   }
 
@@ -213,8 +213,8 @@ TEST_F(BillDetailsTest, BothPrintoutsSendTheSameDetailsAndJournalTheirOwnAction)
   ASSERT_TRUE(db_->CreateTable(ctx_, table));
   StoreBill(kTable);
 
-  ASSERT_TRUE(controller_->PrintBillDetails(Request(), "tab-1"));
-  ASSERT_TRUE(controller_->PrintBillDetailsHeaderAndIngredients(Request(), "tab-1"));
+  ASSERT_TRUE(tabs().PrintBillDetails(Request(), "tab-1"));
+  ASSERT_TRUE(tabs().PrintBillDetailsHeaderAndIngredients(Request(), "tab-1"));
   const auto calls = printer_->Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].reportType, 35);
@@ -252,7 +252,7 @@ TEST_F(BillDetailsTest, BothPrintoutsSendTheSameDetailsAndJournalTheirOwnAction)
 
 TEST_F(BillDetailsTest, ATableThatIsGoneOnlyBlanksTheTableData) {
   StoreBill(kTable);  // no open table stored under kTable
-  ASSERT_TRUE(controller_->PrintBillDetails(Request(), "tab-1"));
+  ASSERT_TRUE(tabs().PrintBillDetails(Request(), "tab-1"));
   const auto calls = printer_->Calls();
   ASSERT_EQ(calls.size(), 1u);
   PrintService::BillDetails details;
@@ -266,7 +266,7 @@ TEST_F(BillDetailsTest, ATableThatIsGoneOnlyBlanksTheTableData) {
 TEST_F(BillDetailsTest, APrinterFailureIsReturnedAndTheJournalEventIsWrittenAnyway) {
   StoreBill(platform::ObjectId());
   printer_->answer = platform::Fail("Prišlo je do napake pri tiskanju računa");
-  auto printed = controller_->PrintBillDetailsHeaderAndIngredients(Request(), "tab-1");
+  auto printed = tabs().PrintBillDetailsHeaderAndIngredients(Request(), "tab-1");
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error().Message(), "Prišlo je do napake pri tiskanju računa");
   const auto events = Journal();
@@ -276,12 +276,12 @@ TEST_F(BillDetailsTest, APrinterFailureIsReturnedAndTheJournalEventIsWrittenAnyw
 
 TEST_F(BillDetailsTest, AFailedReadPrintsNothingAndJournalsNothing) {
   // No such bill.
-  auto missing = controller_->PrintBillDetails(Request(), "no-such-bill");
+  auto missing = tabs().PrintBillDetails(Request(), "no-such-bill");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound)) << missing.error().Message();
   // A request without an employee has no author.
   StoreBill(platform::ObjectId());
-  auto anonymous = controller_->PrintBillDetails(ctx_, "tab-1");
+  auto anonymous = tabs().PrintBillDetails(ctx_, "tab-1");
   ASSERT_FALSE(anonymous);
   EXPECT_TRUE(anonymous.error().Is(InternalErrors::ErrNotFound)) << anonymous.error().Message();
   EXPECT_TRUE(printer_->Calls().empty());
@@ -289,15 +289,15 @@ TEST_F(BillDetailsTest, AFailedReadPrintsNothingAndJournalsNothing) {
 }
 
 // The frame through a stand-in printout.
-Controller::ReportPrintSpec standIn(std::int64_t type, Controller::PrintAuthor author = Controller::PrintAuthor::Name) {
-  Controller::ReportPrintSpec spec;
+Core::ReportPrintSpec standIn(std::int64_t type, Core::PrintAuthor author = Core::PrintAuthor::Name) {
+  Core::ReportPrintSpec spec;
   spec.Operation = "StandIn";
   spec.ReportType = type;
   spec.Author = author;
   return spec;
 }
 
-Controller::ReportPrintSpec standInFor(std::string_view from, std::string_view to) {
+Core::ReportPrintSpec standInFor(std::string_view from, std::string_view to) {
   auto spec = standIn(5);
   spec.Period = std::pair{from, to};
   return spec;
@@ -313,11 +313,11 @@ class ReportPrintFrameTest : public BillDetailsTest {
     int calls = 0;
   };
 
-  platform::Result<void> Run(const platform::Context& ctx, const Controller::ReportPrintSpec& spec, Seen& seen,
+  platform::Result<void> Run(const platform::Context& ctx, const Core::ReportPrintSpec& spec, Seen& seen,
                              platform::Result<void> dataAnswer = {}) {
-    return controller_->runReportPrintFrame(
+    return core().runReportPrintFrame(
         ctx, spec,
-        [&](const Controller::ReportPrintInputs& in)
+        [&](const Core::ReportPrintInputs& in)
             -> platform::Result<std::unique_ptr<google::protobuf::Message>> {
           ++seen.calls;
           seen.author = in.Author;
@@ -335,11 +335,11 @@ class ReportPrintFrameTest : public BillDetailsTest {
 
 TEST_F(ReportPrintFrameTest, TheAuthorIsTheNameOrPrintNameOrNone) {
   struct Case {
-    Controller::PrintAuthor author;
+    Core::PrintAuthor author;
     const char* expected;
   };
-  for (const auto& c : {Case{Controller::PrintAuthor::Name, "Ana Novak"},
-                        Case{Controller::PrintAuthor::PrintName, "Ana N."}, Case{Controller::PrintAuthor::None, ""}}) {
+  for (const auto& c : {Case{Core::PrintAuthor::Name, "Ana Novak"},
+                        Case{Core::PrintAuthor::PrintName, "Ana N."}, Case{Core::PrintAuthor::None, ""}}) {
     Seen seen;
     ASSERT_TRUE(Run(Request(), standIn(11, c.author), seen));
     EXPECT_EQ(seen.author, c.expected);
@@ -360,7 +360,7 @@ TEST_F(ReportPrintFrameTest, TheAuthorIsTheNameOrPrintNameOrNone) {
   ASSERT_FALSE(anonymous);
   EXPECT_EQ(anonymous.error().Message(), "not found");
   EXPECT_EQ(seen.calls, 0);
-  EXPECT_TRUE(Run(ctx_, standIn(11, Controller::PrintAuthor::None), seen));
+  EXPECT_TRUE(Run(ctx_, standIn(11, Core::PrintAuthor::None), seen));
 }
 
 TEST_F(ReportPrintFrameTest, ThePeriodGivesTheBusinessDaysToTheDataAndTheDatesToThePrintout) {

@@ -42,7 +42,7 @@ class BuyersTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     logic_ = std::make_shared<Controller>(std::move(with));
-    logic_->SetClockForTesting([this] { return now_; });
+    logic_->Area<Core>().SetClockForTesting([this] { return now_; });
   }
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
@@ -90,7 +90,7 @@ TEST_F(BuyersTest, ResendCreatesNewBuyersUpdatesEditedOnesAndMarksBothSent) {
     return fromCloud;
   };
 
-  ASSERT_TRUE(logic_->CheckForUnsentBuyers(ctx_));
+  ASSERT_TRUE(logic_->Area<Backoffice>().CheckForUnsentBuyers(ctx_));
 
   ASSERT_EQ(cloud_->Created().size(), 1u);
   EXPECT_EQ(cloud_->Created()[0].Name, "Nova");
@@ -112,7 +112,7 @@ TEST_F(BuyersTest, ARefusalWithoutTheCloudsRecordKeepsTheLocalBuyerUnsent) {
     return Seams::CreatedBuyer{Buyer{}, platform::Error::New("Buyer already exists")};
   };
 
-  auto resent = logic_->CheckForUnsentBuyers(ctx_);
+  auto resent = logic_->Area<Backoffice>().CheckForUnsentBuyers(ctx_);
 
   ASSERT_FALSE(resent);
   auto kept = Stored(kLocal);
@@ -138,7 +138,7 @@ TEST_F(BuyersTest, ResendThatFindsTheBuyerInTheCloudSwitchesUnsentBillsAndKeepsT
   StoreUnsentBill("bill-no-buyer", std::nullopt);
   StoreUnsentBill("bill-other-tax", other);
 
-  auto resent = logic_->CheckForUnsentBuyers(ctx_);
+  auto resent = logic_->Area<Backoffice>().CheckForUnsentBuyers(ctx_);
 
   ASSERT_FALSE(resent);
   EXPECT_EQ(resent.error().Message(), "Buyer already exists");
@@ -170,7 +170,7 @@ TEST_F(BuyersTest, ResendAnswersTheFirstFailureAndStillSendsTheBuyersAfterIt) {
   };
   cloud_->create = [](const Buyer&) { return Seams::CreatedBuyer{}; };
 
-  auto resent = logic_->CheckForUnsentBuyers(ctx_);
+  auto resent = logic_->Area<Backoffice>().CheckForUnsentBuyers(ctx_);
 
   ASSERT_FALSE(resent);
   EXPECT_EQ(resent.error().Message(), "update refused");
@@ -185,7 +185,7 @@ TEST_F(BuyersTest, ResendStopsAtACreationTheCloudRefusesForAnotherReason) {
   Store(MakeBuyer(Id("0000000000000000000000a2"), "Druga", "SI2", false, false));
   cloud_->create = [](const Buyer&) { return Seams::CreatedBuyer{{}, platform::Error::New("invalid tax number")}; };
 
-  auto resent = logic_->CheckForUnsentBuyers(ctx_);
+  auto resent = logic_->Area<Backoffice>().CheckForUnsentBuyers(ctx_);
 
   ASSERT_FALSE(resent);
   EXPECT_EQ(resent.error().Message(), "invalid tax number");
@@ -207,7 +207,8 @@ TEST_F(BuyersTest, SwitchingBillsAnswersTheFirstFailureNotTheLastBill) {
   ASSERT_TRUE(stored);
 
   auto switched =
-      logic_->GetIssuedBillsWithBuyerId(ctx_, kSet, {missing, *stored}, MakeBuyer(kCloud, "Oblak", "SI123"));
+      logic_->Area<Backoffice>().GetIssuedBillsWithBuyerId(
+          ctx_, kSet, {missing, *stored}, MakeBuyer(kCloud, "Oblak", "SI123"));
 
   ASSERT_FALSE(switched);
   EXPECT_TRUE(switched.error().Is(InternalErrors::ErrNotFound));
@@ -252,7 +253,7 @@ TEST_F(BuyersDeltaTest, PagesAreAppliedWithDeletionsOpenBillsRefreshedAndTheWate
   cloud_->pages = {Page({renamed, Changed(gone, "", 9, true)}, "p2"),
                    Page({Changed(Id("0000000000000000000000a7"), "Nova", 7)}, "")};
 
-  ASSERT_TRUE(logic_->SyncBuyers(ctx_));
+  ASSERT_TRUE(logic_->Area<Backoffice>().SyncBuyers(ctx_));
 
   EXPECT_EQ(cloud_->DeltaCalls(), (std::vector<std::pair<std::int64_t, std::string>>{{3, ""}, {3, "p2"}}));
   EXPECT_FALSE(Stored(gone));
@@ -269,7 +270,7 @@ TEST_F(BuyersDeltaTest, ADeltaOfDeletionsOnlyStillRefreshesBillsAndMovesTheWater
   Store(MakeBuyer(gone, "Izbrisana", "SI9"));
   cloud_->pages = {Page({Changed(gone, "", 6, true)}, "")};
 
-  ASSERT_TRUE(logic_->SyncBuyers(ctx_));
+  ASSERT_TRUE(logic_->Area<Backoffice>().SyncBuyers(ctx_));
 
   EXPECT_FALSE(Stored(gone));
   EXPECT_EQ(OpenBillBuyer()->Name, "Novo ime");
@@ -280,7 +281,7 @@ TEST_F(BuyersDeltaTest, AnEmptyDeltaLeavesTheWatermarkAndTheOpenBillsAlone) {
   Store(MakeBuyer(kLocal, "Novo ime", "SI1"));
   cloud_->pages = {Page({}, "")};
 
-  ASSERT_TRUE(logic_->SyncBuyers(ctx_));
+  ASSERT_TRUE(logic_->Area<Backoffice>().SyncBuyers(ctx_));
 
   EXPECT_EQ(Watermark(), 3);
   EXPECT_EQ(OpenBillBuyer()->Name, "Staro ime");
@@ -291,7 +292,7 @@ TEST_F(BuyersDeltaTest, AFailedPageKeepsWhatWasAppliedButNotTheWatermark) {
   cloud_->pages = {Page({Changed(Id("0000000000000000000000a7"), "Nova", 7)}, "p2"),
                    platform::Fail(BuyersCloud::Unreachable())};
 
-  auto synced = logic_->SyncBuyers(ctx_);
+  auto synced = logic_->Area<Backoffice>().SyncBuyers(ctx_);
 
   ASSERT_FALSE(synced);
   EXPECT_TRUE(Seams::CloudUnreachable(synced.error()));
@@ -320,7 +321,7 @@ TEST_F(BuyersTest, ACreatedBuyerIsJournalledBeforeTheCloudAnswersEvenWhenTheClou
   Buyer sent = MakeBuyer({}, "Lokalna", "SI123");
   sent.Address = "Cesta 1";
 
-  auto created = logic_->CreateBuyer(As(Id("0000000000000000000000e7")), sent);
+  auto created = logic_->Area<Backoffice>().CreateBuyer(As(Id("0000000000000000000000e7")), sent);
   ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
 
   ASSERT_FALSE(created);
@@ -340,9 +341,10 @@ TEST_F(BuyersTest, ACreatedBuyerIsJournalledBeforeTheCloudAnswersEvenWhenTheClou
 TEST_F(BuyersTest, AnEditIsJournalledOnlyWhenItMatchedAStoredBuyer) {
   Store(MakeBuyer(kLocal, "Staro", "SI1"));
   Buyer edit = MakeBuyer(kLocal, "Novo", "SI1");
-  ASSERT_TRUE(logic_->UpdateBuyer(ctx_, edit));  // offline: kept as an unsent edit
+  ASSERT_TRUE(logic_->Area<Backoffice>().UpdateBuyer(ctx_, edit));  // offline: kept as an unsent edit
   cloud_->update = [](const Buyer& b) -> platform::Result<Buyer> { return b; };
-  ASSERT_TRUE(logic_->UpdateBuyer(ctx_, MakeBuyer(Id("0000000000000000000000f9"), "Neznana", "SI77")));
+  ASSERT_TRUE(logic_->Area<Backoffice>().UpdateBuyer(
+      ctx_, MakeBuyer(Id("0000000000000000000000f9"), "Neznana", "SI77")));
   ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
 
   auto events = JournalOf(*db_, ctx_, rec::Journal::BuyerUpdated);
@@ -362,7 +364,7 @@ TEST_F(BuyersTest, NoticesAreReplacedWholeAndKeptWhenTheCloudFails) {
   ASSERT_TRUE(db_->ReplaceCashRegisterNotices(ctx_, {old}, kSet));
 
   cloud_->notices = platform::Fail(BuyersCloud::Unreachable());
-  EXPECT_FALSE(logic_->SyncCashRegisterNotices(ctx_));
+  EXPECT_FALSE(logic_->Area<Backoffice>().SyncCashRegisterNotices(ctx_));
   auto kept = db_->GetCashRegisterNotices(ctx_, kSet);
   ASSERT_TRUE(kept);
   ASSERT_EQ(kept->size(), 1u);
@@ -372,7 +374,7 @@ TEST_F(BuyersTest, NoticesAreReplacedWholeAndKeptWhenTheCloudFails) {
   fresh.Id = Id("0000000000000000000000f2");
   fresh.Title = "Nova";
   cloud_->notices = platform::List<DataStructures::CashRegisterNotice>{fresh};
-  ASSERT_TRUE(logic_->SyncCashRegisterNotices(ctx_));
+  ASSERT_TRUE(logic_->Area<Backoffice>().SyncCashRegisterNotices(ctx_));
   auto replaced = db_->GetCashRegisterNotices(ctx_, kSet);
   ASSERT_TRUE(replaced);
   ASSERT_EQ(replaced->size(), 1u);

@@ -1,6 +1,6 @@
 // The card-terminal operations: numbering, sending through the provider, judging the slip, storing and
 // printing it, and the payment in progress that the front ends poll.
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -28,14 +28,14 @@ struct Prepared {
 };
 
 // The steps before the terminal, shared by the payment and the refund.
-platform::Result<Prepared> prepare(Controller& c, DB::DB& db, const platform::Context& ctx,
+platform::Result<Prepared> prepare(Core& c, DB::DB& db, const platform::Context& ctx,
                                    const CardPaymentRequest& request) {
   if (auto config = db.GetDatabaseConfig(ctx); !config) return platform::Fail(config.error());
   auto cashRegister = c.GetCashRegister(ctx);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   Prepared p{cashRegister->CashRegisterSettings.PosIntegrationConfiguration, request.BillNumber};
   if (request.BillNumber == -1) {
-    auto number = c.GetCounter(ctx, Controller::CounterTypePosIntegration, std::string(kPosNumbering));
+    auto number = c.GetCounter(ctx, Core::CounterTypePosIntegration, std::string(kPosNumbering));
     if (!number) {
       CustomSentry::CaptureError(ctx, number.error());
       return platform::Fail(Besteron::ErrPosPaymentFailed);
@@ -47,22 +47,22 @@ platform::Result<Prepared> prepare(Controller& c, DB::DB& db, const platform::Co
 
 }  // namespace
 
-platform::Result<void> Controller::GetPosDiagnosis(const platform::Context& ctx) {
+platform::Result<void> Operations::GetPosDiagnosis(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetPosDiagnosis", kSpanType);
   return providerOrNone(PoSIntegration())->GetDiagnosis(span.Ctx());
 }
 
-platform::Result<DataStructures::ReconciliationPOIResponse> Controller::GetPosReconciliation(
+platform::Result<DataStructures::ReconciliationPOIResponse> Operations::GetPosReconciliation(
     const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration&,
     const std::string& reconciliationType) {
   auto span = platform::tracing::StartSpan(ctx, "GetPosReconciliation", kSpanType);
   return providerOrNone(PoSIntegration())->GetPoSReconciliation(span.Ctx(), reconciliationType);
 }
 
-platform::Result<DataStructures::PosPaymentData> Controller::SendPaymentToPos(const platform::Context& ctx,
+platform::Result<DataStructures::PosPaymentData> Operations::SendPaymentToPos(const platform::Context& ctx,
                                                                               const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendPaymentToPos", kSpanType);
-  auto prepared = prepare(*this, *db, span.Ctx(), request);
+  auto prepared = prepare(core, *db, span.Ctx(), request);
   if (!prepared) return platform::Fail(prepared.error());
 
   auto sent = providerOrNone(PoSIntegration())->SendPaymentToPoS(span.Ctx(), request);
@@ -90,9 +90,9 @@ platform::Result<DataStructures::PosPaymentData> Controller::SendPaymentToPos(co
   return result;
 }
 
-Controller::PosRefund Controller::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
+Operations::PosRefund Operations::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendSaleRefundToPos", kSpanType);
-  auto prepared = prepare(*this, *db, span.Ctx(), request);
+  auto prepared = prepare(core, *db, span.Ctx(), request);
   if (!prepared) return {std::nullopt, prepared.error()};
 
   auto sent = providerOrNone(PoSIntegration())->SendRefundToPoS(span.Ctx(), request);
@@ -118,7 +118,7 @@ Controller::PosRefund Controller::SendSaleRefundToPos(const platform::Context& c
   return {std::move(result), outcome};
 }
 
-platform::Result<void> Controller::SendReversalToPos(const platform::Context& ctx, const std::string& transactionId,
+platform::Result<void> Operations::SendReversalToPos(const platform::Context& ctx, const std::string& transactionId,
                                                      CardPaymentRequest request, const std::string& paymentUuid) {
   auto span = platform::tracing::StartSpan(ctx, "SendReversalToPos", kSpanType);
   request.TransactionId = transactionId;
@@ -141,12 +141,12 @@ platform::Result<void> Controller::SendReversalToPos(const platform::Context& ct
   return {};
 }
 
-platform::Result<void> Controller::RemoveLastPayment(const platform::Context& ctx) {
+platform::Result<void> Operations::RemoveLastPayment(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "RemoveLastPayment", kSpanType);
   return {};
 }
 
-platform::Result<DataStructures::PaymentInProgress> Controller::CheckPaymentStatus(const platform::Context& ctx) {
+platform::Result<DataStructures::PaymentInProgress> Operations::CheckPaymentStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckPaymentStatus", kSpanType);
   return GetPaymentInProgress();
 }

@@ -77,7 +77,7 @@ class DepositSpecificationTest : public ControllerTest {
   };
 
   std::vector<Expected> Amounts(const DepositSpecification& deposit) {
-    auto amounts = controller_->calculateExpectedAmounts(ctx_, kSet, kAna, deposit);
+    auto amounts = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, deposit);
     EXPECT_TRUE(amounts) << amounts.error().Message();
     std::vector<Expected> out;
     for (const auto& a : amounts.value_or(platform::List<DepositSpecificationFinalAmount>{})) {
@@ -116,7 +116,7 @@ TEST_F(DepositSpecificationTest, ExpectedAmountsOfTheEmployeesBusinessDay) {
   const auto enteredAt = At("2024-06-15T11:30:00Z");
   entered.Data.FinalAmounts = {{kCard, "Moja kartica", 1 * kEuro, 49 * kEuro, enteredAt},
                                {kVoucher, "Bon", 10 * kEuro, 10 * kEuro, enteredAt}};
-  auto amounts = controller_->calculateExpectedAmounts(ctx_, kSet, kAna, entered);
+  auto amounts = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, entered);
   ASSERT_TRUE(amounts);
   ASSERT_EQ(amounts->size(), 2u);
   EXPECT_EQ((*amounts)[1], (DepositSpecificationFinalAmount{kCard, "Moja kartica", 50 * kEuro, 49 * kEuro, enteredAt}));
@@ -126,10 +126,10 @@ TEST_F(DepositSpecificationTest, ExpectedAmountsOfTheEmployeesBusinessDay) {
 
 TEST_F(DepositSpecificationTest, SettingsDecideWhatIsComputed) {
   // No settings stored: the read answers the defaults, the computation refuses.
-  auto defaults = controller_->GetDepositSpecificationConfiguration(ctx_);
+  auto defaults = backoffice().GetDepositSpecificationConfiguration(ctx_);
   ASSERT_TRUE(defaults);
   EXPECT_EQ(*defaults, DepositSpecificationConfig::GetEmpty());
-  auto missing = controller_->calculateExpectedAmounts(ctx_, kSet, kAna, CashUp(1, {}));
+  auto missing = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, CashUp(1, {}));
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
 
@@ -137,7 +137,7 @@ TEST_F(DepositSpecificationTest, SettingsDecideWhatIsComputed) {
   Configure(kCash, {kCard}, false);
   DepositSpecification own = CashUp(100, {});
   own.Data.FinalAmounts = {{kVoucher, "Bon", 7, 8, At("2024-06-15T08:00:00Z")}};
-  auto amounts = controller_->calculateExpectedAmounts(ctx_, kSet, kAna, own);
+  auto amounts = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, own);
   ASSERT_TRUE(amounts);
   EXPECT_EQ(*amounts, own.Data.FinalAmounts);
 
@@ -185,7 +185,7 @@ TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDu
   };
 
   // A failed call keeps today's cash-ups as they are.
-  auto failed = linked.SyncDepositSpecifications(ctx_);
+  auto failed = linked.Area<Backoffice>().SyncDepositSpecifications(ctx_);
   ASSERT_FALSE(failed);
   EXPECT_EQ(cloud->sent.size(), 2u);
   EXPECT_EQ(startAmounts(), (std::map<std::string, std::int64_t>{{kAna.Hex(), 1}, {kBor.Hex(), 1}}));
@@ -198,14 +198,14 @@ TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDu
     ana->Data.StartAmount = 2;
     ASSERT_TRUE(db_->CreateOrUpdateDepositSpecification(ctx_, kSet, *ana));
   };
-  auto exchanged = linked.SyncDepositSpecifications(ctx_);
+  auto exchanged = linked.Area<Backoffice>().SyncDepositSpecifications(ctx_);
   ASSERT_TRUE(exchanged) << exchanged.error().Message();
   EXPECT_EQ(startAmounts(), (std::map<std::string, std::int64_t>{{kAna.Hex(), 2}, {kBor.Hex(), 3}}));
 
   // An empty answer leaves none of today's, as the exchange always did.
   cloud->duringCall = nullptr;
   cloud->answer = Records::Empty();
-  ASSERT_TRUE(linked.SyncDepositSpecifications(ctx_));
+  ASSERT_TRUE(linked.Area<Backoffice>().SyncDepositSpecifications(ctx_));
   EXPECT_TRUE(startAmounts().empty());
 }
 

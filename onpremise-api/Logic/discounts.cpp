@@ -3,7 +3,7 @@
 // combine into prices is the price rule's business.
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -18,7 +18,7 @@ const platform::Error ErrLowerThanBuyerDiscount = platform::Error::New("Na raču
 
 }  // namespace
 
-Controller::ChosenDiscount Controller::chooseLineDiscount(
+Operations::ChosenDiscount Operations::chooseLineDiscount(
     std::int64_t predefined, std::int64_t automatic,
     const std::optional<DataStructures::AdditionalProductOptions>& productOptions) {
   if (productOptions && productOptions->MaxDiscountEnabled &&
@@ -28,7 +28,7 @@ Controller::ChosenDiscount Controller::chooseLineDiscount(
   return {automatic > predefined ? automatic : predefined, "predefined"};
 }
 
-Result<OrderBill> Controller::AddDiscountToBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddDiscountToBillItem(const Context& outer, const std::string& billUuid,
                                                     const std::string& productItemUUID,
                                                     const platform::ObjectId& discountId) {
   auto span = platform::tracing::StartSpan(outer, "DiscountToBillItem", kSpanType);
@@ -52,7 +52,7 @@ Result<OrderBill> Controller::AddDiscountToBillItem(const Context& outer, const 
   const auto chosen = chooseLineDiscount(predefined->Discount, *automatic, line->AdditionalProductOptions);
   auto after = db->AddDiscountToBillItem(ctx, billUuid, productItemUUID, chosen.Value, true, chosen.Type);
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startJournalWriter(ctx, [this, billUuid, productItemUUID, before = std::move(*before),
                            after = *priced](const Context& task, const platform::Time& at) {
@@ -62,7 +62,7 @@ Result<OrderBill> Controller::AddDiscountToBillItem(const Context& outer, const 
   return priced;
 }
 
-Result<OrderBill> Controller::AddDiscountToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddDiscountToBill(const Context& outer, const std::string& billUuid,
                                                 const platform::ObjectId& discountId) {
   auto span = platform::tracing::StartSpan(outer, "AddDiscountToBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -86,7 +86,7 @@ Result<OrderBill> Controller::AddDiscountToBill(const Context& outer, const std:
   return finishBillDiscount(ctx, billUuid, std::move(*before), std::move(*after));
 }
 
-Result<OrderBill> Controller::DeleteDiscountBillItem(const Context& outer, const std::string& billUUID,
+Result<OrderBill> Operations::DeleteDiscountBillItem(const Context& outer, const std::string& billUUID,
                                                      const std::string& productItemUUID) {
   auto span = platform::tracing::StartSpan(outer, "DeleteDiscountBillItem", kSpanType);
   const Context& ctx = span.Ctx();
@@ -110,7 +110,7 @@ Result<OrderBill> Controller::DeleteDiscountBillItem(const Context& outer, const
     after = db->AddDiscountToBillItem(ctx, billUUID, productItemUUID, *automatic, false, "modificator");
     if (!after) return Fail(after.error());
   }
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startJournalWriter(ctx, [this, billUUID, productItemUUID, before = std::move(*before),
                            after = *priced](const Context& task, const platform::Time& at) {
@@ -120,7 +120,7 @@ Result<OrderBill> Controller::DeleteDiscountBillItem(const Context& outer, const
   return priced;
 }
 
-Result<OrderBill> Controller::DeleteDiscountBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Operations::DeleteDiscountBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteDiscountBill", kSpanType);
   const Context& ctx = span.Ctx();
   if (!canAddDiscount(ctx)) return Fail(InternalErrors::ErrNoPermissionAddDiscount);
@@ -132,9 +132,9 @@ Result<OrderBill> Controller::DeleteDiscountBill(const Context& outer, const std
   return finishBillDiscount(ctx, billUuid, std::move(*before), std::move(*after));
 }
 
-Result<OrderBill> Controller::finishBillDiscount(const Context& ctx, const std::string& billUuid, OrderBill before,
+Result<OrderBill> Operations::finishBillDiscount(const Context& ctx, const std::string& billUuid, OrderBill before,
                                                  OrderBill after) {
-  auto priced = CalculateBillPrice(ctx, std::move(after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(after));
   if (!priced) return Fail(priced.error());
   startJournalWriter(ctx, [this, billUuid, before = std::move(before), after = *priced](const Context& task,
                                                                                       const platform::Time& at) {

@@ -112,7 +112,7 @@ TEST_F(IssueFiscalDataTest, EachCountryGetsItsCodeAndQrTextAndOtherCountriesNone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto got = controller_->generateFiscalizationData(ctx_, c.cashRegister, issued, bill, Certificate());
+    auto got = issuing().generateFiscalizationData(ctx_, c.cashRegister, issued, bill, Certificate());
     ASSERT_TRUE(got) << got.error().Message();
     EXPECT_EQ(*got, c.want);
     if (c.want) {
@@ -140,7 +140,7 @@ TEST_F(IssueFiscalDataTest, ACroatianReversalKeepsItsMinusAndTheHostIsASetting) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variable.value_or("(absent)"));
     HostVariable host(c.variable);
-    auto got = controller_->generateFiscalizationDataCroatia(ctx_, Register(2), reversal.Timestamp, reversal,
+    auto got = issuing().generateFiscalizationDataCroatia(ctx_, Register(2), reversal.Timestamp, reversal,
                                                              Certificate());
     ASSERT_TRUE(got) << got.error().Message();
     EXPECT_EQ(got->Code, *zki);
@@ -162,7 +162,7 @@ TEST_F(IssueFiscalDataTest, AKeyThatCannotSignFailsReportedAndNeverShowsTheKey) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     reports_.Clear();
-    auto got = controller_->generateFiscalizationData(ctx_, Register(c.country), Bill().Timestamp, Bill(),
+    auto got = issuing().generateFiscalizationData(ctx_, Register(c.country), Bill().Timestamp, Bill(),
                                                       Certificate(c.key));
     ASSERT_FALSE(got);
     if (c.message) {
@@ -172,7 +172,7 @@ TEST_F(IssueFiscalDataTest, AKeyThatCannotSignFailsReportedAndNeverShowsTheKey) 
     EXPECT_EQ(reports_.Count(), 2u);
   }
   // A certificate past its expiry still signs: only the confirmation route looks at the date.
-  EXPECT_TRUE(controller_->generateFiscalizationData(ctx_, Register(1), Bill().Timestamp, Bill(), Certificate()));
+  EXPECT_TRUE(issuing().generateFiscalizationData(ctx_, Register(1), Bill().Timestamp, Bill(), Certificate()));
   for (const auto& message : reports_.Messages()) {
     EXPECT_EQ(message.find(std::string(kRsaKeyPkcs8).substr(0, 40)), std::string::npos);
     EXPECT_EQ(message.find(std::string(kEcKeyPkcs8).substr(0, 40)), std::string::npos);
@@ -185,7 +185,7 @@ TEST_F(IssueFiscalDataTest, ConfirmationAnswersTheUnitsStandingAndTheCertificate
   ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
 
   // No certificate yet: the store's not-found, and nothing for the error tracker.
-  auto none = controller_->FURSConfirmation(ctx_);
+  auto none = issuing().FURSConfirmation(ctx_);
   ASSERT_FALSE(none);
   EXPECT_TRUE(none.error().Is(InternalErrors::ErrNotFound));
   EXPECT_EQ(reports_.Count(), 0u);
@@ -193,10 +193,10 @@ TEST_F(IssueFiscalDataTest, ConfirmationAnswersTheUnitsStandingAndTheCertificate
   // The certificate of the set in use counts; the spare set's does not.
   ASSERT_TRUE(db_->SetUpSchema(ctx_, "database_B"));
   ASSERT_TRUE(db_->CreateCertificate(ctx_, "database_B", Certificate()));
-  EXPECT_FALSE(controller_->FURSConfirmation(ctx_));
+  EXPECT_FALSE(issuing().FURSConfirmation(ctx_));
   const FURSCertificate expired = Certificate();
   ASSERT_TRUE(db_->CreateCertificate(ctx_, kSet, expired));
-  auto state = controller_->FURSConfirmation(ctx_);
+  auto state = issuing().FURSConfirmation(ctx_);
   ASSERT_TRUE(state) << state.error().Message();
   EXPECT_TRUE(state->Valid);
   EXPECT_EQ(state->ValidUntil, expired.ValidUntil.Unix());

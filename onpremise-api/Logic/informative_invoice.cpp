@@ -7,8 +7,8 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/Logic/printed_cells.h"
+#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/core/printed_cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -37,7 +37,7 @@ struct TaxRow {
 
 }  // namespace
 
-PrintService::InformativeInvoice Controller::buildInformativeInvoice(
+PrintService::InformativeInvoice Operations::buildInformativeInvoice(
     const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
     const CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt) {
   PrintService::InformativeInvoice invoice;
@@ -94,7 +94,7 @@ PrintService::InformativeInvoice Controller::buildInformativeInvoice(
   return invoice;
 }
 
-Result<void> Controller::PrintInformativeInvoice(const Context& outer, const std::string& billUuid) {
+Result<void> Operations::PrintInformativeInvoice(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintInformativeInvoice", kSpanType);
   const Context& ctx = span.Ctx();
   const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
@@ -124,7 +124,7 @@ Result<void> Controller::PrintInformativeInvoice(const Context& outer, const std
 
   // The event is written for the bill as printed: the transfer may re-key it before the writer runs.
   startJournalWriter(ctx, [this, printed = *bill](const Context& task, const platform::Time& at) {
-    createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
+    core.createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
                                             rec::JournalEmptyData{}, printed);
   });
 
@@ -137,7 +137,7 @@ Result<void> Controller::PrintInformativeInvoice(const Context& outer, const std
   return transferInformativeInvoiceBill(ctx, billUuid, *cashRegister);
 }
 
-Result<void> Controller::transferInformativeInvoiceBill(const Context& outer, const std::string& billUuid,
+Result<void> Operations::transferInformativeInvoiceBill(const Context& outer, const std::string& billUuid,
                                                         const CashRegisterWithBusinessUnit& cashRegister) {
   auto span = platform::tracing::StartSpan(outer, "transferInformativeInvoiceBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -158,11 +158,11 @@ Result<void> Controller::transferInformativeInvoiceBill(const Context& outer, co
 
   // The printout's route holds no lock, but a move rewrites open bills and tables: it waits for the
   // locked routes and the cloud merge like every other move.
-  LockSyncMutex();
+  core.LockSyncMutex();
   struct Unlock {
-    Controller* c;
+    Core* c;
     ~Unlock() { c->UnlockSyncMutex(); }
-  } unlock{this};
+  } unlock{&core};
   if (auto declined = db->PrintDeclinedBill(ctx, billUuid); !declined) return Fail(declined.error());
   DataStructures::MoveTablesRequest move;
   move.Bills.push_back(billUuid);

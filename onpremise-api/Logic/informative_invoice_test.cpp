@@ -158,7 +158,7 @@ class InformativeInvoiceTest : public ControllerTest {
 TEST_F(InformativeInvoiceTest, TaxPayersInvoiceOfATabOnATable) {
   StoreTab(kTable);
   now_ = At("2024-06-15T12:34:56Z");
-  ASSERT_TRUE(controller_->PrintInformativeInvoice(As(kAna), std::string(kTab)));
+  ASSERT_TRUE(issuing().PrintInformativeInvoice(As(kAna), std::string(kTab)));
 
   const auto invoice = Printed();
   // Every line prints, the stock-only sauce too (options join first, stock-only ones free); the discount
@@ -191,7 +191,7 @@ TEST_F(InformativeInvoiceTest, TaxPayersInvoiceOfATabOnATable) {
 TEST_F(InformativeInvoiceTest, NonTaxPayersTabWithoutTable) {
   StoreRegister(false, "");
   StoreTab(platform::ObjectId());
-  ASSERT_TRUE(controller_->PrintInformativeInvoice(As(kAna), std::string(kTab)));
+  ASSERT_TRUE(issuing().PrintInformativeInvoice(As(kAna), std::string(kTab)));
 
   const auto invoice = Printed();
   EXPECT_EQ(Chunk(invoice.products(), 6), (Rows{{"Sauce", "2", "0.00", "", "0.00", ""},
@@ -223,7 +223,7 @@ TEST_F(InformativeInvoiceTest, TransferOnlyForPrintAndTransferToATableOfThePremi
     (void)db_->DeleteOpenTabBill(ctx_, std::string(kTab));  // the previous case's, when it stayed
     StoreRegister(true, c.type, c.table);
     StoreTab(kTable);
-    ASSERT_TRUE(controller_->PrintInformativeInvoice(As(kAna), std::string(kTab)));
+    ASSERT_TRUE(issuing().PrintInformativeInvoice(As(kAna), std::string(kTab)));
     EXPECT_EQ(static_cast<bool>(db_->GetBillById(ctx_, std::string(kTab))), !c.moves);
     auto there = db_->GetBillsForTableById(ctx_, kTransfer);
     ASSERT_TRUE(there);
@@ -247,15 +247,15 @@ TEST_F(InformativeInvoiceTest, TransferOnlyForPrintAndTransferToATableOfThePremi
 
 TEST_F(InformativeInvoiceTest, FailuresPrintNothingOrKeepTheBill) {
   // No such bill: the store's not-found, nothing printed or journalled.
-  auto missing = controller_->PrintInformativeInvoice(As(kAna), "nobody");
+  auto missing = issuing().PrintInformativeInvoice(As(kAna), "nobody");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
 
   // A tab on a table that is not open: the table read fails before printing.
   StoreTab(kTable, false);
-  EXPECT_FALSE(controller_->PrintInformativeInvoice(As(kAna), std::string(kTab)));
+  EXPECT_FALSE(issuing().PrintInformativeInvoice(As(kAna), std::string(kTab)));
   // No employee on the request.
-  EXPECT_FALSE(controller_->PrintInformativeInvoice(ctx_, std::string(kTab)));
+  EXPECT_FALSE(issuing().PrintInformativeInvoice(ctx_, std::string(kTab)));
   EXPECT_TRUE(printer_->All().empty());
   EXPECT_TRUE(JournalActions().empty());
 
@@ -264,7 +264,7 @@ TEST_F(InformativeInvoiceTest, FailuresPrintNothingOrKeepTheBill) {
   StoreRegister(true, "print_and_transfer", kTransfer);
   StoreTab(kTable);
   printer_->FailWith(platform::Error::New("printer offline"));
-  auto failed = controller_->PrintInformativeInvoice(As(kAna), std::string(kTab));
+  auto failed = issuing().PrintInformativeInvoice(As(kAna), std::string(kTab));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().Message(), "Prišlo je do napake pri tiskanju računa");
   EXPECT_EQ(JournalActions(), std::vector<std::string>{"order_info_receipt_printed tab-1"});

@@ -15,7 +15,7 @@
 #include "libs/platform/json/writer.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -80,7 +80,7 @@ Result<std::int64_t> frontEndTip(const platform::Map<std::string>& customData) {
 
 }  // namespace
 
-PaymentTypeOnBill Controller::PaymentLineOfType(const PaymentType& type) {
+PaymentTypeOnBill Operations::PaymentLineOfType(const PaymentType& type) {
   PaymentTypeOnBill line;
   line.PaymentTypeID = type.Id;
   line.Name = type.Name;
@@ -96,7 +96,7 @@ PaymentTypeOnBill Controller::PaymentLineOfType(const PaymentType& type) {
   return line;
 }
 
-IssueOutcome Controller::CreateIssuedBill(const Context& outer, const std::string& billUuid,
+IssueOutcome Operations::CreateIssuedBill(const Context& outer, const std::string& billUuid,
                                           const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "CreateIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -113,7 +113,7 @@ IssueOutcome Controller::CreateIssuedBill(const Context& outer, const std::strin
   return outcome;
 }
 
-IssueOutcome Controller::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
+IssueOutcome Operations::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
                                    const platform::ObjectId& employeeId) {
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
 
@@ -126,7 +126,7 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
   if (!employee) return fail(employee.error());
   const auto& permissions = employee->EmployeePermissionGroup.Permissions;
   if (CommonFunctions::ContainsInt(std::span<const std::int64_t>(permissions.data(), permissions.size()),
-                                   PermissionNoIssuing)) {
+                                   Core::PermissionNoIssuing)) {
     return fail(InternalErrors::ErrCantIssueBill);
   }
 
@@ -312,7 +312,7 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
     record->Timestamp = record->LastEditTimestamp = issuedAt;
   }
 
-  auto number = GetInvoiceNumber(ctx, database, lines.front().PaymentTypeID);
+  auto number = core.GetInvoiceNumber(ctx, database, lines.front().PaymentTypeID);
   if (!number) return fail(number.error(), uuid);
 
   IssuedBill issued;
@@ -430,7 +430,7 @@ IssueOutcome Controller::issueBill(const Context& ctx, const std::string& databa
 
   for (const auto& line : issued.PaymentTypes) {
     if (line.OpenCashDrawer) {
-      (void)OpenCashDrawer(ctx, kCashDrawerDelay);
+      (void)core.OpenCashDrawer(ctx, kCashDrawerDelay);
       break;
     }
   }

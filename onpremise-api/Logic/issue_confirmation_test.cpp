@@ -102,7 +102,7 @@ TEST_F(IssueConfirmAtTheCloudTest, TheReplyCodeDecidesTheMarksAndTheFiscalMerge)
     uuids.push_back(bill.UUId);
     c.answer(*cloud_);
     reports_.Clear();
-    ASSERT_TRUE(logic_->handleIssuedBillConfirmation(ctx_, bill));
+    ASSERT_TRUE(logic_->Area<Issuing>().handleIssuedBillConfirmation(ctx_, bill));
     EXPECT_EQ(reports_.Count(), c.reports);
     auto stored = db_->GetIssuedBillById(ctx_, bill.UUId);
     ASSERT_TRUE(stored);
@@ -131,7 +131,7 @@ TEST_F(IssueConfirmAtTheCloudTest, OnlyAFailedFiscalMergeFailsTheConfirmation) {
   unstored.UUId = "never-stored";
   unstored.PaymentTypes = {CashLine(true)};
   cloud_->QueueReply("SendBillV2", Reply(0, "e-0"));
-  auto confirmed = logic_->handleIssuedBillConfirmation(ctx_, unstored);
+  auto confirmed = logic_->Area<Issuing>().handleIssuedBillConfirmation(ctx_, unstored);
   ASSERT_FALSE(confirmed);
   EXPECT_TRUE(confirmed.error().Is(InternalErrors::ErrNotFound));
 }
@@ -167,7 +167,7 @@ class IssueConfirmPipelineTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    core().SetClockForTesting([this] { return now_; });
     cashRegister_.Country = 1;
     cashRegister_.ClientTaxNumber = 12345678;
     cashRegister_.CashRegisterId = "BL1";
@@ -210,7 +210,7 @@ TEST_F(IssueConfirmPipelineTest, ATaxCertifiedReissueIsSignedStoredJournalledSen
   const platform::List<PaymentTypeOnBill> lines{CashLine(true), web};
   IssuedBill bill = Reissued("reissued-1", "open-1");
 
-  auto issued = controller_->processAndSendBill(ctx_, kSet, bill, lines, cashRegister_, false);
+  auto issued = issuing().processAndSendBill(ctx_, kSet, bill, lines, cashRegister_, false);
   // Receipts are not printable yet: the bill is stored and sent all the same.
   ASSERT_FALSE(issued);
   EXPECT_TRUE(issued.error().Is(InternalErrors::ErrPrintingFailed)) << issued.error().Message();
@@ -220,7 +220,7 @@ TEST_F(IssueConfirmPipelineTest, ATaxCertifiedReissueIsSignedStoredJournalledSen
   EXPECT_EQ(bill.PaymentTypes, lines);
   EXPECT_EQ(bill.CustomNumberingId, "WEB");
   EXPECT_EQ(bill.CertificateId, certificate.Id);
-  auto expected = controller_->generateFiscalizationData(ctx_, cashRegister_, now_, bill, certificate);
+  auto expected = issuing().generateFiscalizationData(ctx_, cashRegister_, now_, bill, certificate);
   ASSERT_TRUE(expected && *expected);
   EXPECT_EQ(bill.Fiscalization, **expected);
 
@@ -275,7 +275,7 @@ TEST_F(IssueConfirmPipelineTest, ATerminalPaymentLeavesTheReceiptToTheFrontEndUn
     SCOPED_TRACE(c.name);
     cashRegister_.CashRegisterSettings.PosIntegrationConfiguration.PosIntegration = c.terminalSwitch;
     IssuedBill bill = Reissued("reissued-" + std::to_string(n++));
-    auto issued = controller_->processAndSendBill(ctx_, kSet, bill, {c.line}, cashRegister_, c.reissue);
+    auto issued = issuing().processAndSendBill(ctx_, kSet, bill, {c.line}, cashRegister_, c.reissue);
     if (c.printed) {
       ASSERT_FALSE(issued);
       EXPECT_TRUE(issued.error().Is(InternalErrors::ErrPrintingFailed));
@@ -296,7 +296,7 @@ TEST_F(IssueConfirmPipelineTest, ATerminalPaymentLeavesTheReceiptToTheFrontEndUn
 
 TEST_F(IssueConfirmPipelineTest, WithoutACertificateATaxCertifiedBillIsNeitherStoredNorSent) {
   IssuedBill bill = Reissued("reissued-1", "open-1");
-  auto issued = controller_->processAndSendBill(ctx_, kSet, bill, {CashLine(true)}, cashRegister_, false);
+  auto issued = issuing().processAndSendBill(ctx_, kSet, bill, {CashLine(true)}, cashRegister_, false);
   ASSERT_FALSE(issued);
   EXPECT_TRUE(issued.error().Is(InternalErrors::ErrNotFound));
   EXPECT_FALSE(db_->GetIssuedBillById(ctx_, "reissued-1"));
@@ -307,7 +307,7 @@ TEST_F(IssueConfirmPipelineTest, APrintFailureIsReportedAndAnsweredWithTheFixedM
   // The receipt of a room charge fails (the bill is not stored) before its second copy is tried.
   IssuedBill bill = Reissued("issued-1");
   bill.PaymentTypes[0].PaymentType = 1;
-  auto printed = controller_->printBillAndCopies(ctx_, bill, true);
+  auto printed = issuing().printBillAndCopies(ctx_, bill, true);
   ASSERT_FALSE(printed);
   EXPECT_TRUE(printed.error().Is(InternalErrors::ErrPrintingFailed));
   EXPECT_EQ(printed.error().Message(), "Prišlo je do napake pri tiskanju računa");
@@ -333,7 +333,7 @@ TEST(IssueConfirmChargeRequest, EveryLineIsChargedWithTheBillsInvoiceId) {
   water.VATGroup.Percentage = 950;
   bill.Products = {wine, water};
 
-  const auto request = Controller::getChargeRequest(bill, Id("65a1b2c3d4e5f60718293a4b"));
+  const auto request = Issuing::getChargeRequest(bill, Id("65a1b2c3d4e5f60718293a4b"));
   EXPECT_EQ(request.RoomName, "204");
   EXPECT_EQ(request.AccountId, "acc-9");
   EXPECT_EQ(request.CustomerId, "65a1b2c3d4e5f60718293a4b");
@@ -344,7 +344,7 @@ TEST(IssueConfirmChargeRequest, EveryLineIsChargedWithTheBillsInvoiceId) {
 
   // A charge whose bill has no room says so by leaving the room empty.
   bill.RoomInfo.reset();
-  const auto roomless = Controller::getChargeRequest(bill, Id("65a1b2c3d4e5f60718293a4b"));
+  const auto roomless = Issuing::getChargeRequest(bill, Id("65a1b2c3d4e5f60718293a4b"));
   EXPECT_EQ(roomless.RoomName, "");
   EXPECT_EQ(roomless.AccountId, "");
   EXPECT_EQ(roomless.Charges.size(), 2u);

@@ -60,7 +60,7 @@ TEST(IssuePackagingDeposit, LinesCarryTheirCountAndItemsGroupPerPackaging) {
       lineWith(300, kBottle, 99 * kCent, "b-2"),  lineWith(100, platform::ObjectId(), kUnit, "none"),
       IssuedProduct{},
   };
-  const auto deposit = Controller::getReturnablePackagingItemsAndTotalPrice(lines);
+  const auto deposit = Issuing::getReturnablePackagingItemsAndTotalPrice(lines);
 
   EXPECT_EQ(lines[0].ReturnablePackaging->Quantity, 200);
   EXPECT_EQ(lines[1].ReturnablePackaging->Quantity, 150);
@@ -83,13 +83,13 @@ TEST(IssuePackagingDeposit, LinesCarryTheirCountAndItemsGroupPerPackaging) {
 
   // D truncates per line, the grouped item once over the summed count.
   platform::List<IssuedProduct> thirds = {lineWith(150, kBottle, 333333, "t-1"), lineWith(150, kBottle, 333333, "t-2")};
-  const auto fine = Controller::getReturnablePackagingItemsAndTotalPrice(thirds);
+  const auto fine = Issuing::getReturnablePackagingItemsAndTotalPrice(thirds);
   EXPECT_EQ(fine.Total, 2 * 499999);
   ASSERT_EQ(fine.Items.size(), 1u);
   EXPECT_EQ(fine.Items[0].TotalPrice, 999999);
 
   platform::List<IssuedProduct> plain = {IssuedProduct{}};
-  const auto nothing = Controller::getReturnablePackagingItemsAndTotalPrice(plain);
+  const auto nothing = Issuing::getReturnablePackagingItemsAndTotalPrice(plain);
   EXPECT_EQ(nothing.Total, 0);
   EXPECT_TRUE(nothing.Items.empty());
 }
@@ -113,7 +113,7 @@ TEST(IssuePackagingDeposit, ReturnedPackagingOfTheOpenBill) {
   crate.TotalPrice = -2 * kUnit;
   bill.ReturnablePackagingItems = {bottles, crate};
 
-  const auto returned = Controller::returnedPackagingOfOpenBill(bill);
+  const auto returned = Issuing::returnedPackagingOfOpenBill(bill);
   EXPECT_EQ(returned.Total, -230 * kCent);
   ASSERT_EQ(returned.Items.size(), 2u);
   EXPECT_EQ(returned.Items[0], (ReturnablePackagingItem{.UUId = "ret-1", .ReturnablePackagingId = kBottle,
@@ -130,7 +130,7 @@ TEST(IssuePackagingDeposit, ReturnedPackagingOfTheOpenBill) {
   want.PricePerItem = -2 * kUnit;
   EXPECT_EQ(returned.Lines[1], want);
 
-  const auto none = Controller::returnedPackagingOfOpenBill(DataStructures::OrderBill{});
+  const auto none = Issuing::returnedPackagingOfOpenBill(DataStructures::OrderBill{});
   EXPECT_EQ(none.Total, 0);
   EXPECT_TRUE(none.Items.empty());
 }
@@ -223,7 +223,7 @@ class IssuePackagingRecomputeTest : public ControllerTest {
 };
 
 TEST_F(IssuePackagingRecomputeTest, NewLinesTakeTheShareAndKeepTheBillsHiddenLinesAndTip) {
-  auto recomputed = controller_->calculateReturnablePackagingData(
+  auto recomputed = issuing().calculateReturnablePackagingData(
       ctx_, changedBill(), {payment(kCard, 5 * kUnit), payment(kCash, 5 * kUnit)});
   ASSERT_TRUE(recomputed) << recomputed.error().Message();
 
@@ -244,7 +244,7 @@ TEST_F(IssuePackagingRecomputeTest, NewLinesTakeTheShareAndKeepTheBillsHiddenLin
   auto zero = changedBill();
   zero.TotalPrice = 0;
   zero.PaymentTypes = {};
-  auto whole = controller_->calculateReturnablePackagingData(ctx_, zero, {payment(kCard, 123456)});
+  auto whole = issuing().calculateReturnablePackagingData(ctx_, zero, {payment(kCard, 123456)});
   ASSERT_TRUE(whole);
   EXPECT_EQ(totals(whole->Deposits), (std::vector<std::int64_t>{12 * kCent}));
   EXPECT_EQ(totals(whole->PaymentTypes), (std::vector<std::int64_t>{123456 + kUnit - 12 * kCent}));
@@ -253,7 +253,7 @@ TEST_F(IssuePackagingRecomputeTest, NewLinesTakeTheShareAndKeepTheBillsHiddenLin
 TEST_F(IssuePackagingRecomputeTest, NoNewLinesLeaveNothingToCarryOn) {
   auto bill = changedBill();
   bill.PaymentTypes = {payment(kCash, 50 * kCent, 30 * kCent, true)};
-  auto recomputed = controller_->calculateReturnablePackagingData(ctx_, bill, {});
+  auto recomputed = issuing().calculateReturnablePackagingData(ctx_, bill, {});
   ASSERT_TRUE(recomputed);
   EXPECT_TRUE(recomputed->PaymentTypes.empty());
   EXPECT_TRUE(recomputed->Deposits.empty());
@@ -261,7 +261,7 @@ TEST_F(IssuePackagingRecomputeTest, NoNewLinesLeaveNothingToCarryOn) {
 
   // A negative hidden line needs no carrier and then takes the tip.
   bill.PaymentTypes = {payment(kCash, 50 * kCent, 30 * kCent, true), payment(kAutomatic, -50 * kCent, 0, true)};
-  recomputed = controller_->calculateReturnablePackagingData(ctx_, bill, {});
+  recomputed = issuing().calculateReturnablePackagingData(ctx_, bill, {});
   ASSERT_TRUE(recomputed);
   ASSERT_EQ(recomputed->PaymentTypes.size(), 1u);
   EXPECT_EQ(recomputed->PaymentTypes[0].TotalPrice, -50 * kCent);
@@ -299,8 +299,8 @@ TEST(IssuePaymentTypeRule, OnlyTheGroupsPaymentTypesUnderCode110) {
       {"a bill without payments has nothing to refuse", employee({110}, {}), {}, true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Controller::employeeEnabledBillPaymentTypes(c.employee, paid(c.payments)), c.wantBill) << c.name;
-    EXPECT_EQ(Controller::employeeEnabledBillPaymentType(c.employee, kCash), c.wantCash) << c.name;
+    EXPECT_EQ(Issuing::employeeEnabledBillPaymentTypes(c.employee, paid(c.payments)), c.wantBill) << c.name;
+    EXPECT_EQ(Issuing::employeeEnabledBillPaymentType(c.employee, kCash), c.wantCash) << c.name;
   }
 }
 

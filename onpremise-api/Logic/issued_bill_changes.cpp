@@ -9,7 +9,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -37,14 +37,14 @@ bool holds(const DataStructures::Employee& employee, std::int64_t code) {
 
 }  // namespace
 
-Result<void> Controller::mayChangeIssuedBill(const Context& ctx, const IssuedBill& bill) {
+Result<void> Operations::mayChangeIssuedBill(const Context& ctx, const IssuedBill& bill) {
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   if (!scope->IsZero() && *scope != bill.Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
   return {};
 }
 
-Result<void> Controller::UpdatePaymentIssuedBills(const Context& outer, const IssuedBill& modified) {
+Result<void> Operations::UpdatePaymentIssuedBills(const Context& outer, const IssuedBill& modified) {
   auto span = platform::tracing::StartSpan(outer, "UpdatePaymentIssuedBills", kSpanType);
   const Context& ctx = span.Ctx();
   auto parent = db->GetIssuedBillById(ctx, modified.UUId);
@@ -54,7 +54,7 @@ Result<void> Controller::UpdatePaymentIssuedBills(const Context& outer, const Is
   const std::string& database = config->CurrentlyUsedDatabase;
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  auto employee = GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+  auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   if (!scope->IsZero() && *scope != parent->Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
   for (const auto& line : modified.PaymentTypes) {
@@ -84,12 +84,12 @@ Result<void> Controller::UpdatePaymentIssuedBills(const Context& outer, const Is
   };
 
   if (integrations->KorvalisIntegrationEnabled || cashRegister->Country == kCountryCroatia) {
-    if (holds(*employee, PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
+    if (holds(*employee, Core::PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
     // The new bill is numbered by its first payment: without one no number may be drawn.
     if (modified.PaymentTypes.empty() || packaging->PaymentTypes.empty()) {
       return Fail(InternalErrors::ErrIssuedBillWithoutPaymentTypes);
     }
-    auto number = GetInvoiceNumber(ctx, database, packaging->PaymentTypes.front().PaymentTypeID);
+    auto number = core.GetInvoiceNumber(ctx, database, packaging->PaymentTypes.front().PaymentTypeID);
     if (!number) return Fail(number.error());
     auto uuid = platform::NewUUID();
     if (!uuid) return Fail(uuid.error());
@@ -130,11 +130,11 @@ Result<void> Controller::UpdatePaymentIssuedBills(const Context& outer, const Is
   if (!updated) return Fail(updated.error());
   journal(ctx, *updated);
   if (auto synced = SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
-  if (auto pushed = SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
+  if (auto pushed = core.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
   return PrintPrintoutBill(ctx, updated->UUId, false, false, false);
 }
 
-Result<IssuedBill> Controller::UpdateInvoiceNoteOnIssuedBill(const Context& outer, const std::string& billUuid,
+Result<IssuedBill> Operations::UpdateInvoiceNoteOnIssuedBill(const Context& outer, const std::string& billUuid,
                                                              const std::string& invoiceNote) {
   auto span = platform::tracing::StartSpan(outer, "UpdateInvoiceNoteOnIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -156,7 +156,7 @@ Result<IssuedBill> Controller::UpdateInvoiceNoteOnIssuedBill(const Context& oute
   platform::RunInBackground(platform::Context::Background(), "push invoice note", kInvoiceNotePushDeadline,
                             [this, uuid = billUuid, invoiceNote, editedAt](const Context&) {
                               // The push and the link report their own failures; the note is stored.
-                              (void)SyncIssuedBillInvoiceNote(uuid, invoiceNote, editedAt);
+                              (void)core.SyncIssuedBillInvoiceNote(uuid, invoiceNote, editedAt);
                             });
   return bill;
 }

@@ -62,7 +62,7 @@ TEST_F(IssuedBillChangesTest, InPlaceChangeStaysWhenTheCloudCannotBeReached) {
   IssuedBill modified;
   modified.UUId = bill_.UUId;
   modified.PaymentTypes = {Line(kCard, 5000000)};
-  auto changed = controller_->UpdatePaymentIssuedBills(As(kAna), modified);
+  auto changed = issuing().UpdatePaymentIssuedBills(As(kAna), modified);
   EXPECT_FALSE(changed);
 
   auto stored = db_->GetIssuedBillById(ctx_, bill_.UUId);
@@ -104,7 +104,7 @@ TEST_F(IssuedBillChangesTest, InPlaceChangeMovesBothPackagingRecordsOntoTheNewPa
   IssuedBill modified;
   modified.UUId = bill_.UUId;
   modified.PaymentTypes = {Line(kCard, 4000000)};
-  (void)controller_->UpdatePaymentIssuedBills(As(kAna), modified);
+  (void)issuing().UpdatePaymentIssuedBills(As(kAna), modified);
 
   auto stored = db_->GetIssuedBillById(ctx_, bill_.UUId);
   ASSERT_TRUE(stored);
@@ -126,10 +126,10 @@ TEST_F(IssuedBillChangesTest, AnUnknownBillIsNotFoundAndWritesNothing) {
   IssuedBill modified;
   modified.UUId = "no-such-bill";
   modified.PaymentTypes = {Line(kCard, 5000000)};
-  auto changed = controller_->UpdatePaymentIssuedBills(As(kAna), modified);
+  auto changed = issuing().UpdatePaymentIssuedBills(As(kAna), modified);
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error().Message(), "not found");
-  auto note = controller_->UpdateInvoiceNoteOnIssuedBill(As(kAna), "no-such-bill", "x");
+  auto note = issuing().UpdateInvoiceNoteOnIssuedBill(As(kAna), "no-such-bill", "x");
   ASSERT_FALSE(note);
   EXPECT_EQ(note.error().Message(), "not found");
   ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -81,7 +81,7 @@ std::string totalPiece(std::string text) {
 
 }  // namespace
 
-Result<List<IssuedBill>> Controller::GetReversalBillByParentId(const Context& outer, const std::string& parentUuid) {
+Result<List<IssuedBill>> Operations::GetReversalBillByParentId(const Context& outer, const std::string& parentUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetReversalBillByParentId", kSpanType);
   const Context& ctx = span.Ctx();
   auto parent = db->GetIssuedBillById(ctx, parentUuid);
@@ -92,7 +92,7 @@ Result<List<IssuedBill>> Controller::GetReversalBillByParentId(const Context& ou
   return db->GetReversalBillByParentId(ctx, parentUuid);
 }
 
-Result<List<IssuedBill>> Controller::GetIssuedBillsByIdentifier(const Context& outer, const std::string& identifier) {
+Result<List<IssuedBill>> Operations::GetIssuedBillsByIdentifier(const Context& outer, const std::string& identifier) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByIdentifier", kSpanType);
   const Context& ctx = span.Ctx();
   // A printed number names the bill to anyone holding the paper; the caller still sees only the bills
@@ -115,7 +115,7 @@ Result<List<IssuedBill>> Controller::GetIssuedBillsByIdentifier(const Context& o
   return found;
 }
 
-Result<IssuedBill> Controller::GetIssuedBillById(const Context& outer, const std::string& billUuid) {
+Result<IssuedBill> Operations::GetIssuedBillById(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillById", kSpanType);
   const Context& ctx = span.Ctx();
   auto scope = canViewAllBills(ctx);
@@ -126,7 +126,7 @@ Result<IssuedBill> Controller::GetIssuedBillById(const Context& outer, const std
   return bill;
 }
 
-Result<IssuedBill> Controller::GetIssuedBillForUpdatePaymentTypesById(const Context& outer,
+Result<IssuedBill> Operations::GetIssuedBillForUpdatePaymentTypesById(const Context& outer,
                                                                       const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillForUpdatePaymentTypesById", kSpanType);
   const Context& ctx = span.Ctx();
@@ -147,7 +147,7 @@ Result<IssuedBill> Controller::GetIssuedBillForUpdatePaymentTypesById(const Cont
   return bill;
 }
 
-Result<List<IssuedBill>> Controller::GetIssuedBillHistory(const Context& outer, const std::string& billUuid) {
+Result<List<IssuedBill>> Operations::GetIssuedBillHistory(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillHistory", kSpanType);
   const Context& ctx = span.Ctx();
   auto bill = db->GetIssuedBillById(ctx, billUuid);
@@ -166,7 +166,7 @@ Result<List<IssuedBill>> Controller::GetIssuedBillHistory(const Context& outer, 
   return reversal;
 }
 
-Result<List<IssuedBill>> Controller::GetIssuedBillsByFilter(const Context& outer,
+Result<List<IssuedBill>> Operations::GetIssuedBillsByFilter(const Context& outer,
                                                             const DataStructures::Filter& filter) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
   const Context& ctx = span.Ctx();
@@ -187,7 +187,7 @@ Result<List<IssuedBill>> Controller::GetIssuedBillsByFilter(const Context& outer
   }
   platform::Time start;
   platform::Time end;
-  auto range = ParseStartEndDate(ctx, dateText(from), dateText(to), *cashRegister);
+  auto range = core.ParseStartEndDate(ctx, dateText(from), dateText(to), *cashRegister);
   if (range) {
     std::tie(start, end) = *range;
   } else if (range.error().Is(InternalErrors::ErrStartTimeAfterEndTime)) {
@@ -211,7 +211,7 @@ Result<List<IssuedBill>> Controller::GetIssuedBillsByFilter(const Context& outer
   return kept;
 }
 
-List<IssuedBill> Controller::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {
+List<IssuedBill> Operations::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {
   const std::string piece = totalPiece(filter.TotalPrice);
   auto kept = List<IssuedBill>::Empty();
   for (const auto& bill : bills) {
@@ -233,22 +233,22 @@ List<IssuedBill> Controller::applyFilter(const List<IssuedBill>& bills, const Da
   return kept;
 }
 
-Result<std::int64_t> Controller::GetIssuedBillsCount(const Context& outer) {
+Result<std::int64_t> Operations::GetIssuedBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsCount", kSpanType);
   return db->GetIssuedBillsCount(span.Ctx());
 }
 
-Result<std::int64_t> Controller::GetReversalBillsCount(const Context& outer) {
+Result<std::int64_t> Operations::GetReversalBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReversalBillsCount", kSpanType);
   return db->GetReversalBillsCount(span.Ctx());
 }
 
-Result<std::int64_t> Controller::GetUnsyncedBillsCount(const Context& outer) {
+Result<std::int64_t> Operations::GetUnsyncedBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetUnsyncedBillsCount", kSpanType);
   return db->GetUnsyncedBillsCount(span.Ctx());
 }
 
-Result<DataStructures::OrderBill> Controller::GetArchivedBillByUuid(const Context& outer,
+Result<DataStructures::OrderBill> Operations::GetArchivedBillByUuid(const Context& outer,
                                                                     const std::string& issuedBillUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetArchivedBillByUuid", kSpanType);
   const Context& ctx = span.Ctx();

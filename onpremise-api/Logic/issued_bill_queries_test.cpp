@@ -23,8 +23,8 @@ class IssuedBillQueriesSearchTest : public ControllerTest {
     clerk.EmployeePermissionGroup.Permissions = {100};
     DataStructures::Employee manager;
     manager.Id = kManager;
-    manager.EmployeePermissionGroup.Permissions = {100, Controller::PermissionViewAllBills,
-                                                   Controller::PermissionViewHistory};
+    manager.EmployeePermissionGroup.Permissions = {100, Core::PermissionViewAllBills,
+                                                   Core::PermissionViewHistory};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, platform::List<DataStructures::Employee>{clerk, manager}, kSet));
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("0000000000000000000000c1");
@@ -59,23 +59,23 @@ class IssuedBillQueriesSearchTest : public ControllerTest {
 
 TEST_F(IssuedBillQueriesSearchTest, DaysAreTheCallersOnlyWithTheHistoryRight) {
   const Filter lastMonth = Days("2024-05-15T10:00:00Z", "2024-05-15T10:00:00Z");
-  auto clerks = controller_->GetIssuedBillsByFilter(As(kClerk), lastMonth);
+  auto clerks = issuing().GetIssuedBillsByFilter(As(kClerk), lastMonth);
   ASSERT_TRUE(clerks) << clerks.error().Message();
   EXPECT_EQ(Uuids(*clerks), std::vector<std::string>{"today"});
-  auto managers = controller_->GetIssuedBillsByFilter(As(kManager), lastMonth);
+  auto managers = issuing().GetIssuedBillsByFilter(As(kManager), lastMonth);
   ASSERT_TRUE(managers) << managers.error().Message();
   EXPECT_EQ(Uuids(*managers), std::vector<std::string>{"last-month"});
 }
 
 TEST_F(IssuedBillQueriesSearchTest, RetentionRefusesAStartMoreThanNinetyDaysBack) {
-  auto ninety = controller_->GetIssuedBillsByFilter(As(kManager), Days("2024-03-17T00:00:00Z", "2024-06-15T00:00:00Z"));
+  auto ninety = issuing().GetIssuedBillsByFilter(As(kManager), Days("2024-03-17T00:00:00Z", "2024-06-15T00:00:00Z"));
   ASSERT_TRUE(ninety) << ninety.error().Message();
   EXPECT_EQ(Uuids(*ninety), (std::vector<std::string>{"today", "last-month", "ninety-days"}));
-  auto older = controller_->GetIssuedBillsByFilter(As(kManager), Days("2024-03-16T23:00:00Z", "2024-06-15T00:00:00Z"));
+  auto older = issuing().GetIssuedBillsByFilter(As(kManager), Days("2024-03-16T23:00:00Z", "2024-06-15T00:00:00Z"));
   ASSERT_FALSE(older);
   EXPECT_TRUE(older.error().Is(InternalErrors::ErrIssuedBillsRetention));
   // Without the history right the days asked for are ignored, the old ones included.
-  EXPECT_TRUE(controller_->GetIssuedBillsByFilter(As(kClerk), Days("2023-01-01T00:00:00Z", "2023-01-01T00:00:00Z")));
+  EXPECT_TRUE(issuing().GetIssuedBillsByFilter(As(kClerk), Days("2023-01-01T00:00:00Z", "2023-01-01T00:00:00Z")));
 }
 
 TEST(IssuedBillQueriesFilter, TotalsMatchTheirTwoDecimalText) {
@@ -93,7 +93,7 @@ TEST(IssuedBillQueriesFilter, TotalsMatchTheirTwoDecimalText) {
     bill.TotalPrice = c.total;
     Filter filter;
     filter.TotalPrice = c.text;
-    EXPECT_EQ(Controller::applyFilter({bill}, filter).size(), c.want ? 1u : 0u) << c.total << " vs " << c.text;
+    EXPECT_EQ(Issuing::applyFilter({bill}, filter).size(), c.want ? 1u : 0u) << c.total << " vs " << c.text;
   }
 }
 

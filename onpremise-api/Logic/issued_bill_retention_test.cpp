@@ -36,7 +36,7 @@ TEST_F(RetentionPurgeTest, ABacklogGoesIn2500sAndUnsentOrRecentBillsStay) {
   ASSERT_EQ(Stored(), 6002);
 
   for (std::int64_t left : {3502, 1002, 2, 2}) {
-    ASSERT_TRUE(controller_->DeleteSyncedBillsOlderThanRetention(ctx_));
+    ASSERT_TRUE(issuing().DeleteSyncedBillsOlderThanRetention(ctx_));
     EXPECT_EQ(Stored(), left);
   }
   EXPECT_FALSE(db_->GetIssuedBillById(ctx_, "91-days"));
@@ -46,7 +46,7 @@ TEST_F(RetentionPurgeTest, ABacklogGoesIn2500sAndUnsentOrRecentBillsStay) {
 
   // Once the cloud has it, it goes with the next purge.
   ASSERT_TRUE(db_->SetSendToCloud(ctx_, "unsent"));
-  ASSERT_TRUE(controller_->DeleteSyncedBillsOlderThanRetention(ctx_));
+  ASSERT_TRUE(issuing().DeleteSyncedBillsOlderThanRetention(ctx_));
   EXPECT_EQ(Stored(), 1);
 }
 

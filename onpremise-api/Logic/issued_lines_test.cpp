@@ -90,7 +90,7 @@ class IssuedLinesTest : public ControllerTest {
   }
 
   JoinedLines Join(const OrderBill& bill) {
-    auto joined = controller_->JoinProductsFromOpenTab(ctx_, kSet, bill);
+    auto joined = issuing().JoinProductsFromOpenTab(ctx_, kSet, bill);
     EXPECT_TRUE(joined) << joined.error().Message();
     return joined ? *joined : JoinedLines{};
   }
@@ -242,13 +242,13 @@ TEST_F(IssuedLinesTest, JoinedLineKeepsTheFirstOrdersFieldsAndTotalsSkipStockOnl
 TEST_F(IssuedLinesTest, JoinEndsAtTheFirstMissingProduct) {
   OrderBill bill;
   bill.Products = {orderLine(kBeer, "Beer", 100, kUnit), orderLine(kUnknown, "Ghost", 100, kUnit)};
-  auto joined = controller_->JoinProductsFromOpenTab(ctx_, kSet, bill);
+  auto joined = issuing().JoinProductsFromOpenTab(ctx_, kSet, bill);
   ASSERT_FALSE(joined);
   EXPECT_TRUE(joined.error().Is(InternalErrors::ErrNotFound)) << joined.error().Message();
 
   bill.Products = {orderLine(kBeer, "Beer", 100, kUnit)};
   bill.Products[0].SelectedOptions = {option(kUnknown, "Ghost", 1, kUnit)};
-  joined = controller_->JoinProductsFromOpenTab(ctx_, kSet, bill);
+  joined = issuing().JoinProductsFromOpenTab(ctx_, kSet, bill);
   ASSERT_FALSE(joined);
   EXPECT_TRUE(joined.error().Is(InternalErrors::ErrNotFound)) << joined.error().Message();
 
@@ -259,7 +259,7 @@ TEST_F(IssuedLinesTest, JoinEndsAtTheFirstMissingProduct) {
 
 TEST_F(IssuedLinesTest, CreatedLineCopiesTheCatalogueProductAndNamesItsKey) {
   DataStructures::FreeJSONObject custom = {{"k", raw(R"("v")")}};
-  auto created = controller_->CreateIssuedProduct(ctx_, kSet, kSauce, "  Hot sauce\t", 300, 2 * kUnit, false, 2500,
+  auto created = issuing().CreateIssuedProduct(ctx_, kSet, kSauce, "  Hot sauce\t", 300, 2 * kUnit, false, 2500,
                                                   std::nullopt, custom);
   ASSERT_TRUE(created) << created.error().Message();
   const auto& line = created->Product;
@@ -288,13 +288,13 @@ TEST_F(IssuedLinesTest, CreatedLineCopiesTheCatalogueProductAndNamesItsKey) {
   EXPECT_TRUE(line.Notes.empty());
   EXPECT_EQ(line.TotalPrice, 0);  // totals are the tax step's
 
-  auto beer = controller_->CreateIssuedProduct(ctx_, kSet, kBeer, "", 100, 2 * kUnit, true, 0, std::nullopt, {});
+  auto beer = issuing().CreateIssuedProduct(ctx_, kSet, kBeer, "", 100, 2 * kUnit, true, 0, std::nullopt, {});
   ASSERT_TRUE(beer);
   EXPECT_EQ(beer->Key, "64b000000000000000000001_0_0_Beer");
   EXPECT_FALSE(beer->Product.ConsumptionTaxGroup);
   EXPECT_EQ(beer->Product.PricePerItem, 0);
 
-  auto missing = controller_->CreateIssuedProduct(ctx_, kSet, kUnknown, "x", 100, kUnit, false, 0, std::nullopt, {});
+  auto missing = issuing().CreateIssuedProduct(ctx_, kSet, kUnknown, "x", 100, kUnit, false, 0, std::nullopt, {});
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
 }
@@ -329,7 +329,7 @@ TEST(IssuedLinesTaxes, BothTaxesComeFromOneNetAmount) {
       line.ConsumptionTaxGroup.emplace();
       line.ConsumptionTaxGroup->Percentage = *c.consumption;
     }
-    const auto taxed = Controller::calculateTaxesForIssuedProduct(line);
+    const auto taxed = Issuing::calculateTaxesForIssuedProduct(line);
     EXPECT_EQ(taxed.TotalPriceWithoutDiscount, c.withoutDiscount) << c.name;
     EXPECT_EQ(taxed.TotalPrice, c.total) << c.name;
     EXPECT_EQ(taxed.TotalPriceWithoutVat, c.net) << c.name;

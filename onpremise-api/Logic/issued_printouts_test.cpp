@@ -72,7 +72,7 @@ TEST_F(DocumentPrintoutsTest, DepositReceiptPrintsConfiguredPackagingInWholePiec
   // 2.5 bottles at 0.10, and a crate no longer configured.
   record.ReturnablePackaging = {Item(kBottle, 250, 100000), Item(kCrate, 100, 3000000)};
 
-  ASSERT_TRUE(printing_->PrintReturnablePackaging(ctx_, record, 12000000, -500000));
+  ASSERT_TRUE(printing_->Area<Issuing>().PrintReturnablePackaging(ctx_, record, 12000000, -500000));
   auto printed = printer_->All();
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].reportType, DataStructures::ReturnablePackagingPrintout);
@@ -90,7 +90,7 @@ TEST_F(DocumentPrintoutsTest, DepositReceiptPrintsConfiguredPackagingInWholePiec
 }
 
 TEST_F(DocumentPrintoutsTest, BeepFollowsTheDeliverySettingsAndNeedsThem) {
-  auto missing = printing_->PrinterBeep(ctx_);
+  auto missing = printing_->Area<Issuing>().PrinterBeep(ctx_);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
   EXPECT_TRUE(printer_->All().empty());
@@ -99,7 +99,7 @@ TEST_F(DocumentPrintoutsTest, BeepFollowsTheDeliverySettingsAndNeedsThem) {
   wolt.PrinterType = 2;
   wolt.NumberOfBeeps = 3;
   ASSERT_TRUE(db_->CreateWoltConfiguration(ctx_, wolt, kSet));
-  ASSERT_TRUE(printing_->PrinterBeep(ctx_));
+  ASSERT_TRUE(printing_->Area<Issuing>().PrinterBeep(ctx_));
   auto printed = printer_->All();
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].reportType, DataStructures::PrinterBeep);
@@ -118,18 +118,18 @@ TEST_F(DocumentPrintoutsTest, TheSettingsDecideOnWhichOccasionsTheSlipPrints) {
     bool printed;
   };
   const std::vector<Case> cases = {
-      {"numbering off", {false, true, true, true}, Controller::kPrintOnOrder, "A-7", false},
-      {"on order", {true, true, false, false}, Controller::kPrintOnOrder, "A-7", true},
-      {"on order, not on payment", {true, true, false, false}, Controller::kPrintOnPayment, "A-7", false},
-      {"on payment", {true, false, true, false}, Controller::kPrintOnPayment, "A-7", true},
-      {"on payment, not on order", {true, false, true, false}, Controller::kPrintOnOrder, "A-7", false},
-      {"no number", {true, true, true, false}, Controller::kPrintOnOrder, "", false},
+      {"numbering off", {false, true, true, true}, Issuing::kPrintOnOrder, "A-7", false},
+      {"on order", {true, true, false, false}, Issuing::kPrintOnOrder, "A-7", true},
+      {"on order, not on payment", {true, true, false, false}, Issuing::kPrintOnPayment, "A-7", false},
+      {"on payment", {true, false, true, false}, Issuing::kPrintOnPayment, "A-7", true},
+      {"on payment, not on order", {true, false, true, false}, Issuing::kPrintOnOrder, "A-7", false},
+      {"no number", {true, true, true, false}, Issuing::kPrintOnOrder, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StoreRegister(c.numbering, kPrinter);
     const auto before = SlipsOf(*printer_).size();
-    printing_->printOrderNumberSlipIfConfigured(ctx_, c.number, c.occasion);
+    printing_->Area<Tabs>().printOrderNumberSlipIfConfigured(ctx_, c.number, c.occasion);
     ASSERT_EQ(SlipsOf(*printer_).size(), before + (c.printed ? 1 : 0));
     if (!c.printed) continue;
     EXPECT_EQ(SlipsOf(*printer_).back().order_number(), c.number);
@@ -142,7 +142,7 @@ TEST_F(DocumentPrintoutsTest, TheSettingsDecideOnWhichOccasionsTheSlipPrints) {
 TEST_F(DocumentPrintoutsTest, NoPrinterAndReversalsPrintNoSlip) {
   test_support::ReportCollector reports;
   StoreRegister({true, true, true, false}, platform::ObjectId());
-  printing_->PrintOrderNumberSlip(ctx_, "A-1");
+  printing_->Area<Tabs>().PrintOrderNumberSlip(ctx_, "A-1");
   EXPECT_EQ(reports.Count(), 0u);
   EXPECT_TRUE(SlipsOf(*printer_).empty());
 
@@ -157,12 +157,12 @@ TEST_F(DocumentPrintoutsTest, NoPrinterAndReversalsPrintNoSlip) {
   reversal.ParentId = "paid";
   ASSERT_TRUE(db_->CreateIssuedBill(ctx_, paid));
   ASSERT_TRUE(db_->CreateIssuedBill(ctx_, reversal));
-  printing_->PrintOrderNumberSlipForPaidBill(ctx_, "reversal");
+  printing_->Area<Tabs>().PrintOrderNumberSlipForPaidBill(ctx_, "reversal");
   EXPECT_TRUE(SlipsOf(*printer_).empty());
-  printing_->PrintOrderNumberSlipForPaidBill(ctx_, "paid");
+  printing_->Area<Tabs>().PrintOrderNumberSlipForPaidBill(ctx_, "paid");
   ASSERT_EQ(SlipsOf(*printer_).size(), 1u);
   EXPECT_EQ(SlipsOf(*printer_)[0].order_number(), "A-2");
-  printing_->PrintOrderNumberSlipForPaidBill(ctx_, "missing");
+  printing_->Area<Tabs>().PrintOrderNumberSlipForPaidBill(ctx_, "missing");
   EXPECT_GT(reports.Count(), 0u);
 }
 
@@ -219,7 +219,7 @@ TEST_F(DocumentPrintoutsTest, ACopyPrintsTheReceiptItsSlipsThenCountsTheCopy) {
     bill.CopyNumber = stored;
     ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill));
     const auto before = printer_->All().size();
-    ASSERT_TRUE(printing_->PrintPrintoutBill(ctx_, bill.UUId, true, true, false));
+    ASSERT_TRUE(printing_->Area<Issuing>().PrintPrintoutBill(ctx_, bill.UUId, true, true, false));
     auto all = printer_->All();
     std::vector<std::int64_t> types;
     for (std::size_t i = before; i < all.size(); ++i) types.push_back(all[i].reportType);
@@ -247,7 +247,7 @@ TEST_F(DocumentPrintoutsTest, ACopyPrintsTheReceiptItsSlipsThenCountsTheCopy) {
 TEST_F(DocumentPrintoutsTest, AFailedReceiptPrintsNothingAfterIt) {
   ASSERT_TRUE(db_->CreateIssuedBill(ctx_, CardPaidBill("mk-1")));
   printer_->FailWith(platform::Error::New("offline"));
-  auto printed = printing_->PrintPrintoutBill(ctx_, "card-paid", true, true, false);
+  auto printed = printing_->Area<Issuing>().PrintPrintoutBill(ctx_, "card-paid", true, true, false);
   ASSERT_FALSE(printed);
   EXPECT_TRUE(printed.error().Is(InternalErrors::ErrPrintingFailed));
   EXPECT_EQ(printer_->All().size(), 1u);
@@ -277,10 +277,11 @@ TEST_F(DocumentPrintoutsTest, SlipSettingsDecideWhetherATerminalSlipPrints) {
     cashRegister.CashRegisterSettings.SlipPrintingSettings.MerchantCopyEnabled = c.merchantCopy;
     ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
     const auto before = printer_->All().size();
-    ASSERT_TRUE(printing_->PrintSlip(ctx_, "pos-1", c.isCopy, false, true));
+    ASSERT_TRUE(printing_->Area<Issuing>().PrintSlip(ctx_, "pos-1", c.isCopy, false, true));
     EXPECT_EQ(printer_->All().size(), before + (c.printed ? 1 : 0));
   }
-  EXPECT_TRUE(printing_->PrintSlip(ctx_, "missing", true, false, true).error().Is(InternalErrors::ErrNotFound));
+  EXPECT_TRUE(printing_->Area<Issuing>().PrintSlip(
+      ctx_, "missing", true, false, true).error().Is(InternalErrors::ErrNotFound));
 }
 
 }  // namespace

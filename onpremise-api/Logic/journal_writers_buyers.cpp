@@ -1,6 +1,6 @@
 // Journal writers of buyers on bills: a buyer put on or taken off an open bill, and a buyer changed on
 // an issued bill.
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 namespace {
@@ -17,27 +17,27 @@ rec::JournalBuyerData buyerReference(const std::optional<BuyerOnBill>& buyer) {
 
 }  // namespace
 
-void Controller::createJournalOrderBuyerUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalOrderBuyerUpdated(const Context& ctx, const std::string& billUuid,
                                                 const platform::Time& at, std::string_view action,
                                                 const std::optional<BuyerOnBill>& before,
                                                 const std::optional<BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerUpdated", kSpanType);
-  createJournalEvent(span.Ctx(), billUuid, at, action,
+  core.createJournalEvent(span.Ctx(), billUuid, at, action,
                      rec::JournalOrderBuyerUpdatedData{buyerReference(before), buyerReference(after)});
 }
 
-void Controller::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
                                                 const platform::Time& at, const std::optional<BuyerOnBill>& before) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerDeleted", kSpanType);
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
                      rec::JournalOrderBuyerUpdatedData{buyerReference(before), std::nullopt});
 }
 
-void Controller::createJournalIssuedBillBuyerUpdated(const Context& ctx, const DataStructures::IssuedBill& bill,
+void Operations::createJournalIssuedBillBuyerUpdated(const Context& ctx, const DataStructures::IssuedBill& bill,
                                                      const platform::Time& at, const std::optional<BuyerOnBill>& before,
                                                      const std::optional<BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalIssuedBillBuyerUpdated", kSpanType);
-  createJournalEventWithIssuedBillPassedIn(
+  core.createJournalEventWithIssuedBillPassedIn(
       span.Ctx(), bill.OriginalUUId, at, rec::Journal::IssuedBillBuyerUpdated,
       rec::JournalIssuedBillBuyerUpdatedData{bill.UUId, buyerReference(before), buyerReference(after)}, bill);
 }

@@ -3,18 +3,18 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 
-void Controller::createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& outer,
+void Operations::createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& outer,
                                                            const DataStructures::IssuedBill& bill,
                                                            const platform::Time& at, const std::string& before,
                                                            const std::string& after) {
   auto span = platform::tracing::StartSpan(outer, "createJournalIssuedBillInvoiceNoteUpdated", kSpanType);
   CommonLib::DataStructures::JournalEventData payload =
       CommonLib::DataStructures::JournalOrderInvoiceNotesUpdatedData{before, after};
-  createJournalEventWithIssuedBillPassedIn(span.Ctx(), bill.OriginalUUId, at,
+  core.createJournalEventWithIssuedBillPassedIn(span.Ctx(), bill.OriginalUUId, at,
                                            CommonLib::DataStructures::Journal::OrderInvoiceNotesUpdated,
                                            std::move(payload), bill);
 }

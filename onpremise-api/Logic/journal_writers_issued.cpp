@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 namespace {
@@ -21,7 +21,7 @@ platform::List<rec::JournalPaymentType> paymentReferences(const platform::List<P
 
 }  // namespace
 
-void Controller::createJournalIssuedBillPaymentChanged(const platform::Context& outer, const std::string& billUuid,
+void Operations::createJournalIssuedBillPaymentChanged(const platform::Context& outer, const std::string& billUuid,
                                                        const platform::Time& at, std::string_view action,
                                                        const DataStructures::IssuedBill& bill,
                                                        const platform::List<PaymentTypeOnBill>& before) {
@@ -49,7 +49,7 @@ void Controller::createJournalIssuedBillPaymentChanged(const platform::Context& 
                                                        paymentReferences(before),
                                                        std::move(newPayments)};
   }
-  createJournalEventWithIssuedBillPassedIn(ctx, billUuid, at, action, std::move(payload), bill);
+  core.createJournalEventWithIssuedBillPassedIn(ctx, billUuid, at, action, std::move(payload), bill);
 }
 
 }  // namespace Logic

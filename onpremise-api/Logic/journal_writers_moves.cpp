@@ -2,7 +2,7 @@
 // both of its uuids, each event naming the other table; a split on every bill before and after it.
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 namespace {
@@ -23,48 +23,48 @@ platform::List<rec::JournalProductDataOrderSplit> linesWithQuantities(const Orde
 
 }  // namespace
 
-void Controller::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
+void Operations::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
                                                   const platform::List<JournalOrderMovedRequest>& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTable", kSpanType);
   for (const auto& one : moved) createJournalOrderMovedTableEvents(span.Ctx(), at, one);
 }
 
-void Controller::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
+void Operations::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
                                                     const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedTableEvents", kSpanType);
   createJournalOrderMovedFromTableEvent(span.Ctx(), at, moved);
   createJournalOrderMovedToTableEvent(span.Ctx(), at, moved);
 }
 
-void Controller::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
+void Operations::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
                                                        const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
   auto config = db->GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto table = getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
+  auto table = core.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
                    .value_or(std::pair<std::string, bool>());
-  createJournalEventWithOrderBillPassedIn(
+  core.createJournalEventWithOrderBillPassedIn(
       span.Ctx(), moved.OldValue.UUId, at, rec::Journal::OrderMovedFromTable,
       rec::JournalOrderMovedTableData{moved.NewValue.TableId, std::move(table.first), moved.NewValue.UUId,
                                       table.second, linesWithQuantities(moved.NewValue)},
       moved.OldValue);
 }
 
-void Controller::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
+void Operations::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
                                                      const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
   auto config = db->GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto table = getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
+  auto table = core.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
                    .value_or(std::pair<std::string, bool>());
-  createJournalEventWithOrderBillPassedIn(
+  core.createJournalEventWithOrderBillPassedIn(
       span.Ctx(), moved.NewValue.UUId, at, rec::Journal::OrderMovedToTable,
       rec::JournalOrderMovedTableData{moved.OldValue.TableId, std::move(table.first), moved.OldValue.UUId,
                                       table.second, linesWithQuantities(moved.NewValue)},
       moved.NewValue);
 }
 
-void Controller::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
+void Operations::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
                                                  const platform::Time& at, const platform::List<OrderBill>& before,
                                                  const platform::List<OrderBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventsForBillSplit", kSpanType);
@@ -85,11 +85,11 @@ void Controller::createJournalEventsForBillSplit(const Context& ctx, const platf
   }
 }
 
-void Controller::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
                                          const platform::ObjectId& tableId, const platform::Time& at,
                                          rec::JournalOrderBillSplitData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderSplit", kSpanType);
-  storeJournalEvent(span.Ctx(), at, rec::Journal::OrderSplit, std::move(payload), tableId, billUuid);
+  core.storeJournalEvent(span.Ctx(), at, rec::Journal::OrderSplit, std::move(payload), tableId, billUuid);
 }
 
 }  // namespace Logic

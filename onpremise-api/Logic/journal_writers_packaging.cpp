@@ -1,11 +1,11 @@
 // Journal writers of returnable packaging handed back without a bill.
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 
 namespace rec = CommonLib::DataStructures;
 
-rec::JournalReturnablePackagingReturnedData Controller::returnablePackagingOnBillToJournalData(
+rec::JournalReturnablePackagingReturnedData Operations::returnablePackagingOnBillToJournalData(
     const DataStructures::ReturnablePackagingOnBill& packaging) {
   rec::JournalReturnablePackagingReturnedData data;
   data.UUID = packaging.UUId;
@@ -22,10 +22,10 @@ rec::JournalReturnablePackagingReturnedData Controller::returnablePackagingOnBil
   return data;
 }
 
-void Controller::createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
+void Operations::createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
                                                           const DataStructures::ReturnablePackagingOnBill& packaging) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalReturnablePackagingReturned", kSpanType);
-  storeJournalEvent(span.Ctx(), at, rec::Journal::ReturnablePackagingReturned,
+  core.storeJournalEvent(span.Ctx(), at, rec::Journal::ReturnablePackagingReturned,
                     returnablePackagingOnBillToJournalData(packaging), platform::ObjectId(), "");
 }
 

@@ -2,14 +2,14 @@
 // "order_process_payment_deleted").
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 namespace rec = CommonLib::DataStructures;
 
 // Both name the payment type as the catalogue set in use has it; when the set or the type can't be read
 // the event is not written and nobody is told: the payment itself is already stored.
-void Controller::createJournalOrderProcessPaymentAdded(const platform::Context& outer, const std::string& billUuid,
+void Operations::createJournalOrderProcessPaymentAdded(const platform::Context& outer, const std::string& billUuid,
                                                        const platform::Time& at,
                                                        const platform::ObjectId& paymentTypeId, std::int64_t amount) {
   auto span = platform::tracing::StartSpan(outer, "createJournalOrderProcessPaymentAdded", kSpanType);
@@ -17,11 +17,11 @@ void Controller::createJournalOrderProcessPaymentAdded(const platform::Context& 
   if (!config) return;
   auto type = db->GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
   if (!type) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentCreated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentCreated,
                      rec::JournalPaymentType{type->Id, type->Name, amount, 0});
 }
 
-void Controller::createJournalOrderProcessPaymentDeleted(const platform::Context& outer, const std::string& billUuid,
+void Operations::createJournalOrderProcessPaymentDeleted(const platform::Context& outer, const std::string& billUuid,
                                                          const platform::Time& at,
                                                          const platform::ObjectId& paymentTypeId, std::int64_t amount) {
   auto span = platform::tracing::StartSpan(outer, "createJournalOrderProcessPaymentDeleted", kSpanType);
@@ -29,7 +29,7 @@ void Controller::createJournalOrderProcessPaymentDeleted(const platform::Context
   if (!config) return;
   auto type = db->GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
   if (!type) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentDeleted,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentDeleted,
                      rec::JournalPaymentType{type->Id, type->Name, amount, 0});
 }
 

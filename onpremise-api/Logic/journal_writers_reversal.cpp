@@ -1,17 +1,17 @@
 // Journal writer of reversal bills ("issued_bill_reversed").
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 
 namespace rec = CommonLib::DataStructures;
 
-void Controller::createJournalIssuedBillReversed(const platform::Context& outer, const platform::Time& at,
+void Operations::createJournalIssuedBillReversed(const platform::Context& outer, const platform::Time& at,
                                                  const DataStructures::IssuedBill& reversal) {
   auto span = platform::tracing::StartSpan(outer, "createJournalIssuedBillReversed", kSpanType);
   // The cloud reads these two the other way round from what their names say: "reversed" is the new
   // reversal bill, "new" the bill it cancels. The names stay as the cloud knows them.
   rec::JournalIssuedBillReversedData payload{reversal.UUId, reversal.ParentId, reversal.ReversalBillReason};
-  createJournalEventWithIssuedBillPassedIn(span.Ctx(), reversal.OriginalUUId, at, rec::Journal::IssuedBillReversed,
+  core.createJournalEventWithIssuedBillPassedIn(span.Ctx(), reversal.OriginalUUId, at, rec::Journal::IssuedBillReversed,
                                            std::move(payload), reversal);
 }
 

@@ -1,15 +1,15 @@
 // Journal writers of staff actions that belong to no bill.
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 
-void Controller::createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
+void Operations::createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
                                                const DataStructures::Employee& before,
                                                const DataStructures::Employee& after, std::int64_t tablesCount) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEmployeeTransfer", kSpanType);
   CommonLib::DataStructures::JournalEmployeeTransferData payload{before.Id, before.Name, after.Id, after.Name,
                                                                  tablesCount};
-  storeJournalEvent(span.Ctx(), at, CommonLib::DataStructures::Journal::EmployeeTransfer, std::move(payload),
+  core.storeJournalEvent(span.Ctx(), at, CommonLib::DataStructures::Journal::EmployeeTransfer, std::move(payload),
                     platform::ObjectId(), "");
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 
 namespace Logic {
 namespace {
@@ -38,7 +38,7 @@ std::optional<rec::JournalCourseMenuData> courseReference(const OrderProducts& l
 
 }  // namespace
 
-Controller::LineBeforeAfter Controller::getProductFromOldAndNewOrderBill(const Context& ctx,
+Operations::LineBeforeAfter Operations::getProductFromOldAndNewOrderBill(const Context& ctx,
                                                                          const std::string& lineUuid,
                                                                          const OrderBill& before,
                                                                          const OrderBill& after) {
@@ -59,17 +59,17 @@ Controller::LineBeforeAfter Controller::getProductFromOldAndNewOrderBill(const C
   return found;
 }
 
-void Controller::createJournalEventAddItem(const Context& ctx, const std::string& database,
+void Operations::createJournalEventAddItem(const Context& ctx, const std::string& database,
                                            const std::string& billUuid, const platform::Time& at,
                                            const platform::ObjectId& productId, const std::string& lineUuid,
                                            std::int64_t) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventAddItem", kSpanType);
   auto product = db->GetProductById(span.Ctx(), database, productId);
   if (!product) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded, catalogueReference(lineUuid, *product));
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded, catalogueReference(lineUuid, *product));
 }
 
-void Controller::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
                                                      const platform::Time& at, const std::string& lineUuid,
                                                      const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemOrderOptionUpdated", kSpanType);
@@ -92,86 +92,86 @@ void Controller::createJournalItemOrderOptionUpdated(const Context& ctx, const s
   if (!config) return;
   auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
   if (!product) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
                      rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, *product),
                                                            std::move(oldOptions), std::move(newOptions)});
 }
 
-void Controller::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNameUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNameUpdated,
                      rec::JournalProductNameUpdatedData{catalogueReference(lineUuid, line.Product),
                                                         line.Before.Product.Name, line.After.Product.Name});
 }
 
-void Controller::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNotesUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNotesUpdated,
                      rec::JournalProductNotesUpdatedData{catalogueReference(lineUuid, line.Product), line.Before.Notes,
                                                          line.After.Notes});
 }
 
-void Controller::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const std::string& lineUuid,
                                                    const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductCourseUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductCourseUpdated,
                      rec::JournalProductCourseUpdatedData{catalogueReference(lineUuid, line.Product),
                                                           courseReference(line.Before), courseReference(line.After)});
 }
 
-void Controller::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
                      rec::JournalProductQuantityChangedData{catalogueReference(lineUuid, line.Product),
                                                             line.Before.Quantity, line.After.Quantity});
 }
 
-void Controller::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
                      rec::JournalProductDiscountUpdatedData{catalogueReference(lineUuid, line.Product),
                                                             line.Before.Discount, line.Before.DiscountType,
                                                             line.After.Discount, line.After.DiscountType});
 }
 
-void Controller::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const OrderBill& before,
                                                    const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
                      rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
 }
 
-void Controller::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
+void Operations::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
                                           const std::string& billUuid, const platform::Time& at) {
   if (tableId.IsZero()) return;
   auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
-  storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
+  core.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
 }
 
-void Controller::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+void Operations::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
                                              const platform::Time& at) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
-  createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
 }
 
 }  // namespace Logic

@@ -12,7 +12,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -92,7 +92,7 @@ static Result<std::optional<MojeKarteSlip>> processedSlip(DB::DB& db, const Cont
   return std::optional<MojeKarteSlip>(std::move(*slip));
 }
 
-Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer, const std::string& billUuid,
+Result<void> Operations::KastrelCashlessIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                            const ObjectId& paymentTypeId, const std::string& rfid) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
@@ -125,7 +125,7 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
     (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }};
 
-  auto database = currentDatabase(ctx);
+  auto database = core.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto onBill = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
   if (!onBill) return Fail(onBill.error());
@@ -201,7 +201,7 @@ Result<void> Controller::KastrelCashlessIntegrationPayment(const Context& outer,
   return {};
 }
 
-Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer, const std::string& billUuid,
+Result<void> Operations::KastrelCashlessIntegrationReversal(const Context& outer, const std::string& billUuid,
                                                             const ObjectId& paymentTypeId) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
@@ -224,7 +224,7 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
     (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }};
 
-  auto database = currentDatabase(ctx);
+  auto database = core.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto onBill = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
   if (!onBill) return Fail(onBill.error());
@@ -275,7 +275,7 @@ Result<void> Controller::KastrelCashlessIntegrationReversal(const Context& outer
   return {};
 }
 
-Result<void> Controller::KastrelCashlessIntegrationRefund(const Context& outer, const ObjectId& paymentTypeId,
+Result<void> Operations::KastrelCashlessIntegrationRefund(const Context& outer, const ObjectId& paymentTypeId,
                                                           const std::string& rfid,
                                                           const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationRefund", kSpanType);
@@ -289,7 +289,7 @@ Result<void> Controller::KastrelCashlessIntegrationRefund(const Context& outer, 
 
   // The body only says which payment is given back; the payment type, and the device key with it, are
   // this register's own, and the caller must be one who may take payments of that type.
-  auto database = currentDatabase(ctx);
+  auto database = core.currentDatabase(ctx);
   if (!database) return failed(database.error());
   if (auto allowed = mayTakeProcessPayment(ctx, *database, paymentTypeId); !allowed) return failed(allowed.error());
   auto stored = db->GetPaymentTypeById(ctx, *database, paymentTypeId);
@@ -328,7 +328,7 @@ Result<void> Controller::KastrelCashlessIntegrationRefund(const Context& outer, 
   return {};
 }
 
-Controller::CashlessWipe Controller::reverseChargedCashlessPayments(const Context& ctx, const std::string& billUuid,
+Operations::CashlessWipe Operations::reverseChargedCashlessPayments(const Context& ctx, const std::string& billUuid,
                                                                     const List<ProcessPayments>& payments) {
   CashlessWipe out;
   auto charge = [](const ProcessPayments& p) -> const KastrelCashlessTransactionData* {
@@ -341,7 +341,7 @@ Controller::CashlessWipe Controller::reverseChargedCashlessPayments(const Contex
 
   // The payment types give the device keys. Without them no charge can be reversed, and each stays.
   List<ProcessPaymentsFrontend> joined;
-  if (auto database = currentDatabase(ctx); database) {
+  if (auto database = core.currentDatabase(ctx); database) {
     auto read = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
     if (read) {
       joined = std::move(*read);
@@ -379,7 +379,7 @@ Controller::CashlessWipe Controller::reverseChargedCashlessPayments(const Contex
   return out;
 }
 
-Result<void> Controller::DeleteAllProcessPayments(const Context& outer, const std::string& billUuid) {
+Result<void> Operations::DeleteAllProcessPayments(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteAllProcessPayments", kSpanType);
   const Context& ctx = span.Ctx();
   auto records = db->GetProcessPaymentsByUuid(ctx, billUuid);

@@ -110,7 +110,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
     with.mutexLock = status_;
     with.grpc = cloud_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    core().SetClockForTesting([this] { return now_; });
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
@@ -119,9 +119,9 @@ class KastrelWalletPaymentsTest : public ControllerTest {
     DataStructures::Employee ana, bor, cene;
     ana.Id = kAna;
     bor.Id = kBor;
-    bor.EmployeePermissionGroup.Permissions = {Controller::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
     cene.Id = kCene;
-    cene.EmployeePermissionGroup.Permissions = {Controller::PermissionOnlyEnabledPaymentTypes};
+    cene.EmployeePermissionGroup.Permissions = {Core::PermissionOnlyEnabledPaymentTypes};
     cene.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor, cene}, kSet));
     platform::List<DataStructures::PaymentType> types;
@@ -174,7 +174,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
 
   platform::Result<void> Pay(const platform::ObjectId& type, const std::string& rfid = kRfid,
                              const std::string& bill = "tab-1") {
-    return controller_->KastrelCashlessIntegrationPayment(As(kAna), bill, type, rfid);
+    return payments().KastrelCashlessIntegrationPayment(As(kAna), bill, type, rfid);
   }
 
   static void ExpectError(const platform::Result<void>& r, const std::string& text, const std::string& name = "") {
@@ -211,7 +211,7 @@ TEST_F(KastrelWalletPaymentsTest, APaymentChargesTheWalletOnceAndRecordsTheCharg
   auto slip = db_->GetMojeKarteSlipById(ctx_, stored->PaymentUuid);
   ASSERT_TRUE(slip) << "the record names its payment slip";
   EXPECT_EQ(*slip, (DataStructures::MojeKarteSlip{stored->PaymentUuid, 8'000'000, 12'000'000, 0}));
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_).Status, -1);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_).Status, -1);
 
   // Paying the same record again would charge the holder twice: refused, and the record stays as it was.
   ExpectError(Pay(kWallet), "KC PAYMENT FAILED: already paid");
@@ -268,7 +268,7 @@ TEST_F(KastrelWalletPaymentsTest, RefusalsRemoveTheBillsUnprocessedPaymentsOnly)
     EXPECT_FALSE(Stored(c.type, bill)) << c.name;
     EXPECT_FALSE(Stored(kCash, bill)) << c.name;
     EXPECT_TRUE(Stored(kTokens, bill)) << c.name;
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_).Status, -1) << c.name;
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_).Status, -1) << c.name;
     wallet_.SetMode(fake_wallet::Mode::Serve);
     wallet_.ClearCallReply("charge");
     wallet_.SetBalance(kRfid, "CASH", 20'000'000);
@@ -303,7 +303,7 @@ TEST_F(KastrelWalletPaymentsTest, RefusedBeforeTheWalletIsAsked) {
   status_->SetConnectedStatus(false);
   ExpectError(Pay(kWallet), "no connection");
   EXPECT_TRUE(Stored(kWallet));
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), (DataStructures::PaymentInProgress{4, kWallet.Hex()}));
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), (DataStructures::PaymentInProgress{4, kWallet.Hex()}));
   EXPECT_TRUE(wallet_.Requests().empty());
   EXPECT_EQ(wallet_.Balance(kRfid, "CASH"), 20'000'000);
 }
@@ -314,7 +314,7 @@ TEST_F(KastrelWalletPaymentsTest, AChargeOfUnknownOutcomeKeepsItsRecordSoTheRetr
   // The wallet books the charge but its answer comes after the caller gave up.
   wallet_.SetCallDelay("charge", 2s);
   auto [impatient, release] = As(kAna).WithTimeout(500ms);
-  auto first = controller_->KastrelCashlessIntegrationPayment(impatient, "tab-1", kWallet, kRfid);
+  auto first = payments().KastrelCashlessIntegrationPayment(impatient, "tab-1", kWallet, kRfid);
   release();
   ASSERT_FALSE(first);
   EXPECT_EQ(wallet_.Balance(kRfid, "CASH"), 12'000'000);
@@ -390,7 +390,7 @@ TEST_F(KastrelWalletPaymentsTest, AReversalGivesTheMoneyBackOnceAndASecondIsRefu
   ASSERT_TRUE(Pay(kWallet));
   const std::string charge = Stored(kWallet)->GetKastrelCashlessTransactionData()->TransactionId;
 
-  auto reversed = controller_->KastrelCashlessIntegrationReversal(As(kAna), "tab-1", kWallet);
+  auto reversed = payments().KastrelCashlessIntegrationReversal(As(kAna), "tab-1", kWallet);
   ASSERT_TRUE(reversed) << reversed.error().Message();
   EXPECT_EQ(wallet_.Balance(kRfid, "CASH"), 20'000'000);
   EXPECT_EQ(wallet_.Keys().back(), std::make_pair(charge + ":reverse", std::string("tab-1")));
@@ -404,11 +404,11 @@ TEST_F(KastrelWalletPaymentsTest, AReversalGivesTheMoneyBackOnceAndASecondIsRefu
   EXPECT_EQ(data->Amount, 8'000'000);
   EXPECT_EQ(*db_->GetMojeKarteSlipById(ctx_, stored->PaymentUuid),
             (DataStructures::MojeKarteSlip{stored->PaymentUuid, 8'000'000, 20'000'000, 1}));
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_).Status, -1);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_).Status, -1);
 
   // The record now names the reversal: reversing it would move the money again.
   const auto calls = wallet_.Requests().size();
-  ExpectError(controller_->KastrelCashlessIntegrationReversal(As(kAna), "tab-1", kWallet), "KC NOT REVERSIBLE");
+  ExpectError(payments().KastrelCashlessIntegrationReversal(As(kAna), "tab-1", kWallet), "KC NOT REVERSIBLE");
   EXPECT_EQ(wallet_.Requests().size(), calls);
   EXPECT_EQ(Stored(kWallet), stored);
 }
@@ -444,13 +444,13 @@ TEST_F(KastrelWalletPaymentsTest, FailedReversalsOnOpenAndIssuedBills) {
     if (!c.reverseReply.empty()) wallet_.SetCallReply("reverse", 500, wallet_.ErrorBody(1, "x"));
     store_->failSlip = c.slipFails;
     const auto before = Stored(kWallet, c.bill);
-    ExpectError(controller_->KastrelCashlessIntegrationReversal(As(kAna), c.bill, kWallet), c.want, c.name);
+    ExpectError(payments().KastrelCashlessIntegrationReversal(As(kAna), c.bill, kWallet), c.want, c.name);
     store_->failSlip = false;
     wallet_.ClearCallReply("reverse");
     EXPECT_EQ(Stored(kWallet, c.bill).has_value(), c.kept) << c.name;
     if (c.kept && c.reverseReply.empty() && c.charged) {
       // A retry sends the same key, which the wallet answers with the same reversal, and records it.
-      ASSERT_TRUE(controller_->KastrelCashlessIntegrationReversal(As(kAna), c.bill, kWallet)) << c.name;
+      ASSERT_TRUE(payments().KastrelCashlessIntegrationReversal(As(kAna), c.bill, kWallet)) << c.name;
       EXPECT_EQ(wallet_.Balance(kRfid, "CASH"), 20'000'000);
     } else if (c.kept) {
       EXPECT_EQ(Stored(kWallet, c.bill), before) << c.name;
@@ -474,7 +474,7 @@ TEST_F(KastrelWalletPaymentsTest, ARefundFundsTheWalletWithTheStoredTypesKey) {
     return p;
   };
   auto refund = [&](const ProcessPaymentsFrontend& p) {
-    return controller_->KastrelCashlessIntegrationRefund(As(kAna), kWallet, kRfid, p);
+    return payments().KastrelCashlessIntegrationRefund(As(kAna), kWallet, kRfid, p);
   };
   ASSERT_TRUE(refund(body("pay-1", "b-1", -8'000'000)));
   ASSERT_TRUE(refund(body("", "b-2", 1'000'000)));
@@ -488,7 +488,7 @@ TEST_F(KastrelWalletPaymentsTest, ARefundFundsTheWalletWithTheStoredTypesKey) {
   EXPECT_EQ(keys[1], std::make_pair("b-2:" + kWallet.Hex() + ":refund", std::string("b-2")));
   EXPECT_EQ(keys[2].first.size(), 36u);
   EXPECT_EQ(keys[2].second, "");
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), (DataStructures::PaymentInProgress{3, kWallet.Hex()}));
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), (DataStructures::PaymentInProgress{3, kWallet.Hex()}));
 
   // A retry of a refund is the same booking.
   ASSERT_TRUE(refund(body("pay-1", "b-1", 8'000'000)));
@@ -511,9 +511,9 @@ TEST_F(KastrelWalletPaymentsTest, ARefundFundsTheWalletWithTheStoredTypesKey) {
       {"holder unknown", kAna, kWallet, "nobody", "KC TRANSACTION NOT FOUND"},
   };
   for (const auto& c : cases) {
-    ExpectError(controller_->KastrelCashlessIntegrationRefund(As(c.employee), c.type, c.rfid, body("p", "b", 1)),
+    ExpectError(payments().KastrelCashlessIntegrationRefund(As(c.employee), c.type, c.rfid, body("p", "b", 1)),
                 c.want, c.name);
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_).Status, 4) << c.name;
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_).Status, 4) << c.name;
   }
   EXPECT_EQ(wallet_.Balance(kRfid, "CASH"), 30'000'000);
 }
@@ -527,10 +527,10 @@ TEST_F(KastrelWalletPaymentsTest, TheWipeReversesWalletChargesAndPushesEachRemov
   wallet_.SetBalance(kRfid, "TOKEN", 5'000'000);
   Enter(kTokens, 2'000'000);
   ASSERT_TRUE(Pay(kTokens));
-  ASSERT_TRUE(controller_->KastrelCashlessIntegrationReversal(As(kAna), "tab-1", kTokens));
+  ASSERT_TRUE(payments().KastrelCashlessIntegrationReversal(As(kAna), "tab-1", kTokens));
   const auto before = wallet_.Requests().size();
 
-  ASSERT_TRUE(controller_->DeleteAllProcessPayments(As(kAna), "tab-1"));
+  ASSERT_TRUE(payments().DeleteAllProcessPayments(As(kAna), "tab-1"));
   const auto requests = wallet_.Requests();
   ASSERT_EQ(requests.size(), before + 1);
   EXPECT_EQ(requests.back().Call, "reverse");
@@ -553,7 +553,7 @@ TEST_F(KastrelWalletPaymentsTest, TheWipeReversesWalletChargesAndPushesEachRemov
   EXPECT_EQ(ids, (std::vector<std::string>{kWallet.Hex(), kTokens.Hex(), kCash.Hex(), kBare.Hex()}));
 
   // A bill without any process payments wipes fine and pushes nothing.
-  ASSERT_TRUE(controller_->DeleteAllProcessPayments(As(kAna), "no-payments"));
+  ASSERT_TRUE(payments().DeleteAllProcessPayments(As(kAna), "no-payments"));
   EXPECT_EQ(cloud_->Pushes().size(), 4u);
 }
 
@@ -572,7 +572,7 @@ TEST_F(KastrelWalletPaymentsTest, TheWipeKeepsTheChargesItCouldNotReverse) {
   wallet_.SetCallReply("reverse", 500, wallet_.ErrorBody(1, "reversals paused"));
   reports_.Clear();
 
-  ExpectError(controller_->DeleteAllProcessPayments(As(kAna), "tab-1"), "KC PAYMENT FAILED: reversals paused");
+  ExpectError(payments().DeleteAllProcessPayments(As(kAna), "tab-1"), "KC PAYMENT FAILED: reversals paused");
   EXPECT_TRUE(Stored(kWallet));
   EXPECT_TRUE(Stored(kTokens));
   EXPECT_FALSE(Stored(kCash));
@@ -588,7 +588,7 @@ TEST_F(KastrelWalletPaymentsTest, TheWipeKeepsTheChargesItCouldNotReverse) {
   // Once the wallet takes reversals again, the next wipe clears the bill.
   wallet_.ClearCallReply("reverse");
   ASSERT_TRUE(db_->DeleteProcessPayment(ctx_, kTokens, "tab-1"));
-  ASSERT_TRUE(controller_->DeleteAllProcessPayments(As(kAna), "tab-1"));
+  ASSERT_TRUE(payments().DeleteAllProcessPayments(As(kAna), "tab-1"));
   EXPECT_FALSE(Stored(kWallet));
   EXPECT_EQ(wallet_.Balance(kRfid, "CASH"), 20'000'000);
 }

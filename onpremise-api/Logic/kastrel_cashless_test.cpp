@@ -56,7 +56,7 @@ TEST_F(KastrelCashlessClientTest, ErrorRepliesMapToTheirNamedErrors) {
       {422, "not json", ErrKastrelCashlessPaymentFailed, "KC PAYMENT FAILED: "},
   };
   for (const auto& c : cases) {
-    auto err = Controller::mapKastrelCashlessError(c.body, c.status);
+    auto err = Payments::mapKastrelCashlessError(c.body, c.status);
     EXPECT_TRUE(err.Is(c.want)) << c.status << " " << c.body;
     EXPECT_EQ(err.Message(), c.text) << c.status << " " << c.body;
   }
@@ -64,19 +64,19 @@ TEST_F(KastrelCashlessClientTest, ErrorRepliesMapToTheirNamedErrors) {
 
 TEST_F(KastrelCashlessClientTest, TheBaseComesFromTheEnvironmentWithOneTrailingSlashCut) {
   ::setenv("KASTREL_CASHLESS_API_BASE_URL", (wallet_.BaseUrl() + "/").c_str(), 1);
-  EXPECT_EQ(Controller::KastrelCashlessBaseUrl(), wallet_.BaseUrl());
+  EXPECT_EQ(Payments::KastrelCashlessBaseUrl(), wallet_.BaseUrl());
   ::setenv("KASTREL_CASHLESS_API_BASE_URL", "", 1);
-  EXPECT_EQ(Controller::KastrelCashlessBaseUrl(), Controller::kKastrelCashlessDefaultBase);
+  EXPECT_EQ(Payments::KastrelCashlessBaseUrl(), Payments::kKastrelCashlessDefaultBase);
   ::unsetenv("KASTREL_CASHLESS_API_BASE_URL");
-  EXPECT_EQ(Controller::KastrelCashlessBaseUrl(), Controller::kKastrelCashlessDefaultBase);
-  EXPECT_TRUE(std::string(Controller::kKastrelCashlessDefaultBase).ends_with("/api/cashless_integration/v1"));
+  EXPECT_EQ(Payments::KastrelCashlessBaseUrl(), Payments::kKastrelCashlessDefaultBase);
+  EXPECT_TRUE(std::string(Payments::kKastrelCashlessDefaultBase).ends_with("/api/cashless_integration/v1"));
 }
 
 TEST_F(KastrelCashlessClientTest, BalancesPerValueTypeWithTheRfidAsOneEscapedSegment) {
   ::setenv("KASTREL_CASHLESS_API_BASE_URL", (wallet_.BaseUrl() + "/").c_str(), 1);
   wallet_.SetBalance("ab/c d", "CASH", 12'340'000);
   wallet_.SetBalance("ab/c d", "TOKEN", 5'000'000);
-  auto got = controller_->GetKastrelCashlessBalances(ctx_, kKey, "ab/c d");
+  auto got = payments().GetKastrelCashlessBalances(ctx_, kKey, "ab/c d");
   ASSERT_TRUE(got) << got.error().Message();
   ASSERT_EQ(got->Balances.size(), 2u);
   EXPECT_EQ(got->Balances[0], (DataStructures::KastrelCashlessBalance{"CASH", 12'340'000}));
@@ -87,59 +87,59 @@ TEST_F(KastrelCashlessClientTest, BalancesPerValueTypeWithTheRfidAsOneEscapedSeg
   EXPECT_EQ(sent[0].Target, "/api/cashless_integration/v1/holders/ab%2Fc%20d/balances");
   EXPECT_EQ(sent[0].DeviceKey, kKey);
 
-  ExpectFailsWith(controller_->GetKastrelCashlessBalances(ctx_, kKey, "nobody"), ErrKastrelCashlessHolderNotFound,
+  ExpectFailsWith(payments().GetKastrelCashlessBalances(ctx_, kKey, "nobody"), ErrKastrelCashlessHolderNotFound,
                   "KC HOLDER NOT FOUND");
-  ExpectFailsWith(controller_->GetKastrelCashlessBalances(ctx_, "wrong", "ab/c d"), ErrKastrelCashlessUnauthorized,
+  ExpectFailsWith(payments().GetKastrelCashlessBalances(ctx_, "wrong", "ab/c d"), ErrKastrelCashlessUnauthorized,
                   "KC UNAUTHORIZED");
   wallet_.Block("ab/c d");
-  ExpectFailsWith(controller_->GetKastrelCashlessBalances(ctx_, kKey, "ab/c d"), ErrKastrelCashlessHolderBlocked,
+  ExpectFailsWith(payments().GetKastrelCashlessBalances(ctx_, kKey, "ab/c d"), ErrKastrelCashlessHolderBlocked,
                   "KC HOLDER BLOCKED");
 
   // Refused before anything is sent.
   const auto before = wallet_.Requests().size();
-  ExpectFailsWith(controller_->GetKastrelCashlessBalances(ctx_, "", "ab/c d"), ErrKastrelCashlessConfigNotFound,
+  ExpectFailsWith(payments().GetKastrelCashlessBalances(ctx_, "", "ab/c d"), ErrKastrelCashlessConfigNotFound,
                   "kastrel cashless config not found");
-  ExpectFailsWith(controller_->GetKastrelCashlessBalances(ctx_, kKey, ""), ErrKastrelCashlessRfidNotValid,
+  ExpectFailsWith(payments().GetKastrelCashlessBalances(ctx_, kKey, ""), ErrKastrelCashlessRfidNotValid,
                   "KC RFID INVALID");
-  ExpectFailsWith(controller_->ChargeKastrelCashless(ctx_, "", "r", "", 1, "b", "k"),
+  ExpectFailsWith(payments().ChargeKastrelCashless(ctx_, "", "r", "", 1, "b", "k"),
                   ErrKastrelCashlessConfigNotFound, "kastrel cashless config not found");
-  ExpectFailsWith(controller_->ReverseKastrelCashless(ctx_, "", "tx", "b"), ErrKastrelCashlessConfigNotFound,
+  ExpectFailsWith(payments().ReverseKastrelCashless(ctx_, "", "tx", "b"), ErrKastrelCashlessConfigNotFound,
                   "kastrel cashless config not found");
   EXPECT_EQ(wallet_.Requests().size(), before);
 }
 
 TEST_F(KastrelCashlessClientTest, ChargeFundAndReverseSendTheirBodiesAndKeys) {
   wallet_.SetBalance("rfid-1", "CASH", 20'000'000);
-  auto charged = controller_->ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 8'000'000, "bill-1", "pay-uuid");
+  auto charged = payments().ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 8'000'000, "bill-1", "pay-uuid");
   ASSERT_TRUE(charged) << charged.error().Message();
   EXPECT_EQ(charged->Balance, (DataStructures::KastrelCashlessBalance{"CASH", 12'000'000}));
 
   // A retry with the same key books nothing more and gets the same transaction.
-  auto again = controller_->ChargeKastrelCashless(ctx_, kKey, "rfid-1", "CASH", 8'000'000, "bill-1", "pay-uuid");
+  auto again = payments().ChargeKastrelCashless(ctx_, kKey, "rfid-1", "CASH", 8'000'000, "bill-1", "pay-uuid");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->TransactionId, charged->TransactionId);
   EXPECT_EQ(wallet_.Balance("rfid-1", "CASH"), 12'000'000);
 
-  auto reversed = controller_->ReverseKastrelCashless(ctx_, kKey, charged->TransactionId, "bill-1");
+  auto reversed = payments().ReverseKastrelCashless(ctx_, kKey, charged->TransactionId, "bill-1");
   ASSERT_TRUE(reversed) << reversed.error().Message();
   EXPECT_NE(reversed->TransactionId, charged->TransactionId);
   EXPECT_EQ(reversed->Balance.Amount, 20'000'000);
   // The reverse key is per transaction: a retry is the same booking.
-  ASSERT_TRUE(controller_->ReverseKastrelCashless(ctx_, kKey, charged->TransactionId, "bill-1"));
+  ASSERT_TRUE(payments().ReverseKastrelCashless(ctx_, kKey, charged->TransactionId, "bill-1"));
   EXPECT_EQ(wallet_.Balance("rfid-1", "CASH"), 20'000'000);
   // The reversal itself cannot be reversed.
-  ExpectFailsWith(controller_->ReverseKastrelCashless(ctx_, kKey, reversed->TransactionId, "bill-1"),
+  ExpectFailsWith(payments().ReverseKastrelCashless(ctx_, kKey, reversed->TransactionId, "bill-1"),
                   ErrKastrelCashlessNotReversible, "KC NOT REVERSIBLE");
-  ExpectFailsWith(controller_->ReverseKastrelCashless(ctx_, kKey, "tx-unknown", "bill-1"),
+  ExpectFailsWith(payments().ReverseKastrelCashless(ctx_, kKey, "tx-unknown", "bill-1"),
                   ErrKastrelCashlessTransactionNotFound, "KC TRANSACTION NOT FOUND");
 
-  auto funded = controller_->FundKastrelCashless(ctx_, kKey, "rfid-1", "TOKEN", 3'000'000, "", "bill-2:refund");
+  auto funded = payments().FundKastrelCashless(ctx_, kKey, "rfid-1", "TOKEN", 3'000'000, "", "bill-2:refund");
   ASSERT_TRUE(funded) << funded.error().Message();
   EXPECT_EQ(funded->Balance, (DataStructures::KastrelCashlessBalance{"TOKEN", 3'000'000}));
 
-  ExpectFailsWith(controller_->ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 30'000'000, "bill-3", "k3"),
+  ExpectFailsWith(payments().ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 30'000'000, "bill-3", "k3"),
                   ErrKastrelCashlessInsufficientFunds, "KC INSUFFICIENT FUNDS");
-  ExpectFailsWith(controller_->FundKastrelCashless(ctx_, kKey, "nobody", "", 1, "x", "k4"),
+  ExpectFailsWith(payments().FundKastrelCashless(ctx_, kKey, "nobody", "", 1, "x", "k4"),
                   ErrKastrelCashlessTransactionNotFound, "KC TRANSACTION NOT FOUND");
 
   const std::vector<std::pair<std::string, std::string>> keys = {
@@ -169,27 +169,27 @@ TEST_F(KastrelCashlessClientTest, ChargeFundAndReverseSendTheirBodiesAndKeys) {
 TEST_F(KastrelCashlessClientTest, AFailingServiceGivesAnErrorNeverACrash) {
   wallet_.SetBalance("rfid-1", "CASH", 20'000'000);
   wallet_.SetMode(fake_wallet::Mode::Status500);
-  ExpectFailsWith(controller_->ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 1, "b", "k1"),
+  ExpectFailsWith(payments().ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 1, "b", "k1"),
                   ErrKastrelCashlessPaymentFailed, "KC PAYMENT FAILED: internal error");
-  ExpectFailsWith(controller_->GetKastrelCashlessBalances(ctx_, kKey, "rfid-1"), ErrKastrelCashlessPaymentFailed,
+  ExpectFailsWith(payments().GetKastrelCashlessBalances(ctx_, kKey, "rfid-1"), ErrKastrelCashlessPaymentFailed,
                   "KC PAYMENT FAILED: internal error");
 
   wallet_.SetMode(fake_wallet::Mode::NotJson);
-  auto balances = controller_->GetKastrelCashlessBalances(ctx_, kKey, "rfid-1");
+  auto balances = payments().GetKastrelCashlessBalances(ctx_, kKey, "rfid-1");
   EXPECT_FALSE(balances);
-  auto charge = controller_->ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 1, "b", "k2");
+  auto charge = payments().ChargeKastrelCashless(ctx_, kKey, "rfid-1", "", 1, "b", "k2");
   ASSERT_FALSE(charge);
   EXPECT_EQ(charge.error().Message().find(kKey), std::string::npos);
 
   wallet_.SetMode(fake_wallet::Mode::Hang);
   auto [deadlined, cancel] = ctx_.WithTimeout(std::chrono::milliseconds(300));
-  auto hung = controller_->ReverseKastrelCashless(deadlined, kKey, "tx-1", "b");
+  auto hung = payments().ReverseKastrelCashless(deadlined, kKey, "tx-1", "b");
   cancel();
   ASSERT_FALSE(hung);
   EXPECT_EQ(hung.error().Message().find(kKey), std::string::npos);
 
   wallet_.Stop();
-  auto unreachable = controller_->FundKastrelCashless(ctx_, kKey, "rfid-1", "", 1, "b", "k3");
+  auto unreachable = payments().FundKastrelCashless(ctx_, kKey, "rfid-1", "", 1, "b", "k3");
   ASSERT_FALSE(unreachable);
   EXPECT_EQ(unreachable.error().Message().find(kKey), std::string::npos);
 }

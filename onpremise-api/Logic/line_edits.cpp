@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/text.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -30,7 +30,7 @@ using Change = std::function<Result<OrderBill>(const Context&, const OrderBill& 
 // The member's journal writer; empty for members that journal nothing.
 using Writer = std::function<void(const Context&, const platform::Time&, const OrderBill&, const OrderBill&)>;
 
-Result<OrderBill> runEdit(Controller& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
                           const std::string& billUuid, const std::string& itemUuid, const Change& change,
                           Writer writer) {
   if (rules.lineCheck && !c.canEditPrintedItems(ctx, billUuid, itemUuid)) {
@@ -64,7 +64,7 @@ Change storeChange(Store store) {
 
 }  // namespace
 
-Result<OrderBill> Controller::UpdateOrderOptionsOnItemBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateOrderOptionsOnItemBill(const Context& outer, const std::string& billUuid,
                                                           const std::string& itemUuid,
                                                           DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOrderOptionsOnItemBill", kSpanType);
@@ -73,26 +73,26 @@ Result<OrderBill> Controller::UpdateOrderOptionsOnItemBill(const Context& outer,
     if (!config) return Fail(config.error());
     auto line = db->GetItemOnBillByUuid(ctx, billUuid, itemUuid);
     if (!line) return Fail(line.error());
-    const auto options = removeDuplicateValues(body.OrderOptions.Options).first;
+    const auto options = core.removeDuplicateValues(body.OrderOptions.Options).first;
     auto selected = CheckSelectedOptions(ctx, config->CurrentlyUsedDatabase, options, line->Product.Id,
                                          body.AdditionalOrderOptions);
     if (!selected) return Fail(selected.error());
     return db->UpdateOrderOptionsOnItemBill(ctx, billUuid, itemUuid, *selected, body.AdditionalOrderOptions);
   };
-  return runEdit(*this, *db, span.Ctx(), {}, billUuid, itemUuid, change,
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
                    createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
-Result<OrderBill> Controller::UpdateCourseMenuOnItemBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateCourseMenuOnItemBill(const Context& outer, const std::string& billUuid,
                                                         const std::string& itemUuid,
                                                         std::optional<DataStructures::CourseMenu> courseMenu) {
   auto span = platform::tracing::StartSpan(outer, "UpdateCourseMenuOnItemBill", kSpanType);
   EditRules rules;
   rules.pushBeforeJournal = true;
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->UpdateCourseMenuOnBillItem(ctx, billUuid, itemUuid, courseMenu);
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
@@ -101,7 +101,7 @@ Result<OrderBill> Controller::UpdateCourseMenuOnItemBill(const Context& outer, c
                  });
 }
 
-Result<OrderBill> Controller::UpdateProductNameOnBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateProductNameOnBillItem(const Context& outer, const std::string& billUuid,
                                                          const std::string& itemUuid,
                                                          DataStructures::ProductName productName) {
   auto span = platform::tracing::StartSpan(outer, "UpdateProductNameOnBillItem", kSpanType);
@@ -119,19 +119,19 @@ Result<OrderBill> Controller::UpdateProductNameOnBillItem(const Context& outer, 
     if (!allowed) return Fail(InternalErrors::ErrNameChangeNotAllowed);
     return db->UpdateProductNameOnBillItem(ctx, billUuid, itemUuid, name);
   };
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, itemUuid, change,
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
                    createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
-Result<OrderBill> Controller::AddNoteToBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddNoteToBillItem(const Context& outer, const std::string& billUuid,
                                                const std::string& itemUuid, DataStructures::Note note) {
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBillItem", kSpanType);
   EditRules rules;
   rules.price = false;
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->AddNoteToBillItem(ctx, billUuid, itemUuid, note.Note);
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
@@ -140,21 +140,21 @@ Result<OrderBill> Controller::AddNoteToBillItem(const Context& outer, const std:
                  });
 }
 
-Result<OrderBill> Controller::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
                                                 const std::string& itemUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteBillItem", kSpanType);
-  return runEdit(*this, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->DeleteNoteBillItem(ctx, billUuid, itemUuid);
                  }),
                  {});
 }
 
-Result<OrderBill> Controller::AddNoteToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddNoteToBill(const Context& outer, const std::string& billUuid,
                                            DataStructures::BillNote note) {
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBill", kSpanType);
   EditRules rules;
   rules.lineCheck = rules.tableCheck = rules.price = false;
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
                    return db->AddNoteToBill(ctx, billUuid, note);
                  }),
                  [this, billUuid, note](const Context& task, const platform::Time& at, const OrderBill& before,
@@ -163,15 +163,15 @@ Result<OrderBill> Controller::AddNoteToBill(const Context& outer, const std::str
                    payload.OldValue = rec::JournalBillNote{};
                    if (before.BillNote) payload.OldValue = rec::JournalBillNote{before.BillNote->Title, before.BillNote->Description};
                    payload.NewValue = rec::JournalBillNote{note.Title, note.Description};
-                   createJournalEvent(task, billUuid, at, rec::Journal::OrderNotesUpdated, std::move(payload));
+                   core.createJournalEvent(task, billUuid, at, rec::Journal::OrderNotesUpdated, std::move(payload));
                  });
 }
 
-Result<OrderBill> Controller::DeleteNoteFromBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Operations::DeleteNoteFromBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteFromBill", kSpanType);
   EditRules rules;
   rules.lineCheck = false;
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, "",
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "",
                  [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
                    auto stored = db->DeleteNoteFromBill(ctx, billUuid);
                    if (!stored) return stored;
@@ -182,22 +182,22 @@ Result<OrderBill> Controller::DeleteNoteFromBill(const Context& outer, const std
                  {});
 }
 
-Result<OrderBill> Controller::AddInvoiceNoteToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddInvoiceNoteToBill(const Context& outer, const std::string& billUuid,
                                                   const std::string& invoiceNote) {
   auto span = platform::tracing::StartSpan(outer, "AddInvoiceNoteToBill", kSpanType);
   EditRules rules;
   rules.lineCheck = rules.tableCheck = rules.price = false;
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
                    return db->AddInvoiceNoteToBill(ctx, billUuid, invoiceNote);
                  }),
                  [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
-                   createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
+                   core.createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
                                       rec::JournalOrderInvoiceNotesUpdatedData{before.InvoiceNote, after.InvoiceNote});
                  });
 }
 
-Result<OrderBill> Controller::AddOptionToBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::AddOptionToBillItem(const Context& outer, const std::string& billUuid,
                                                  const std::string& itemUuid, DataStructures::Options options) {
   auto span = platform::tracing::StartSpan(outer, "AddOptionToBillItem", kSpanType);
   EditRules rules;
@@ -228,13 +228,13 @@ Result<OrderBill> Controller::AddOptionToBillItem(const Context& outer, const st
     }
     return db->AddOptionToBillItem(ctx, billUuid, itemUuid, selected);
   };
-  return runEdit(*this, *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
 }
 
-Result<OrderBill> Controller::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
                                                   const std::string& itemUuid, const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteOptionBillItem", kSpanType);
-  return runEdit(*this, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->DeleteOptionBillItem(ctx, billUuid, itemUuid, optionId);
                  }),
                  {});

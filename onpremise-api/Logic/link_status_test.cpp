@@ -19,7 +19,7 @@ class LinkStatusTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    core().SetClockForTesting([this] { return now_; });
   }
 
   void TearDown() override {
@@ -54,7 +54,7 @@ TEST_F(LinkStatusTest, TheProbeKeepsTheLinkStateAndItsChangesStartOrStopSyncing)
   for (const auto& s : steps) {
     now_ = now_.Add(1min);
     cloud_->hello = s.hello;
-    auto answer = controller_->CheckConnectionStatus(ctx_);
+    auto answer = link().CheckConnectionStatus(ctx_);
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
     if (s.hello) {
       ASSERT_TRUE(answer) << i;
@@ -79,47 +79,47 @@ TEST_F(LinkStatusTest, TheProbeKeepsTheLinkStateAndItsChangesStartOrStopSyncing)
 
 TEST_F(LinkStatusTest, NoCatchUpBeforeTheFirstDownload) {
   ASSERT_TRUE(db_->UpdateOnpremiseJwtToken(ctx_, "cloud-token", false));
-  auto answer = controller_->CheckConnectionStatus(ctx_);
+  auto answer = link().CheckConnectionStatus(ctx_);
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->Status);
   EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
   EXPECT_EQ(cloud_->streamStarts.load(), 0);
-  EXPECT_FALSE(controller_->CheckSyncStatus(ctx_));
+  EXPECT_FALSE(link().CheckSyncStatus(ctx_));
   status_->SetSyncInProgress(true);
-  EXPECT_TRUE(controller_->CheckSyncStatus(ctx_));
+  EXPECT_TRUE(link().CheckSyncStatus(ctx_));
 }
 
 TEST_F(LinkStatusTest, TheRegisterStatusFollowsTheCloudWhileConnected) {
   // Before the first download the register counts as enabled and the cloud is not asked.
   status_->SetConnectedStatus(true);
   cloud_->status = DataStructures::CashRegisterStatus{true, At("2024-06-15T11:00:00Z")};
-  auto disabled = controller_->GetCashRegisterStatus(ctx_);
+  auto disabled = link().GetCashRegisterStatus(ctx_);
   ASSERT_TRUE(disabled);
   EXPECT_FALSE(*disabled);
   EXPECT_EQ(cloud_->statusCalls.load(), 0);
 
   Downloaded();
-  disabled = controller_->GetCashRegisterStatus(ctx_);
+  disabled = link().GetCashRegisterStatus(ctx_);
   ASSERT_TRUE(disabled);
   EXPECT_TRUE(*disabled);
   EXPECT_EQ(db_->GetCashRegisterStatus(ctx_).value(), cloud_->status.value());
   EXPECT_EQ(cloud_->streamStops.load(), 1);
   EXPECT_EQ(cloud_->schedulerStops.load(), 1);
   // Still disabled: nothing stops twice.
-  EXPECT_TRUE(*controller_->GetCashRegisterStatus(ctx_));
+  EXPECT_TRUE(*link().GetCashRegisterStatus(ctx_));
   EXPECT_EQ(cloud_->streamStops.load(), 1);
 
   // The cloud unreachable, or the link down: the stored flag.
   cloud_->status = platform::Fail(platform::Error::New("unavailable"));
-  EXPECT_TRUE(*controller_->GetCashRegisterStatus(ctx_));
+  EXPECT_TRUE(*link().GetCashRegisterStatus(ctx_));
   status_->SetConnectedStatus(false);
   cloud_->status = DataStructures::CashRegisterStatus{false, At("2024-06-15T12:00:00Z")};
-  EXPECT_TRUE(*controller_->GetCashRegisterStatus(ctx_));
+  EXPECT_TRUE(*link().GetCashRegisterStatus(ctx_));
   EXPECT_EQ(cloud_->streamStarts.load(), 0);
 
   // Enabled again: the stream restarts.
   status_->SetConnectedStatus(true);
-  disabled = controller_->GetCashRegisterStatus(ctx_);
+  disabled = link().GetCashRegisterStatus(ctx_);
   ASSERT_TRUE(disabled);
   EXPECT_FALSE(*disabled);
   EXPECT_FALSE(db_->GetCashRegisterStatus(ctx_)->Disabled);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -85,7 +85,7 @@ Result<OnBill> cardSchemePayment(Result<List<ProcessPaymentsFrontend>> payments,
 
 // The card's balance once money went back to it, for the slip. The money has moved by then, so a balance
 // that can't be read is reported and the slip shows 0 rather than the reversal going unrecorded.
-std::int64_t balanceAfterReversal(Controller& c, const Context& ctx, const std::string& cardCode,
+std::int64_t balanceAfterReversal(Operations& c, const Context& ctx, const std::string& cardCode,
                                   const DataStructures::MyCardsConfig& config) {
   auto balance = c.GetMojeKarteBalance(ctx, cardCode, config);
   if (!balance) {
@@ -102,7 +102,7 @@ std::int64_t balanceAfterReversal(Controller& c, const Context& ctx, const std::
 
 }  // namespace
 
-Result<void> Controller::MojeKarteIntegrationPayment(const Context& outer, const std::string& billUuid,
+Result<void> Operations::MojeKarteIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                      const platform::ObjectId& paymentTypeId,
                                                      const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationPayment", kSpanType);
@@ -118,7 +118,7 @@ Result<void> Controller::MojeKarteIntegrationPayment(const Context& outer, const
   bool removeOnFailure = true;
 
   auto result = [&]() -> Result<void> {
-    auto database = currentDatabase(ctx);
+    auto database = core.currentDatabase(ctx);
     if (!database) return Fail(database.error());
     auto found = cardSchemePayment(db->GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
     if (!found) return Fail(found.error());
@@ -194,7 +194,7 @@ Result<void> Controller::MojeKarteIntegrationPayment(const Context& outer, const
   return result;
 }
 
-Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, const std::string& billUuid,
+Result<void> Operations::MojeKarteIntegrationReversal(const Context& outer, const std::string& billUuid,
                                                       const platform::ObjectId& paymentTypeId,
                                                       const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationReversal", kSpanType);
@@ -208,7 +208,7 @@ Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, cons
 
   auto result = [&]() -> Result<void> {
     if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
-    auto database = currentDatabase(ctx);
+    auto database = core.currentDatabase(ctx);
     if (!database) return Fail(database.error());
     auto found = cardSchemePayment(db->GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
     if (!found) return Fail(found.error());
@@ -255,7 +255,7 @@ Result<void> Controller::MojeKarteIntegrationReversal(const Context& outer, cons
   return result;
 }
 
-Result<void> Controller::MojeKarteIntegrationRefund(const Context& outer, const platform::ObjectId& paymentTypeId,
+Result<void> Operations::MojeKarteIntegrationRefund(const Context& outer, const platform::ObjectId& paymentTypeId,
                                                     const std::string& cardCode,
                                                     const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationRefund", kSpanType);
@@ -263,7 +263,7 @@ Result<void> Controller::MojeKarteIntegrationRefund(const Context& outer, const 
   SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
   if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
-  auto database = currentDatabase(ctx);
+  auto database = core.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   // Money leaves the till here as it comes in with a split payment: the same employee rights apply.
   if (auto allowed = mayTakeProcessPayment(ctx, *database, paymentTypeId); !allowed) return Fail(allowed.error());

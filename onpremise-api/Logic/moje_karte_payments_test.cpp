@@ -72,9 +72,9 @@ class MojeKartePaymentsTest : public ControllerTest {
     DataStructures::Employee ana, bor, cene;
     ana.Id = kAna;
     bor.Id = kBor;
-    bor.EmployeePermissionGroup.Permissions = {Controller::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
     cene.Id = kCene;
-    cene.EmployeePermissionGroup.Permissions = {Controller::PermissionOnlyEnabledPaymentTypes};
+    cene.EmployeePermissionGroup.Permissions = {Core::PermissionOnlyEnabledPaymentTypes};
     cene.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor, cene}, kSet));
 
@@ -146,13 +146,13 @@ class MojeKartePaymentsTest : public ControllerTest {
     return out;
   }
 
-  DataStructures::PaymentInProgress Status() { return controller_->GetPaymentStatus(ctx_); }
+  DataStructures::PaymentInProgress Status() { return payments().GetPaymentStatus(ctx_); }
 
   platform::Result<void> Pay(const std::string& bill = "tab-1", const std::string& card = kCard) {
-    return controller_->MojeKarteIntegrationPayment(As(kAna), bill, kCardScheme, card);
+    return payments().MojeKarteIntegrationPayment(As(kAna), bill, kCardScheme, card);
   }
   platform::Result<void> Reverse(const std::string& bill = "tab-1", const std::string& card = kCard) {
-    return controller_->MojeKarteIntegrationReversal(As(kAna), bill, kCardScheme, card);
+    return payments().MojeKarteIntegrationReversal(As(kAna), bill, kCardScheme, card);
   }
 
   fake_card_scheme::Scheme scheme_{kUser, kPassword};
@@ -295,7 +295,7 @@ TEST_F(MojeKartePaymentsTest, ChecksBeforeTheSchemeRemoveOnlyTheRecordOfTheType)
     SCOPED_TRACE(c.name);
     Add(kCash, 1'000'000);
     if (c.amount != 0) Add(c.type, c.amount);
-    EXPECT_FAILS_WITH(controller_->MojeKarteIntegrationPayment(As(kAna), "tab-1", c.type, c.card), c.error);
+    EXPECT_FAILS_WITH(payments().MojeKarteIntegrationPayment(As(kAna), "tab-1", c.type, c.card), c.error);
     EXPECT_FALSE(Stored(c.type));
     EXPECT_TRUE(Stored(kCash));
     EXPECT_EQ(Status(), idle_);
@@ -321,7 +321,7 @@ TEST_F(MojeKartePaymentsTest, AnUnreachableSchemeRemovesOnlyTheRecordOfTheType) 
     Add(kCardScheme, 5'000'000);
     Add(kCash, 1'000'000);
     auto [deadline, cancel] = As(kAna).WithTimeout(500ms);
-    auto paid = controller_->MojeKarteIntegrationPayment(deadline, "tab-1", kCardScheme, kCard);
+    auto paid = payments().MojeKarteIntegrationPayment(deadline, "tab-1", kCardScheme, kCard);
     cancel();
     ASSERT_FALSE(paid);
     if (!c.error.empty()) { EXPECT_EQ(std::string(paid.error().Message()), c.error); }
@@ -474,7 +474,7 @@ TEST_F(MojeKartePaymentsTest, RefundPaysBackWithTheStoredSettingsAndPrintsTheSli
   body.PaymentType.Id = kCardScheme;
   ASSERT_TRUE(body.PaymentType.ApplyIntegrationConfig("moje_karte", Settings(elsewhere.Url()), std::nullopt));
 
-  ASSERT_TRUE(controller_->MojeKarteIntegrationRefund(As(kAna), kCardScheme, kCard, body));
+  ASSERT_TRUE(payments().MojeKarteIntegrationRefund(As(kAna), kCardScheme, kCard, body));
   EXPECT_TRUE(elsewhere.Requests().empty());
   auto captures = Captures();
   ASSERT_EQ(captures.size(), 1u);
@@ -484,12 +484,12 @@ TEST_F(MojeKartePaymentsTest, RefundPaysBackWithTheStoredSettingsAndPrintsTheSli
   ASSERT_TRUE(slip);
   EXPECT_EQ(*slip, (DataStructures::MojeKarteSlip{captures[0].RefId, 7'500'000, 32'500'000, 1}));
   EXPECT_EQ(printer_->Types(), (std::vector<std::int64_t>{DataStructures::MojeKarteSlipPrintout}));
-  EXPECT_EQ((controller_->GetPaymentStatus(ctx_)),
+  EXPECT_EQ((payments().GetPaymentStatus(ctx_)),
             (DataStructures::PaymentInProgress{3, kCardScheme.Hex()}));
 
   // The money has moved when the printer fails: the slip stays and the answer is the print failure.
   printer_->FailWith(platform::Error::New("paper out"));
-  EXPECT_FAILS_WITH(controller_->MojeKarteIntegrationRefund(As(kAna), kCardScheme, kCard, body),
+  EXPECT_FAILS_WITH(payments().MojeKarteIntegrationRefund(As(kAna), kCardScheme, kCard, body),
                     InternalErrors::ErrPrintingFailed.Message());
   ASSERT_EQ(Captures().size(), 2u);
   EXPECT_TRUE(Slip(Captures()[1].RefId));
@@ -522,8 +522,8 @@ TEST_F(MojeKartePaymentsTest, RefundRefusalsMoveNoMoney) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     scheme_.ForceCaptureCode(c.code);
-    EXPECT_FAILS_WITH(controller_->MojeKarteIntegrationRefund(As(c.employee), c.type, c.card, body), c.error);
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_).Status, c.status);
+    EXPECT_FAILS_WITH(payments().MojeKarteIntegrationRefund(As(c.employee), c.type, c.card, body), c.error);
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_).Status, c.status);
   }
   EXPECT_EQ(Captures().size(), 2u);  // only the two the scheme refused
   EXPECT_EQ(scheme_.Balance(kCard), 25.0);

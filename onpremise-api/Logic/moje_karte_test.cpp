@@ -40,7 +40,7 @@ TEST_F(MojeKarteClientTest, BalanceQuerySendsTheSchemeRequestAndDecodesTheReply)
   scheme_.SetBalance(kCard, 25.5);
   // A base address with a trailing "/" loses exactly that one.
   for (const std::string& url : {scheme_.Url(), scheme_.Url() + "/"}) {
-    auto balance = controller_->GetMojeKarteBalance(ctx_, kCard, Config(url));
+    auto balance = payments().GetMojeKarteBalance(ctx_, kCard, Config(url));
     ASSERT_TRUE(balance) << balance.error().Message();
     EXPECT_EQ(balance->Result.Payment.ResultCode, 0);
     EXPECT_DOUBLE_EQ(balance->Result.Payment.AmountAvailable, 25.5);
@@ -56,7 +56,7 @@ TEST_F(MojeKarteClientTest, BalanceQuerySendsTheSchemeRequestAndDecodesTheReply)
                           std::string(kCard) + R"("}}})");
   }
 
-  auto unknown = controller_->GetMojeKarteBalance(ctx_, "no-such-card", Config());
+  auto unknown = payments().GetMojeKarteBalance(ctx_, "no-such-card", Config());
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->Result.Payment.ResultCode, kMojeKarteInvalidCard);
 }
@@ -77,7 +77,7 @@ TEST_F(MojeKarteClientTest, CredentialIsStandardBase64OfUserColonPassword) {
     config.URL = scheme.Url();
     config.Username = c.user;
     config.Password = c.password;
-    auto balance = controller_->GetMojeKarteBalance(ctx_, kCard, config);
+    auto balance = payments().GetMojeKarteBalance(ctx_, kCard, config);
     ASSERT_TRUE(balance) << c.user << ": " << balance.error().Message();
     ASSERT_EQ(scheme.Requests().size(), 1u);
     EXPECT_EQ(scheme.Requests()[0].Authorization, c.header);
@@ -88,14 +88,14 @@ TEST_F(MojeKarteClientTest, PaymentCapturesTheAmountAndReversalNegatesIt) {
   scheme_.SetBalance(kCard, 25.0);
   auto amount = MojeKarteAmount(10'000'000);
   ASSERT_TRUE(amount);
-  auto paid = controller_->SendPaymentToMojeKarte(ctx_, kCard, Config(), *amount, "ref-pay");
+  auto paid = payments().SendPaymentToMojeKarte(ctx_, kCard, Config(), *amount, "ref-pay");
   ASSERT_TRUE(paid) << paid.error().Message();
   EXPECT_EQ(paid->Result.Payment.ResultCode, 0);
   EXPECT_NE(paid->Result.Payment.RefID, 0);
   EXPECT_EQ(paid->Result.Header.DeviceID, 7);
   EXPECT_EQ(scheme_.Balance(kCard), 15.0);
 
-  auto reversed = controller_->SendReversalToMojeKarte(ctx_, kCard, Config(), 4.25, "ref-back");
+  auto reversed = payments().SendReversalToMojeKarte(ctx_, kCard, Config(), 4.25, "ref-back");
   ASSERT_TRUE(reversed) << reversed.error().Message();
   EXPECT_EQ(reversed->Result.Payment.ResultCode, 0);
   EXPECT_EQ(scheme_.Balance(kCard), 19.25);
@@ -114,19 +114,19 @@ TEST_F(MojeKarteClientTest, PaymentCapturesTheAmountAndReversalNegatesIt) {
 
 TEST_F(MojeKarteClientTest, RefusedCapturesComeBackAsRepliesWithTheirCode) {
   scheme_.SetBalance(kCard, 5.0);
-  auto tooMuch = controller_->SendPaymentToMojeKarte(ctx_, kCard, Config(), 5.01, "r1");
+  auto tooMuch = payments().SendPaymentToMojeKarte(ctx_, kCard, Config(), 5.01, "r1");
   ASSERT_TRUE(tooMuch);
   EXPECT_EQ(tooMuch->Result.Payment.ResultCode, kMojeKarteInsufficientFunds);
-  auto unknown = controller_->SendPaymentToMojeKarte(ctx_, "other", Config(), 1, "r2");
+  auto unknown = payments().SendPaymentToMojeKarte(ctx_, "other", Config(), 1, "r2");
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->Result.Payment.ResultCode, kMojeKarteInvalidCard);
   scheme_.ForceCaptureCode(-99);
-  auto other = controller_->SendReversalToMojeKarte(ctx_, kCard, Config(), 1, "r3");
+  auto other = payments().SendReversalToMojeKarte(ctx_, kCard, Config(), 1, "r3");
   ASSERT_TRUE(other);
   EXPECT_EQ(other->Result.Payment.ResultCode, -99);
   // Equal balance is enough for the scheme, and nothing moved on the refusals.
   scheme_.ForceCaptureCode(std::nullopt);
-  auto exact = controller_->SendPaymentToMojeKarte(ctx_, kCard, Config(), 5.0, "r4");
+  auto exact = payments().SendPaymentToMojeKarte(ctx_, kCard, Config(), 5.0, "r4");
   ASSERT_TRUE(exact);
   EXPECT_EQ(exact->Result.Payment.ResultCode, 0);
   EXPECT_EQ(scheme_.Balance(kCard), 0.0);
@@ -140,14 +140,14 @@ TEST_F(MojeKarteClientTest, FailuresOfTheSchemeAreErrorsWithoutTheCredential) {
   };
 
   // No settings: nothing is sent.
-  auto noConfig = controller_->GetMojeKarteBalance(ctx_, kCard, std::nullopt);
+  auto noConfig = payments().GetMojeKarteBalance(ctx_, kCard, std::nullopt);
   check(noConfig);
   EXPECT_TRUE(noConfig.error().Is(InternalErrors::ErrMyCardsConfigNotFound));
   EXPECT_EQ(noConfig.error().Message(), "my cards config not found");
-  auto noConfigPay = controller_->SendPaymentToMojeKarte(ctx_, kCard, std::nullopt, 1, "r");
+  auto noConfigPay = payments().SendPaymentToMojeKarte(ctx_, kCard, std::nullopt, 1, "r");
   ASSERT_FALSE(noConfigPay);
   EXPECT_TRUE(noConfigPay.error().Is(InternalErrors::ErrMyCardsConfigNotFound));
-  auto noConfigBack = controller_->SendReversalToMojeKarte(ctx_, kCard, std::nullopt, 1, "r");
+  auto noConfigBack = payments().SendReversalToMojeKarte(ctx_, kCard, std::nullopt, 1, "r");
   ASSERT_FALSE(noConfigBack);
   EXPECT_TRUE(noConfigBack.error().Is(InternalErrors::ErrMyCardsConfigNotFound));
   EXPECT_TRUE(scheme_.Requests().empty());
@@ -155,17 +155,17 @@ TEST_F(MojeKarteClientTest, FailuresOfTheSchemeAreErrorsWithoutTheCredential) {
   // A wrong credential (401) and a 500 are both "http request failed".
   auto wrong = Config();
   wrong->Password = "not-it";
-  auto refused = controller_->GetMojeKarteBalance(ctx_, kCard, wrong);
+  auto refused = payments().GetMojeKarteBalance(ctx_, kCard, wrong);
   check(refused);
   EXPECT_EQ(refused.error().Message(), "http request failed");
   scheme_.SetMode(fake_card_scheme::Mode::Status500);
-  auto failed = controller_->SendPaymentToMojeKarte(ctx_, kCard, Config(), 1, "r");
+  auto failed = payments().SendPaymentToMojeKarte(ctx_, kCard, Config(), 1, "r");
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().Is(InternalErrors::ErrHttpRequestFailed));
 
   // A 200 that is not JSON is a decode error, not a reply.
   scheme_.SetMode(fake_card_scheme::Mode::NotJson);
-  auto notJson = controller_->GetMojeKarteBalance(ctx_, kCard, Config());
+  auto notJson = payments().GetMojeKarteBalance(ctx_, kCard, Config());
   check(notJson);
   EXPECT_FALSE(notJson.error().Is(InternalErrors::ErrHttpRequestFailed));
 
@@ -173,14 +173,14 @@ TEST_F(MojeKarteClientTest, FailuresOfTheSchemeAreErrorsWithoutTheCredential) {
   scheme_.SetMode(fake_card_scheme::Mode::Hang);
   auto [shortCtx, cancel] = ctx_.WithTimeout(300ms);
   const auto start = std::chrono::steady_clock::now();
-  auto late = controller_->GetMojeKarteBalance(shortCtx, kCard, Config());
+  auto late = payments().GetMojeKarteBalance(shortCtx, kCard, Config());
   cancel();
   check(late);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 
   // Nobody listening.
   scheme_.Stop();
-  auto gone = controller_->SendReversalToMojeKarte(ctx_, kCard, Config(), 1, "r");
+  auto gone = payments().SendReversalToMojeKarte(ctx_, kCard, Config(), 1, "r");
   ASSERT_FALSE(gone);
   EXPECT_FALSE(gone.error().Is(InternalErrors::ErrHttpRequestFailed));
 }

@@ -6,7 +6,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -25,7 +25,7 @@ constexpr auto kEmptyBillRemovalTask = std::chrono::seconds(90);
 
 }  // namespace
 
-bool Controller::canMoveBills(const Context& outer, const DataStructures::MoveTablesRequest& moveTables,
+bool Operations::canMoveBills(const Context& outer, const DataStructures::MoveTablesRequest& moveTables,
                               const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "canMoveBills", kSpanType);
   const Context ctx = span.Ctx();
@@ -41,7 +41,7 @@ bool Controller::canMoveBills(const Context& outer, const DataStructures::MoveTa
   return true;
 }
 
-Result<void> Controller::UpdateTableIdOnBillByUuid(const Context& outer,
+Result<void> Operations::UpdateTableIdOnBillByUuid(const Context& outer,
                                                    const DataStructures::MoveTablesRequest& moveTables,
                                                    const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuid", kSpanType);
@@ -79,7 +79,7 @@ Result<void> Controller::UpdateTableIdOnBillByUuid(const Context& outer,
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
     platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
-                              [this, archived](const Context&) { syncArchivedBillToCloud(archived); });
+                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
   }
   startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
     createJournalOrderMovedFromTable(task, at, moved);
@@ -106,7 +106,7 @@ Result<void> Controller::UpdateTableIdOnBillByUuid(const Context& outer,
   return {};
 }
 
-Result<void> Controller::UpdateTableIdOnBillByUuidReversal(const Context& outer,
+Result<void> Operations::UpdateTableIdOnBillByUuidReversal(const Context& outer,
                                                            const DataStructures::MoveTablesReversal&,
                                                            const ObjectId& tableId, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuidReversal", kSpanType);
@@ -147,10 +147,10 @@ Result<void> Controller::UpdateTableIdOnBillByUuidReversal(const Context& outer,
     if (!bill.Products.empty()) continue;
     platform::RunInBackground(ctx, "remove empty bill", kEmptyBillRemovalTask,
                               [this, uuid = bill.UUId, employeeId](const Context& task) {
-                                LockSyncMutex();
+                                core.LockSyncMutex();
                                 (void)deleteOpenTabBillWithRemoveType(task, uuid, employeeId, true, false,
                                                                       kRemovedByEmployee);
-                                UnlockSyncMutex();
+                                core.UnlockSyncMutex();
                               });
   }
   return {};

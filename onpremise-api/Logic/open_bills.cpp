@@ -3,7 +3,7 @@
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -13,7 +13,7 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-Result<OpenedBill> Controller::CreateBill(const Context& outer, const platform::ObjectId& tableId) {
+Result<OpenedBill> Operations::CreateBill(const Context& outer, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "CreateBill", kSpanType);
   const Context ctx = span.Ctx();
   if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
@@ -31,7 +31,7 @@ Result<OpenedBill> Controller::CreateBill(const Context& outer, const platform::
     if (*opened) startTabPush(std::move(**opened), "updateTable");
   }
 
-  auto orderNumber = allocateOrderNumber(ctx, *cashRegister);
+  auto orderNumber = core.allocateOrderNumber(ctx, *cashRegister);
   if (!orderNumber) return Fail(orderNumber.error());
 
   auto uuid = platform::NewUUID();
@@ -51,7 +51,7 @@ Result<OpenedBill> Controller::CreateBill(const Context& outer, const platform::
   if (auto created = db->CreateBill(ctx, bill); !created) return Fail(created.error());
 
   startJournalWriter(ctx, [this, uuid = bill.UUId](const Context& task, const platform::Time& at) {
-    createJournalEvent(task, uuid, at, CommonLib::DataStructures::Journal::TableOpened,
+    core.createJournalEvent(task, uuid, at, CommonLib::DataStructures::Journal::TableOpened,
                        CommonLib::DataStructures::JournalEmptyData{});
   });
   startTabPush(bill, "updateTab");

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/free_json.h"
 
 namespace Logic {
@@ -109,7 +109,7 @@ platform::Error checkGroup(const ValitedaGroup& group, std::int64_t additionalCo
 
 }  // namespace
 
-Result<platform::List<ProductOrderOptionBill>> Controller::CheckSelectedOptions(
+Result<platform::List<ProductOrderOptionBill>> Operations::CheckSelectedOptions(
     const platform::Context& outer, const std::string& database, const platform::List<DataStructures::Option>& options,
     const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional) {
   auto span = platform::tracing::StartSpan(outer, "CheckSelectedOptions", kSpanType);

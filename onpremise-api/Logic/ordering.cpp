@@ -3,7 +3,7 @@
 // print. Also the packaging reads the change tickets price with.
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -18,7 +18,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<OrderBill> Controller::PrintBill(const Context& outer, const std::string& billId, bool printOnDecrement,
+Result<OrderBill> Operations::PrintBill(const Context& outer, const std::string& billId, bool printOnDecrement,
                                         const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "PrintBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -32,7 +32,7 @@ Result<OrderBill> Controller::PrintBill(const Context& outer, const std::string&
   auto bills = db->GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
   startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
-    createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+    core.createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
   });
 
   OrderBill result;
@@ -50,7 +50,7 @@ Result<OrderBill> Controller::PrintBill(const Context& outer, const std::string&
     auto joined = JoinSameOrderBillProducts(ctx, changed->Products);
     if (!joined) return Fail(joined.error());
     changed->Products = std::move(*joined);
-    auto priced = CalculateBillPrice(ctx, std::move(*changed));
+    auto priced = core.CalculateBillPrice(ctx, std::move(*changed));
     if (!priced) return Fail(priced.error());
     if (priced->UUId == billId) {
       result = *priced;
@@ -63,7 +63,7 @@ Result<OrderBill> Controller::PrintBill(const Context& outer, const std::string&
   return result;
 }
 
-Result<void> Controller::PrintBillAgain(const Context& outer, const platform::ObjectId&, const std::string& billId) {
+Result<void> Operations::PrintBillAgain(const Context& outer, const platform::ObjectId&, const std::string& billId) {
   auto span = platform::tracing::StartSpan(outer, "PrintBillAgain", kSpanType);
   const Context& ctx = span.Ctx();
   auto config = db->GetDatabaseConfig(ctx);
@@ -78,7 +78,7 @@ Result<void> Controller::PrintBillAgain(const Context& outer, const platform::Ob
   return {};
 }
 
-Result<OrderBill> Controller::PrintDeclinedBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Operations::PrintDeclinedBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintDeclinedBill", kSpanType);
   auto bill = db->PrintDeclinedBill(span.Ctx(), billUuid);
   if (!bill) return Fail(bill.error());
@@ -86,7 +86,7 @@ Result<OrderBill> Controller::PrintDeclinedBill(const Context& outer, const std:
   return bill;
 }
 
-Result<platform::List<DataStructures::ReturnablePackagingType>> Controller::GetReturnablePackagingTypes(
+Result<platform::List<DataStructures::ReturnablePackagingType>> Operations::GetReturnablePackagingTypes(
     const Context& ctx) {
   return inCatalogue(ctx, "GetReturnablePackagingTypes", [this](const Context& ctx, const std::string& database)
                                                              -> Result<platform::List<DataStructures::ReturnablePackagingType>> {
@@ -97,7 +97,7 @@ Result<platform::List<DataStructures::ReturnablePackagingType>> Controller::GetR
   });
 }
 
-Result<DataStructures::ReturnablePackagingConfiguration> Controller::GetReturnablePackagingConfiguration(
+Result<DataStructures::ReturnablePackagingConfiguration> Operations::GetReturnablePackagingConfiguration(
     const Context& ctx) {
   return inCatalogue(ctx, "GetReturnablePackagingConfiguration",
                      [this](const Context& ctx, const std::string& database)

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -18,7 +18,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<List<OrderProducts>> Controller::convertReturnablePackagingToOrderProducts(
+Result<List<OrderProducts>> Operations::convertReturnablePackagingToOrderProducts(
     const List<DataStructures::ReturnablePackagingItem>& items,
     const std::map<platform::ObjectId, DataStructures::ReturnablePackagingType>& types) {
   List<OrderProducts> lines = List<OrderProducts>::Empty();
@@ -41,7 +41,7 @@ Result<List<OrderProducts>> Controller::convertReturnablePackagingToOrderProduct
   return lines;
 }
 
-List<OrderProducts> Controller::groupPackagingProducts(const List<OrderProducts>& lines) {
+List<OrderProducts> Operations::groupPackagingProducts(const List<OrderProducts>& lines) {
   // A bill that never had packaging keeps its null list when nothing is added.
   List<OrderProducts> grouped;
   if (!lines.IsNull()) grouped.MarkFilled();
@@ -63,7 +63,7 @@ List<OrderProducts> Controller::groupPackagingProducts(const List<OrderProducts>
   return grouped;
 }
 
-Result<OrderBill> Controller::UpdateReturnablePackagingItemsOnBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateReturnablePackagingItemsOnBill(const Context& outer, const std::string& billUuid,
                                                                    DataStructures::ReturnablePackagingOnBill packaging) {
   auto span = platform::tracing::StartSpan(outer, "UpdateReturnablePackagingItemsOnBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -81,13 +81,13 @@ Result<OrderBill> Controller::UpdateReturnablePackagingItemsOnBill(const Context
   for (auto& line : *added) lines.push_back(std::move(line));
   auto after = db->UpdateReturnablePackagingItemsOnBill(ctx, billUuid, groupPackagingProducts(lines));
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;
 }
 
-Result<OrderBill> Controller::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                                 const std::string& itemUuid,
                                                                 const std::string& qtyType) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillReturnablePackagingItem", kSpanType);
@@ -109,13 +109,13 @@ Result<OrderBill> Controller::SumQtyBillReturnablePackagingItem(const Context& o
     return Fail(InternalErrors::ErrWrongTypeOfIncrement);
   }
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;
 }
 
-Result<OrderBill> Controller::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                                      const std::string& itemUuid, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillReturnablePackagingItem", kSpanType);
   const Context& ctx = span.Ctx();
@@ -125,7 +125,7 @@ Result<OrderBill> Controller::UpdateQtyOnBillReturnablePackagingItem(const Conte
   if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
   auto after = db->UpdateQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, qty);
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;

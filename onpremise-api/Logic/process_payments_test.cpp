@@ -38,10 +38,10 @@ class PaymentsOnBillsProcessPaymentsTest : public ControllerTest {
     ana.Name = "Ana";
     bor.Id = kBor;
     bor.Name = "Bor";
-    bor.EmployeePermissionGroup.Permissions = {Controller::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
     cene.Id = kCene;
     cene.Name = "Cene";
-    cene.EmployeePermissionGroup.Permissions = {Controller::PermissionOnlyEnabledPaymentTypes};
+    cene.EmployeePermissionGroup.Permissions = {Core::PermissionOnlyEnabledPaymentTypes};
     cene.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor, cene}, kSet));
     DataStructures::PaymentType cash, card;
@@ -81,7 +81,7 @@ class PaymentsOnBillsProcessPaymentsTest : public ControllerTest {
 };
 
 TEST_F(PaymentsOnBillsProcessPaymentsTest, AmountsOfOneTypeMergeIntoTheFirstRecordAndEachAdditionIsJournalled) {
-  auto first = controller_->CreateProcessPayment(As(kAna), "tab-1", kCash, 10'000'000,
+  auto first = payments().CreateProcessPayment(As(kAna), "tab-1", kCash, 10'000'000,
                                                  platform::Map<std::string>{{"note", "a"}});
   ASSERT_TRUE(first) << first.error().Message();
   ASSERT_EQ(first->size(), 1u);
@@ -91,9 +91,9 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, AmountsOfOneTypeMergeIntoTheFirstReco
   EXPECT_FALSE(created.AlreadyProcessed);
 
   // Without custom data the first call's stays; with it, the whole map is replaced. Negative amounts sum.
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCash, 10'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCash, 10'000'000, std::nullopt));
   EXPECT_EQ(Stored(kCash).CustomData, (platform::Map<std::string>{{"note", "a"}}));
-  auto third = controller_->CreateProcessPayment(As(kAna), "tab-1", kCash, -3'000'000,
+  auto third = payments().CreateProcessPayment(As(kAna), "tab-1", kCash, -3'000'000,
                                                  platform::Map<std::string>{{"tip_amount", "1"}});
   ASSERT_TRUE(third);
   ASSERT_EQ(third->size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, ConcurrentFirstAmountsEndAsOneRecord)
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
       threads.emplace_back([&] {
-        EXPECT_TRUE(controller_->CreateProcessPayment(As(kAna), bill, kCard, 1'000'000, std::nullopt));
+        EXPECT_TRUE(payments().CreateProcessPayment(As(kAna), bill, kCard, 1'000'000, std::nullopt));
       });
     }
     for (auto& t : threads) t.join();
@@ -147,20 +147,20 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, RefusalsLeaveTheStoreAlone) {
       {"unknown employee", Id("0000000000000000000000ee"), kCash, InternalErrors::ErrNotFound},
   };
   for (const auto& c : cases) {
-    auto added = controller_->CreateProcessPayment(As(c.employee), "tab-1", c.type, 1'000'000, std::nullopt);
+    auto added = payments().CreateProcessPayment(As(c.employee), "tab-1", c.type, 1'000'000, std::nullopt);
     ASSERT_FALSE(added) << c.name;
     EXPECT_TRUE(added.error().Is(c.want)) << c.name << ": " << added.error().Message();
   }
   EXPECT_EQ(std::string(InternalErrors::ErrCantIssueBill.Message()),
             "user does not have permissions to issue this bill");
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kCene), "tab-1", kCash, 1'000'000, std::nullopt));
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCard, 2'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kCene), "tab-1", kCash, 1'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCard, 2'000'000, std::nullopt));
 
   // The same checks guard the single delete.
-  auto denied = controller_->DeleteProcessPayment(As(kBor), kCash, "tab-1");
+  auto denied = payments().DeleteProcessPayment(As(kBor), kCash, "tab-1");
   ASSERT_FALSE(denied);
   EXPECT_TRUE(denied.error().Is(InternalErrors::ErrCantIssueBill));
-  denied = controller_->DeleteProcessPayment(As(kCene), kCard, "tab-1");
+  denied = payments().DeleteProcessPayment(As(kCene), kCard, "tab-1");
   ASSERT_FALSE(denied);
   EXPECT_TRUE(denied.error().Is(InternalErrors::ErrDisabledPaymentTypesOnBill));
   EXPECT_EQ(db_->GetProcessPaymentsByUuid(ctx_, "tab-1")->size(), 2u);
@@ -168,16 +168,16 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, RefusalsLeaveTheStoreAlone) {
 }
 
 TEST_F(PaymentsOnBillsProcessPaymentsTest, DeleteRemovesOneTypeAndJournalsItsAmount) {
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCash, 5'000'000, std::nullopt));
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCash, 2'000'000, std::nullopt));
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCard, 1'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCash, 5'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCash, 2'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCard, 1'000'000, std::nullopt));
   Journal();
-  auto left = controller_->DeleteProcessPayment(As(kAna), kCash, "tab-1");
+  auto left = payments().DeleteProcessPayment(As(kAna), kCash, "tab-1");
   ASSERT_TRUE(left) << left.error().Message();
   ASSERT_EQ(left->size(), 1u);
   EXPECT_EQ(left->front().PaymentType.Id, kCard);
 
-  auto missing = controller_->DeleteProcessPayment(As(kAna), kCash, "tab-1");
+  auto missing = payments().DeleteProcessPayment(As(kAna), kCash, "tab-1");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
 
@@ -194,12 +194,12 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, DeleteRemovesOneTypeAndJournalsItsAmo
 }
 
 TEST_F(PaymentsOnBillsProcessPaymentsTest, DeleteUnprocessedPaymentsKeepsTheProcessedOnes) {
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCash, 5'000'000, std::nullopt));
-  ASSERT_TRUE(controller_->CreateProcessPayment(As(kAna), "tab-1", kCard, 1'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCash, 5'000'000, std::nullopt));
+  ASSERT_TRUE(payments().CreateProcessPayment(As(kAna), "tab-1", kCard, 1'000'000, std::nullopt));
   ASSERT_TRUE(db_->UpdateProcessPaymentProcessedStatus(ctx_, kCard, "tab-1", "charge-1"));
   auto before = db_->GetProcessPaymentsByUuid(ctx_, "tab-1");
   ASSERT_TRUE(before);
-  controller_->deleteUnprocessedPayments(ctx_, "tab-1", *before);
+  payments().deleteUnprocessedPayments(ctx_, "tab-1", *before);
   auto after = db_->GetProcessPaymentsByUuid(ctx_, "tab-1");
   ASSERT_TRUE(after);
   ASSERT_EQ(after->size(), 1u);
@@ -225,17 +225,17 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, UpdatePaymentsOnBillReplacesTheIssued
   cash.PaymentTypeId = kCash;
   cash.Amount = 1'000'000;
 
-  auto wrongSum = controller_->UpdatePaymentsOnBill(As(kAna), {card, cash}, "issued-1");
+  auto wrongSum = payments().UpdatePaymentsOnBill(As(kAna), {card, cash}, "issued-1");
   ASSERT_FALSE(wrongSum);
   EXPECT_EQ(wrongSum.error().Message(), "payments sum not matching bill total");
   EXPECT_EQ(Stored(kCash, "issued-1").Amount, 6'000'000);
 
-  auto denied = controller_->UpdatePaymentsOnBill(As(kCene), {card}, "issued-1");
+  auto denied = payments().UpdatePaymentsOnBill(As(kCene), {card}, "issued-1");
   ASSERT_FALSE(denied);
   EXPECT_TRUE(denied.error().Is(InternalErrors::ErrDisabledPaymentTypesOnBill));
 
   cash.Amount = 2'000'000;
-  ASSERT_TRUE(controller_->UpdatePaymentsOnBill(As(kAna), {card, cash}, "issued-1"));
+  ASSERT_TRUE(payments().UpdatePaymentsOnBill(As(kAna), {card, cash}, "issued-1"));
   EXPECT_EQ(Stored(kCard, "issued-1").Amount, 4'000'000);
   EXPECT_EQ(Stored(kCard, "issued-1").CashRegisterId, kRegister);
   EXPECT_EQ(Stored(kCash, "issued-1").Amount, 2'000'000);
@@ -243,7 +243,7 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, UpdatePaymentsOnBillReplacesTheIssued
   EXPECT_TRUE(!elsewhere || elsewhere->empty());
 
   // Only cash was a line of the bill: an empty list fails unless the total is 0.
-  auto empty = controller_->UpdatePaymentsOnBill(As(kAna), {}, "issued-1");
+  auto empty = payments().UpdatePaymentsOnBill(As(kAna), {}, "issued-1");
   ASSERT_FALSE(empty);
 }
 
@@ -255,26 +255,26 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, EmptyListOnAZeroBillDeletesEveryLines
   old.BillUuid = "issued-1";
   old.PaymentTypeId = kCash;
   ASSERT_TRUE(db_->CreateProcessPayment(ctx_, old));
-  ASSERT_TRUE(controller_->UpdatePaymentsOnBill(As(kAna), {}, "issued-1"));
+  ASSERT_TRUE(payments().UpdatePaymentsOnBill(As(kAna), {}, "issued-1"));
   auto left = db_->GetProcessPaymentsByUuid(ctx_, "issued-1");
   EXPECT_TRUE(!left || left->empty());
-  auto missing = controller_->UpdatePaymentsOnBill(As(kAna), {}, "no-such-bill");
+  auto missing = payments().UpdatePaymentsOnBill(As(kAna), {}, "no-such-bill");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
 }
 
 TEST_F(PaymentsOnBillsProcessPaymentsTest, ListsAndSettings) {
-  auto types = controller_->GetPaymentTypes(ctx_);
+  auto types = payments().GetPaymentTypes(ctx_);
   ASSERT_TRUE(types);
   EXPECT_EQ(types->size(), 2u);
-  auto quick = controller_->GetQuickPaymentTypes(ctx_);
+  auto quick = payments().GetQuickPaymentTypes(ctx_);
   ASSERT_TRUE(quick) << quick.error().Message();
   EXPECT_FALSE(quick->Enabled);
   EXPECT_TRUE(quick->PaymentTypes.empty());
-  auto none = controller_->GetProcessPayments(ctx_, "tab-1");
+  auto none = payments().GetProcessPayments(ctx_, "tab-1");
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
-  auto status = controller_->GetPaymentStatus(ctx_);
+  auto status = payments().GetPaymentStatus(ctx_);
   EXPECT_EQ(status.Status, -1);
   EXPECT_EQ(status.Type, "000000000000000000000000");
 }

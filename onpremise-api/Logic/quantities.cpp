@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "onpremise-api/Logic/change_records.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -38,7 +38,7 @@ Result<Step> stepOf(std::string_view qtyType, std::int64_t unit) {
 
 }  // namespace
 
-Result<OrderBill> Controller::UpdateQtyOnBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateQtyOnBillItem(const Context& outer, const std::string& billUuid,
                                                   const std::string& productItemUUID, std::int64_t newQuantity) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillItem", kSpanType);
   const Context& ctx = span.Ctx();
@@ -59,7 +59,7 @@ Result<OrderBill> Controller::UpdateQtyOnBillItem(const Context& outer, const st
     }
   }
   after->DeletedOrderProducts = std::move(records);
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startJournalWriter(ctx, [this, billUuid, productItemUUID, before = std::move(*before),
                            after = *priced](const Context& task, const platform::Time& at) {
@@ -69,7 +69,7 @@ Result<OrderBill> Controller::UpdateQtyOnBillItem(const Context& outer, const st
   return priced;
 }
 
-Result<OrderBill> Controller::SumQtyBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::SumQtyBillItem(const Context& outer, const std::string& billUuid,
                                              const std::string& productItemUUID, const std::string& qtyType,
                                              const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillItem", kSpanType);
@@ -100,7 +100,7 @@ Result<OrderBill> Controller::SumQtyBillItem(const Context& outer, const std::st
       after->DeletedOrderProducts.push_back(changeRecordOf(*old, step->amount, OptionPrices::AsOnLine));
     }
   }
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   // This event takes the time its task runs, not the operation's.
   startJournalWriter(ctx, [this, billUuid, productItemUUID, before = std::move(*before),
@@ -115,7 +115,7 @@ Result<OrderBill> Controller::SumQtyBillItem(const Context& outer, const std::st
   return priced;
 }
 
-Result<OrderBill> Controller::UpdateOptionQtyOnBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::UpdateOptionQtyOnBillItem(const Context& outer, const std::string& billUuid,
                                                         const std::string& itemUuid,
                                                         const platform::ObjectId& optionId, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOptionQtyOnBillItem", kSpanType);
@@ -126,13 +126,13 @@ Result<OrderBill> Controller::UpdateOptionQtyOnBillItem(const Context& outer, co
   if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
   auto after = db->UpdateOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, qty);
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;
 }
 
-Result<OrderBill> Controller::SumOptionQtyBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::SumOptionQtyBillItem(const Context& outer, const std::string& billUuid,
                                                    const std::string& itemUuid, const std::string& qtyType,
                                                    const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "SumOptionQtyBillItem", kSpanType);
@@ -145,7 +145,7 @@ Result<OrderBill> Controller::SumOptionQtyBillItem(const Context& outer, const s
   if (!step) return Fail(step.error());
   auto after = db->SumOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, step->amount, step->floor);
   if (!after) return Fail(after.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;

@@ -8,8 +8,8 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/Logic/printed_cells.h"
+#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/core/printed_cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -53,7 +53,7 @@ std::string printedIdentifier(const IssuedBill& bill) {
 
 }  // namespace
 
-Result<PrintService::Receipt> Controller::GetIssuedBillData(const Context& outer, const IssuedBill& bill,
+Result<PrintService::Receipt> Operations::GetIssuedBillData(const Context& outer, const IssuedBill& bill,
                                                             const DataStructures::BusinessUnit& businessUnit,
                                                             bool isTaxPayer, bool isCopy, bool hasSlip) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillData", kSpanType);

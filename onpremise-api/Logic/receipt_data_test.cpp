@@ -78,7 +78,7 @@ class ReceiptDataTest : public ControllerTest {
   // Stores the bill and builds its receipt.
   PrintService::Receipt Receipt(const IssuedBill& bill, bool taxPayer, bool isCopy = false, bool hasSlip = false) {
     EXPECT_TRUE(db_->CreateIssuedBill(ctx_, bill));
-    auto receipt = controller_->GetIssuedBillData(ctx_, bill, unit_, taxPayer, isCopy, hasSlip);
+    auto receipt = issuing().GetIssuedBillData(ctx_, bill, unit_, taxPayer, isCopy, hasSlip);
     EXPECT_TRUE(receipt) << receipt.error().Message();
     return receipt ? *receipt : PrintService::Receipt();
   }
@@ -329,7 +329,7 @@ TEST_F(ReceiptDataTest, ReversalNamesItsParentWithoutCustomPrefix) {
 
 TEST_F(ReceiptDataTest, BillMissingFromTheStoreIsAnError) {
   const auto bill = Bill("not-stored", {Line("Kava", 100, kUnit, kUnit, 2200)});
-  auto receipt = controller_->GetIssuedBillData(ctx_, bill, unit_, true, false, false);
+  auto receipt = issuing().GetIssuedBillData(ctx_, bill, unit_, true, false, false);
   ASSERT_FALSE(receipt);
   EXPECT_TRUE(receipt.error().Is(InternalErrors::ErrNotFound));
 }

@@ -1,17 +1,17 @@
 #include <algorithm>
 #include <set>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
-platform::Result<platform::List<DataStructures::HotelRooms>> Controller::GetHotelRooms(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::HotelRooms>> Operations::GetHotelRooms(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetHotelRooms(ctx, database);
   });
 }
 
-platform::Result<DataStructures::IntegrationsConfig> Controller::GetIntegrationsConfig(const platform::Context& ctx) {
+platform::Result<DataStructures::IntegrationsConfig> Operations::GetIntegrationsConfig(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetIntegrationsConfig",
                      [&](const platform::Context& ctx,
                          const std::string& database) -> platform::Result<DataStructures::IntegrationsConfig> {
@@ -23,37 +23,37 @@ platform::Result<DataStructures::IntegrationsConfig> Controller::GetIntegrations
                      });
 }
 
-platform::Result<platform::List<DataStructures::PredefinedDiscount>> Controller::GetPredefinedDiscounts(
+platform::Result<platform::List<DataStructures::PredefinedDiscount>> Operations::GetPredefinedDiscounts(
     const platform::Context& ctx) {
   return inCatalogue(ctx, "GetPredefinedDiscounts", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetPredefinedDiscounts(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::VATGroup>> Controller::GetVATGroups(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::VATGroup>> Operations::GetVATGroups(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetVATGroups", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetVATGroups(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::Warehouse>> Controller::GetWarehouses(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::Warehouse>> Operations::GetWarehouses(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetWarehouses", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetWarehouses(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::Room>> Controller::GetWorkPremises(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::Room>> Operations::GetWorkPremises(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetWorkPremises", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetWorkPremises(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::WebConfig>> Controller::GetWebConfigs(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::WebConfig>> Operations::GetWebConfigs(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetWebConfigs", kSpanType);
   return platform::List<DataStructures::WebConfig>{};
 }
 
-std::map<std::string, StockType> Controller::GetStockTypes() {
+std::map<std::string, StockType> Operations::GetStockTypes() {
   return {
       {"g", {"", "g", 1}},           {"dag", {"", "dag", 10}},        {"kg", {"", "kg", 1000}},
       {"mL", {"", "mL", 1}},         {"dL", {"", "dL", 100}},         {"L", {"", "L", 1000}},
@@ -63,7 +63,7 @@ std::map<std::string, StockType> Controller::GetStockTypes() {
   };
 }
 
-platform::Result<void> Controller::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
+platform::Result<void> Operations::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
   return inCatalogue(
       ctx, "DeleteOrphanedBillsAndTables",
       [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {

@@ -48,7 +48,7 @@ class RegistrationTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    core().SetClockForTesting([this] { return now_; });
   }
 
   void Answer(std::string_view call, int status, std::string body, std::chrono::milliseconds delay = {}) {
@@ -98,7 +98,7 @@ TEST_F(RegistrationTest, AFreshInstallationIsRegisteredWithAnEmptyTableAndTheNam
   Answer("check_register", 200, R"({"status":false})");
   Answer("register", 200, R"({"name":"Blagajna 1","ignored":1})");
 
-  auto answer = controller_->GetOnPremiseName(ctx_);
+  auto answer = link().GetOnPremiseName(ctx_);
   ASSERT_TRUE(answer) << answer.error().Message();
   EXPECT_EQ(answer->OnPremiseName, "Blagajna 1");
   EXPECT_TRUE(answer->Registered);
@@ -124,7 +124,7 @@ TEST_F(RegistrationTest, AnInstallationTheServiceDoesNotKnowIsRegisteredAgainAtO
   Answer("register", 200, R"({"name":"new name"})");
   test_support::ReportCollector reports;
 
-  auto answer = controller_->GetOnPremiseName(ctx_);
+  auto answer = link().GetOnPremiseName(ctx_);
   ASSERT_TRUE(answer) << answer.error().Message();
   EXPECT_EQ(answer->OnPremiseName, "new name");
   EXPECT_EQ(Calls(), (std::vector<std::string>{"check_register", "register"}));
@@ -138,7 +138,7 @@ TEST_F(RegistrationTest, AnAdoptionShowsInTheStoreAndInTheNextAnswer) {
   Answer("check_register", 200, R"({"status":true})");
   Answer("get_credentials", 200, R"({"token":"cloud-token","reassigned":true})");
 
-  auto first = controller_->GetOnPremiseName(ctx_);
+  auto first = link().GetOnPremiseName(ctx_);
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->Adopted);
   EXPECT_TRUE(first->Registered);
@@ -148,7 +148,7 @@ TEST_F(RegistrationTest, AnAdoptionShowsInTheStoreAndInTheNextAnswer) {
   EXPECT_EQ(stored.OnPremiseToken, "cloud-token");
   EXPECT_TRUE(stored.Reassigned);
 
-  auto second = controller_->GetOnPremiseName(ctx_);
+  auto second = link().GetOnPremiseName(ctx_);
   ASSERT_TRUE(second);
   EXPECT_TRUE(second->Adopted);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"check_register", "get_credentials"}));
@@ -159,18 +159,18 @@ TEST_F(RegistrationTest, AnAdoptionShowsInTheStoreAndInTheNextAnswer) {
 TEST_F(RegistrationTest, CheckIfAdoptedAsksWhileNotAdoptedAndDialsEveryTimeOnceAdopted) {
   ASSERT_TRUE(db_->UpdateOnpremiseName(ctx_, "Blagajna 1"));
   Answer("check_register", 200, R"({"status":false})");
-  auto adopted = controller_->CheckIfAdopted(ctx_);
+  auto adopted = link().CheckIfAdopted(ctx_);
   ASSERT_TRUE(adopted);
   EXPECT_FALSE(*adopted);
   EXPECT_EQ(cloud_->dials.load(), 0);
 
   Answer("check_register", 200, R"({"status":true})");
   Answer("get_credentials", 200, R"({"token":"cloud-token","reassigned":false})");
-  adopted = controller_->CheckIfAdopted(ctx_);
+  adopted = link().CheckIfAdopted(ctx_);
   ASSERT_TRUE(adopted);
   EXPECT_TRUE(*adopted);
   EXPECT_EQ(cloud_->dials.load(), 1);
-  adopted = controller_->CheckIfAdopted(ctx_);
+  adopted = link().CheckIfAdopted(ctx_);
   ASSERT_TRUE(adopted);
   EXPECT_TRUE(*adopted);
   EXPECT_EQ(cloud_->dials.load(), 2);
@@ -197,7 +197,7 @@ TEST_F(RegistrationTest, AFailingServiceStoresNothingAndIsReported) {
     test_support::ReportCollector reports;
     Answer("check_register", c.checkStatus, c.check);
     Answer("get_credentials", c.credentialsStatus, c.credentials);
-    auto adopted = controller_->CheckIfAdopted(ctx_);
+    auto adopted = link().CheckIfAdopted(ctx_);
     if (c.fails) {
       EXPECT_FALSE(adopted) << c.name;
     } else {
@@ -214,7 +214,7 @@ TEST_F(RegistrationTest, AFailingServiceStoresNothingAndIsReported) {
   test_support::ReportCollector reports;
   Answer("check_register", 400, "");
   Answer("register", 502, R"({"name":"proxy page"})");
-  EXPECT_FALSE(controller_->GetOnPremiseName(ctx_));
+  EXPECT_FALSE(link().GetOnPremiseName(ctx_));
   EXPECT_EQ(Installation().OnPremiseName, "Blagajna 1");
   EXPECT_EQ(reports.Count(), 1u);
 }
@@ -224,14 +224,14 @@ TEST_F(RegistrationTest, AServiceOutOfReachIsAnErrorWithTheStoredStateKept) {
   for (const std::string connector : {"noaddress", "http://127.0.0.1:1"}) {
     Build(connector);
     test_support::ReportCollector reports;
-    auto answer = controller_->GetOnPremiseName(ctx_);
+    auto answer = link().GetOnPremiseName(ctx_);
     EXPECT_FALSE(answer) << connector;
     EXPECT_EQ(reports.Count(), 1u) << connector;
     // The bearer token never reaches an error.
     if (!answer) {
       EXPECT_EQ(answer.error().Message().find(kJWT), std::string::npos);
     }
-    EXPECT_FALSE(controller_->CheckIfAdopted(ctx_)) << connector;
+    EXPECT_FALSE(link().CheckIfAdopted(ctx_)) << connector;
   }
   EXPECT_TRUE(Installation().Registered);
 }
@@ -239,7 +239,7 @@ TEST_F(RegistrationTest, AServiceOutOfReachIsAnErrorWithTheStoredStateKept) {
 TEST_F(RegistrationTest, AServiceThatDoesNotAnswerIsGivenUpAfterThirtySeconds) {
   ASSERT_TRUE(db_->UpdateOnpremiseName(ctx_, "Blagajna 1"));
   Answer("check_register", 200, R"({"status":false})", 40s);
-  EXPECT_FALSE(controller_->CheckIfAdopted(ctx_));
+  EXPECT_FALSE(link().CheckIfAdopted(ctx_));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/change_records.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -20,7 +20,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<void> Controller::deleteOpenTabBillWithRemoveType(const Context& outer, const std::string& billUUID,
+Result<void> Operations::deleteOpenTabBillWithRemoveType(const Context& outer, const std::string& billUUID,
                                                          const platform::ObjectId& employeeId,
                                                          bool skipPermissionCheck, bool skipJournalEvent,
                                                          std::string_view removeType) {
@@ -53,7 +53,7 @@ Result<void> Controller::deleteOpenTabBillWithRemoveType(const Context& outer, c
   working->Type = std::string(removeType);
   if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
   platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
-                            [this, archived](const Context&) { syncArchivedBillToCloud(archived); });
+                            [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
 
   if (withEmployee) {
     for (const auto& line : working->Products) {
@@ -67,7 +67,7 @@ Result<void> Controller::deleteOpenTabBillWithRemoveType(const Context& outer, c
   if (auto deleted = db->DeleteOpenTabBill(ctx, billUUID); !deleted) return Fail(deleted.error());
   if (!skipJournalEvent) {
     startJournalWriter(ctx, [this, removed = *working](const Context& task, const platform::Time& at) {
-      createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
+      core.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
                                               rec::JournalEmptyData{}, removed);
     });
   }
@@ -90,14 +90,14 @@ Result<void> Controller::deleteOpenTabBillWithRemoveType(const Context& outer, c
   return {};
 }
 
-Result<void> Controller::DeleteOpenTabBill(const Context& ctx, const std::string& billUUID,
+Result<void> Operations::DeleteOpenTabBill(const Context& ctx, const std::string& billUUID,
                                            const platform::ObjectId& employeeId, bool skipPermissionCheck,
                                            bool skipJournalEvent) {
   return deleteOpenTabBillWithRemoveType(ctx, billUUID, employeeId, skipPermissionCheck, skipJournalEvent,
                                          kRemovedByEmployee);
 }
 
-Result<void> Controller::CloseOpenTabBill(const Context& outer, const std::string& uuid,
+Result<void> Operations::CloseOpenTabBill(const Context& outer, const std::string& uuid,
                                           const platform::ObjectId& employeeId, bool skipPermissionCheck,
                                           bool skipJournalEvent) {
   auto span = platform::tracing::StartSpan(outer, "CloseOpenTabBill", kSpanType);
@@ -105,7 +105,7 @@ Result<void> Controller::CloseOpenTabBill(const Context& outer, const std::strin
                                          kClosedByEmployee);
 }
 
-Result<OrderBill> Controller::DeleteItemFromBill(const Context& outer, const std::string& billUUID,
+Result<OrderBill> Operations::DeleteItemFromBill(const Context& outer, const std::string& billUUID,
                                                  const std::string& productUUID, const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteItemFromBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -129,7 +129,7 @@ Result<OrderBill> Controller::DeleteItemFromBill(const Context& outer, const std
   startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
                                                                                line->Product.Name}](
                               const Context& task, const platform::Time& at) {
-    createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
+    core.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
   });
   auto after = db->DeleteItemFromBill(ctx, billUUID, productUUID);
   if (!after) return Fail(after.error());
@@ -138,13 +138,13 @@ Result<OrderBill> Controller::DeleteItemFromBill(const Context& outer, const std
     if (old.Printed) recordCancellation(after->DeletedOrderProducts, old, OptionPrices::Zero, true);
     break;
   }
-  auto priced = CalculateBillPrice(ctx, std::move(*after));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;
 }
 
-Result<OrderBill> Controller::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Operations::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
                                                    const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItems", kSpanType);
   const Context& ctx = span.Ctx();
@@ -153,13 +153,13 @@ Result<OrderBill> Controller::DeleteUnprintedItems(const Context& outer, const s
   if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
   auto updated = deleteUnprintedLines(ctx, *bill, employeeId);
   if (!updated) return Fail(updated.error());
-  auto priced = CalculateBillPrice(ctx, std::move(*updated));
+  auto priced = core.CalculateBillPrice(ctx, std::move(*updated));
   if (!priced) return Fail(priced.error());
   startTabPush(*priced, "updateTab");
   return priced;
 }
 
-Result<void> Controller::DeleteUnprintedItemsFromTable(const Context& outer, const platform::ObjectId& tableId,
+Result<void> Operations::DeleteUnprintedItemsFromTable(const Context& outer, const platform::ObjectId& tableId,
                                                        const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItemsFromTable", kSpanType);
   const Context& ctx = span.Ctx();
@@ -169,7 +169,7 @@ Result<void> Controller::DeleteUnprintedItemsFromTable(const Context& outer, con
   for (const auto& bill : *bills) {
     auto updated = deleteUnprintedLines(ctx, bill, employeeId);
     if (!updated) return Fail(updated.error());
-    auto priced = CalculateBillPrice(ctx, std::move(*updated));
+    auto priced = core.CalculateBillPrice(ctx, std::move(*updated));
     if (!priced) return Fail(priced.error());
     startTabPush(*priced, "updateTab");
     if (priced->Products.empty()) {
@@ -180,7 +180,7 @@ Result<void> Controller::DeleteUnprintedItemsFromTable(const Context& outer, con
   return {};
 }
 
-Result<OrderBill> Controller::deleteUnprintedLines(const Context& ctx, const OrderBill& bill,
+Result<OrderBill> Operations::deleteUnprintedLines(const Context& ctx, const OrderBill& bill,
                                                    const platform::ObjectId& employeeId) {
   OrderBill updated = bill;
   for (const auto& line : bill.Products) {
@@ -192,7 +192,7 @@ Result<OrderBill> Controller::deleteUnprintedLines(const Context& ctx, const Ord
   return updated;
 }
 
-Result<platform::List<DataStructures::DeletedProduct>> Controller::GetDeletedProductsByBillUuid(
+Result<platform::List<DataStructures::DeletedProduct>> Operations::GetDeletedProductsByBillUuid(
     const Context& outer, const std::string& billUUid) {
   auto span = platform::tracing::StartSpan(outer, "GetDeletedProductsByBillUuid", kSpanType);
   auto products = db->GetDeletedProductsByBillUUid(span.Ctx(), billUUid);

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <limits>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -29,7 +29,7 @@ List<ResvoReservedTable> filterResvoReservedTablesByTime(const List<ResvoReserve
   return shown;
 }
 
-Result<List<ResvoReservedTable>> Controller::GetResvoReservedTables(const platform::Context& ctx) {
+Result<List<ResvoReservedTable>> Operations::GetResvoReservedTables(const platform::Context& ctx) {
   return inCatalogue(
       ctx, "GetResvoReservedTables",
       [&](const platform::Context& ctx, const std::string& database) -> Result<List<ResvoReservedTable>> {
@@ -51,7 +51,7 @@ Result<List<ResvoReservedTable>> Controller::GetResvoReservedTables(const platfo
       });
 }
 
-Result<ResvoConfiguration> Controller::GetResvoConfiguration(const platform::Context& ctx) {
+Result<ResvoConfiguration> Operations::GetResvoConfiguration(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetResvoConfiguration",
                      [&](const platform::Context& ctx, const std::string& database) -> Result<ResvoConfiguration> {
                        auto config = db->GetResvoConfiguration(ctx, database);

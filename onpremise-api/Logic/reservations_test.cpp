@@ -56,7 +56,7 @@ TEST_F(UnreachableCloudTest, WithoutACacheTheCloudsErrorIsAnswered) {
   with.db = db_;
   Controller controller(std::move(with));
 
-  auto tables = controller.GetResvoReservedTables(ctx_);
+  auto tables = controller.Area<Backoffice>().GetResvoReservedTables(ctx_);
   ASSERT_FALSE(tables);
   EXPECT_EQ(tables.error().Message(), "cloud link: GetResvoReservedTables: not available");
 }

@@ -12,7 +12,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -104,7 +104,7 @@ Result<PackagingBillLines> packagingBillLines(const List<DataStructures::Returna
 
 // ---- a return without a bill ----
 
-Result<void> Controller::ReturnReturnablePackaging(const Context& outer, ReturnablePackagingOnBill packaging) {
+Result<void> Operations::ReturnReturnablePackaging(const Context& outer, ReturnablePackagingOnBill packaging) {
   return inCatalogue(outer, "ReturnReturnablePackaging",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
     auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
@@ -150,37 +150,37 @@ Result<void> Controller::ReturnReturnablePackaging(const Context& outer, Returna
 
 // ---- the cloud's reports ----
 
-Result<List<DataStructures::ReturnablePackagingStatus>> Controller::GetReturnablePackagingStatuses(
+Result<List<DataStructures::ReturnablePackagingStatus>> Operations::GetReturnablePackagingStatuses(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatuses", kSpanType);
-  auto cashRegister = GetCashRegister(span.Ctx());
+  auto cashRegister = core.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
   return grpc->GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
-Result<List<DataStructures::ReturnablePackagingStatistics>> Controller::GetReturnablePackagingStatistics(
+Result<List<DataStructures::ReturnablePackagingStatistics>> Operations::GetReturnablePackagingStatistics(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatistics", kSpanType);
-  auto cashRegister = GetCashRegister(span.Ctx());
+  auto cashRegister = core.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
   return grpc->GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
-Result<List<DataStructures::ReturnablePackagingForBill>> Controller::GetReturnablePackagingsForBill(
+Result<List<DataStructures::ReturnablePackagingForBill>> Operations::GetReturnablePackagingsForBill(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingsForBill", kSpanType);
-  auto cashRegister = GetCashRegister(span.Ctx());
+  auto cashRegister = core.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
   return grpc->GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
-Result<List<DataStructures::ReturnablePackagingDetails>> Controller::GetReturnablePackagingDetailsByCashRegisterId(
+Result<List<DataStructures::ReturnablePackagingDetails>> Operations::GetReturnablePackagingDetailsByCashRegisterId(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingDetailsByCashRegisterId", kSpanType);
   return grpc->GetReturnablePackagingDetailsByCashRegisterId(span.Ctx(), cashRegisterId);
 }
 
-Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturnablePackagingByPaymentTypesTurnover(
+Result<List<DataStructures::ReturnablePackagingTurnover>> Operations::GetReturnablePackagingByPaymentTypesTurnover(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingByPaymentTypesTurnover", kSpanType);
   return grpc->GetReturnablePackagingByPaymentTypesTurnover(span.Ctx(), cashRegisterId);
@@ -188,7 +188,7 @@ Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturna
 
 // ---- the packaging bill ----
 
-Result<bool> Controller::CheckifReturnablePackagingBillCanBeIssued(const Context& outer) {
+Result<bool> Operations::CheckifReturnablePackagingBillCanBeIssued(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "CheckifReturnablePackagingBillCanBeIssued", kSpanType);
   const Context& ctx = span.Ctx();
   auto counted = GetReturnablePackagingsForBill(ctx);
@@ -207,23 +207,23 @@ Result<bool> Controller::CheckifReturnablePackagingBillCanBeIssued(const Context
   return true;
 }
 
-Result<void> Controller::GetReturnablePackagingStatusesPrintout(const Context& outer) {
+Result<void> Operations::GetReturnablePackagingStatusesPrintout(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatusesPrintout", kSpanType);
   return Fail(Seams::NotAvailable("report printouts", "GetReturnablePackagingStatusesPrintout"));
 }
 
-Result<void> Controller::IssueReturnablePackagingBill(const Context& outer) {
+Result<void> Operations::IssueReturnablePackagingBill(const Context& outer) {
   return inCatalogue(outer, "IssueReturnablePackagingBill",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
     auto cashRegister = db->GetCashRegister(ctx, database);
     if (!cashRegister) return Fail(cashRegister.error());
     auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
     if (!printer) return Fail(printer.error());
-    auto employee = GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+    auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
     if (!employee) return Fail(employee.error());
     const auto& permissions = employee->EmployeePermissionGroup.Permissions;
     if (CommonFunctions::ContainsInt(std::span<const std::int64_t>(permissions.data(), permissions.size()),
-                                     PermissionNoIssuing)) {
+                                     Core::PermissionNoIssuing)) {
       return Fail(InternalErrors::ErrCantIssueBill);
     }
 
@@ -267,7 +267,7 @@ Result<void> Controller::IssueReturnablePackagingBill(const Context& outer) {
 
     const bool positive = bill.TotalPrice > 0;
     if (positive) {
-      auto number = GetCounter(ctx, CounterTypeInvoice, "default");
+      auto number = core.GetCounter(ctx, Core::CounterTypeInvoice, "default");
       if (!number) return Fail(number.error());
       bill.BillIdentifier = *number;
       List<IssuedProduct> kept;

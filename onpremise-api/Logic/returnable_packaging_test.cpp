@@ -73,7 +73,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
     ana.AccessPIN = "1234";
     DataStructures::Employee barred = ana;
     barred.Id = kBarred;
-    barred.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Controller::PermissionNoIssuing};
+    barred.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Core::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, platform::List<DataStructures::Employee>{ana, barred}, kSet));
     const DataStructures::FURSCertificate certificate{Id("0000000000000000000000f1"),
                                                       Fiscalization::testing::kRsaKeyPkcs8, At("2030-01-01T00:00:00Z")};
@@ -87,7 +87,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
     // The link outlives the controller in every test; the controller only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     logic_ = std::make_unique<Controller>(std::move(with));
-    logic_->SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
+    logic_->Area<Core>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
   }
 
   void TearDown() override {
@@ -201,7 +201,7 @@ ReturnablePackagingOnBill TwoItemReturn() {
 
 TEST_F(ReturnablePackagingTest, AReturnIsSummedStoredJournalledPushedAndPrinted) {
   StorePackagingTypes();
-  ASSERT_TRUE(logic_->ReturnReturnablePackaging(As(kAna), TwoItemReturn()));
+  ASSERT_TRUE(logic_->Area<Delivery>().ReturnReturnablePackaging(As(kAna), TwoItemReturn()));
   ASSERT_TRUE(platform::WaitForBackgroundTasks(20s));
 
   // The cloud got the record with the sum on it and the first payment, the second as sent.
@@ -271,7 +271,7 @@ TEST_F(ReturnablePackagingTest, AReturnStaysRecordedUnsentWhenThePrintOrTheCloud
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
-    auto returned = logic_->ReturnReturnablePackaging(As(kAna), TwoItemReturn());
+    auto returned = logic_->Area<Delivery>().ReturnReturnablePackaging(As(kAna), TwoItemReturn());
     if (c.printFails) {
       ASSERT_FALSE(returned);
       EXPECT_TRUE(returned.error().Is(InternalErrors::ErrPrintingFailed));
@@ -297,10 +297,11 @@ TEST_F(ReturnablePackagingTest, AReturnWithoutPaymentTypeOrEmployeeIsRefusedAndN
   StorePackagingTypes();
   ReturnablePackagingOnBill unpaid = TwoItemReturn();
   unpaid.PaymentType = {};
-  auto refused = logic_->ReturnReturnablePackaging(As(kAna), unpaid);
+  auto refused = logic_->Area<Delivery>().ReturnReturnablePackaging(As(kAna), unpaid);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().Message(), "returnable packaging return has no payment type");
-  auto unknown = logic_->ReturnReturnablePackaging(As(Id("0000000000000000000000ee")), TwoItemReturn());
+  auto unknown = logic_->Area<Delivery>().ReturnReturnablePackaging(
+      As(Id("0000000000000000000000ee")), TwoItemReturn());
   ASSERT_FALSE(unknown);
   EXPECT_TRUE(unknown.error().Is(InternalErrors::ErrNotFound));
 
@@ -316,29 +317,29 @@ TEST_F(ReturnablePackagingTest, AReturnWithoutPaymentTypeOrEmployeeIsRefusedAndN
 // ---- types, configuration, relays and the check ----
 
 TEST_F(ReturnablePackagingTest, WithoutConfigurationTheSettingsReadDisabledAndTheTypesAndBillNotFound) {
-  auto configuration = logic_->GetReturnablePackagingConfiguration(As(kAna));
+  auto configuration = logic_->Area<Tabs>().GetReturnablePackagingConfiguration(As(kAna));
   ASSERT_TRUE(configuration);
   EXPECT_EQ(*platform::json::Encode(*configuration),
             R"({"returnable_packaging_enabled":false,"returnable_packagings":[]})");
-  auto types = logic_->GetReturnablePackagingTypes(As(kAna));
+  auto types = logic_->Area<Tabs>().GetReturnablePackagingTypes(As(kAna));
   ASSERT_FALSE(types);
   EXPECT_TRUE(types.error().Is(InternalErrors::ErrNotFound));
   CloudCounts({{kCrate, 100, 0}});
-  auto bill = logic_->IssueReturnablePackagingBill(As(kAna));
+  auto bill = logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kAna));
   ASSERT_FALSE(bill);
   EXPECT_TRUE(bill.error().Is(InternalErrors::ErrNotFound));
 }
 
 TEST_F(ReturnablePackagingTest, TheReportsAreAskedForThisBusinessUnitOrTheRegisterGiven) {
   CloudStatuses({true, false});
-  auto statuses = logic_->GetReturnablePackagingStatuses(As(kAna));
+  auto statuses = logic_->Area<Delivery>().GetReturnablePackagingStatuses(As(kAna));
   ASSERT_TRUE(statuses) << statuses.error().Message();
   ASSERT_EQ(statuses->size(), 2u);
   EXPECT_FALSE((*statuses)[1].CashRegisterStatus);
-  ASSERT_TRUE(logic_->GetReturnablePackagingStatistics(As(kAna)));
+  ASSERT_TRUE(logic_->Area<Delivery>().GetReturnablePackagingStatistics(As(kAna)));
   const platform::ObjectId other = Id("0000000000000000000000c7");
-  ASSERT_TRUE(logic_->GetReturnablePackagingDetailsByCashRegisterId(As(kAna), other));
-  ASSERT_TRUE(logic_->GetReturnablePackagingByPaymentTypesTurnover(As(kAna), other));
+  ASSERT_TRUE(logic_->Area<Delivery>().GetReturnablePackagingDetailsByCashRegisterId(As(kAna), other));
+  ASSERT_TRUE(logic_->Area<Delivery>().GetReturnablePackagingByPaymentTypesTurnover(As(kAna), other));
   for (const char* method : {"GetReturnablePackagingStatuses", "GetReturnablePackagingStatistics"}) {
     auto calls = cloud_->CallsTo(method);
     ASSERT_EQ(calls.size(), 1u) << method;
@@ -355,7 +356,7 @@ TEST_F(ReturnablePackagingTest, TheReportsAreAskedForThisBusinessUnitOrTheRegist
   cloud_->SetDelay("GetReturnablePackagingStatuses", 5s);
   auto [hurried, cancel] = As(kAna).WithTimeout(300ms);
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(logic_->GetReturnablePackagingStatuses(hurried));
+  EXPECT_FALSE(logic_->Area<Delivery>().GetReturnablePackagingStatuses(hurried));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
   cancel();
 }
@@ -380,14 +381,14 @@ TEST_F(ReturnablePackagingTest, TheBillMayBeIssuedWhenNothingIsOutstandingOrEver
     for (auto& e : counted) e.pricePerItem = kUnit;
     CloudCounts(counted);
     CloudStatuses(c.statuses);
-    auto answer = logic_->CheckifReturnablePackagingBillCanBeIssued(As(kAna));
+    auto answer = logic_->Area<Delivery>().CheckifReturnablePackagingBillCanBeIssued(As(kAna));
     ASSERT_TRUE(answer) << answer.error().Message();
     EXPECT_EQ(*answer, c.want);
   }
   // Either question failing fails the check.
   for (const char* method : {"GetReturnablePackagingsForBill", "GetReturnablePackagingStatuses"}) {
     cloud_->QueueStatus(method, grpc::Status(grpc::StatusCode::INTERNAL, "boom"));
-    EXPECT_FALSE(logic_->CheckifReturnablePackagingBillCanBeIssued(As(kAna))) << method;
+    EXPECT_FALSE(logic_->Area<Delivery>().CheckifReturnablePackagingBillCanBeIssued(As(kAna))) << method;
   }
 }
 
@@ -398,7 +399,7 @@ TEST_F(ReturnablePackagingTest, ThePackagingBillCountsWholePiecesAtLocalPricesWi
   // 1.5 crates: 1 piece; 2.5 bottles: 2 pieces; half a crate: 0 pieces; a packaging unknown here.
   CloudCounts({{kCrate, 150, 0}, {kUnknown, 900, 0}, {kBottle, 400, 150}, {kCrate, 50, 0}});
   CloudPaymentTypes(/*taxCertified=*/true);
-  ASSERT_TRUE(logic_->IssueReturnablePackagingBill(As(kAna)));
+  ASSERT_TRUE(logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kAna)));
   ASSERT_TRUE(platform::WaitForBackgroundTasks(20s));
 
   pb::IssuedBill sent = SentPackagingBill();
@@ -462,7 +463,7 @@ TEST_F(ReturnablePackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
   // More returned than issued: -1 and 0 pieces; the zero line stays on such a bill.
   CloudCounts({{kCrate, 100, 250}, {kBottle, 50, 0}});
   CloudPaymentTypes(/*taxCertified=*/true);
-  ASSERT_TRUE(logic_->IssueReturnablePackagingBill(As(kAna)));
+  ASSERT_TRUE(logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kAna)));
   ASSERT_TRUE(platform::WaitForBackgroundTasks(20s));
 
   pb::IssuedBill sent = SentPackagingBill();
@@ -482,7 +483,7 @@ TEST_F(ReturnablePackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
   // No number was used up: the next positive bill is number 1.
   CloudCounts({{kBottle, 100, 0}});
   CloudPaymentTypes(/*taxCertified=*/false);
-  ASSERT_TRUE(logic_->IssueReturnablePackagingBill(As(kAna)));
+  ASSERT_TRUE(logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kAna)));
   auto calls = cloud_->CallsTo("CreateReturnablePackagingIssuedBill");
   ASSERT_EQ(calls.size(), 2u);
   auto second = db_->GetIssuedBillById(ctx_, calls[1].Request<pb::IssuedBill>().uuid());
@@ -497,21 +498,21 @@ TEST_F(ReturnablePackagingTest, ThePackagingBillIsRefusedBeforeNumberingOrTheClo
 
   // Code 122 is refused before the cloud is asked anything.
   CloudCounts({{kCrate, 100, 0}});
-  auto barred = logic_->IssueReturnablePackagingBill(As(kBarred));
+  auto barred = logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kBarred));
   ASSERT_FALSE(barred);
   EXPECT_TRUE(barred.error().Is(InternalErrors::ErrCantIssueBill));
   EXPECT_TRUE(cloud_->CallsTo("GetReturnablePackagingsForBill").empty());
 
   // A tax rate of -100 % has no net amount: refused before a number is taken or anything is stored.
   CloudCounts({{kCrate, 100, 0}, {kBroken, 100, 0}});
-  auto broken = logic_->IssueReturnablePackagingBill(As(kAna));
+  auto broken = logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kAna));
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().Is(InternalErrors::ErrReturnablePackagingInvalidTaxRate));
   EXPECT_TRUE(cloud_->CallsTo("CreateReturnablePackagingIssuedBill").empty());
   auto unsent = db_->GetAllReturnablePackagingIssuedBills(ctx_);
   ASSERT_TRUE(unsent);
   EXPECT_TRUE(unsent->empty());
-  EXPECT_EQ(*logic_->GetCounter(ctx_, Controller::CounterTypeInvoice, "default"), 1);
+  EXPECT_EQ(*logic_->Area<Core>().GetCounter(ctx_, Core::CounterTypeInvoice, "default"), 1);
 }
 
 TEST_F(ReturnablePackagingTest, APackagingBillTheCloudDoesNotTakeStaysStoredUnsent) {
@@ -519,7 +520,7 @@ TEST_F(ReturnablePackagingTest, APackagingBillTheCloudDoesNotTakeStaysStoredUnse
   CloudCounts({{kCrate, 100, 0}});
   CloudPaymentTypes(/*taxCertified=*/false);
   cloud_->SetStatus("CreateReturnablePackagingIssuedBill", grpc::Status(grpc::StatusCode::INTERNAL, "boom"));
-  auto failed = logic_->IssueReturnablePackagingBill(As(kAna));
+  auto failed = logic_->Area<Delivery>().IssueReturnablePackagingBill(As(kAna));
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().Message().find("boom"), std::string::npos) << failed.error().Message();
   auto unsent = db_->GetAllReturnablePackagingIssuedBills(ctx_);

@@ -11,7 +11,7 @@
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -59,7 +59,7 @@ void negateTerminalSlip(PaymentTypeOnBill& payment) {
 
 }  // namespace
 
-IssueOutcome Controller::CreateReversalBill(const Context& outer, const IssuedBill& request) {
+IssueOutcome Operations::CreateReversalBill(const Context& outer, const IssuedBill& request) {
   auto span = platform::tracing::StartSpan(outer, "CreateReversalBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
@@ -127,7 +127,7 @@ IssueOutcome Controller::CreateReversalBill(const Context& outer, const IssuedBi
   if (!caller) return fail(caller.error(), uuid);
   const auto& rights = caller->EmployeePermissionGroup.TimeLimitedPermissions;
   auto allows = [&](const DataStructures::TimeLimitedPermission& right) {
-    return checkTimeLimitedPermission(parent->Timestamp, right.Type, right.TimeLimit);
+    return core.checkTimeLimitedPermission(parent->Timestamp, right.Type, right.TimeLimit);
   };
   if (kind == ReversalKind::Ordinary) {
     if (!allows(rights.ReversalBills)) return fail(InternalErrors::ErrTimeLimitForReversalExceeded, uuid);
@@ -140,7 +140,7 @@ IssueOutcome Controller::CreateReversalBill(const Context& outer, const IssuedBi
   }
 
   const PaymentTypeOnBill& first = parent->PaymentTypes.front();
-  auto number = GetInvoiceNumber(ctx, database, first.PaymentTypeID);
+  auto number = core.GetInvoiceNumber(ctx, database, first.PaymentTypeID);
   if (!number) return fail(number.error(), uuid);
   reversal.BillIdentifier = *number;
   reversal.BillCashRegisterId = cashRegister->CashRegisterId;

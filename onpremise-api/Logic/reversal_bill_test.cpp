@@ -38,7 +38,7 @@ class ReversalBillTest : public ControllerTest {
     with.printRequest = printer_;
     with.localization = std::make_shared<EnglishReasons>();
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    core().SetClockForTesting([this] { return now_; });
     StoreRegister(1, false);
     DataStructures::PrinterConfig printer;
     printer.Id = kPrinter;
@@ -145,7 +145,7 @@ class ReversalBillTest : public ControllerTest {
     request.Employee.Id = kCaller;
     request.Employee.Name = "Ana";
     request.Employee.AccessPIN = "1234";
-    return controller_->CreateReversalBill(As(kCaller), request);
+    return issuing().CreateReversalBill(As(kCaller), request);
   }
 
   std::int64_t Stored() {

@@ -11,7 +11,7 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace Logic {
@@ -83,37 +83,13 @@ std::unique_ptr<IntervalTicks> NewSteadyIntervalTicks(platform::Duration oneMinu
   return std::make_unique<SteadyIntervalTicks>(oneMinute, threeMinutes);
 }
 
-std::int64_t Controller::periodicCloudSyncEveryTicks(std::string_view text) {
+std::int64_t Operations::periodicCloudSyncEveryTicks(std::string_view text) {
   auto period = platform::ParseDuration(text);
   if (!period || *period < 2min) return 1;
   return std::chrono::duration_cast<std::chrono::minutes>(*period).count();
 }
 
-Controller::SchedulerHold Controller::holdScheduler() {
-  auto runs = schedulerRuns;
-  {
-    std::lock_guard lock(runs->mutex);
-    if (runs->closing) return nullptr;
-    ++runs->holds;
-  }
-  // The hold owns nothing; releasing it is what counts. It keeps the bookkeeping alive itself, so the
-  // release is safe even when the destructor wakes on it and finishes first.
-  return SchedulerHold(static_cast<void*>(runs.get()), [runs](void*) {
-    std::lock_guard lock(runs->mutex);
-    --runs->holds;
-    runs->released.notify_all();
-  });
-}
-
-Controller::~Controller() {
-  auto runs = schedulerRuns;
-  std::unique_lock lock(runs->mutex);
-  runs->closing = true;
-  if (runs->stopLoop) runs->stopLoop();
-  runs->released.wait(lock, [&] { return runs->holds == 0; });
-}
-
-void Controller::EnableIntervalChecking(const Context& ctx) {
+void Operations::EnableIntervalChecking(const Context& ctx) {
   auto hold = holdScheduler();
   if (!hold) return;
   // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
@@ -125,16 +101,16 @@ void Controller::EnableIntervalChecking(const Context& ctx) {
   }
 }
 
-void Controller::StartIntervalChecking(const Context& ctx) {
+void Operations::StartIntervalChecking(const Context& ctx) {
   auto hold = holdScheduler();
   if (!hold) return;
   runIntervalChecking(ctx);
 }
 
-void Controller::runIntervalChecking(const Context& ctx) {
+void Operations::runIntervalChecking(const Context& ctx) {
   // The journals go on every call, also when another run is already at work.
-  (void)syncJournalEvents(ctx);
-  (void)syncGasStationJournalEvents(ctx);
+  (void)core.syncJournalEvents(ctx);
+  (void)core.syncGasStationJournalEvents(ctx);
 
   {
     IntervalCheckingLock lock(*mutexLock);
@@ -142,7 +118,7 @@ void Controller::runIntervalChecking(const Context& ctx) {
     isIntervalCheckingEnabled = true;
   }
   struct ClearRunning {
-    Controller& c;
+    Operations& c;
     ~ClearRunning() {
       IntervalCheckingLock lock(*c.mutexLock);
       c.isIntervalCheckingEnabled = false;
@@ -197,12 +173,12 @@ void Controller::runIntervalChecking(const Context& ctx) {
   }
 }
 
-bool Controller::intervalCheckingMayStart(const Context& ctx) {
+bool Operations::intervalCheckingMayStart(const Context& ctx) {
   auto installation = db->GetOnPremiseData(ctx);
   if (!installation || !installation->Adopted || !installation->SuccessfulFirstDownload) return false;
   auto status = db->GetCashRegisterStatus(ctx);
   if (!status || status->Disabled) return false;
-  auto cashRegister = GetCashRegister(ctx);
+  auto cashRegister = core.GetCashRegister(ctx);
   if (!cashRegister) return false;
 
   DataStructures::DBInfo info;
@@ -224,13 +200,13 @@ bool Controller::intervalCheckingMayStart(const Context& ctx) {
   return answer.Err.Empty() && answer.StatusCode == 200;
 }
 
-void Controller::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_t everyTicks) {
+void Operations::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_t everyTicks) {
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingOneMinute", "scheduler");
   const Context& ctx = transaction.Ctx();
   UpdateWoltOrders(ctx);
   // The pushes run beside the scheduler and may overlap the next tick's; each keeps the controller alive
   // while it runs.
-  for (auto push : {&Controller::SyncReturnablePackaging, &Controller::SyncReturnablePackagingIssuedBills}) {
+  for (auto push : {&Operations::SyncReturnablePackaging, &Operations::SyncReturnablePackagingIssuedBills}) {
     auto hold = holdScheduler();
     if (!hold) break;
     platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
@@ -238,8 +214,8 @@ void Controller::oneMinuteWork(const Context& outer, std::int64_t& minute, std::
   }
   (void)SyncCashRegisterNotices(ctx);
   (void)SyncDepositSpecifications(ctx);
-  (void)syncJournalEvents(ctx);
-  (void)syncGasStationJournalEvents(ctx);
+  (void)core.syncJournalEvents(ctx);
+  (void)core.syncGasStationJournalEvents(ctx);
   ++minute;
   if (minute % everyTicks == 0) (void)SyncCloudFunction(ctx, false);
   (void)InitDOMSController(ctx);
@@ -247,7 +223,7 @@ void Controller::oneMinuteWork(const Context& outer, std::int64_t& minute, std::
   (void)syncDomsGasStationState(ctx);
 }
 
-void Controller::threeMinuteWork(const Context& outer) {
+void Operations::threeMinuteWork(const Context& outer) {
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingThreeMinutes", "scheduler");
   const Context& ctx = transaction.Ctx();
   if (!mutexLock->GetConnectedStatus()) return;

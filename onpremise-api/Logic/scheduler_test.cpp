@@ -42,7 +42,7 @@ TEST(SchedulerSyncPeriod, WholeMinutesOfTheDurationTextAndOneBelowTwoMinutesOrWi
       {"3600000000000ns", 60},           {"9999999999999h", 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Controller::periodicCloudSyncEveryTicks(c.text), c.every) << '"' << c.text << '"';
+    EXPECT_EQ(Link::periodicCloudSyncEveryTicks(c.text), c.every) << '"' << c.text << '"';
   }
 }
 
@@ -165,8 +165,8 @@ class SchedulerTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     auto c = std::make_shared<Controller>(std::move(with));
-    c->SetClockForTesting([this] { return now_; });
-    c->SetIntervalTicksForTesting([feed = feed_] {
+    c->Area<Core>().SetClockForTesting([this] { return now_; });
+    c->Area<Link>().SetIntervalTicksForTesting([feed = feed_] {
       {
         std::lock_guard lock(feed->mu);
         ++feed->tickers;
@@ -204,7 +204,7 @@ class SchedulerTest : public ControllerTest {
     auto done = returned->get_future();
     // Not a shared owner: the tests destroy the controller while its run goes on.
     run_ = std::thread([c = controller_.get(), ctx = ctx_, returned] {
-      c->StartIntervalChecking(ctx);
+      c->Area<Link>().StartIntervalChecking(ctx);
       returned->set_value();
     });
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
@@ -274,7 +274,7 @@ TEST_F(SchedulerTest, ASecondStartWhileOneRunsSendsTheJournalsAndReturns) {
   ASSERT_TRUE(StartsLoop());
   const auto before = cloud_->Calls().size();
 
-  controller_->StartIntervalChecking(ctx_);
+  link().StartIntervalChecking(ctx_);
 
   EXPECT_EQ(CallsFrom(before), kJournals);
   EXPECT_EQ(cloud_->signals.load(), 1);
@@ -308,7 +308,7 @@ TEST_F(SchedulerTest, TheWrapperHandshakeDecidesOnlyWhenUseWrapperIsExactlyTrue)
     http_fake::Server wrapper;
     wrapper.SetHandler([&c](const http_fake::Request&) { return http_fake::Reply{c.status, "", {}, {}}; });
     if (c.status == 0) wrapper.Stop();
-    controller_->SetWrapperAddressForTesting(wrapper.Url());
+    link().SetWrapperAddressForTesting(wrapper.Url());
     ::setenv("USE_WRAPPER", c.useWrapper, 1);
 
     EXPECT_EQ(StartsLoop(), c.starts) << c.name;
@@ -426,7 +426,7 @@ TEST_F(SchedulerTest, WithoutTheCloudTheMinuteWorkRunsAndTheThreeMinuteWorkIsSki
 
 TEST_F(SchedulerTest, DestroyingTheControllerStopsTheLoopAndWaitsForIt) {
   Install();
-  controller_->EnableIntervalChecking(ctx_);
+  link().EnableIntervalChecking(ctx_);
   {
     std::unique_lock lock(feed_->mu);
     ASSERT_TRUE(feed_->changed.wait_for(lock, kPatience, [&] { return feed_->waiting; }));

@@ -11,7 +11,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -62,10 +62,10 @@ Result<OrderBill> emptyBill(const ObjectId& tableId, const std::function<platfor
 
 }  // namespace
 
-Result<OrderBill> Controller::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
+Result<OrderBill> Operations::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "CreateBillWithoutSaving", kSpanType);
   const Context ctx = span.Ctx();
-  auto bill = emptyBill(tableId, now);
+  auto bill = emptyBill(tableId, [this] { return now(); });
   if (!bill || tableId.IsZero()) return bill;
   // Opened for the split without an employee and without a push: the bills that follow tell the cloud.
   auto opened = openTableForBills(ctx, tableId, ObjectId());
@@ -76,13 +76,13 @@ Result<OrderBill> Controller::CreateBillWithoutSaving(const Context& outer, cons
   return bill;
 }
 
-Result<OrderBill> Controller::MergeBillsToOne(const Context& outer, platform::List<OrderBill> bills,
+Result<OrderBill> Operations::MergeBillsToOne(const Context& outer, platform::List<OrderBill> bills,
                                               const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "MergeBillsToOne", kSpanType);
   const Context ctx = span.Ctx();
   // A table that could not be opened does not stop the merge: the front end still wants the bill.
   auto created = CreateBillWithoutSaving(ctx, tableId);
-  if (!created) created = emptyBill(tableId, now);
+  if (!created) created = emptyBill(tableId, [this] { return now(); });
   if (!created) return Fail(created.error());
   OrderBill merged = std::move(*created);
   for (auto& bill : bills) {
@@ -99,7 +99,7 @@ Result<OrderBill> Controller::MergeBillsToOne(const Context& outer, platform::Li
   return merged;
 }
 
-Result<void> Controller::UpdateBillsAfterSplitting(const Context& outer, platform::List<OrderBill> bills,
+Result<void> Operations::UpdateBillsAfterSplitting(const Context& outer, platform::List<OrderBill> bills,
                                                    const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "UpdateBillsAfterSplitting", kSpanType);
   const Context ctx = span.Ctx();
@@ -118,7 +118,7 @@ Result<void> Controller::UpdateBillsAfterSplitting(const Context& outer, platfor
     // The table's set holds the table's bills only, whatever table a sent bill names.
     bill.TableId = tableId;
     sortPackagingLines(bill, packagingTypes);
-    auto priced = CalculateBillPriceWithoutSaving(ctx, std::move(bill));
+    auto priced = core.CalculateBillPriceWithoutSaving(ctx, std::move(bill));
     if (!priced) return Fail(priced.error());
     const bool unchanged = std::find(oldSet->begin(), oldSet->end(), *priced) != oldSet->end();
     if (hasLines(*priced) && !unchanged) {
@@ -139,7 +139,7 @@ Result<void> Controller::UpdateBillsAfterSplitting(const Context& outer, platfor
   for (const auto& old : *oldSet) {
     OrderBill emptied = old;
     emptied.Products.clear();
-    auto priced = CalculateBillPriceWithoutSaving(ctx, std::move(emptied));
+    auto priced = core.CalculateBillPriceWithoutSaving(ctx, std::move(emptied));
     if (!priced) return Fail(priced.error());
     DataStructures::DeletedOrderBill archived;
     archived.OrderBill = *priced;
@@ -147,7 +147,7 @@ Result<void> Controller::UpdateBillsAfterSplitting(const Context& outer, platfor
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
     platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
-                              [this, archived](const Context&) { syncArchivedBillToCloud(archived); });
+                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
     if (kept.contains(priced->UUId)) {
       keptRemovals.emplace(priced->UUId, std::move(*priced));
     } else {
@@ -161,8 +161,8 @@ Result<void> Controller::UpdateBillsAfterSplitting(const Context& outer, platfor
     } else if (mutexLock->GetConnectedStatus()) {
       platform::RunInBackground(Context::Background(), "push replaced bill", kPushTask,
                                 [this, gone = std::move(removal->second), bill](const Context&) {
-                                  (void)SyncOpenTabBill(gone, "deleteTab");
-                                  (void)SyncOpenTabBill(bill, "updateTab");
+                                  (void)core.SyncOpenTabBill(gone, "deleteTab");
+                                  (void)core.SyncOpenTabBill(bill, "updateTab");
                                 });
     }
   }

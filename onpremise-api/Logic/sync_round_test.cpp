@@ -34,7 +34,7 @@ class SyncRoundTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     round_ = std::make_shared<Controller>(std::move(with));
-    round_->SetClockForTesting([this] { return now_; });
+    round_->Area<Core>().SetClockForTesting([this] { return now_; });
     status_->SetConnectedStatus(true);
   }
   void TearDown() override {
@@ -97,7 +97,7 @@ TEST_F(SyncRoundTest, WithoutTheCloudTheRoundSucceedsAtOnceAndTouchesNothing) {
   status_->SetConnectedStatus(false);
   StoreBill("bill-old", now_.Add(-1h));
 
-  EXPECT_TRUE(round_->SyncCloudFunction(ctx_, false));
+  EXPECT_TRUE(round_->Area<Link>().SyncCloudFunction(ctx_, false));
 
   EXPECT_TRUE(cloud_->Calls().empty());
   EXPECT_EQ(StoredBills(), std::vector<std::string>{"bill-old"});
@@ -124,7 +124,7 @@ TEST_F(SyncRoundTest, TheCloudsPictureReplacesWhatWasHereWhenTheRoundBegan) {
   bool flagDuringPush = false;
   cloud_->duringSyncWithCloud = [&] { flagDuringPush = status_->GetSyncInProgress(); };
 
-  ASSERT_TRUE(round_->SyncCloudFunction(ctx_, true));
+  ASSERT_TRUE(round_->Area<Link>().SyncCloudFunction(ctx_, true));
 
   // Other registers' bills first, then the push (for every register), then the merge.
   EXPECT_EQ(cloud_->Calls(), (std::vector<std::string>{"GetBillsFromOtherCashRegistersSync", "SyncWithCloud(all)",
@@ -146,7 +146,7 @@ TEST_F(SyncRoundTest, AFailedPushLeavesTheStoreAndTheSyncTimeAlone) {
   ASSERT_TRUE(db_->CreateProcessPayment(ctx_, Payment("bill-old", kCard, now_.Add(-1h))));
   cloud_->received = platform::Fail(platform::Error::New("push refused"));
 
-  auto round = round_->SyncCloudFunction(ctx_, false);
+  auto round = round_->Area<Link>().SyncCloudFunction(ctx_, false);
 
   ASSERT_FALSE(round);
   EXPECT_EQ(round.error().Message(), "push refused");
@@ -160,16 +160,16 @@ TEST_F(SyncRoundTest, AFailedPushLeavesTheStoreAndTheSyncTimeAlone) {
 }
 
 TEST_F(SyncRoundTest, ThePushRunsBesideARouteHoldingTheSyncLockAndTheMergeWaitsForIt) {
-  round_->LockSyncMutex();
+  round_->Area<Core>().LockSyncMutex();
   std::promise<void> pushed;
   cloud_->duringSyncWithCloud = [&pushed] { pushed.set_value(); };
 
-  auto round = std::async(std::launch::async, [this] { return round_->SyncCloudFunction(ctx_, false); });
+  auto round = std::async(std::launch::async, [this] { return round_->Area<Link>().SyncCloudFunction(ctx_, false); });
   pushed.get_future().wait();
   EXPECT_EQ(round.wait_for(50ms), std::future_status::timeout);
   EXPECT_EQ(cloud_->Count("JoinOpenTabsAndTablesLocalGrpc 0 0"), 0);
 
-  round_->UnlockSyncMutex();
+  round_->Area<Core>().UnlockSyncMutex();
   EXPECT_TRUE(round.get());
   EXPECT_EQ(cloud_->Count("JoinOpenTabsAndTablesLocalGrpc 0 0"), 1);
 }
@@ -189,9 +189,9 @@ TEST_F(SyncRoundTest, RoundsRunOneAtATimeAndTheFlagHoldsUntilTheLastEnds) {
     }
   };
 
-  auto first = std::async(std::launch::async, [this] { return round_->SyncCloudFunction(ctx_, false); });
+  auto first = std::async(std::launch::async, [this] { return round_->Area<Link>().SyncCloudFunction(ctx_, false); });
   firstIn.get_future().wait();
-  auto second = std::async(std::launch::async, [this] { return round_->SyncCloudFunction(ctx_, false); });
+  auto second = std::async(std::launch::async, [this] { return round_->Area<Link>().SyncCloudFunction(ctx_, false); });
   // The second waits for the first to end before it reaches the cloud.
   auto secondEntered = secondIn.get_future();
   EXPECT_EQ(secondEntered.wait_for(50ms), std::future_status::timeout);
@@ -212,14 +212,14 @@ TEST_F(SyncRoundTest, RoundsRunOneAtATimeAndTheFlagHoldsUntilTheLastEnds) {
 TEST_F(SyncRoundTest, TheCatchUpEndsAtItsFirstFailingStep) {
   // Nothing unsent to resend; the buyers' download has no cloud here: the catch-up ends there, before
   // the round and the provider choice.
-  auto caughtUp = round_->SyncDataWithCloud(ctx_, true);
+  auto caughtUp = round_->Area<Link>().SyncDataWithCloud(ctx_, true);
   ASSERT_FALSE(caughtUp);
   EXPECT_EQ(caughtUp.error().Message(), "cloud link: GetBuyersDeltaPageGrpc: not available");
   EXPECT_EQ(cloud_->Calls(), std::vector<std::string>{"GetBuyersDeltaPageGrpc"});
 
   // A buyer that can't be sent ends it at the first step.
   StoreUnsentBuyer();
-  caughtUp = round_->SyncDataWithCloud(ctx_, true);
+  caughtUp = round_->Area<Link>().SyncDataWithCloud(ctx_, true);
   ASSERT_FALSE(caughtUp);
   EXPECT_EQ(caughtUp.error().Message(), "cloud link: CreateBuyerGrpc: not available");
   EXPECT_EQ(cloud_->Calls(), (std::vector<std::string>{"GetBuyersDeltaPageGrpc", "CreateBuyerGrpc"}));
@@ -227,16 +227,16 @@ TEST_F(SyncRoundTest, TheCatchUpEndsAtItsFirstFailingStep) {
 
 TEST_F(SyncRoundTest, DeliveryOrdersAreRefreshedOnlyWithTheIntegrationOn) {
   // No configuration stored, then the integration off, then on.
-  round_->UpdateWoltOrders(ctx_);
+  round_->Area<Link>().UpdateWoltOrders(ctx_);
   DataStructures::WoltConfig wolt;
   ASSERT_TRUE(db_->CreateWoltConfiguration(ctx_, wolt, kSet));
-  round_->UpdateWoltOrders(ctx_);
+  round_->Area<Link>().UpdateWoltOrders(ctx_);
   ASSERT_TRUE(platform::WaitForBackgroundTasks(20s));
   EXPECT_TRUE(cloud_->FrontEndNotices().empty());
 
   wolt.WoltEnabled = true;
   ASSERT_TRUE(db_->CreateWoltConfiguration(ctx_, wolt, kSet));
-  round_->UpdateWoltOrders(ctx_);
+  round_->Area<Link>().UpdateWoltOrders(ctx_);
   ASSERT_TRUE(platform::WaitForBackgroundTasks(20s));
   EXPECT_EQ(cloud_->FrontEndNotices(), (Notices{{"refresh_wolt_orders", ""}}));
 }

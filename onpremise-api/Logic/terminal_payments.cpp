@@ -11,7 +11,7 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -66,8 +66,8 @@ bool alreadyGivenBack(DB::DB& db, const Context& ctx, const ProcessPayments& rec
 }
 
 // The next terminal transaction number; PAYMENT_FAILED (the counter's error reported) when there is none.
-Result<std::int64_t> transactionNumber(Controller& c, const Context& ctx) {
-  auto number = c.GetCounter(ctx, Controller::CounterTypePosIntegration, std::string(kPosNumbering));
+Result<std::int64_t> transactionNumber(Core& c, const Context& ctx) {
+  auto number = c.GetCounter(ctx, Core::CounterTypePosIntegration, std::string(kPosNumbering));
   if (!number) {
     CustomSentry::CaptureError(ctx, number.error());
     return Fail(Besteron::ErrPosPaymentFailed);
@@ -102,11 +102,11 @@ struct Reversal {
 
 // Reverses the charge at the terminal, or refunds it when the terminal refuses the reversal, and records
 // the outcome on the process payment.
-Result<void> reverseOnTerminal(Controller& c, DB::DB& db, const Context& ctx, const Reversal& r,
+Result<void> reverseOnTerminal(Operations& c, Core& core, DB::DB& db, const Context& ctx, const Reversal& r,
                                const platform::Time& now) {
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
-  auto number = transactionNumber(c, ctx);
+  auto number = transactionNumber(core, ctx);
   if (!number) return Fail(number.error());
   CardPaymentRequest request;
   request.Uuid = std::move(*uuid);
@@ -154,7 +154,7 @@ Result<void> recordCharge(DB::DB& db, const Context& ctx, const std::string& bil
 
 }  // namespace
 
-Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::string& billUuid,
+Result<void> Operations::PosIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                const ObjectId& paymentTypeId) {
   // On a failure the process payment goes, unless the caller may not touch it or it records money that
   // stayed moved.
@@ -186,7 +186,7 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
 
     auto transactionUuid = platform::NewUUID();
     if (!transactionUuid) return Fail(transactionUuid.error());
-    auto number = GetCounter(ctx, CounterTypePosIntegration, std::string(kPosNumbering));
+    auto number = core.GetCounter(ctx, Core::CounterTypePosIntegration, std::string(kPosNumbering));
     if (!number) return Fail(number.error());
     auto again = db->GetCashRegister(ctx, database);
     if (!again) return Fail(again.error());
@@ -239,7 +239,7 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
         reversal.Uuid = std::move(*reversalUuid);
         reversal.Timestamp = now();
         // The reversal's slip wants a number of its own; the charge's serves when the counter fails.
-        if (auto next = transactionNumber(*this, ctx)) reversal.BillNumber = *next;
+        if (auto next = transactionNumber(core, ctx)) reversal.BillNumber = *next;
         givenBack = SendReversalToPos(ctx, charged->PosProviderInfo.TransactionId, reversal, request.Uuid).has_value();
       }
     }
@@ -269,7 +269,7 @@ Result<void> Controller::PosIntegrationPayment(const Context& outer, const std::
   return result;
 }
 
-Result<void> Controller::PosReversalPayment(const Context& outer, const std::string& billUuid,
+Result<void> Operations::PosReversalPayment(const Context& outer, const std::string& billUuid,
                                             const ObjectId& paymentTypeId) {
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
@@ -291,11 +291,11 @@ Result<void> Controller::PosReversalPayment(const Context& outer, const std::str
       if (!parsed) return Fail(parsed.error());
       reversal.amount += *parsed;
     }
-    return reverseOnTerminal(*this, *db, ctx, reversal, now());
+    return reverseOnTerminal(*this, core, *db, ctx, reversal, now());
   });
 }
 
-Result<void> Controller::PosReversalPaymentOnIssuedBill(const Context& outer, const std::string& billUuid,
+Result<void> Operations::PosReversalPaymentOnIssuedBill(const Context& outer, const std::string& billUuid,
                                                         const ObjectId& paymentTypeId) {
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
@@ -322,11 +322,11 @@ Result<void> Controller::PosReversalPaymentOnIssuedBill(const Context& outer, co
                        if (terminal.Provider == kTandrix) {
                          reversal.refundDeduction = posData->Slip.PosSlipAmounts.TipAmount;
                        }
-                       return reverseOnTerminal(*this, *db, ctx, reversal, now());
+                       return reverseOnTerminal(*this, core, *db, ctx, reversal, now());
                      });
 }
 
-Result<List<ProcessPaymentsFrontend>> Controller::CreateProcessPaymentsFromIssuedBill(const Context& outer,
+Result<List<ProcessPaymentsFrontend>> Operations::CreateProcessPaymentsFromIssuedBill(const Context& outer,
                                                                                        const std::string& billUuid) {
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   auto span = platform::tracing::StartSpan(outer, "CreateProcessPaymentsFromIssuedBill", kSpanType);

@@ -73,7 +73,7 @@ class TerminalPaymentsBase : public ControllerTest {
     DataStructures::Employee ana, bor;
     ana.Id = kAna;
     bor.Id = kBor;
-    bor.EmployeePermissionGroup.Permissions = {Controller::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor}, kSet));
     DataStructures::PaymentType cash, card, card2;
     cash.Id = kCash;
@@ -92,7 +92,7 @@ class TerminalPaymentsBase : public ControllerTest {
   }
 
   void Choose(Controller& c) {
-    auto chosen = c.InitPaymentProvider(ctx_);
+    auto chosen = c.Area<Payments>().InitPaymentProvider(ctx_);
     ASSERT_TRUE(chosen) << chosen.error().Message();
   }
 
@@ -161,7 +161,7 @@ class TerminalPaymentsTest : public TerminalPaymentsBase {
 
 TEST_F(TerminalPaymentsTest, AnAcceptedChargeIsRecordedOnItsProcessPayment) {
   Put(Record("tab-1", kCard, 20'000'000));
-  auto paid = controller_->PosIntegrationPayment(As(kAna), "tab-1", kCard);
+  auto paid = payments().PosIntegrationPayment(As(kAna), "tab-1", kCard);
   ASSERT_TRUE(paid) << paid.error().Message();
 
   auto stored = Stored(kCard);
@@ -179,7 +179,7 @@ TEST_F(TerminalPaymentsTest, AnAcceptedChargeIsRecordedOnItsProcessPayment) {
 
   ASSERT_EQ(Categories(), (std::vector<std::string>{"Payment:Normal"}));
   EXPECT_EQ(RequestedAmount(terminal_.Requests()[0].Body), 20.0);
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
 }
 
 TEST_F(TerminalPaymentsTest, AFailedChargeRemovesOnlyTheUnprocessedPaymentsOfTheBill) {
@@ -199,7 +199,7 @@ TEST_F(TerminalPaymentsTest, AFailedChargeRemovesOnlyTheUnprocessedPaymentsOfThe
     Put(Record("tab-1", kCard, 20'000'000));
     Put(Record("tab-1", kCard2, 10'000'000, "TX-0"));  // charged earlier
     c.terminal();
-    auto paid = controller_->PosIntegrationPayment(As(kAna), "tab-1", kCard);
+    auto paid = payments().PosIntegrationPayment(As(kAna), "tab-1", kCard);
     ASSERT_FALSE(paid) << c.name;
     if (!c.want.empty()) {
       EXPECT_EQ(paid.error().Message(), c.want) << c.name;
@@ -207,7 +207,7 @@ TEST_F(TerminalPaymentsTest, AFailedChargeRemovesOnlyTheUnprocessedPaymentsOfThe
     EXPECT_FALSE(Stored(kCard)) << c.name;
     EXPECT_FALSE(Stored(kCash)) << c.name;
     EXPECT_TRUE(Stored(kCard2)) << c.name;
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle) << c.name;
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle) << c.name;
   }
 }
 
@@ -227,14 +227,14 @@ TEST_F(TerminalPaymentsTest, RefusalsBeforeTheTerminalSendNothing) {
   };
   for (const auto& c : cases) {
     Put(c.record);
-    EXPECT_EQ(Failure(controller_->PosIntegrationPayment(As(kAna), "tab-1", c.type)), c.want) << c.name;
+    EXPECT_EQ(Failure(payments().PosIntegrationPayment(As(kAna), "tab-1", c.type)), c.want) << c.name;
     EXPECT_EQ(Stored(c.record.PaymentTypeId).has_value(), c.kept) << c.name;
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle) << c.name;
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle) << c.name;
   }
   // A register without the terminal refuses every type.
   Install("Besteron", terminal_.Address(), false, false);
   Put(Record("tab-1", kCard, 1'000'000));
-  EXPECT_EQ(Failure(controller_->PosIntegrationPayment(As(kAna), "tab-1", kCard)), "pos integration is disabled");
+  EXPECT_EQ(Failure(payments().PosIntegrationPayment(As(kAna), "tab-1", kCard)), "pos integration is disabled");
   EXPECT_FALSE(Stored(kCard));
   EXPECT_TRUE(terminal_.Requests().empty());
 }
@@ -243,12 +243,12 @@ TEST_F(TerminalPaymentsTest, ANegativeAmountIsRefundedOnlyWhereAllowedAndOnlyToT
   Install("Besteron", terminal_.Address(), true);
   Put(Record("tab-1", kCard, -5'000'000));
   // Money going out: a refusal of the employee leaves the record alone and the terminal untouched.
-  EXPECT_EQ(Failure(controller_->PosIntegrationPayment(As(kBor), "tab-1", kCard)),
+  EXPECT_EQ(Failure(payments().PosIntegrationPayment(As(kBor), "tab-1", kCard)),
             InternalErrors::ErrCantIssueBill.Message());
   EXPECT_TRUE(Stored(kCard));
   EXPECT_TRUE(terminal_.Requests().empty());
 
-  auto refunded = controller_->PosIntegrationPayment(As(kAna), "tab-1", kCard);
+  auto refunded = payments().PosIntegrationPayment(As(kAna), "tab-1", kCard);
   ASSERT_TRUE(refunded) << refunded.error().Message();
   ASSERT_EQ(Categories(), (std::vector<std::string>{"Payment:Refund"}));
   EXPECT_EQ(RequestedAmount(terminal_.Requests()[0].Body), 5.0);
@@ -266,9 +266,9 @@ TEST_F(TerminalPaymentsTest, AnAcceptedChargeThatCannotBeRecordedIsReversedOrEls
     Put(Record("tab-1", kCard, 20'000'000));
     const auto before = terminal_.Requests().size();
     auto paid = std::async(std::launch::async,
-                           [&] { return controller_->PosIntegrationPayment(As(kAna), "tab-1", kCard); });
+                           [&] { return payments().PosIntegrationPayment(As(kAna), "tab-1", kCard); });
     EXPECT_TRUE(terminal_.WaitForRequests(before + 1));
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_), (PaymentInProgress{0, kCard.Hex()}));
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_), (PaymentInProgress{0, kCard.Hex()}));
     EXPECT_TRUE(db_->DeleteProcessPayment(ctx_, kCard, "tab-1"));
     return paid.get();
   };
@@ -276,7 +276,7 @@ TEST_F(TerminalPaymentsTest, AnAcceptedChargeThatCannotBeRecordedIsReversedOrEls
   EXPECT_FALSE(chargeWhileRemoved());
   EXPECT_EQ(Categories(), (std::vector<std::string>{"Payment:Normal", "Reversal"}));
   EXPECT_FALSE(Stored(kCard));  // given back: nothing to record
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
 
   // The terminal refuses the reversal: the charge stands and is recorded whole.
   terminal_.SetReply("Reversal", fake_terminal::ReversalReply("Failure", "TX-1"));
@@ -291,7 +291,7 @@ TEST_F(TerminalPaymentsTest, AnAcceptedChargeThatCannotBeRecordedIsReversedOrEls
 
 TEST_F(TerminalPaymentsTest, AReversalRecordsItsTransactionAndIsNotRepeated) {
   Put(Record("tab-1", kCard, 20'000'000, "TX-1"));
-  auto reversed = controller_->PosReversalPayment(As(kAna), "tab-1", kCard);
+  auto reversed = payments().PosReversalPayment(As(kAna), "tab-1", kCard);
   ASSERT_TRUE(reversed) << reversed.error().Message();
   ASSERT_EQ(Categories(), (std::vector<std::string>{"Reversal"}));
   EXPECT_NE(terminal_.Requests()[0].Body.find(R"("TransactionID":"TX-1")"), std::string::npos);
@@ -302,11 +302,11 @@ TEST_F(TerminalPaymentsTest, AReversalRecordsItsTransactionAndIsNotRepeated) {
   auto slip = db_->GetPosSlipById(ctx_, stored->PaymentUuid);
   ASSERT_TRUE(slip);
   EXPECT_EQ(slip->PosSlipOutcome.TypeOfSlip, 3);
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
 
   // Given back once: a second reversal would pay it out again.
   const auto sent = terminal_.Requests().size();
-  EXPECT_EQ(Failure(controller_->PosReversalPayment(As(kAna), "tab-1", kCard)), "REVERSAL_FAILED");
+  EXPECT_EQ(Failure(payments().PosReversalPayment(As(kAna), "tab-1", kCard)), "REVERSAL_FAILED");
   EXPECT_EQ(terminal_.Requests().size(), sent);
 }
 
@@ -315,7 +315,7 @@ TEST_F(TerminalPaymentsTest, ARefusedReversalFallsBackToARefundOfTheAmountWithTh
   auto record = Record("tab-1", kCard, 20'000'000, "TX-1", 1'000'000);
   record.CustomData = platform::Map<std::string>{{"tip_amount", "2000000"}};
   Put(record);
-  ASSERT_TRUE(controller_->PosReversalPayment(As(kAna), "tab-1", kCard));
+  ASSERT_TRUE(payments().PosReversalPayment(As(kAna), "tab-1", kCard));
   auto requests = terminal_.Requests();
   ASSERT_EQ(requests.back().PaymentType, "Refund");
   // Not the cloud terminal: the slip's tip stays in the refund.
@@ -328,14 +328,14 @@ TEST_F(TerminalPaymentsTest, ARefusedReversalFallsBackToARefundOfTheAmountWithTh
   // The refund refused too: the record keeps the refused refund's data and is still processed.
   Put(record);
   terminal_.SetReply("Payment", fake_terminal::PaymentReply("Failure", "REFUSAL", "TX-5"));
-  EXPECT_EQ(Failure(controller_->PosReversalPayment(As(kAna), "tab-1", kCard)), "PAYMENT_FAILED");
+  EXPECT_EQ(Failure(payments().PosReversalPayment(As(kAna), "tab-1", kCard)), "PAYMENT_FAILED");
   auto failed = Stored(kCard);
   ASSERT_TRUE(failed);
   EXPECT_TRUE(failed->AlreadyProcessed);
   EXPECT_NE(failed->PaymentUuid, "charge-uuid");
   ASSERT_NE(failed->GetPosData(), nullptr);
   EXPECT_EQ(failed->GetPosData()->Slip.PosSlipOutcome.TypeOfSlip, 4);
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
 }
 
 TEST_F(TerminalPaymentsTest, ReversalsThatSendNothing) {
@@ -360,11 +360,11 @@ TEST_F(TerminalPaymentsTest, ReversalsThatSendNothing) {
   for (const auto& c : cases) {
     ASSERT_TRUE(db_->DeleteProcessPayment(ctx_, kCard, "tab-1"));
     Put(c.record);
-    EXPECT_EQ(Failure(controller_->PosReversalPayment(As(c.employee), "tab-1", kCard)), c.want) << c.name;
+    EXPECT_EQ(Failure(payments().PosReversalPayment(As(c.employee), "tab-1", kCard)), c.want) << c.name;
     auto stored = Stored(c.record.PaymentTypeId);
     ASSERT_TRUE(stored) << c.name;
     EXPECT_EQ(stored->PaymentUuid, "charge-uuid") << c.name;
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle) << c.name;
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle) << c.name;
   }
   EXPECT_TRUE(terminal_.Requests().empty());
 }
@@ -392,8 +392,8 @@ TEST_F(TerminalPaymentsTest, RebuildingAnIssuedBillsPaymentsSumsItsLinesPerType)
                      line(kCash, 5'000'000, 1'000'000), line(kCash, 3'000'000, 0, true),
                      line(kCash, -2'000'000, 0)},
                     c.tipIncluded);
-    controller_->SetPaymentInProgress({3, kCard.Hex()});
-    auto rebuilt = controller_->CreateProcessPaymentsFromIssuedBill(As(kAna), "issued-1");
+    payments().SetPaymentInProgress({3, kCard.Hex()});
+    auto rebuilt = payments().CreateProcessPaymentsFromIssuedBill(As(kAna), "issued-1");
     ASSERT_TRUE(rebuilt) << rebuilt.error().Message();
     EXPECT_EQ(rebuilt->size(), 3u) << c.name;
     auto cash = Stored(kCash, "issued-1");
@@ -403,9 +403,9 @@ TEST_F(TerminalPaymentsTest, RebuildingAnIssuedBillsPaymentsSumsItsLinesPerType)
     EXPECT_EQ(cash->CashRegisterId, kRegister);
     EXPECT_FALSE(cash->AlreadyProcessed);
     EXPECT_EQ(Stored(kCard, "issued-1")->Amount, 8'000'000) << c.name;
-    EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle);
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
   }
-  EXPECT_EQ(controller_->CreateProcessPaymentsFromIssuedBill(As(kAna), "no-such-bill").error().Message(), "not found");
+  EXPECT_EQ(payments().CreateProcessPaymentsFromIssuedBill(As(kAna), "no-such-bill").error().Message(), "not found");
 }
 
 // ---- with the terminal driven by the cloud ----
@@ -467,7 +467,7 @@ TEST_F(TerminalPaymentsCloudTest, ReversedAmountsAddTheTipOnOpenBillsAndThePacka
   auto record = Record("tab-1", kCard, 20'000'000, "TX-1", 1'000'000);
   record.CustomData = platform::Map<std::string>{{"tip_amount", "2000000"}};
   Put(record);
-  ASSERT_TRUE(tandrix_->PosReversalPayment(As(kAna), "tab-1", kCard));
+  ASSERT_TRUE(tandrix_->Area<Payments>().PosReversalPayment(As(kAna), "tab-1", kCard));
   ASSERT_EQ(cloud_->reverts.size(), 1u);
   EXPECT_EQ(cloud_->reverts[0].amount(), 22'000'000);
   EXPECT_EQ(cloud_->reverts[0].transaction_id(), "TX-1");
@@ -498,7 +498,7 @@ TEST_F(TerminalPaymentsCloudTest, ReversedAmountsAddTheTipOnOpenBillsAndThePacka
                         Case{"packaging on", true, 20'000'000 + 375'000 + 2 * 417'501 - 250'000}}) {
     ASSERT_TRUE(db_->CreateReturnablePackagingConfiguration(ctx_, {c.enabled, {}}, kSet));
     Put(record);
-    ASSERT_TRUE(tandrix_->PosReversalPaymentOnIssuedBill(As(kAna), "issued-1", kCard)) << c.name;
+    ASSERT_TRUE(tandrix_->Area<Payments>().PosReversalPaymentOnIssuedBill(As(kAna), "issued-1", kCard)) << c.name;
     EXPECT_EQ(cloud_->reverts.back().amount(), c.want) << c.name;
   }
 }
@@ -506,7 +506,7 @@ TEST_F(TerminalPaymentsCloudTest, ReversedAmountsAddTheTipOnOpenBillsAndThePacka
 TEST_F(TerminalPaymentsCloudTest, RefundsAfterARefusedReversalNameTheChargeAndOnIssuedBillsLeaveOutTheSlipsTip) {
   cloud_->revertStatus = 0;
   Put(Record("tab-1", kCard, 20'000'000, "TX-1", 1'500'000));
-  auto open = tandrix_->PosReversalPayment(As(kAna), "tab-1", kCard);
+  auto open = tandrix_->Area<Payments>().PosReversalPayment(As(kAna), "tab-1", kCard);
   ASSERT_TRUE(open) << open.error().Message();
   ASSERT_EQ(cloud_->refunds.size(), 1u);
   // The cloud's terminal refunds only a named charge.
@@ -516,17 +516,18 @@ TEST_F(TerminalPaymentsCloudTest, RefundsAfterARefusedReversalNameTheChargeAndOn
 
   StoreIssuedBill({});
   Put(Record("issued-1", kCard, 20'000'000, "TX-2", 1'500'000));
-  ASSERT_TRUE(tandrix_->PosReversalPaymentOnIssuedBill(As(kAna), "issued-1", kCard));
+  ASSERT_TRUE(tandrix_->Area<Payments>().PosReversalPaymentOnIssuedBill(As(kAna), "issued-1", kCard));
   ASSERT_EQ(cloud_->refunds.size(), 2u);
   EXPECT_EQ(cloud_->refunds[1].reference(), "TX-2");
   EXPECT_EQ(cloud_->refunds[1].amount(), 18'500'000);
-  EXPECT_EQ(tandrix_->GetPaymentStatus(ctx_), kIdle);
+  EXPECT_EQ(tandrix_->Area<Payments>().GetPaymentStatus(ctx_), kIdle);
 
   // Refused as well: the refund's failure is the answer.
   cloud_->refundStatus = 0;
   Put(Record("issued-1", kCard, 20'000'000, "TX-2", 1'500'000));
-  EXPECT_EQ(Failure(tandrix_->PosReversalPaymentOnIssuedBill(As(kAna), "issued-1", kCard)), "PAYMENT_FAILED");
-  EXPECT_EQ(Failure(tandrix_->PosReversalPaymentOnIssuedBill(As(kBor), "issued-1", kCard)),
+  EXPECT_EQ(Failure(tandrix_->Area<Payments>().PosReversalPaymentOnIssuedBill(
+      As(kAna), "issued-1", kCard)), "PAYMENT_FAILED");
+  EXPECT_EQ(Failure(tandrix_->Area<Payments>().PosReversalPaymentOnIssuedBill(As(kBor), "issued-1", kCard)),
             InternalErrors::ErrCantIssueBill.Message());
   EXPECT_EQ(cloud_->refunds.size(), 3u);
 }
@@ -547,13 +548,13 @@ class TerminalPaymentsNoAnswerTest : public TerminalPaymentsBase {
 // stays on the record, and the reversal can be asked for again.
 TEST_F(TerminalPaymentsNoAnswerTest, ARefundWithoutAnAnswerKeepsTheChargesData) {
   Put(Record("tab-1", kCard, 20'000'000, "TX-1"));
-  EXPECT_EQ(Failure(controller_->PosReversalPayment(As(kAna), "tab-1", kCard)), "PAYMENT_FAILED");
+  EXPECT_EQ(Failure(payments().PosReversalPayment(As(kAna), "tab-1", kCard)), "PAYMENT_FAILED");
   auto stored = Stored(kCard);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->PaymentUuid, "charge-uuid");
   ASSERT_NE(stored->GetPosData(), nullptr);
   EXPECT_EQ(stored->GetPosData()->PosProviderInfo.TransactionId, "TX-1");
-  EXPECT_EQ(controller_->GetPaymentStatus(ctx_), kIdle);
+  EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
 }
 
 }  // namespace

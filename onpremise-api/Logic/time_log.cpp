@@ -1,7 +1,7 @@
 // The PIN time log: an employee known by access PIN starts and ends work and lunch breaks.
 #include <utility>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -43,11 +43,11 @@ Result<std::string> lastLogType(DB::DB& db, const Context& ctx, const std::strin
 
 }  // namespace
 
-Result<DataStructures::EndWork> Controller::LogTime(const Context& ctx, const std::string& accessPin,
+Result<DataStructures::EndWork> Operations::LogTime(const Context& ctx, const std::string& accessPin,
                                                     const std::string& logType) {
   auto span = platform::tracing::StartSpan(ctx, "LogTime", kSpanType);
   const Context inSpan = span.Ctx();
-  auto database = currentDatabase(inSpan);
+  auto database = core.currentDatabase(inSpan);
   if (!database) return Fail(database.error());
   auto employee = db->GetEmployeeFromPin(inSpan, *database, accessPin);
   if (!employee && employee.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrTimeLogUnknownPin);
@@ -80,10 +80,10 @@ Result<DataStructures::EndWork> Controller::LogTime(const Context& ctx, const st
   return reply;
 }
 
-Result<DataStructures::TimeLogData> Controller::GetTimeLogData(const Context& ctx, const std::string& accessPin) {
+Result<DataStructures::TimeLogData> Operations::GetTimeLogData(const Context& ctx, const std::string& accessPin) {
   auto span = platform::tracing::StartSpan(ctx, "GetTimeLogData", kSpanType);
   const Context inSpan = span.Ctx();
-  auto database = currentDatabase(inSpan);
+  auto database = core.currentDatabase(inSpan);
   if (!database) return Fail(database.error());
   auto last = lastLogType(*db, inSpan, *database, accessPin);
   if (!last) return Fail(last.error());

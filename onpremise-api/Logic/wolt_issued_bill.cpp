@@ -25,7 +25,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -102,7 +102,7 @@ bool paidInCash(const DataStructures::WoltOrder& order) {
 bool barredFromIssuing(const DataStructures::Employee& employee) {
   const auto& codes = employee.EmployeePermissionGroup.Permissions;
   return CommonFunctions::ContainsInt(std::span<const std::int64_t>(codes.data(), codes.size()),
-                                      Controller::PermissionNoIssuing);
+                                      Core::PermissionNoIssuing);
 }
 
 // One issue per order at a time, across every controller of the process: the lock of an order lives
@@ -171,7 +171,7 @@ struct FeeOfRate {
 
 }  // namespace
 
-VATGroupWithTaxAmount Controller::resolveWoltVatGroup(const platform::List<DataStructures::VATGroup>& groups,
+VATGroupWithTaxAmount Operations::resolveWoltVatGroup(const platform::List<DataStructures::VATGroup>& groups,
                                                       std::int64_t rate, const VATGroupWithTaxAmount& fallback) {
   for (const auto& group : groups) {
     if (group.Percentage == rate) return {.Id = group.Id, .Name = group.Name, .Percentage = rate, .TaxAmount = 0};
@@ -179,7 +179,7 @@ VATGroupWithTaxAmount Controller::resolveWoltVatGroup(const platform::List<DataS
   return {.Id = fallback.Id, .Name = std::to_string(rate), .Percentage = rate, .TaxAmount = 0};
 }
 
-Result<platform::List<IssuedProduct>> Controller::JoinWoltProducts(const Context& outer, const std::string& database,
+Result<platform::List<IssuedProduct>> Operations::JoinWoltProducts(const Context& outer, const std::string& database,
                                                                    const WoltOrderBill& order,
                                                                    const DataStructures::WoltConfig& settings) {
   auto span = platform::tracing::StartSpan(outer, "JoinWoltProducts", kSpanType);
@@ -303,7 +303,7 @@ Result<platform::List<IssuedProduct>> Controller::JoinWoltProducts(const Context
   return out;
 }
 
-Result<std::optional<CreatedIssuedProduct>> Controller::woltItemLine(
+Result<std::optional<CreatedIssuedProduct>> Operations::woltItemLine(
     const Context& ctx, const std::string& database, const DataStructures::WoltOrderProducts& item,
     const platform::List<DataStructures::VATGroup>& vatGroups) {
   if (item.Product.Id.IsZero() && item.TotalPrice == 0) return std::nullopt;
@@ -323,12 +323,12 @@ Result<std::optional<CreatedIssuedProduct>> Controller::woltItemLine(
   return std::optional<CreatedIssuedProduct>(std::move(*created));
 }
 
-Result<WoltOrderBill> Controller::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId,
+Result<WoltOrderBill> Operations::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId,
                                                        const platform::ObjectId& employeeId) {
   return CreateWoltIssuedBill(ctx, woltId, employeeId);
 }
 
-Result<WoltOrderBill> Controller::CreateWoltIssuedBill(const Context& outer, const std::string& woltId,
+Result<WoltOrderBill> Operations::CreateWoltIssuedBill(const Context& outer, const std::string& woltId,
                                                        const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "CreateWoltIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -430,8 +430,8 @@ Result<WoltOrderBill> Controller::CreateWoltIssuedBill(const Context& outer, con
 
   // Fiscal bills share one sequence whatever pays them; a custom key numbers only other payment kinds.
   const std::string customKey = paymentType->UseCustomNumbering ? paymentType->CustomNumberingKey : std::string();
-  auto number = paymentType->TaxCertification ? GetCounter(ctx, CounterTypeInvoice, "default")
-                                              : GetCounter(ctx, paymentType->PaymentType, customKey);
+  auto number = paymentType->TaxCertification ? core.GetCounter(ctx, Core::CounterTypeInvoice, "default")
+                                              : core.GetCounter(ctx, paymentType->PaymentType, customKey);
   if (!number) return Fail(number.error());
   bill.BillIdentifier = *number;
   if (paymentType->UseCustomNumbering) bill.CustomNumberingId = paymentType->CustomNumberingKey;

@@ -186,7 +186,7 @@ class WoltIssueTest : public gRPCLogic::CloudLinkTest {
     DataStructures::Employee barred;
     barred.Id = kBarred;
     barred.Name = "Bor";
-    barred.EmployeePermissionGroup.Permissions = {Controller::PermissionNoIssuing};
+    barred.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, barred}, kSet));
 
     ASSERT_TRUE(db_->CreateWoltConfiguration(ctx_, Settings(), kSet));
@@ -225,7 +225,7 @@ class WoltIssueTest : public gRPCLogic::CloudLinkTest {
   }
 
   platform::List<IssuedProduct> Join(const WoltOrderBill& order) {
-    auto lines = logic_->JoinWoltProducts(ctx_, kSet, order, Settings());
+    auto lines = logic_->Area<Delivery>().JoinWoltProducts(ctx_, kSet, order, Settings());
     EXPECT_TRUE(lines) << lines.error().Message();
     return lines ? *lines : platform::List<IssuedProduct>{};
   }
@@ -396,11 +396,11 @@ TEST_F(WoltIssueTest, APricedItemOrOptionWhoseProductIsGoneFailsTheJoin) {
   settings.DeliveryProductId = gone;
   for (auto [name, order] : {std::pair{"item", pricedItem}, std::pair{"option", pricedOption}}) {
     SCOPED_TRACE(name);
-    auto lines = logic_->JoinWoltProducts(ctx_, kSet, order, Settings());
+    auto lines = logic_->Area<Delivery>().JoinWoltProducts(ctx_, kSet, order, Settings());
     ASSERT_FALSE(lines);
     EXPECT_TRUE(lines.error().Is(InternalErrors::ErrNotFound)) << lines.error().Message();
   }
-  auto lines = logic_->JoinWoltProducts(ctx_, kSet, noDeliveryProduct, settings);
+  auto lines = logic_->Area<Delivery>().JoinWoltProducts(ctx_, kSet, noDeliveryProduct, settings);
   ASSERT_FALSE(lines);
   EXPECT_TRUE(lines.error().Is(InternalErrors::ErrNotFound)) << lines.error().Message();
 }
@@ -412,7 +412,7 @@ TEST_F(WoltIssueTest, TheBillIsStoredBeforeTheOrderIsMarkedThenSentPrintedAndJou
       StoreOrder("w1", [](WoltOrderBill& o) { o.WoltMetadataOrderBill.ConsumerComment = "brez čebule"; });
   CloudReadies("w1");
 
-  auto ready = logic_->MarkWoltOrderAsReady(ctx_, "w1", kAna);
+  auto ready = logic_->Area<Delivery>().MarkWoltOrderAsReady(ctx_, "w1", kAna);
   ASSERT_TRUE(ready) << ready.error().Message();
   EXPECT_EQ(ready->Notes, "ready at the cloud") << "the answer is the order as the cloud returned it";
 
@@ -497,7 +497,7 @@ TEST_F(WoltIssueTest, OnlyASelfDeliveredOrderWithCashToCollectIsPaidInCash) {
       }
     });
     CloudReadies(woltId);
-    ASSERT_TRUE(logic_->CreateWoltIssuedBill(ctx_, woltId, kAna));
+    ASSERT_TRUE(logic_->Area<Delivery>().CreateWoltIssuedBill(ctx_, woltId, kAna));
     auto bills = BillsOf(order.Uuid);
     ASSERT_EQ(bills.size(), 1u);
     ASSERT_EQ(bills[0].PaymentTypes.size(), 1u);
@@ -547,7 +547,7 @@ TEST_F(WoltIssueTest, RefusalsAndStoreErrorsIssueNothingAndLeaveTheOrderUnmarked
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(db_->CreateWoltConfiguration(ctx_, Settings(), kSet));
     c.arrange();
-    auto ready = logic_->CreateWoltIssuedBill(ctx_, "w", c.employee);
+    auto ready = logic_->Area<Delivery>().CreateWoltIssuedBill(ctx_, "w", c.employee);
     ASSERT_FALSE(ready);
     if (c.want.Empty()) {
       EXPECT_TRUE(ready.error().Is(InternalErrors::ErrNotFound)) << ready.error().Message();
@@ -582,7 +582,7 @@ TEST_F(WoltIssueTest, AFailedOrStalledMarkKeepsTheBillAndARetryOnlyMarksAndSends
     const size_t sentBefore = cloud_->CallsTo("SendBillV2").size();
     {
       auto [short_, cancel] = ctx_.WithTimeout(c.deadline);
-      auto failed = logic_->CreateWoltIssuedBill(short_, woltId, kAna);
+      auto failed = logic_->Area<Delivery>().CreateWoltIssuedBill(short_, woltId, kAna);
       cancel();
       ASSERT_FALSE(failed);
     }
@@ -593,7 +593,7 @@ TEST_F(WoltIssueTest, AFailedOrStalledMarkKeepsTheBillAndARetryOnlyMarksAndSends
     EXPECT_EQ(cloud_->CallsTo("SendBillV2").size(), sentBefore) << "not sent while the order is not ready";
 
     cloud_->SetDelay("MarkWoltOrderAsReady", 0ms);
-    auto ready = logic_->CreateWoltIssuedBill(ctx_, woltId, kAna);
+    auto ready = logic_->Area<Delivery>().CreateWoltIssuedBill(ctx_, woltId, kAna);
     ASSERT_TRUE(ready) << ready.error().Message();
     EXPECT_EQ(ready->Notes, "ready at the cloud");
     bills = BillsOf(order.Uuid);
@@ -603,13 +603,13 @@ TEST_F(WoltIssueTest, AFailedOrStalledMarkKeepsTheBillAndARetryOnlyMarksAndSends
     EXPECT_EQ(cloud_->CallsTo("SendBillV2").size(), sentBefore + 1);
 
     // Once sent, asking again only marks.
-    ASSERT_TRUE(logic_->CreateWoltIssuedBill(ctx_, woltId, kAna));
+    ASSERT_TRUE(logic_->Area<Delivery>().CreateWoltIssuedBill(ctx_, woltId, kAna));
     EXPECT_EQ(cloud_->CallsTo("SendBillV2").size(), sentBefore + 1);
     EXPECT_EQ(BillsOf(order.Uuid).size(), 1u);
   }
   EXPECT_EQ(printService_->CallCount(), 0u) << "a retry does not print";
   // A barred employee cannot mark an order even when its bill exists.
-  auto barred = logic_->CreateWoltIssuedBill(ctx_, "w-the cloud refuses", kBarred);
+  auto barred = logic_->Area<Delivery>().CreateWoltIssuedBill(ctx_, "w-the cloud refuses", kBarred);
   ASSERT_FALSE(barred);
   EXPECT_TRUE(barred.error().Is(InternalErrors::ErrCantIssueBill));
 }
@@ -623,7 +623,8 @@ TEST_F(WoltIssueTest, ConcurrentIssuesOfOneOrderMakeOneBill) {
   std::vector<std::thread> threads;
   std::vector<char> ok(5, 0);
   for (size_t i = 0; i < ok.size(); ++i) {
-    threads.emplace_back([&, i] { ok[i] = logic_->CreateWoltIssuedBill(ctx_, i == 4 ? "w2" : "w1", kAna) ? 1 : 0; });
+    threads.emplace_back([&, i] { ok[i] = logic_->Area<Delivery>().CreateWoltIssuedBill(
+        ctx_, i == 4 ? "w2" : "w1", kAna) ? 1 : 0; });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(ok, std::vector<char>(5, 1));
@@ -638,7 +639,7 @@ TEST_F(WoltIssueTest, APrintFailureIsAnsweredAfterTheBillIsStoredSentAndJournall
   const auto order = StoreOrder("w1");
   CloudReadies("w1");
   printService_->SetStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "no paper"));
-  auto ready = logic_->CreateWoltIssuedBill(ctx_, "w1", kAna);
+  auto ready = logic_->Area<Delivery>().CreateWoltIssuedBill(ctx_, "w1", kAna);
   ASSERT_FALSE(ready);
   EXPECT_EQ(ready.error().Message(), "Prišlo je do napake pri tiskanju računa");
   auto bills = BillsOf(order.Uuid);

@@ -65,8 +65,8 @@ class WoltOrdersTest : public gRPCLogic::CloudLinkTest {
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     with.printRequest = printer_;
     logic_ = std::make_unique<Controller>(std::move(with));
-    logic_->SetClockForTesting([this] { return now_; });
-    logic_->SetWoltAcceptancePrintPeriods(kPoll, 3s);
+    logic_->Area<Core>().SetClockForTesting([this] { return now_; });
+    logic_->Area<Delivery>().SetWoltAcceptancePrintPeriods(kPoll, 3s);
   }
 
   void TearDown() override {
@@ -130,7 +130,7 @@ TEST_F(WoltOrdersTest, AcceptanceAnswersTheOrderAsReadAndPrintsOnceAfterTheCloud
   cloud_->SetReply("AcceptWoltOrder", Order("w-1", false, "as accepted"));
   DataStructures::WoltAcceptOrder accept{"w-1", At("2024-06-15T12:30:00Z"), At("2024-06-15T13:00:00Z")};
 
-  auto accepted = logic_->AcceptWoltOrder(ctx_, accept);
+  auto accepted = logic_->Area<Delivery>().AcceptWoltOrder(ctx_, accept);
   ASSERT_TRUE(accepted) << accepted.error().Message();
   EXPECT_EQ(accepted->Notes, "as stored");
   EXPECT_EQ(db_->GetWoltOrderBillByWoltId(ctx_, "w-1")->Notes, "as accepted");
@@ -159,12 +159,12 @@ TEST_F(WoltOrdersTest, AcceptanceAnswersTheOrderAsReadAndPrintsOnceAfterTheCloud
 }
 
 TEST_F(WoltOrdersTest, SelfDeliveryAcceptanceSendsTheDeliveryTimeAndPrintsNothingWhenTheFlagComesTooLate) {
-  logic_->SetWoltAcceptancePrintPeriods(kPoll, 500ms);
+  logic_->Area<Delivery>().SetWoltAcceptancePrintPeriods(kPoll, 500ms);
   Store(Order("w-2", false));
   cloud_->SetReply("AcceptWoltOrderSelfDelivery", Order("w-2", false));
   DataStructures::WoltAcceptOrder accept{"w-2", At("2024-06-15T12:30:00Z"), At("2024-06-15T13:00:00Z")};
 
-  ASSERT_TRUE(logic_->AcceptWoltOrderSelfDelivery(ctx_, accept));
+  ASSERT_TRUE(logic_->Area<Delivery>().AcceptWoltOrderSelfDelivery(ctx_, accept));
   auto sent = cloud_->CallsTo("AcceptWoltOrderSelfDelivery").at(0).Request<pb::WoltAcceptOrder>();
   EXPECT_EQ(sent.wolt_id(), "w-2");
   EXPECT_EQ(sent.total_delivery_time(), At("2024-06-15T13:00:00Z").Unix());
@@ -182,19 +182,19 @@ TEST_F(WoltOrdersTest, AFailedAcceptanceIsReturnedAndStartsNoPrint) {
   const DataStructures::WoltAcceptOrder accept{"w-3", At("2024-06-15T12:30:00Z"), {}};
 
   cloud_->QueueStatus("AcceptWoltOrder", grpc::Status(grpc::StatusCode::UNAVAILABLE, "platform down"));
-  auto refused = logic_->AcceptWoltOrder(ctx_, accept);
+  auto refused = logic_->Area<Delivery>().AcceptWoltOrder(ctx_, accept);
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().Message().find("platform down"), std::string::npos) << refused.error().Message();
 
   // A cloud slower than the request's deadline.
   cloud_->SetDelay("AcceptWoltOrder", 5s);
   auto [shortCtx, cancel] = ctx_.WithTimeout(300ms);
-  EXPECT_FALSE(logic_->AcceptWoltOrder(shortCtx, accept));
+  EXPECT_FALSE(logic_->Area<Delivery>().AcceptWoltOrder(shortCtx, accept));
   cancel();
 
   // No cloud at all.
   cloud_.reset();
-  EXPECT_FALSE(logic_->AcceptWoltOrderSelfDelivery(ctx_, accept));
+  EXPECT_FALSE(logic_->Area<Delivery>().AcceptWoltOrderSelfDelivery(ctx_, accept));
 
   std::this_thread::sleep_for(3 * kPoll);
   EXPECT_TRUE(printer_->All().empty());
@@ -213,7 +213,7 @@ TEST_F(WoltOrdersTest, RejectionReasonsChooseTheCodeAndTheLinkTheWording) {
       {"Zmanjkalo testa", "CUSTOM", "CUSTOM", "Zmanjkalo testa"},
   };
   for (const auto& c : cases) {
-    auto rejected = logic_->RejectWoltOrder(ctx_, "w-4", c.reason, c.code);
+    auto rejected = logic_->Area<Delivery>().RejectWoltOrder(ctx_, "w-4", c.reason, c.code);
     ASSERT_TRUE(rejected) << c.reason << ": " << rejected.error().Message();
     EXPECT_EQ(rejected->Notes, "rejected");
     auto sent = cloud_->CallsTo("RejectWoltOrder").back().Request<pb::WoltUuidWithReason>();
@@ -222,13 +222,13 @@ TEST_F(WoltOrdersTest, RejectionReasonsChooseTheCodeAndTheLinkTheWording) {
     EXPECT_EQ(sent.reason(), c.sentReason) << c.reason;
   }
   cloud_->SetStatus("RejectWoltOrder", grpc::Status(grpc::StatusCode::INTERNAL, "rejection refused"));
-  EXPECT_FALSE(logic_->RejectWoltOrder(ctx_, "w-4", "other", ""));
+  EXPECT_FALSE(logic_->Area<Delivery>().RejectWoltOrder(ctx_, "w-4", "other", ""));
 }
 
 TEST_F(WoltOrdersTest, PreOrderConfirmationAndDeliveryStoreTheCloudsAnswer) {
   Store(Order("w-5", false));
   cloud_->SetReply("ConfirmWoltPreorder", Order("w-5", false, "confirmed"));
-  auto confirmed = logic_->ConfirmWoltPreorder(ctx_, "w-5", std::chrono::minutes(15));
+  auto confirmed = logic_->Area<Delivery>().ConfirmWoltPreorder(ctx_, "w-5", std::chrono::minutes(15));
   ASSERT_TRUE(confirmed);
   EXPECT_EQ(confirmed->Notes, "confirmed");
   auto sent = cloud_->CallsTo("ConfirmWoltPreorder").at(0).Request<pb::WoltUuidWithDuration>();
@@ -236,7 +236,7 @@ TEST_F(WoltOrdersTest, PreOrderConfirmationAndDeliveryStoreTheCloudsAnswer) {
   EXPECT_EQ(sent.duration(), 900000000000);
 
   cloud_->SetReply("MarkWoltOrderAsDelivered", Order("w-5", false, "delivered"));
-  auto delivered = logic_->MarkWoltOrderAsDelivered(ctx_, "w-5");
+  auto delivered = logic_->Area<Delivery>().MarkWoltOrderAsDelivered(ctx_, "w-5");
   ASSERT_TRUE(delivered);
   EXPECT_EQ(cloud_->CallsTo("MarkWoltOrderAsDelivered").at(0).Request<pb::WoltUuid>().id(), "w-5");
   EXPECT_EQ(db_->GetWoltOrderBillByWoltId(ctx_, "w-5")->Notes, "delivered");
@@ -244,7 +244,7 @@ TEST_F(WoltOrdersTest, PreOrderConfirmationAndDeliveryStoreTheCloudsAnswer) {
   // A failed call leaves the stored order as it was.
   cloud_->SetStatus("MarkWoltOrderAsDelivered", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
   Store(Order("w-5", false, "kept"));
-  EXPECT_FALSE(logic_->MarkWoltOrderAsDelivered(ctx_, "w-5"));
+  EXPECT_FALSE(logic_->Area<Delivery>().MarkWoltOrderAsDelivered(ctx_, "w-5"));
   EXPECT_EQ(db_->GetWoltOrderBillByWoltId(ctx_, "w-5")->Notes, "kept");
 }
 
@@ -252,13 +252,13 @@ TEST_F(WoltOrdersTest, AnOrderThatIsNotStoredAnswersNotFoundWithoutACloudCall) {
   const auto before = CloudCallsBesidesTheStream();
   const DataStructures::WoltAcceptOrder accept{"nope", At("2024-06-15T12:30:00Z"), {}};
   const std::vector<platform::Error> errors = {
-      logic_->GetWoltOrderBillByWoltId(ctx_, "nope").error(),
-      logic_->AcceptWoltOrder(ctx_, accept).error(),
-      logic_->AcceptWoltOrderSelfDelivery(ctx_, accept).error(),
-      logic_->RejectWoltOrder(ctx_, "nope", "other", "").error(),
-      logic_->ConfirmWoltPreorder(ctx_, "nope", 1min).error(),
-      logic_->MarkWoltOrderAsDelivered(ctx_, "nope").error(),
-      logic_->PrintWoltOrder(ctx_, "nope").error(),
+      logic_->Area<Delivery>().GetWoltOrderBillByWoltId(ctx_, "nope").error(),
+      logic_->Area<Delivery>().AcceptWoltOrder(ctx_, accept).error(),
+      logic_->Area<Delivery>().AcceptWoltOrderSelfDelivery(ctx_, accept).error(),
+      logic_->Area<Delivery>().RejectWoltOrder(ctx_, "nope", "other", "").error(),
+      logic_->Area<Delivery>().ConfirmWoltPreorder(ctx_, "nope", 1min).error(),
+      logic_->Area<Delivery>().MarkWoltOrderAsDelivered(ctx_, "nope").error(),
+      logic_->Area<Delivery>().PrintWoltOrder(ctx_, "nope").error(),
   };
   for (std::size_t i = 0; i < errors.size(); ++i) {
     EXPECT_TRUE(errors[i].Is(InternalErrors::ErrNotFound)) << i << ": " << errors[i].Message();
@@ -271,7 +271,7 @@ TEST_F(WoltOrdersTest, StoredOrdersAreListedByWoltIdWithoutTheCloud) {
   const auto before = CloudCallsBesidesTheStream();
   Store(Order("w-b", false));
   Store(Order("w-a", false));
-  auto orders = logic_->GetWoltOrderBills(ctx_);
+  auto orders = logic_->Area<Delivery>().GetWoltOrderBills(ctx_);
   ASSERT_TRUE(orders);
   ASSERT_EQ(orders->size(), 2u);
   EXPECT_EQ((*orders)[0].WoltId, "w-a");
@@ -286,7 +286,7 @@ TEST_F(WoltOrdersTest, FinishedOrdersStartAtTheBusinessDayBeforeTheClosingHour) 
   cloud_->SetReply("GetWoltOrdersFromTimestamp", reply);
   now_ = At("2024-06-15T01:00:00Z");
 
-  auto finished = logic_->GetFinishedWoltOrders(ctx_);
+  auto finished = logic_->Area<Delivery>().GetFinishedWoltOrders(ctx_);
   ASSERT_TRUE(finished) << finished.error().Message();
   ASSERT_EQ(finished->size(), 2u);
   EXPECT_EQ((*finished)[1].WoltId, "w-7");
@@ -295,13 +295,13 @@ TEST_F(WoltOrdersTest, FinishedOrdersStartAtTheBusinessDayBeforeTheClosingHour) 
   EXPECT_FALSE(db_->GetWoltOrderBillByWoltId(ctx_, "w-6"));  // not stored
 
   now_ = At("2024-06-15T05:00:00Z");
-  ASSERT_TRUE(logic_->GetFinishedWoltOrders(ctx_));
+  ASSERT_TRUE(logic_->Area<Delivery>().GetFinishedWoltOrders(ctx_));
   EXPECT_EQ(cloud_->CallsTo("GetWoltOrdersFromTimestamp").at(1).Request<pb::TimestampRequest>().timestamp(),
             At("2024-06-15T04:00:00Z").Unix());
 }
 
 TEST_F(WoltOrdersTest, TheConfigurationNeverShowsThePlatformCredentials) {
-  auto config = logic_->GetWoltConfiguration(ctx_);
+  auto config = logic_->Area<Delivery>().GetWoltConfiguration(ctx_);
   ASSERT_TRUE(config);
   EXPECT_EQ(config->WoltAuthKey, "");
   EXPECT_EQ(config->WoltApiKey, "");
@@ -314,24 +314,24 @@ TEST_F(WoltOrdersTest, TheConfigurationNeverShowsThePlatformCredentials) {
   // A set no download has filled.
   ASSERT_TRUE(db_->UpdateDatabaseConfig(ctx_, "database_C", kSet));
   SetUpSet("database_C");
-  auto none = logic_->GetWoltConfiguration(ctx_);
+  auto none = logic_->Area<Delivery>().GetWoltConfiguration(ctx_);
   ASSERT_FALSE(none);
   EXPECT_TRUE(none.error().Is(InternalErrors::ErrNotFound)) << none.error().Message();
 }
 
 TEST_F(WoltOrdersTest, MenuAndVenueChangesGoToTheCloud) {
   platform::List<DataStructures::WoltMenuChangeItem> items = {{"item-1", false, At("2024-06-15T18:00:00Z")}};
-  ASSERT_TRUE(logic_->UpdateWoltMenuItems(ctx_, items));
+  ASSERT_TRUE(logic_->Area<Delivery>().UpdateWoltMenuItems(ctx_, items));
   auto sentItems = cloud_->CallsTo("UpdateWoltMenuItems").at(0).Request<pb::WoltMenuChangeItems>();
   ASSERT_EQ(sentItems.items_size(), 1);
   EXPECT_EQ(sentItems.items(0).external_id(), "item-1");
   EXPECT_EQ(sentItems.items(0).disabled_until(), At("2024-06-15T18:00:00Z").Unix());
 
-  ASSERT_TRUE(logic_->UpdateWoltMenuOptions(ctx_, {{"option-1", true}}));
+  ASSERT_TRUE(logic_->Area<Delivery>().UpdateWoltMenuOptions(ctx_, {{"option-1", true}}));
   EXPECT_EQ(cloud_->CallsTo("UpdateWoltMenuOptions").at(0).Request<pb::WoltMenuChangeOptions>().options(0).enabled(),
             true);
 
-  auto status = logic_->UpdateWoltVenueOpeningStatus(ctx_, "OFFLINE", At("2024-06-15T20:00:00Z"));
+  auto status = logic_->Area<Delivery>().UpdateWoltVenueOpeningStatus(ctx_, "OFFLINE", At("2024-06-15T20:00:00Z"));
   ASSERT_TRUE(status);
   EXPECT_EQ(status->Status, "OFFLINE");
   EXPECT_EQ(status->Until, At("2024-06-15T20:00:00Z"));
@@ -341,8 +341,8 @@ TEST_F(WoltOrdersTest, MenuAndVenueChangesGoToTheCloud) {
 
   cloud_->SetStatus("UpdateVenueOnline", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
   cloud_->SetStatus("UpdateWoltMenuItems", grpc::Status(grpc::StatusCode::UNAVAILABLE, "down"));
-  EXPECT_FALSE(logic_->UpdateWoltVenueOpeningStatus(ctx_, "ONLINE", {}));
-  EXPECT_FALSE(logic_->UpdateWoltMenuItems(ctx_, items));
+  EXPECT_FALSE(logic_->Area<Delivery>().UpdateWoltVenueOpeningStatus(ctx_, "ONLINE", {}));
+  EXPECT_FALSE(logic_->Area<Delivery>().UpdateWoltMenuItems(ctx_, items));
 }
 
 // A pre-order that the cloud moves into production is printed by the link through the start-up hook.
@@ -350,7 +350,7 @@ TEST_F(WoltOrdersTest, APreOrderEnteringProductionPrintsOnTheRegistersPrinterFor
   Seams::CloudHooks hooks;
   hooks.printWoltOrder = [this](const platform::Context& ctx, const std::string& database, bool firstTime,
                                 const WoltOrderBill& order) {
-    return logic_->PrintWoltOrderOnPrinter(ctx, database, order, firstTime);
+    return logic_->Area<Delivery>().PrintWoltOrderOnPrinter(ctx, database, order, firstTime);
   };
   link_->SetHooks(std::move(hooks));
   auto preOrder = [](const char* status) {

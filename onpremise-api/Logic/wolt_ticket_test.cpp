@@ -54,7 +54,7 @@ class WoltTicketTest : public ControllerTest {
     with.printRequest = printer_;
     with.localization = std::make_shared<WithoutText>();
     logic_ = std::make_shared<Controller>(std::move(with));
-    logic_->SetClockForTesting([this] { return now_; });
+    logic_->Area<Core>().SetClockForTesting([this] { return now_; });
   }
 
   static DataStructures::PrinterConfig Printer(const platform::ObjectId& id, std::int64_t interfaceType,
@@ -155,7 +155,7 @@ TEST_F(WoltTicketTest, OptionTextsFollowTheRawQuantityAndAdditionalOptionsAlways
   line.AdditionalOrderOptions = {{"Omaka", 50, {}}, {"Limona", 250, {}}};
   line.Notes = "vroce";
 
-  ASSERT_TRUE(logic_->PrintWoltOrderOnPrinter(As(kEmployee), kSet, Order({line}), true));
+  ASSERT_TRUE(logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, Order({line}), true));
   auto tickets = Tickets();
   ASSERT_EQ(tickets.size(), 1u);
   ASSERT_EQ(tickets[0].message.products_size(), 1);
@@ -171,7 +171,7 @@ TEST_F(WoltTicketTest, OptionTextsFollowTheRawQuantityAndAdditionalOptionsAlways
 TEST_F(WoltTicketTest, GlobalLocationPrintsOneTicketPerPrinterOfTheLinesProducts) {
   auto order = Order({Line(kSoup, "Juha", 4000000), Line(kPizza, "Pica", 12000000),
                       Line(kBeer, "Pivo", 3000000, /*printed=*/true)});
-  ASSERT_TRUE(logic_->PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true));
+  ASSERT_TRUE(logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true));
 
   auto tickets = Tickets();
   ASSERT_EQ(tickets.size(), 2u);
@@ -208,7 +208,7 @@ TEST_F(WoltTicketTest, GlobalLocationPrintsOneTicketPerPrinterOfTheLinesProducts
   with.db = db_;
   with.printRequest = printer_;
   auto again = std::make_shared<Controller>(std::move(with));
-  ASSERT_TRUE(again->PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, false));
+  ASSERT_TRUE(again->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, false));
   tickets = Tickets();
   ASSERT_EQ(tickets.size(), 2u);
   EXPECT_EQ(tickets[1].message.products_size(), 2);
@@ -218,7 +218,7 @@ TEST_F(WoltTicketTest, RegisterLocationPrintsEveryLineOnOneTicketWithTheDelivery
   Configure("cash_register_accepting_order");
   auto order = Order({Line(kSoup, "Juha", 4000000), Line(kPizza, "Pica", 12000000)});
   order.WoltMetadataOrderBill.ConsumerComment.reset();
-  ASSERT_TRUE(logic_->PrintWoltOrderOnPrinter(As({}), kSet, order, true));
+  ASSERT_TRUE(logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As({}), kSet, order, true));
 
   auto tickets = Tickets();
   ASSERT_EQ(tickets.size(), 1u);
@@ -236,11 +236,11 @@ TEST_F(WoltTicketTest, RegisterLocationPrintsEveryLineOnOneTicketWithTheDelivery
 
 TEST_F(WoltTicketTest, AnOrderWithNothingLeftToPrintPrintsAnEmptyTicketOnlyOnTheRegister) {
   const auto order = Order({Line(kSoup, "Juha", 4000000, true)});
-  ASSERT_TRUE(logic_->PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true));
+  ASSERT_TRUE(logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true));
   EXPECT_TRUE(Tickets().empty());
 
   Configure("cash_register_accepting_order");
-  ASSERT_TRUE(logic_->PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true));
+  ASSERT_TRUE(logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true));
   auto tickets = Tickets();
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(tickets[0].message.products_size(), 0);
@@ -251,7 +251,7 @@ TEST_F(WoltTicketTest, FailuresEndThePrintAndLeaveWhatWasHandedOver) {
   // A location of neither kind, with lines and without.
   Configure("kitchen_only");
   for (const auto& order : {Order({Line(kSoup, "Juha", 4000000)}), Order({})}) {
-    auto refused = logic_->PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true);
+    auto refused = logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, true);
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().Is(InternalErrors::ErrNoneExistentPrintingLocation));
     EXPECT_EQ(refused.error().Message(), "nonexistent printing location");
@@ -260,15 +260,16 @@ TEST_F(WoltTicketTest, FailuresEndThePrintAndLeaveWhatWasHandedOver) {
 
   // An employee or a product the set does not know.
   Configure("global_configuration");
-  EXPECT_FALSE(logic_->PrintWoltOrderOnPrinter(As(Id("0000000000000000000000e9")), kSet,
+  EXPECT_FALSE(logic_->Area<Delivery>().PrintWoltOrderOnPrinter(As(Id("0000000000000000000000e9")), kSet,
                                                Order({Line(kSoup, "Juha", 1)}), true));
-  auto unknown = logic_->PrintWoltOrderOnPrinter(
+  auto unknown = logic_->Area<Delivery>().PrintWoltOrderOnPrinter(
       As(kEmployee), kSet, Order({Line(kSoup, "Juha", 1), Line(Id("00000000000000000000aa09"), "?", 1)}), true);
   ASSERT_FALSE(unknown);
   EXPECT_TRUE(Tickets().empty());
 
   // No Wolt configuration in the set.
-  auto none = logic_->PrintWoltOrderOnPrinter(As(kEmployee), "database_B", Order({Line(kSoup, "Juha", 1)}), true);
+  auto none = logic_->Area<Delivery>().PrintWoltOrderOnPrinter(
+      As(kEmployee), "database_B", Order({Line(kSoup, "Juha", 1)}), true);
   EXPECT_FALSE(none);
 }
 

@@ -6,7 +6,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -38,13 +38,13 @@ platform::List<std::uint64_t> allowedAfter(std::uint64_t type) {
 
 }  // namespace
 
-Result<platform::List<DataStructures::Employee>> Controller::GetEmployees(const Context& ctx) {
+Result<platform::List<DataStructures::Employee>> Operations::GetEmployees(const Context& ctx) {
   return inCatalogue(ctx, "GetEmployees", [&](const Context& ctx, const std::string& database) {
     return db->GetEmployees(ctx, database);
   });
 }
 
-Result<EmployeeTimeStatus> Controller::GetEmployeeTimeEventStatus(const Context& ctx) {
+Result<EmployeeTimeStatus> Operations::GetEmployeeTimeEventStatus(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetEmployeeTimeEventStatus", kSpanType);
   const platform::ObjectId employee = usercontext::GetUserId(span.Ctx());
   EmployeeTimeStatus status;
@@ -63,7 +63,7 @@ Result<EmployeeTimeStatus> Controller::GetEmployeeTimeEventStatus(const Context&
   return status;
 }
 
-Result<EmployeeTimeStatus> Controller::LogEmployeeTimeEvent(const Context& ctx, std::uint64_t eventType) {
+Result<EmployeeTimeStatus> Operations::LogEmployeeTimeEvent(const Context& ctx, std::uint64_t eventType) {
   auto span = platform::tracing::StartSpan(ctx, "LogEmployeeTimeEvent", kSpanType);
   const Context inSpan = span.Ctx();
   auto status = GetEmployeeTimeEventStatus(inSpan);
@@ -103,14 +103,14 @@ Result<EmployeeTimeStatus> Controller::LogEmployeeTimeEvent(const Context& ctx, 
   return after;
 }
 
-Result<void> Controller::SendTableTransferEmployeeId(const Context& ctx, const platform::ObjectId& employeeId) {
+Result<void> Operations::SendTableTransferEmployeeId(const Context& ctx, const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(ctx, "SendTableTransferEmployeeId", kSpanType);
   const Context inSpan = span.Ctx();
   const platform::ObjectId acting = usercontext::GetUserId(inSpan);
   if (employeeId == acting) return Fail(InternalErrors::ErrNoSelfTransfer);
-  auto before = GetEmployeeById(inSpan, acting);
+  auto before = core.GetEmployeeById(inSpan, acting);
   if (!before) return Fail(before.error());
-  auto after = GetEmployeeById(inSpan, employeeId);
+  auto after = core.GetEmployeeById(inSpan, employeeId);
   if (!after && after.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrEmployeeNotExist);
   if (!after) return Fail(after.error());
 

@@ -16,7 +16,7 @@
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 
 namespace Logic {
 
@@ -117,7 +117,7 @@ class PrintedCells {
 
   // The cells added since the last move, as texts, appended to `out`.
   void MoveTo(google::protobuf::RepeatedPtrField<std::string>* out) {
-    for (auto& text : Controller::convertToStringArray(cells_)) out->Add(std::move(text));
+    for (auto& text : Core::convertToStringArray(cells_)) out->Add(std::move(text));
     cells_.clear();
   }
 

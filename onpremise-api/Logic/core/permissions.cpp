@@ -1,7 +1,7 @@
 #include <span>
 
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -15,13 +15,13 @@ bool holds(const DataStructures::Employee& employee, std::int64_t code) {
 }
 
 // The employee the request names, read afresh from the catalogue set in use.
-platform::Result<DataStructures::Employee> actingEmployee(Controller& controller, const platform::Context& ctx) {
+platform::Result<DataStructures::Employee> actingEmployee(Core& controller, const platform::Context& ctx) {
   return controller.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
 }
 
 }  // namespace
 
-bool Controller::checkTimeLimitedPermission(const platform::Time& reference, const std::string& type,
+bool Core::checkTimeLimitedPermission(const platform::Time& reference, const std::string& type,
                                             std::int64_t timeLimit) const {
   if (type == "disabled") return false;
   if (type == "enabled") return true;
@@ -31,7 +31,7 @@ bool Controller::checkTimeLimitedPermission(const platform::Time& reference, con
   return nowSeconds - referenceSeconds < timeLimit;
 }
 
-bool Controller::canEdit(const platform::Context& ctx, const platform::ObjectId& tableId) {
+bool Core::canEdit(const platform::Context& ctx, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(ctx, "canEdit", kSpanType);
   // A table that is not open holds no bill anyone else started.
   auto table = db->GetOpenTableById(span.Ctx(), tableId);
@@ -41,7 +41,7 @@ bool Controller::canEdit(const platform::Context& ctx, const platform::ObjectId&
   return holds(*employee, PermissionEditAllTables) || table->UserId == employee->Id || table->UserId.IsZero();
 }
 
-bool Controller::canEditPrintedItems(const platform::Context& ctx, const std::string& billUuid,
+bool Core::canEditPrintedItems(const platform::Context& ctx, const std::string& billUuid,
                                      const std::string& lineUuid) {
   auto span = platform::tracing::StartSpan(ctx, "canEditPrintedItems", kSpanType);
   auto employee = actingEmployee(*this, span.Ctx());
@@ -55,7 +55,7 @@ bool Controller::canEditPrintedItems(const platform::Context& ctx, const std::st
   return !line->Printed || checkTimeLimitedPermission(line->Timestamp, right.Type, right.TimeLimit);
 }
 
-bool Controller::canDeleteBill(const platform::Context& ctx, const std::string& billUuid) {
+bool Core::canDeleteBill(const platform::Context& ctx, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(ctx, "canDeleteBill", kSpanType);
   auto employee = actingEmployee(*this, span.Ctx());
   if (!employee) return false;
@@ -69,25 +69,25 @@ bool Controller::canDeleteBill(const platform::Context& ctx, const std::string& 
   return true;
 }
 
-bool Controller::canAddDiscount(const platform::Context& ctx) {
+bool Core::canAddDiscount(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "canAddDiscount", kSpanType);
   auto employee = actingEmployee(*this, span.Ctx());
   return employee && holds(*employee, PermissionAddDiscount);
 }
 
-bool Controller::canViewHistory(const platform::Context& ctx) {
+bool Core::canViewHistory(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "canViewHistory", kSpanType);
   auto employee = actingEmployee(*this, span.Ctx());
   return employee && holds(*employee, PermissionViewHistory);
 }
 
-bool Controller::canViewAllCategories(const platform::Context& ctx) {
+bool Core::canViewAllCategories(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "canViewAllCategories", kSpanType);
   auto employee = actingEmployee(*this, span.Ctx());
   return employee && !holds(*employee, PermissionOnlyEnabledCategories);
 }
 
-platform::Result<platform::ObjectId> Controller::canViewAllBills(const platform::Context& ctx) {
+platform::Result<platform::ObjectId> Core::canViewAllBills(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "canViewAllBills", kSpanType);
   auto employee = actingEmployee(*this, span.Ctx());
   if (!employee) return platform::Fail(employee.error());

@@ -6,7 +6,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace Logic {
@@ -54,7 +54,7 @@ Result<std::string> serialise(const TabPushPayload& payload, std::string_view ed
 
 }  // namespace
 
-Result<void> Controller::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
+Result<void> Core::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
   auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncOpenTabBill", kSpanType);
   const Context ctx = span.Ctx();
@@ -72,7 +72,7 @@ Result<void> Controller::SyncOpenTabBill(TabPushPayload payload, std::string_vie
   return grpc->SendDataForExchange(ctx, *bytes, editType);
 }
 
-void Controller::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
+void Core::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
   auto [fresh, release] = Context::Background().WithTimeout(kArchivePushDeadline);
   auto span = platform::tracing::StartSpan(fresh, "syncArchivedBillToCloud", kSpanType);
   const Context ctx = span.Ctx();
@@ -87,7 +87,7 @@ void Controller::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) 
   }
 }
 
-Result<void> Controller::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
+Result<void> Core::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
                                                    const platform::Time& lastEditTimestamp) {
   auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncIssuedBillInvoiceNote", kSpanType);
@@ -106,7 +106,7 @@ Result<void> Controller::SyncIssuedBillInvoiceNote(const std::string& issuedBill
   return grpc->SendDataForExchange(ctx, bytes, kInvoiceNote);
 }
 
-void Controller::startTabPush(TabPushPayload payload, std::string_view editType) {
+void Core::startTabPush(TabPushPayload payload, std::string_view editType) {
   // The task would skip the push all the same; a thread per edit while the link is down is pure cost.
   if (!mutexLock->GetConnectedStatus()) return;
   platform::RunInBackground(Context::Background(), "push " + std::string(editType), kPushDeadline,

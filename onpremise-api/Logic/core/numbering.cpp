@@ -1,10 +1,10 @@
 // Bill numbering: which counter numbers a bill, chosen by the payment type that numbers it. The counter
 // itself (yearly restart, one write per number) is GetCounter's.
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 
 namespace Logic {
 
-platform::Result<std::int64_t> Controller::GetInvoiceNumber(const platform::Context& outer, const std::string& database,
+platform::Result<std::int64_t> Core::GetInvoiceNumber(const platform::Context& outer, const std::string& database,
                                                             const platform::ObjectId& paymentTypeId) {
   auto span = platform::tracing::StartSpan(outer, "GetInvoiceNumber", kSpanType);
   auto paymentType = db->GetPaymentTypeById(span.Ctx(), database, paymentTypeId);

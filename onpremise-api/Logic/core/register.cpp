@@ -7,27 +7,27 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DB/store_path.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 
-platform::Result<DataStructures::CashRegisterWithBusinessUnit> Controller::GetCashRegister(
+platform::Result<DataStructures::CashRegisterWithBusinessUnit> Core::GetCashRegister(
     const platform::Context& ctx) {
   return inCatalogue(ctx, "GetCashRegister", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetCashRegister(ctx, database);
   });
 }
 
-platform::Result<DataStructures::WebConfig> Controller::GetWebConfig(const platform::Context& ctx) {
+platform::Result<DataStructures::WebConfig> Core::GetWebConfig(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetWebConfig", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetWebConfig(ctx, database);
   });
 }
 
-platform::Result<DataStructures::PrinterConfig> Controller::GetPrinterConfig(const platform::Context& ctx) {
+platform::Result<DataStructures::PrinterConfig> Core::GetPrinterConfig(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetPrinterConfig",
                      [&](const platform::Context& ctx,
                          const std::string& database) -> platform::Result<DataStructures::PrinterConfig> {
@@ -37,19 +37,19 @@ platform::Result<DataStructures::PrinterConfig> Controller::GetPrinterConfig(con
                      });
 }
 
-platform::Result<DataStructures::CashRegisterConfig> Controller::GetCashRegisterConfig(const platform::Context& ctx) {
+platform::Result<DataStructures::CashRegisterConfig> Core::GetCashRegisterConfig(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetCashRegisterConfig", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetCashRegisterConfig(ctx, database);
   });
 }
 
-platform::Result<DataStructures::TipsConfiguration> Controller::GetTipConfiguration(const platform::Context& ctx) {
+platform::Result<DataStructures::TipsConfiguration> Core::GetTipConfiguration(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetTipConfiguration", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetTipConfiguration(ctx, database);
   });
 }
 
-platform::Result<DataStructures::CourseMenuConfiguration> Controller::GetCourseMenuConfiguration(
+platform::Result<DataStructures::CourseMenuConfiguration> Core::GetCourseMenuConfiguration(
     const platform::Context& ctx) {
   return inCatalogue(ctx, "GetCourseMenuConfiguration",
                      [&](const platform::Context& ctx, const std::string& database) {
@@ -57,7 +57,7 @@ platform::Result<DataStructures::CourseMenuConfiguration> Controller::GetCourseM
                      });
 }
 
-platform::Result<DataStructures::DomsConfig> Controller::getDOMSConfiguration(const platform::Context& ctx) {
+platform::Result<DataStructures::DomsConfig> Core::getDOMSConfiguration(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetDOMSConfiguration",
                      [&](const platform::Context& ctx,
                          const std::string& database) -> platform::Result<DataStructures::DomsConfig> {
@@ -67,7 +67,7 @@ platform::Result<DataStructures::DomsConfig> Controller::getDOMSConfiguration(co
                      });
 }
 
-platform::Result<bool> Controller::IsCashRegisterConfirmedWithFURSLocal(const platform::Context& ctx) {
+platform::Result<bool> Core::IsCashRegisterConfirmedWithFURSLocal(const platform::Context& ctx) {
   return inCatalogue(ctx, "IsCashRegisterConfirmedWithFURSLocal",
                      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<bool> {
                        auto cashRegister = db->GetCashRegister(ctx, database);
@@ -79,24 +79,24 @@ platform::Result<bool> Controller::IsCashRegisterConfirmedWithFURSLocal(const pl
                      });
 }
 
-platform::Result<DataStructures::CashRegisterDeleted> Controller::GetCashRegisterDeleted(
+platform::Result<DataStructures::CashRegisterDeleted> Core::GetCashRegisterDeleted(
     const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterDeleted", kSpanType);
   return db->GetCashRegisterDeleted(span.Ctx());
 }
 
-platform::Time Controller::GetCashRegisterLastSyncTime(const platform::Context& ctx) {
+platform::Time Core::GetCashRegisterLastSyncTime(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterLastSyncTime", kSpanType);
   return mutexLock->GetLastSuccessfulSyncTime();
 }
 
-platform::Result<std::string> Controller::GetCashRegisterVersion(const platform::Context& ctx) {
+platform::Result<std::string> Core::GetCashRegisterVersion(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterVersion", kSpanType);
   const char* version = std::getenv("VERSION");
   return std::string(version != nullptr ? version : "dev");
 }
 
-platform::Result<std::int64_t> Controller::GetServerTime(const platform::Context& ctx) {
+platform::Result<std::int64_t> Core::GetServerTime(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetServerTime", kSpanType);
   if (mutexLock->GetConnectedStatus()) {
     auto cloudMillis = grpc->GetServerTime(span.Ctx());
@@ -113,7 +113,7 @@ platform::Result<std::int64_t> Controller::GetServerTime(const platform::Context
   return stored;
 }
 
-platform::Result<void> Controller::OpenCashDrawer(const platform::Context& ctx, std::int64_t delay) {
+platform::Result<void> Core::OpenCashDrawer(const platform::Context& ctx, std::int64_t delay) {
   return inCatalogue(ctx, "OpenCashDrawer",
                      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
                        auto cashRegister = db->GetCashRegister(ctx, database);
@@ -130,7 +130,7 @@ platform::Result<void> Controller::OpenCashDrawer(const platform::Context& ctx, 
                      });
 }
 
-platform::Result<void> Controller::GetTestPrintout(const platform::Context& ctx) {
+platform::Result<void> Core::GetTestPrintout(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetTestPrintout",
                      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
                        auto cashRegister = db->GetCashRegister(ctx, database);
@@ -141,7 +141,7 @@ platform::Result<void> Controller::GetTestPrintout(const platform::Context& ctx)
                      });
 }
 
-platform::Result<void> Controller::ResetCashRegister(const platform::Context& ctx) {
+platform::Result<void> Core::ResetCashRegister(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "ResetCashRegister", kSpanType);
   if (auto closed = db->CloseBolt(span.Ctx()); !closed) return closed;
   auto path = DB::StorePath();

@@ -2,14 +2,14 @@
 #include <google/protobuf/message.h>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/time_period.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 
-platform::Result<void> Controller::runReportPrintFrame(const platform::Context& outer, const ReportPrintSpec& spec,
+platform::Result<void> Core::runReportPrintFrame(const platform::Context& outer, const ReportPrintSpec& spec,
                                                        const ReportMessageBuilder& build) {
   auto span = platform::tracing::StartSpan(outer, spec.Operation, kSpanType);
   const platform::Context& ctx = span.Ctx();

@@ -1,9 +1,9 @@
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
 
 namespace Logic {
 
-platform::Result<DataStructures::OrderBill> Controller::CalculateBillPrice(const platform::Context& ctx,
+platform::Result<DataStructures::OrderBill> Core::CalculateBillPrice(const platform::Context& ctx,
                                                                           DataStructures::OrderBill bill) {
   auto span = platform::tracing::StartSpan(ctx, "CalculateBillPrice", kSpanType);
   auto priced = BillLogic::CalculateBillPrice(std::move(bill));
@@ -11,7 +11,7 @@ platform::Result<DataStructures::OrderBill> Controller::CalculateBillPrice(const
   return priced;
 }
 
-platform::Result<DataStructures::OrderBill> Controller::CalculateBillPriceWithoutSaving(
+platform::Result<DataStructures::OrderBill> Core::CalculateBillPriceWithoutSaving(
     const platform::Context& ctx, DataStructures::OrderBill bill) {
   auto span = platform::tracing::StartSpan(ctx, "CalculateBillPriceWithoutSaving", kSpanType);
   return BillLogic::CalculateBillPrice(std::move(bill));

@@ -1,11 +1,11 @@
 // When prices may change next: the calendar rules and the operation the front ends ask before they fetch
 // prices again.
-#include "onpremise-api/Logic/price_timing.h"
+#include "onpremise-api/Logic/core/price_timing.h"
 
 #include <chrono>
 #include <vector>
 
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -109,7 +109,7 @@ std::optional<Time> getNextValidConditionsUpdate(const Time& now, const Zone& zo
   return earliest;
 }
 
-platform::Result<Time> Controller::GetNextPricesUpdateTimestamp(const platform::Context& ctx) {
+platform::Result<Time> Core::GetNextPricesUpdateTimestamp(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetNextPricesUpdateTimestamp",
                      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<Time> {
                        const Zone zone = usercontext::GetCashRegisterTimezone(ctx);

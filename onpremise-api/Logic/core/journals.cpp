@@ -5,7 +5,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -31,9 +31,9 @@ void report(const Context& ctx, const platform::Error& err, std::string_view act
 
 // The events the writers of one drain round gather, written together at the round's end; null outside a
 // drain (a store step called directly writes its event at once).
-thread_local std::vector<Controller::GatheredJournalEvent>* gathering = nullptr;
+thread_local std::vector<Core::GatheredJournalEvent>* gathering = nullptr;
 
-void Controller::startJournalWriter(const Context& ctx, JournalWriter writer) {
+void Core::startJournalWriter(const Context& ctx, JournalWriter writer) {
   const platform::Time at = now();
   auto [task, release] = ctx.Detached().WithTimeout(kJournalTaskDeadline);
   std::lock_guard lock(journalQueue.mutex);
@@ -47,7 +47,7 @@ void Controller::startJournalWriter(const Context& ctx, JournalWriter writer) {
   platform::RunInBackground(ctx, "journal event", std::chrono::hours(24), [this](const Context&) { drainJournal(); });
 }
 
-void Controller::drainJournal() {
+void Core::drainJournal() {
   for (;;) {
     std::vector<PendingJournalWriter> round;
     {
@@ -91,7 +91,7 @@ void Controller::drainJournal() {
   }
 }
 
-Result<JournalEvent> Controller::prepareJournalEventData(const Context& ctx, const platform::ObjectId& tableId) {
+Result<JournalEvent> Core::prepareJournalEventData(const Context& ctx, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(ctx, "prepareJournalEventData", kSpanType);
   const Context inSpan = span.Ctx();
   auto config = db->GetDatabaseConfig(inSpan);
@@ -122,7 +122,7 @@ Result<JournalEvent> Controller::prepareJournalEventData(const Context& ctx, con
   return event;
 }
 
-Result<std::pair<std::string, bool>> Controller::getTableNameByTableId(const Context& ctx,
+Result<std::pair<std::string, bool>> Core::getTableNameByTableId(const Context& ctx,
                                                                        const std::string& database,
                                                                        const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(ctx, "getTableNameByTableId", kSpanType);
@@ -134,7 +134,7 @@ Result<std::pair<std::string, bool>> Controller::getTableNameByTableId(const Con
   return std::pair(table.Name, table.Hidden);
 }
 
-void Controller::storeJournalEvent(const Context& ctx, const platform::Time& at, std::string_view action,
+void Core::storeJournalEvent(const Context& ctx, const platform::Time& at, std::string_view action,
                                    JournalEventData payload, const platform::ObjectId& tableId,
                                    const std::string& openTabUuid) {
   auto event = prepareJournalEventData(ctx, tableId);
@@ -150,7 +150,7 @@ void Controller::storeJournalEvent(const Context& ctx, const platform::Time& at,
   if (auto stored = db->CreateCashRegisterJournalEvent(ctx, *event); !stored) report(ctx, stored.error(), action, "persist");
 }
 
-void Controller::createJournalEvent(const Context& ctx, const std::string& billUuid, const platform::Time& at,
+void Core::createJournalEvent(const Context& ctx, const std::string& billUuid, const platform::Time& at,
                                     std::string_view action, JournalEventData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEvent", kSpanType);
   auto bill = db->GetBillById(span.Ctx(), billUuid);
@@ -158,7 +158,7 @@ void Controller::createJournalEvent(const Context& ctx, const std::string& billU
   storeJournalEvent(span.Ctx(), at, action, std::move(payload), bill->TableId, billUuid);
 }
 
-void Controller::createJournalEventWithOrderBillPassedIn(const Context& ctx, const std::string& billUuid,
+void Core::createJournalEventWithOrderBillPassedIn(const Context& ctx, const std::string& billUuid,
                                                          const platform::Time& at, std::string_view action,
                                                          JournalEventData payload,
                                                          const DataStructures::OrderBill& bill) {
@@ -166,7 +166,7 @@ void Controller::createJournalEventWithOrderBillPassedIn(const Context& ctx, con
   storeJournalEvent(span.Ctx(), at, action, std::move(payload), bill.TableId, billUuid);
 }
 
-void Controller::createJournalEventWithIssuedBillPassedIn(const Context& ctx, const std::string& billUuid,
+void Core::createJournalEventWithIssuedBillPassedIn(const Context& ctx, const std::string& billUuid,
                                                           const platform::Time& at, std::string_view action,
                                                           JournalEventData payload,
                                                           const DataStructures::IssuedBill& bill) {
@@ -177,12 +177,12 @@ void Controller::createJournalEventWithIssuedBillPassedIn(const Context& ctx, co
   storeJournalEvent(span.Ctx(), at, action, std::move(payload), tableId, billUuid);
 }
 
-Result<void> Controller::syncJournalEvents(const Context& ctx) {
+Result<void> Core::syncJournalEvents(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "syncJournalEvents", kSpanType);
   return grpc->SyncJournalEvents(span.Ctx());
 }
 
-Result<void> Controller::syncGasStationJournalEvents(const Context& ctx) {
+Result<void> Core::syncGasStationJournalEvents(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "syncGasStationJournalEvents", kSpanType);
   return grpc->SyncGasStationJournalEvents(span.Ctx());
 }

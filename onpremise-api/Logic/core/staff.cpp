@@ -1,8 +1,8 @@
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 
 namespace Logic {
 
-platform::Result<DataStructures::Employee> Controller::GetEmployeeById(const platform::Context& ctx,
+platform::Result<DataStructures::Employee> Core::GetEmployeeById(const platform::Context& ctx,
                                                                       const platform::ObjectId& employeeId) {
   return inCatalogue(ctx, "GetEmployeeById", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetEmployeeById(ctx, database, employeeId);

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "libs/CommonLib/OrderNumbering/order_numbering.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -81,7 +81,7 @@ std::string amountText(double value) {
 
 }  // namespace
 
-platform::Result<std::int64_t> Controller::GetCounter(const platform::Context& ctx, std::int64_t type,
+platform::Result<std::int64_t> Core::GetCounter(const platform::Context& ctx, std::int64_t type,
                                                       const std::string& key) {
   auto span = platform::tracing::StartSpan(ctx, "GetCounter", kSpanType);
   // The year of the machine's own clock, as the numbering of fiscal bills expects.
@@ -89,20 +89,20 @@ platform::Result<std::int64_t> Controller::GetCounter(const platform::Context& c
   return GetCounterForYear(span.Ctx(), fourDigitYear(year), type, key);
 }
 
-platform::Result<std::int64_t> Controller::GetCounterForYear(const platform::Context& ctx, const std::string& year,
+platform::Result<std::int64_t> Core::GetCounterForYear(const platform::Context& ctx, const std::string& year,
                                                              std::int64_t type, const std::string& key) {
   auto span = platform::tracing::StartSpan(ctx, "GetCounterForYear", kSpanType);
   return db->NextCounterValue(span.Ctx(), year, type, key.empty() ? std::string(kDefaultCounterKey) : key);
 }
 
-std::pair<std::string, std::string> Controller::orderNumberCounterIdentity(const platform::Time& businessDayStart) {
+std::pair<std::string, std::string> Core::orderNumberCounterIdentity(const platform::Time& businessDayStart) {
   const auto day = businessDayStart.Civil();
   char key[32];
   std::snprintf(key, sizeof key, "%04d-%02d-%02d", day.year, day.month, day.day);
   return {fourDigitYear(day.year), key};
 }
 
-platform::Result<std::string> Controller::allocateOrderNumber(
+platform::Result<std::string> Core::allocateOrderNumber(
     const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
   auto span = platform::tracing::StartSpan(ctx, "allocateOrderNumber", kSpanType);
   if (!cashRegister.BusinessUnit.OrderNumberingConfig.Enabled) return std::string();
@@ -112,13 +112,13 @@ platform::Result<std::string> Controller::allocateOrderNumber(
   return OrderNumbering::Format(cashRegister.OrderPrefix, *sequence);
 }
 
-std::pair<int, int> Controller::getClosingHourMinuteForRegister(
+std::pair<int, int> Core::getClosingHourMinuteForRegister(
     const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
   const auto closing = cashRegister.BusinessUnit.ClosingTime.UTC().Civil();
   return {closing.hour, closing.minute};
 }
 
-std::pair<platform::Time, platform::Time> Controller::GetStartEndTime(
+std::pair<platform::Time, platform::Time> Core::GetStartEndTime(
     const DataStructures::CashRegisterWithBusinessUnit& cashRegister) const {
   const platform::Zone zone = zoneOr(cashRegister.Timezone, platform::Zone::Local());
   const platform::Time start = cashRegister.StartOfBusinessDayAt(now().In(zone));
@@ -126,7 +126,7 @@ std::pair<platform::Time, platform::Time> Controller::GetStartEndTime(
   return {start, closingOn(Date{day.year, day.month, day.day}, 1, getClosingHourMinuteForRegister(cashRegister), zone)};
 }
 
-platform::Result<std::pair<platform::Time, platform::Time>> Controller::ParseStartEndDate(
+platform::Result<std::pair<platform::Time, platform::Time>> Core::ParseStartEndDate(
     const platform::Context& ctx, std::string_view startDate, std::string_view endDate,
     const DataStructures::CashRegisterWithBusinessUnit& cashRegister) const {
   // The dates are read in the register's zone, UTC when it names none; the present moment in the
@@ -164,7 +164,7 @@ platform::Result<std::pair<platform::Time, platform::Time>> Controller::ParseSta
   return std::pair{closingOn(dates[0], 0, closing, datesZone), closingOn(dates[1], 1, closing, datesZone)};
 }
 
-HTMLGenerator::Header Controller::GetHeader(const platform::Context& ctx, const std::string& title,
+HTMLGenerator::Header Core::GetHeader(const platform::Context& ctx, const std::string& title,
                                             const std::string& footer) {
   auto span = platform::tracing::StartSpan(ctx, "GetHeader", kSpanType);
   HTMLGenerator::Header header;
@@ -177,11 +177,11 @@ HTMLGenerator::Header Controller::GetHeader(const platform::Context& ctx, const 
   return header;
 }
 
-HTMLGenerator::Header Controller::GetAmountHeader(const platform::Context& ctx) {
+HTMLGenerator::Header Core::GetAmountHeader(const platform::Context& ctx) {
   return GetHeader(ctx, localization->GetLocale(usercontext::GetLocaleCode(ctx), "general.amount"), "SUM");
 }
 
-platform::List<HTMLGenerator::Header> Controller::GetVatGroupHeader(const platform::Context& ctx,
+platform::List<HTMLGenerator::Header> Core::GetVatGroupHeader(const platform::Context& ctx,
                                                                    bool hasConsumptionTax) {
   const auto language = usercontext::GetLocaleCode(ctx);
   auto text = [&](std::string_view key) { return localization->GetLocale(language, key); };
@@ -203,7 +203,7 @@ platform::List<HTMLGenerator::Header> Controller::GetVatGroupHeader(const platfo
 }
 
 std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>>
-Controller::removeDuplicateValues(const platform::List<DataStructures::Option>& options) {
+Core::removeDuplicateValues(const platform::List<DataStructures::Option>& options) {
   std::pair<platform::List<DataStructures::Option>, std::map<std::string, std::int64_t>> out;
   auto& [kept, quantities] = out;
   for (const auto& option : options) {
@@ -214,7 +214,7 @@ Controller::removeDuplicateValues(const platform::List<DataStructures::Option>& 
   return out;
 }
 
-std::vector<std::string> Controller::convertToStringArray(std::span<const std::any> values) {
+std::vector<std::string> Core::convertToStringArray(std::span<const std::any> values) {
   std::vector<std::string> texts;
   for (const auto& value : values) {
     if (const auto* text = std::any_cast<std::string>(&value)) {

@@ -1,0 +1,1911 @@
+// Operations: the areas of the business logic that are not split off yet, in one class while they move
+// out one by one into folders of their own (tabs, issuing, payments, ...). Every operation of those areas
+// is a method of it; the HTTP handlers call exactly one operation per request and the cloud link calls
+// back into it through the hooks start-up hands over. What every area shares comes from the core
+// (core/core.h) through AreaBase: the store, the cloud link, the print dispatcher, the localisation
+// bundle, the sync lock, the clock, the journal and push starters and the permission checks.
+//
+// It owns the card-terminal provider, the card payment in progress and the scheduler's state; the root
+// (controller.h) builds it once after the core and it lives until the process ends.
+//
+// Locks: the HTTP layer takes the core's sync lock around the routes that change open bills, split bills,
+// buyers and issued bills; code that runs inside such a route must not take it again.
+//
+// Operations live in one file per area (open_bills.cpp, issue_bill.cpp, ...).
+//
+// Thread safety: every operation may be called from any number of threads at once.
+#pragma once
+
+#include <any>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/ids/object_id.h"
+#include "libs/platform/time/time.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/catalogue.h"
+#include "onpremise-api/DataStructures/issued_bill.h"
+#include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/DataStructures/payment_types.h"
+#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/wallet.h"
+#include "onpremise-api/Logic/moje_karte_wire.h"
+#include "onpremise-api/Logic/scheduler_ticks.h"
+#include "onpremise-api/Logic/tickets.h"
+#include "onpremise-api/pkg/HTMLGenerator/header.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
+#include "onpremise-api/pkg/Seams/seams.h"
+
+namespace PrintService {
+class InformativeInvoice;
+class PrintedOrder;
+class PrintedOrderProduct;
+class Receipt;
+class WoltPrintedOrder;
+}
+
+namespace Logic {
+
+// What opening a bill answers: every open table (null for a bill without a table) and the table's bills.
+struct OpenedBill {
+  platform::List<DataStructures::OpenTable> Tables;
+  platform::List<DataStructures::OrderBill> Bills;
+
+  template <int = 0>
+  static constexpr auto JsonFields() {
+    using namespace platform::json;
+    using T = OpenedBill;
+    return Fields(Field<&T::Tables>("tables"), Field<&T::Bills>("bills"));
+  }
+};
+
+// What adding an item answers: the line that took the item and the priced bill (both empty when the
+// bill was left alone).
+struct AddedItem {
+  std::string ItemUuid;
+  DataStructures::OrderBill Bill;
+};
+
+// The choice of a card-terminal provider failed on the provider text; the error's text is
+// "unsupported pos integration provider - <text>". (Its own text is empty so that the wrapper's is whole.)
+inline const platform::Error ErrUnsupportedPosIntegrationProvider = platform::Error::New("");
+
+// A unit of stock as the stock reports show it: `Factor` stored units make one unit of this name.
+struct StockType {
+  std::string Type;
+  std::string Format;
+  std::int64_t Factor = 0;
+  friend bool operator==(const StockType&, const StockType&) = default;
+};
+
+// What issuing answers: the new issued bill's uuid (empty before one was chosen) and the failure, if any.
+struct IssueOutcome {
+  std::string Uuid;
+  platform::Error Err;
+};
+
+// The open bill's lines joined for issue, with the bill total, the total without VAT and without discount.
+struct JoinedLines {
+  std::int64_t Total = 0;
+  std::int64_t TotalWithoutVat = 0;
+  std::int64_t TotalWithoutDiscount = 0;
+  platform::List<DataStructures::IssuedProduct> Products;
+};
+
+// An issued line and the key under which equal lines join.
+struct CreatedIssuedProduct {
+  DataStructures::IssuedProduct Product;
+  std::string Key;
+};
+
+// The grouped deposit items of issued lines and their total D.
+struct PackagingDeposit {
+  platform::List<DataStructures::ReturnablePackagingItem> Items;
+  std::int64_t Total = 0;
+};
+
+// Packaging brought back on an open bill: items for the packaging record, lines for the issued bill, total R.
+struct ReturnedPackaging {
+  platform::List<DataStructures::ReturnablePackagingItem> Items;
+  platform::List<DataStructures::IssuedProduct> Lines;
+  std::int64_t Total = 0;
+};
+
+// The payment lines of a changed issued bill with the deposit and returned entries split off them.
+struct RecomputedPackaging {
+  platform::List<DataStructures::PaymentTypeOnBill> PaymentTypes;
+  platform::List<DataStructures::PaymentTypeOnBill> Deposits;
+  platform::List<DataStructures::PaymentTypeOnBill> Returned;
+};
+
+// The split of the deposit D and the returned total R over the payment lines while a bill is issued.
+// Share S = D x 100000000 / B of the bill total B with deposit and returns (100 % when B <= 0).
+class PackagingSplit {
+ public:
+  PackagingSplit(std::int64_t deposit, std::int64_t returned, std::int64_t billTotal);
+  // Takes the deposit share and R out of `line` (its total_price and tip_amount set) and records the
+  // deposit and returned entries. `runningTotal` is B with the tip lines made so far; `tipDeduction` what
+  // comes off the line's total before its share is taken (tip-included: the line's tip and the last tip
+  // line's VAT; else 0).
+  void Take(DataStructures::PaymentTypeOnBill& line, std::int64_t runningTotal, std::int64_t tipDeduction);
+  // After the last payment: the deposit entries made to sum exactly to D.
+  void Adjust();
+  std::int64_t Share() const { return share_; }
+  const platform::List<DataStructures::PaymentTypeOnBill>& Deposits() const { return deposits_; }
+  const platform::List<DataStructures::PaymentTypeOnBill>& Returned() const { return returned_; }
+
+ private:
+  std::int64_t deposit_;
+  std::int64_t returned_total_;
+  std::int64_t share_;
+  platform::List<DataStructures::PaymentTypeOnBill> deposits_;
+  platform::List<DataStructures::PaymentTypeOnBill> returned_;
+};
+
+// A protective code and its QR text.
+struct FiscalCode {
+  std::string Code;
+  std::string QR;
+};
+
+// The register's standing with the tax authority, as the front ends ask for it.
+struct FURSState {
+  bool Valid = false;
+  std::int64_t ValidUntil = 0;  // Unix seconds
+};
+
+class Operations : public AreaBase {
+ public:
+  explicit Operations(Core& core);
+
+  // ---- the card-terminal provider (controller.cpp) ----
+
+  // Chooses the card-terminal provider from the stored cash register: nothing changes before the
+  // installation is adopted with its first download done, nor for a disabled register; then "None",
+  // "Tandrix" or "Besteron" (exact text) installs a new provider as one unit, any other text fails with
+  // ErrUnsupportedPosIntegrationProvider and keeps the provider. Store errors are returned unchanged.
+  platform::Result<void> InitPaymentProvider(const platform::Context& ctx);
+  // The choice at start-up: a provider text that names no provider is reported and leaves the provider
+  // None; any other failure of the choice is reported and returned.
+  platform::Result<void> InitPaymentProviderAtStartUp(const platform::Context& ctx);
+  // The provider in use; empty until a choice has succeeded.
+  std::shared_ptr<PaymentProvider::PaymentProvider> PoSIntegration() const { return posIntegration.load(); }
+
+  // ---- interval scheduler and cloud sync round (scheduler.cpp, sync_round.cpp) ----
+  //
+  // The scheduler is the service's clock-driven background work. One run at a time: a start that finds
+  // one running sends the journals and returns. A run starts only for an adopted installation whose first
+  // download succeeded, with its cash register enabled and (when USE_WRAPPER is exactly "true") the
+  // local wrapper process answering 200 to the active-database post; it then works every minute and
+  // every three minutes until the cloud link's stop signal (DisableIntervalSyncing) or the controller's
+  // destruction. Step results are ignored: nothing but the stop ends the loop.
+  //
+  // The sync round pushes local changes and replaces the open bills, tables and split payments with the
+  // cloud's picture under the sync lock; rounds run one after another, never at once, and the
+  // sync-in-progress flag holds from the first round's start to the last one's end.
+  //
+  // Lifetime: the destructor stops a running loop and waits for every scheduler run and every task it
+  // started, whichever thread runs them.
+
+  // Starts StartIntervalChecking with `ctx` on a thread of its own and returns at once.
+  void EnableIntervalChecking(const platform::Context& ctx);
+  // Runs the scheduler on the calling thread until it is stopped (see above); every step uses `ctx`.
+  void StartIntervalChecking(const platform::Context& ctx);
+  // The number of one-minute ticks between two sync rounds from the duration text of
+  // PERIODIC_CLOUD_SYNC_INTERVAL ("5m", "1h30m", "150s"): its whole minutes, and 1 when the text is no
+  // duration (empty, a bare number) or is below two minutes.
+  static std::int64_t periodicCloudSyncEveryTicks(std::string_view text);
+  // One sync round (the flag asks the cloud to send the result to every cash register). Success at once
+  // while the cloud is not connected; the push's error otherwise, with the store left alone. Nothing
+  // after a successful push fails the round.
+  platform::Result<void> SyncCloudFunction(const platform::Context& ctx, bool sendToAll);
+  // The catch-up on demand: unsent buyers, unsent issued bills, buyers (the first failure among them is
+  // returned and ends it), then one sync round (its result ignored), then the card-terminal provider
+  // choice, whose result is returned.
+  platform::Result<void> SyncDataWithCloud(const platform::Context& ctx, bool sendToAll);
+  // With the Wolt integration on in the catalogue set in use: refreshes the stored active delivery
+  // orders from the cloud and tells the front ends ("refresh_wolt_orders"). Nothing happens when the
+  // configuration can't be read or the integration is off.
+  void UpdateWoltOrders(const platform::Context& ctx);
+
+  // For tests: where the scheduler's ticks come from (the steady one-minute and three-minute tickers by
+  // default), and the base address of the local wrapper process ("http://127.0.0.1:80" by default). Set
+  // before any scheduler run starts.
+  void SetIntervalTicksForTesting(IntervalTicksFactory ticks) { intervalTicks = std::move(ticks); }
+  void SetWrapperAddressForTesting(std::string baseUrl) { wrapperAddress = std::move(baseUrl); }
+
+
+  // ---- reference data (reference_data.cpp) ----
+
+  platform::Result<platform::List<DataStructures::HotelRooms>> GetHotelRooms(const platform::Context& ctx);
+  // Nothing stored: every switch off, no error.
+  platform::Result<DataStructures::IntegrationsConfig> GetIntegrationsConfig(const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::PredefinedDiscount>> GetPredefinedDiscounts(
+      const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::VATGroup>> GetVATGroups(const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::Warehouse>> GetWarehouses(const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::Room>> GetWorkPremises(const platform::Context& ctx);
+  // Always an empty (unfilled) list: the front ends get null.
+  platform::Result<platform::List<DataStructures::WebConfig>> GetWebConfigs(const platform::Context& ctx);
+  // The units of stock by name, a fresh map on every call.
+  std::map<std::string, StockType> GetStockTypes();
+  // Removes the open bills and open tables whose table is no longer on the floor plan (nothing when the
+  // plan is empty; bills and tables without a table stay). The first failure ends it.
+  platform::Result<void> DeleteOrphanedBillsAndTables(const platform::Context& ctx);
+
+  // ---- opening bills (open_bills.cpp) ----
+
+  // Opens an empty bill on the table (the nil id: a bill without a table), opening the table when it
+  // holds no bill yet, with the business day's order number when the unit numbers orders. Answers every
+  // open table (null for the nil id) and the table's bills, oldest first. Refusals: ErrNoPermissionEditTable
+  // before anything is read; ErrTableNotFound for a table the floor plan lacks. Nothing is undone on a
+  // later failure.
+  platform::Result<OpenedBill> CreateBill(const platform::Context& ctx, const platform::ObjectId& tableId);
+
+  // ---- option rules (options.cpp) ----
+
+  // Prices the options chosen for one line of `productId` and checks them against the rules of the
+  // product's option groups (groups checked in the display group's order, so a request breaking two
+  // rules always gets the same refusal). Refusals are plain errors with fixed texts.
+  platform::Result<platform::List<DataStructures::ProductOrderOptionBill>> CheckSelectedOptions(
+      const platform::Context& ctx, const std::string& database, const platform::List<DataStructures::Option>& options,
+      const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional);
+
+  // ---- adding items (add_item.cpp) ----
+  //
+  // Puts a catalogue product on an open bill, raising the quantity of an equal unprinted line instead of
+  // adding one, then prices, stores, pushes and journals. A bill from an external source is left alone
+  // (success, empty answer).
+
+  platform::Result<AddedItem> AddItemToBill(const platform::Context& ctx, const std::string& billUuid,
+                                            const platform::ObjectId& itemId,
+                                            DataStructures::OptionsWithAdditionalOptions body);
+  platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
+                                               const std::string& billUuid, bool found, std::int64_t price,
+                                               const DataStructures::OrderProducts& equal, std::int64_t modificator,
+                                               bool requiredQuantityInput, std::int64_t quantity,
+                                               const DataStructures::FreeJSONObject& customData,
+                                               const std::string& customName, const platform::ObjectId& productId);
+  platform::Result<AddedItem> ItemHasOptions(const platform::Context& ctx, const std::string& database,
+                                             const std::string& billUuid, bool found, std::int64_t price,
+                                             const platform::List<DataStructures::OrderProducts>& candidates,
+                                             const DataStructures::OptionsWithAdditionalOptions& body,
+                                             std::int64_t modificator, bool requiredQuantityInput,
+                                             std::int64_t quantity, const std::string& customName,
+                                             const platform::ObjectId& productId);
+  platform::Result<AddedItem> AddNewItemToBillWithoutOptions(const platform::Context& ctx, const std::string& database,
+                                                             const std::string& billUuid, std::int64_t price,
+                                                             std::int64_t modificator,
+                                                             const DataStructures::Product& product,
+                                                             std::int64_t quantity,
+                                                             const DataStructures::FreeJSONObject& customData);
+  platform::Result<AddedItem> AddNewItemToBillWithOptions(
+      const platform::Context& ctx, const std::string& database, const std::string& billUuid, std::int64_t price,
+      std::int64_t modificator, const DataStructures::Product& product,
+      const platform::List<DataStructures::Option>& options, const platform::ObjectId& productId,
+      const platform::List<DataStructures::AdditionalOrderOption>& additional, std::int64_t quantity);
+  // Merges equal lines of the list (nothing stored, nothing repriced); while the time-limited-permission
+  // flag is set every line stays apart. Holds the shared status object's time-limited-permission lock.
+  platform::Result<platform::List<DataStructures::OrderProducts>> JoinSameOrderBillProducts(
+      const platform::Context& ctx, platform::List<DataStructures::OrderProducts> lines);
+
+  // ---- line options, courses, names and notes (line_edits.cpp) ----
+  //
+  // One family: checks, the bill read, one store change, pricing where it changes prices, then the journal
+  // and push tasks (never awaited). A line uuid the bill lacks changes no line but the bill is still
+  // re-stamped, written and pushed.
+
+  platform::Result<DataStructures::OrderBill> UpdateOrderOptionsOnItemBill(
+      const platform::Context& ctx, const std::string& billUuid, const std::string& itemUuid,
+      DataStructures::OptionsWithAdditionalOptions body);
+  platform::Result<DataStructures::OrderBill> UpdateCourseMenuOnItemBill(
+      const platform::Context& ctx, const std::string& billUuid, const std::string& itemUuid,
+      std::optional<DataStructures::CourseMenu> courseMenu);
+  platform::Result<DataStructures::OrderBill> UpdateProductNameOnBillItem(const platform::Context& ctx,
+                                                                          const std::string& billUuid,
+                                                                          const std::string& itemUuid,
+                                                                          DataStructures::ProductName name);
+  platform::Result<DataStructures::OrderBill> AddNoteToBillItem(const platform::Context& ctx,
+                                                                const std::string& billUuid,
+                                                                const std::string& itemUuid,
+                                                                DataStructures::Note note);
+  platform::Result<DataStructures::OrderBill> DeleteNoteBillItem(const platform::Context& ctx,
+                                                                 const std::string& billUuid,
+                                                                 const std::string& itemUuid);
+  platform::Result<DataStructures::OrderBill> AddNoteToBill(const platform::Context& ctx, const std::string& billUuid,
+                                                            DataStructures::BillNote note);
+  // Clears the titled note and the free note.
+  platform::Result<DataStructures::OrderBill> DeleteNoteFromBill(const platform::Context& ctx,
+                                                                 const std::string& billUuid);
+  platform::Result<DataStructures::OrderBill> AddInvoiceNoteToBill(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const std::string& invoiceNote);
+  // Replaces the line's options by the given ones, priced, neither de-duplicated nor checked.
+  platform::Result<DataStructures::OrderBill> AddOptionToBillItem(const platform::Context& ctx,
+                                                                  const std::string& billUuid,
+                                                                  const std::string& itemUuid,
+                                                                  DataStructures::Options options);
+  // Removes every option of the line with that id.
+  platform::Result<DataStructures::OrderBill> DeleteOptionBillItem(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const std::string& itemUuid,
+                                                                   const platform::ObjectId& optionId);
+
+  // ---- journal writers of bill edits (journal_writers_tab.cpp) ----
+  //
+  // Each builds its payload and writes it through createJournalEvent; they run inside a task of
+  // startJournalWriter. A line missing from the bill after (or, but for options, from the bill before)
+  // writes nothing.
+
+  void createJournalEventAddItem(const platform::Context& ctx, const std::string& database,
+                                 const std::string& billUuid, const platform::Time& at,
+                                 const platform::ObjectId& productId, const std::string& lineUuid,
+                                 std::int64_t quantity);
+  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                           const platform::Time& at, const std::string& lineUuid,
+                                           const DataStructures::OrderBill& before,
+                                           const DataStructures::OrderBill& after);
+  void createJournalItemNameUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                    const platform::Time& at, const std::string& lineUuid,
+                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalItemNoteUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                    const platform::Time& at, const std::string& lineUuid,
+                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalProductCourseUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                         const platform::Time& at, const std::string& lineUuid,
+                                         const DataStructures::OrderBill& before,
+                                         const DataStructures::OrderBill& after);
+  // The line in both bills (the first of that uuid in each) and its catalogue product (empty when it
+  // can't be read); found is false when the line is missing from either bill.
+  struct LineBeforeAfter {
+    DataStructures::OrderProducts Before;
+    DataStructures::OrderProducts After;
+    DataStructures::Product Product;
+    bool Found = false;
+  };
+  LineBeforeAfter getProductFromOldAndNewOrderBill(const platform::Context& ctx, const std::string& lineUuid,
+                                                   const DataStructures::OrderBill& before,
+                                                   const DataStructures::OrderBill& after);
+
+  // ---- registration and link status (registration.cpp, link_status.cpp) ----
+  //
+  // The registration service knows installations by their UUID. Its three calls are POSTs of
+  // {"token": <the installation's UUID>} to RegistrationConnector + "/api/registration/v1/...", with
+  // "Authorization: Bearer " + RegistrationJWT, each within 30 s and not tied to the caller's context.
+  // A call that can't be made, an answer that does not decode and a status outside 2xx fail, reported
+  // (check register's 400 is the named "doesnt-exist" and is not); nothing is stored then.
+
+  // register: stores the received name (the installation is then registered); the answer holds only
+  // the name and Registered.
+  platform::Result<DataStructures::OnPremiseData> SendOnPremiseToCloud(const platform::Context& ctx,
+                                                                       const DataStructures::OnPremiseData& installation);
+  // check register: the answer holds only Adopted, the service's "status"; when that is true the
+  // credentials are fetched first (their failure does not change the answer).
+  platform::Result<DataStructures::OnPremiseData> CheckStatusOnCloud(const platform::Context& ctx,
+                                                                     const DataStructures::OnPremiseData& installation);
+  // get credentials: stores the cloud token with the reassigned flag (the installation is then
+  // adopted); an empty token fails.
+  platform::Result<void> GetJwtTokenFromCloud(const platform::Context& ctx,
+                                              const DataStructures::OnPremiseData& installation);
+  // The registration screen's state as stored. While not adopted it asks the registration service; an
+  // installation it does not know (or one never registered) gets empty open bills and tables and is
+  // registered anew, and the answer is then the new name with Registered.
+  platform::Result<DataStructures::OnPremiseDataFrontend> GetOnPremiseName(const platform::Context& ctx);
+  // Adopted as stored, else as the registration service says; when adopted, the cloud link dials again
+  // (and downloads) before the answer.
+  platform::Result<bool> CheckIfAdopted(const platform::Context& ctx);
+  // Probes the cloud: connected only on the answer "World", which stamps the last connection time. A
+  // return of the link on a downloaded installation starts the catch-up (scheduler, a sync round for
+  // every register, the stream) in the background; a loss stops the stream and the scheduler. Fails
+  // only when the cloud refuses the token (the connected flag is then cleared, nothing stopped).
+  platform::Result<DataStructures::ConnectionStatus> CheckConnectionStatus(const platform::Context& ctx);
+  // Whether a cloud sync round runs.
+  bool CheckSyncStatus(const platform::Context& ctx);
+  // Whether the cloud has disabled this register: false before the first download; while connected the
+  // cloud's answer, stored, a change stopping or restarting the stream and the scheduler; otherwise (or
+  // when the cloud fails) the stored flag. Only store failures fail.
+  platform::Result<bool> GetCashRegisterStatus(const platform::Context& ctx);
+
+  // ---- line quantities (quantities.cpp) ----
+  //
+  // Checks, the bill read, one store change, pricing, then the journal and push tasks (never awaited).
+  // A printed line keeps a change record of its net change since it was printed.
+
+  // Sets the line's quantity (hundredths) as given, without bounds.
+  platform::Result<DataStructures::OrderBill> UpdateQtyOnBillItem(const platform::Context& ctx,
+                                                                  const std::string& billUuid,
+                                                                  const std::string& productItemUUID,
+                                                                  std::int64_t newQuantity);
+  // One piece up or down ("increment", "decrement", exactly); a step down on a line of one piece or less
+  // removes it for `employeeId`, and when that empties the bill the bill is ordered at once so the
+  // kitchen hears of it (that print's error is the answer; the change stays).
+  platform::Result<DataStructures::OrderBill> SumQtyBillItem(const platform::Context& ctx, const std::string& billUuid,
+                                                             const std::string& productItemUUID,
+                                                             const std::string& qtyType,
+                                                             const platform::ObjectId& employeeId);
+  // Sets every option of the line with that id to `qty`. No journal event, no change record.
+  platform::Result<DataStructures::OrderBill> UpdateOptionQtyOnBillItem(const platform::Context& ctx,
+                                                                        const std::string& billUuid,
+                                                                        const std::string& itemUuid,
+                                                                        const platform::ObjectId& optionId,
+                                                                        std::int64_t qty);
+  // One up or down on the first option with that id above the floor. No journal event, no change record.
+  platform::Result<DataStructures::OrderBill> SumOptionQtyBillItem(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const std::string& itemUuid,
+                                                                   const std::string& qtyType,
+                                                                   const platform::ObjectId& optionId);
+
+  // ---- discounts (discounts.cpp) ----
+  //
+  // Always one of the catalogue's predefined discounts; adding and removing both need the discount
+  // permission.
+
+  // The value and type a line records for predefined discount `predefined` and automatic discount
+  // `automatic`: the product's cap when enabled and either exceeds it ("max_discount"), else the larger
+  // ("predefined").
+  struct ChosenDiscount {
+    std::int64_t Value = 0;
+    std::string Type;
+  };
+  static ChosenDiscount chooseLineDiscount(std::int64_t predefined, std::int64_t automatic,
+                                           const std::optional<DataStructures::AdditionalProductOptions>& productOptions);
+  platform::Result<DataStructures::OrderBill> AddDiscountToBillItem(const platform::Context& ctx,
+                                                                    const std::string& billUuid,
+                                                                    const std::string& productItemUUID,
+                                                                    const platform::ObjectId& discountId);
+  // Refused, changing nothing, when the bill's buyer has a larger predefined discount.
+  platform::Result<DataStructures::OrderBill> AddDiscountToBill(const platform::Context& ctx,
+                                                                const std::string& billUuid,
+                                                                const platform::ObjectId& discountId);
+  // The product's automatic discount, if any, comes back ("modificator", not transferable). The removal
+  // stays written when a later read fails.
+  platform::Result<DataStructures::OrderBill> DeleteDiscountBillItem(const platform::Context& ctx,
+                                                                     const std::string& billUUID,
+                                                                     const std::string& productItemUUID);
+  // Line discounts and the buyer stay.
+  platform::Result<DataStructures::OrderBill> DeleteDiscountBill(const platform::Context& ctx,
+                                                                 const std::string& billUuid);
+
+  // ---- removing lines and bills, closing (removal.cpp) ----
+  //
+  // The permission checks judge the acting employee of the context; `employeeId` only names who is
+  // recorded. With the nil id a removal makes no change records and prints no change ticket. Nothing is
+  // undone after a later step fails.
+
+  // Removes an open bill: archives it with `removeType` (without this removal's change records),
+  // records and prints the cancellations of its printed lines (not for a bill from an external source),
+  // deletes it, journals "order_deleted" unless skipped, pushes "deleteTab"; the table's last bill closes
+  // the table ("deleteTable", "table_closed" even when journals are skipped); the last bill without a
+  // table is replaced by a new empty one.
+  platform::Result<void> deleteOpenTabBillWithRemoveType(const platform::Context& ctx, const std::string& billUUID,
+                                                         const platform::ObjectId& employeeId,
+                                                         bool skipPermissionCheck, bool skipJournalEvent,
+                                                         std::string_view removeType);
+  platform::Result<void> DeleteOpenTabBill(const platform::Context& ctx, const std::string& billUUID,
+                                           const platform::ObjectId& employeeId, bool skipPermissionCheck,
+                                           bool skipJournalEvent);
+  // The removal as "closed_by_employee".
+  platform::Result<void> CloseOpenTabBill(const platform::Context& ctx, const std::string& uuid,
+                                          const platform::ObjectId& employeeId, bool skipPermissionCheck,
+                                          bool skipJournalEvent);
+  // Deletes one line for `employeeId` (required), keeping a deleted-product record and, for a printed
+  // line, its cancellation; the bill stays open without lines.
+  platform::Result<DataStructures::OrderBill> DeleteItemFromBill(const platform::Context& ctx,
+                                                                 const std::string& billUUID,
+                                                                 const std::string& productUUID,
+                                                                 const platform::ObjectId& employeeId);
+  platform::Result<DataStructures::OrderBill> DeleteUnprintedItems(const platform::Context& ctx,
+                                                                   const std::string& billUuid,
+                                                                   const platform::ObjectId& employeeId);
+  // Every bill of the table, oldest first; a bill left without lines is removed ("removed_by_employee").
+  platform::Result<void> DeleteUnprintedItemsFromTable(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                                       const platform::ObjectId& employeeId);
+  // The bill's deleted-line records ([] when none); they outlive the bill.
+  platform::Result<platform::List<DataStructures::DeletedProduct>> GetDeletedProductsByBillUuid(
+      const platform::Context& ctx, const std::string& billUUid);
+
+  // ---- order and change tickets, ordering (order_tickets.cpp, ordering.cpp) ----
+  //
+  // One ticket per printer the lines' products name; a printer whose cash-register or work-premise
+  // filter excludes this register or room gets none. Tickets for a printer of interface type 0 are
+  // handed over in line, others in a background task; the dispatcher's answer is never examined.
+
+  // The order ticket of the bill's change records with a positive quantity, then of its unprinted lines
+  // (every line when `printFirstTime` is clear). Marks nothing, stores nothing.
+  platform::Result<void> PrintMidOrderOnPrinter(const platform::Context& ctx, const std::string& database,
+                                                const DataStructures::OrderBill& orderBill, bool printFirstTime);
+  // The change ticket of the records with a negative quantity; then every record is cleared ([]) and
+  // the bill stored and returned. A failure before that keeps the records for the next ticket.
+  platform::Result<DataStructures::OrderBill> PrintChangesOnPrintedItems(const platform::Context& ctx,
+                                                                         const std::string& database,
+                                                                         DataStructures::OrderBill orderBill);
+  PrintService::PrintedOrder ConvertPrintedOrder(const platform::Context& ctx, const PrintedOrder& ticket);
+  PrintService::PrintedOrderProduct ConvertPrintedOrderProduct(const platform::Context& ctx,
+                                                               const DataStructures::PrintedOrderProduct& line);
+  // The order action on every bill of the table (only `billId` with `printOnDecrement`; never a bill from
+  // an external source): tickets, then the printed marks, change tickets, merged lines, price, push.
+  // Answers `billId` as stored, or an empty bill when it was not handled.
+  platform::Result<DataStructures::OrderBill> PrintBill(const platform::Context& ctx, const std::string& billId,
+                                                        bool printOnDecrement, const platform::ObjectId& tableId);
+  // Every line and positive change record printed again; nothing marked. The table id is not used.
+  platform::Result<void> PrintBillAgain(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                        const std::string& billId);
+  // Marks the new lines printed (skipped by the user) without printing them.
+  platform::Result<DataStructures::OrderBill> PrintDeclinedBill(const platform::Context& ctx,
+                                                                const std::string& billUuid);
+  // ---- the order-number slip (order_number_slip.cpp) ----
+  //
+  // A side effect of ordering and paying: none of these fails its caller. Store and encoding failures are
+  // reported; the slip goes to this register's printer as report type 39, dated when it prints.
+
+  // Occasions of the slip.
+  static constexpr std::int64_t kPrintOnOrder = 0;
+  static constexpr std::int64_t kPrintOnPayment = 1;
+  // Prints the slip; nothing for an empty number or a register without a printer.
+  void PrintOrderNumberSlip(const platform::Context& ctx, const std::string& orderNumber);
+  // Prints the slip when the business unit numbers orders and asks for the slip on `occasion`.
+  void printOrderNumberSlipIfConfigured(const platform::Context& ctx, const std::string& orderNumber,
+                                        std::int64_t occasion);
+  // The packaging types of the catalogue set in use, as the store answers (its not-found when the unit
+  // has no packaging configuration).
+  platform::Result<platform::List<DataStructures::ReturnablePackagingType>> GetReturnablePackagingTypes(
+      const platform::Context& ctx);
+  // The packaging configuration; none stored reads as disabled with no types.
+  platform::Result<DataStructures::ReturnablePackagingConfiguration> GetReturnablePackagingConfiguration(
+      const platform::Context& ctx);
+
+  // ---- journal writers of quantities, discounts, closing and reprints (journal_writers_tab.cpp) ----
+
+  void createJournalItemQuantityUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                        const platform::Time& at, const std::string& lineUuid,
+                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalItemDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                        const platform::Time& at, const std::string& lineUuid,
+                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                         const platform::Time& at, const DataStructures::OrderBill& before,
+                                         const DataStructures::OrderBill& after);
+  // Nothing for the nil table id.
+  void createJournalTableClosed(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                const std::string& billUuid, const platform::Time& at);
+  void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
+                                   const platform::Time& at);
+
+  // ---- card terminal (card_terminal.cpp) ----
+  //
+  // The terminal operations on the provider in use, None until a choice has succeeded. A payment or
+  // refund whose BillNumber is -1 takes the year's next "pos_integration_numbering" number for its stored
+  // slip (the provider still gets -1). Once the terminal's answer is judged the payment in progress gets
+  // status 3 (success) or 4 (failure), its type left alone; failures before the terminal (store, counter)
+  // leave it as it was. Slips of approved transactions and of refused refunds are stored and printed
+  // (the print's outcome is ignored). An approved transaction whose slip can't be stored still succeeds —
+  // the money has moved — and the failure is reported, nothing printed.
+
+  // The provider's diagnosis.
+  platform::Result<void> GetPosDiagnosis(const platform::Context& ctx);
+  // The provider's reconciliation of `reconciliationType` (the configuration is not read).
+  platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
+      const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
+      const std::string& reconciliationType);
+  // A card payment: success is a slip of status 3; a provider error is returned as it is, any other
+  // refusal as PAYMENT_FAILED. Store reads fail as they come; a counter failure is PAYMENT_FAILED.
+  platform::Result<DataStructures::PosPaymentData> SendPaymentToPos(const platform::Context& ctx,
+                                                                    const DataStructures::CardPaymentRequest& request);
+  // A refund: success is a slip of status 3. A refused refund keeps and prints its slip and answers its
+  // card-terminal data with PAYMENT_FAILED (Err); other failures answer no data.
+  struct PosRefund {
+    std::optional<DataStructures::PosPaymentData> Data;
+    platform::Error Err;
+  };
+  PosRefund SendSaleRefundToPos(const platform::Context& ctx, const DataStructures::CardPaymentRequest& request);
+  // Reverses the payment `paymentUuid` whose terminal transaction is `transactionId`: success is a slip of
+  // status 6, stored under the request's BillNumber; any failure is PAYMENT_FAILED.
+  platform::Result<void> SendReversalToPos(const platform::Context& ctx, const std::string& transactionId,
+                                           DataStructures::CardPaymentRequest request, const std::string& paymentUuid);
+  // Does nothing; the front ends still call it.
+  platform::Result<void> RemoveLastPayment(const platform::Context& ctx);
+  // The payment in progress as it stands.
+  platform::Result<DataStructures::PaymentInProgress> CheckPaymentStatus(const platform::Context& ctx);
+  // Prints the stored card-terminal slip `slipUuid` on the register's printer when slip printing is on
+  // (right after a transaction, `isCopy` false, merchant copies must be on too; otherwise success without
+  // printing). A missing slip is the store's not-found; a print failure is reported and answered with the
+  // receipt printing text (slip_printouts.cpp).
+  platform::Result<void> PrintSlip(const platform::Context& ctx, const std::string& slipUuid, bool isCopy,
+                                   bool hasBill, bool cutPaper);
+  // Prints the stored card-service slip `slipUuid` (read first); failures as PrintSlip's.
+  platform::Result<void> PrintMojeKarteSlip(const platform::Context& ctx, const std::string& slipUuid,
+                                            bool cutPaper);
+
+  // ---- buyers on open and issued bills (bill_buyers.cpp) ----
+  //
+  // A bill carries a copy of its buyer (BuyerOnBill) with the buyer's predefined discount as it stood in
+  // the catalogue set in use when the buyer was put on it (0 when that discount is gone); pricing then
+  // takes it as a candidate of every line. Each change of an open bill is priced, stored, journalled and
+  // pushed as "updateTab"; the journal and push tasks are never awaited and are left out when pricing
+  // fails (the buyer change itself stays stored).
+
+  // Puts the stored buyer on the open bill. With `skipEditCheck` the table's editor is not checked (the
+  // refresh after a buyer record changed). A missing bill or buyer is the store's not-found.
+  platform::Result<DataStructures::OrderBill> AddBuyerToBill(const platform::Context& ctx, const std::string& billUuid,
+                                                             const platform::ObjectId& buyerId, bool skipEditCheck);
+  // Takes the buyer off the open bill; ErrBuyerMissing when it has none.
+  platform::Result<DataStructures::OrderBill> DeleteBuyerFromBill(const platform::Context& ctx,
+                                                                  const std::string& billUuid);
+  // Once `buyer` is stored anew: every open bill naming it gets the stored data again (AddBuyerToBill
+  // without the edit check). Every such bill is tried; the first failure is answered. Then the front ends
+  // are told to reload with one "refreshAll" notice (a background task), also when no bill named the
+  // buyer; a failure to read the open bills answers before anything is changed or told.
+  platform::Result<void> UpdateBuyerOnOpenBills(const platform::Context& ctx, const DataStructures::Buyer& buyer);
+  // Changes the buyer of an issued bill while the acting employee's "change_buyer" right allows it for
+  // the bill's age (ErrTimeLimitToChangeBuyerExceeded): through the cloud (ChangeBuyerGrpc), or with
+  // `reissue` by issuing a copy with the new buyer (refused with ErrCantIssueBill for an employee barred
+  // from issuing). Answers the bill the change produced and journals it.
+  platform::Result<DataStructures::IssuedBill> ChangeBuyerOnIssuedBill(const platform::Context& ctx,
+                                                                       const std::string& issuedBillUuid, bool reissue,
+                                                                       const platform::ObjectId& buyerId);
+  // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
+  // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
+  // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
+  platform::Result<DataStructures::IssuedBill> duplicateIssuedBill(
+      const platform::Context& ctx, const std::string& database, const std::string& issuedBillUuid,
+      const platform::ObjectId& buyerId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+
+  // ---- returnable packaging lines on bills (packaging_lines.cpp) ----
+  //
+  // Packaging handed back is credited on an open bill as packaging lines (ReturnablePackagingItems), one
+  // per packaging type, each carrying minus the deposit per piece as its price. Each change is priced,
+  // stored and pushed as "updateTab"; no journal event.
+
+  // Adds the record's items to the bill's packaging lines: items of a type the packaging configuration
+  // does not know are dropped; a type the bill already holds merges into its line.
+  platform::Result<DataStructures::OrderBill> UpdateReturnablePackagingItemsOnBill(
+      const platform::Context& ctx, const std::string& billUuid, DataStructures::ReturnablePackagingOnBill packaging);
+  // One piece up ("increment": a line at 0 or below stays) or down ("decrement": a line of one piece or
+  // less goes); any other text is ErrWrongTypeOfIncrement.
+  platform::Result<DataStructures::OrderBill> SumQtyBillReturnablePackagingItem(const platform::Context& ctx,
+                                                                                const std::string& billUuid,
+                                                                                const std::string& itemUuid,
+                                                                                const std::string& qtyType);
+  // Sets the line's quantity (hundredths) as given, without bounds; a line the bill lacks changes nothing.
+  platform::Result<DataStructures::OrderBill> UpdateQtyOnBillReturnablePackagingItem(const platform::Context& ctx,
+                                                                                    const std::string& billUuid,
+                                                                                    const std::string& itemUuid,
+                                                                                    std::int64_t qty);
+  // The packaging lines of the items whose type is among `types`, in order, each with a new uuid.
+  static platform::Result<platform::List<DataStructures::OrderProducts>> convertReturnablePackagingToOrderProducts(
+      const platform::List<DataStructures::ReturnablePackagingItem>& items,
+      const std::map<platform::ObjectId, DataStructures::ReturnablePackagingType>& types);
+  // One line per packaging type, in the order the types first appear: the type's first line with the
+  // quantities and totals of all its lines summed (its uuid and prices kept).
+  static platform::List<DataStructures::OrderProducts> groupPackagingProducts(
+      const platform::List<DataStructures::OrderProducts>& lines);
+
+  // ---- journal writers of buyers (journal_writers_buyers.cpp) ----
+  //
+  // A buyer is journalled as a buyer reference; an absent buyer as a reference with every field empty.
+
+  // `action` with the buyer before and after, through createJournalEvent.
+  void createJournalOrderBuyerUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                      const platform::Time& at, std::string_view action,
+                                      const std::optional<DataStructures::BuyerOnBill>& before,
+                                      const std::optional<DataStructures::BuyerOnBill>& after);
+  // "order_buyer_deleted": the removed buyer, no new one (null).
+  void createJournalOrderBuyerDeleted(const platform::Context& ctx, const std::string& billUuid,
+                                      const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before);
+  // "issued_bill_buyer_updated" on the open bill `bill` came from, through createJournalEventWithIssuedBillPassedIn.
+  void createJournalIssuedBillBuyerUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                           const platform::Time& at,
+                                           const std::optional<DataStructures::BuyerOnBill>& before,
+                                           const std::optional<DataStructures::BuyerOnBill>& after);
+
+  // ---- moving bills between tables (moves.cpp) ----
+  //
+  // A bill that changes table gets a new uuid: the old uuid leaves like a removed bill (archived as
+  // "removed_by_system", pushed "deleteTab") and the new one arrives ("updateTab"), so other registers and
+  // the cloud never see a bill change table. Nothing is undone after a later step fails.
+
+  // Moves the listed open bills, in order, to the table (opened first when it holds no bill, then pushed
+  // "updateTable"); an empty list changes nothing. Every table a bill left is refreshed ("updateTable")
+  // or, with no bill left, closed ("deleteTable", "table_closed"); bills without a table are never
+  // refreshed or closed, but one is opened when the move took the last. No permission check of its own.
+  platform::Result<void> UpdateTableIdOnBillByUuid(const platform::Context& ctx,
+                                                   const DataStructures::MoveTablesRequest& moveTables,
+                                                   const platform::ObjectId& tableId);
+  // May the acting employee move these bills to the table: canEdit on the target and on the table of
+  // every listed bill that is open (a missing bill is left to the move, which answers "not found").
+  bool canMoveBills(const platform::Context& ctx, const DataStructures::MoveTablesRequest& moveTables,
+                    const platform::ObjectId& tableId);
+  // Opens again, on the table and under a new uuid, the open bill the issued bill `billUuid` was made
+  // from (as archived when issued), then removes the table's bills without lines, each in a task of its
+  // own that takes the sync lock (so it waits for the calling route). The reason is not read.
+  platform::Result<void> UpdateTableIdOnBillByUuidReversal(const platform::Context& ctx,
+                                                           const DataStructures::MoveTablesReversal& moveTables,
+                                                           const platform::ObjectId& tableId,
+                                                           const std::string& billUuid);
+  // The open-table record for a table that holds no bill yet, from the first room of the floor plan that
+  // holds it, stored and returned; none when the table is open already. ErrTableNotFound when no room
+  // holds it. Nothing is pushed.
+  platform::Result<std::optional<DataStructures::OpenTable>> openTableForBills(const platform::Context& ctx,
+                                                                              const platform::ObjectId& tableId,
+                                                                              const platform::ObjectId& userId);
+  // Deletes the open-table record, pushes "deleteTable" and journals "table_closed" for `billUuid`.
+  platform::Result<void> closeTable(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                    const std::string& billUuid);
+
+  // ---- splitting and merging bills (split_merge.cpp) ----
+  //
+  // The front end composes a split: it asks for new empty bills and merged bills, which are never stored,
+  // and finally sends the table's whole new set of bills, which replaces the stored set at once.
+
+  // A new empty bill for the table with a fresh uuid, never stored; the table is opened (no employee, no
+  // push) when it holds no bill. ErrSplitTableNotFound when no room holds the table.
+  platform::Result<DataStructures::OrderBill> CreateBillWithoutSaving(const platform::Context& ctx,
+                                                                      const platform::ObjectId& tableId);
+  // One new bill with the lines of all given bills in order, equal lines joined, and the first order
+  // number found (also as its note's title). Neither priced nor stored.
+  platform::Result<DataStructures::OrderBill> MergeBillsToOne(const platform::Context& ctx,
+                                                              platform::List<DataStructures::OrderBill> bills,
+                                                              const platform::ObjectId& tableId);
+  // Replaces the table's open bills by `bills`, each put on the table, its packaging lines sorted out
+  // of its lines and priced; a bill equal in every field to a stored one keeps its uuid, any other bill
+  // with lines gets a new one, and bills without lines are dropped. The store write is all or nothing.
+  // Every replaced bill is archived emptied ("removed_by_system") and pushed "deleteTab" (before its
+  // successor's "updateTab", in one task, when its uuid is kept); a set left empty closes the table as
+  // a removal does.
+  platform::Result<void> UpdateBillsAfterSplitting(const platform::Context& ctx,
+                                                   platform::List<DataStructures::OrderBill> bills,
+                                                   const platform::ObjectId& tableId);
+
+  // ---- journal writers of moves and splits (journal_writers_moves.cpp) ----
+
+  // The pair of move events for every moved bill, in list order.
+  void createJournalOrderMovedFromTable(const platform::Context& ctx, const platform::Time& at,
+                                        const platform::List<DataStructures::JournalOrderMovedRequest>& moved);
+  // "order_moved_from_table" on the old uuid, then "order_moved_to_table" on the new one.
+  void createJournalOrderMovedTableEvents(const platform::Context& ctx, const platform::Time& at,
+                                          const DataStructures::JournalOrderMovedRequest& moved);
+  void createJournalOrderMovedFromTableEvent(const platform::Context& ctx, const platform::Time& at,
+                                             const DataStructures::JournalOrderMovedRequest& moved);
+  void createJournalOrderMovedToTableEvent(const platform::Context& ctx, const platform::Time& at,
+                                           const DataStructures::JournalOrderMovedRequest& moved);
+  // One "order_split" per bill before (listing every new bill) and per new bill (listing itself); new
+  // bills are those with lines or packaging lines, and without any nothing is written.
+  void createJournalEventsForBillSplit(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                       const platform::Time& at, const platform::List<DataStructures::OrderBill>& before,
+                                       const platform::List<DataStructures::OrderBill>& after);
+  void createJournalOrderSplit(const platform::Context& ctx, const std::string& billUuid,
+                               const platform::ObjectId& tableId, const platform::Time& at,
+                               CommonLib::DataStructures::JournalOrderBillSplitData payload);
+
+  // ---- catalogue with current prices (catalogue.cpp) ----
+  //
+  // The three listings of the catalogue set in use, each read afresh and priced at the moment of the
+  // request in the register's zone: every listed product and option gets the price of its highest-priority
+  // price list valid now (0 without one) and the discount of the highest-priority modificator in force
+  // (ties: the first in the store's order). Options are sorted by name and option groups by name with the
+  // required ones first, in Slovenian order, stable. A failed read of the listing, the prices, the
+  // modificators or the options' product records fails the listing: it never answers wrong prices.
+
+  // Every product, disabled ones too, in id order. An option's discount here comes from its own product
+  // record and category only; its `discount` field keeps the stored value.
+  platform::Result<platform::List<DataStructures::Product>> GetProducts(const platform::Context& ctx);
+  // The display groups by order index without disabled products and options. An option's discount may
+  // also come from its option group.
+  platform::Result<platform::List<DataStructures::DisplayGroup>> GetProductDisplayGroups(const platform::Context& ctx);
+  // The supergroups with their display groups, priced as GetProductDisplayGroups prices them.
+  platform::Result<platform::List<DataStructures::SupergroupDisplayGroup>> GetSupergroupDisplayGroups(
+      const platform::Context& ctx);
+  // The product whose barcode is exactly `barcode` (the greatest id among several), base data unpriced.
+  platform::Result<DataStructures::BarcodeProductCheckResult> CheckIfProductWithBarcodeExists(
+      const platform::Context& ctx, const std::string& barcode);
+
+  // ---- table reservations (reservations.cpp) ----
+
+  // The tables reserved now or within the configured lead time: from the cloud (the filtered answer
+  // replaces the set's cache), else from the cache filtered again; never null. Needs the stored
+  // reservation configuration (its not-found is returned); with neither cloud nor cache, the cloud's
+  // error.
+  platform::Result<platform::List<DataStructures::ResvoReservedTable>> GetResvoReservedTables(
+      const platform::Context& ctx);
+  // The set's reservation configuration; none stored reads as inactive with lead time 0.
+  platform::Result<DataStructures::ResvoConfiguration> GetResvoConfiguration(const platform::Context& ctx);
+
+  // ---- buyers (buyers.cpp) ----
+  //
+  // Buyers are stored at once and synchronised with the cloud both ways: a buyer created or edited here
+  // stays marked unsent (send_to_cloud false; edited when the cloud already has it) until the cloud has
+  // taken it, and the cloud's changes arrive as pages of a delta since the stored watermark. A cloud
+  // that can't be reached (Seams::CloudUnreachable) never fails a front end's change: it is sent later by
+  // CheckForUnsentBuyers. When the cloud already knows a buyer created here, the cloud's record replaces
+  // the local one (a BuyerMigration records the swap); the cloud's record is always stored before the
+  // local one is deleted, so no failure in between loses the buyer. The HTTP layer holds the sync lock
+  // around CreateBuyer and UpdateBuyer.
+
+  // Every stored buyer, in id order.
+  platform::Result<platform::List<DataStructures::Buyer>> GetBuyers(const platform::Context& ctx);
+  // Stores the buyer under a new id as unsent, journals "buyer_created", then sends it. An unreachable
+  // cloud is success; a cloud that already has the buyer ends with ErrBuyerUpdatedFromCloud after the
+  // swap; any other failure is returned with the buyer left stored and unsent.
+  platform::Result<void> CreateBuyer(const platform::Context& ctx, DataStructures::Buyer buyer);
+  // Sends the edit; stores what the cloud returns, or, when the cloud can't take it, the name and address
+  // of the edit on the stored record that has the buyer's id or identity (ErrNotFound when none) as an
+  // unsent edit. Then the open bills carrying the buyer are refreshed and "buyer_updated" journalled.
+  platform::Result<void> UpdateBuyer(const platform::Context& ctx, const DataStructures::Buyer& buyer);
+  // The stored buyers whose tax number, or else name, contains the text without regard to letter case
+  // (Unicode rules), in id order; null when none does. The cloud is not asked.
+  platform::Result<platform::List<DataStructures::Buyer>> GetBuyerDataFromSearchString(const platform::Context& ctx,
+                                                                                       const std::string& search);
+  // Sends every unsent buyer in id order. A refused creation other than "the cloud has it" ends the run at
+  // once (reported); otherwise every buyer is tried and the first failure is returned.
+  platform::Result<void> CheckForUnsentBuyers(const platform::Context& ctx);
+  // Applies the cloud's buyer changes since the stored watermark, refreshes the buyers on open bills and
+  // moves the watermark last; a failure leaves the watermark where it was.
+  platform::Result<void> SyncBuyers(const platform::Context& ctx);
+  // Puts the cloud's buyer on every unsent issued bill whose buyer has its tax number; the uuids of the
+  // bills switched. Every bill is tried; the first failure is returned, so a bill left on the old buyer
+  // is never taken for a complete switch.
+  platform::Result<platform::List<std::string>> GetIssuedBillsWithBuyerId(
+      const platform::Context& ctx, const std::string& database,
+      const platform::List<DataStructures::IssuedBill>& bills, const DataStructures::Buyer& cloudBuyer);
+  // One delta since `watermark`, page by page: whether any page held a buyer, and the largest edit stamp
+  // seen (at least `watermark`).
+  struct AppliedBuyersDelta {
+    bool Changed = false;
+    std::int64_t Watermark = 0;
+  };
+  platform::Result<AppliedBuyersDelta> applyBuyersDelta(const platform::Context& ctx, std::int64_t watermark);
+
+  // ---- cash-register notices (notices.cpp) ----
+  //
+  // The cloud's notices mirrored in the catalogue set in use, shown to the acting employee while visible
+  // now (bounds inclusive) and meant for the employee's permission group (or for everyone).
+
+  // The notices the acting employee may see now, newest first; [] without an acting employee. The store's
+  // error (not-found of the employee included) is returned.
+  platform::Result<platform::List<DataStructures::CashRegisterNotice>> GetCashRegisterNotices(
+      const platform::Context& ctx);
+  // The length of that list; 0 with the error on failure.
+  platform::Result<std::int64_t> GetCashRegisterNoticesCount(const platform::Context& ctx);
+  // One notice; ErrNotFound also when the acting employee is missing or unreadable or may not see it now.
+  platform::Result<DataStructures::CashRegisterNotice> GetCashRegisterNoticeById(const platform::Context& ctx,
+                                                                                 const platform::ObjectId& noticeId);
+  // Replaces the stored notices with the cloud's list in one write; a failed call keeps them.
+  platform::Result<void> SyncCashRegisterNotices(const platform::Context& ctx);
+  // The installation record as stored. It holds the cloud token: never log or answer it.
+  platform::Result<DataStructures::OnPremiseData> GetOnPremiseData(const platform::Context& ctx);
+
+  // ---- journal writers of buyers (journal_writers_buyers.cpp) ----
+  //
+  // They gather the common fields themselves (no table, no bill): a failed gathering writes nothing, and
+  // neither it nor a failed store write is reported.
+
+  // The store step of the writers that gather themselves: gathers for no table, sets the time, action
+  // and payload and stores the event at once, dropping any failure.
+  void storeUnreportedJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
+                                   CommonLib::DataStructures::JournalEventData payload);
+  void createJournalBuyerCreated(const platform::Context& ctx, const platform::Time& at,
+                                 const DataStructures::Buyer& buyer);
+  void createJournalBuyerUpdated(const platform::Context& ctx, const platform::Time& at,
+                                 const DataStructures::Buyer& before, const DataStructures::Buyer& after);
+
+  // ---- employees and working time (working_time.cpp, working_time_report.cpp) ----
+  //
+  // The acting employee is the one whose id the request context carries. Working time is a sequence of
+  // time events (1 end of work, 2 work, 3 lunch break); the state is the type of the employee's latest
+  // event, an employee without one counting as having ended work. Events logged here are stored, then
+  // pushed at once while the cloud is connected; the cloud link's periodic exchange sends what a push
+  // missed. Refusals are ErrNotAllowedEvent and ErrTablesRequireClosure; store failures come as they are.
+
+  // The employees of the catalogue set in use, as the store lists them (access PINs included: the front
+  // ends log staff in from them).
+  platform::Result<platform::List<DataStructures::Employee>> GetEmployees(const platform::Context& ctx);
+  // The acting employee's latest event and the types allowed next: [2] after 1 (and for an employee
+  // without events, whose last event is an assumed end of work stamped now), [3, 1] after 2, [2, 1] after
+  // 3, none after any other type.
+  platform::Result<DataStructures::EmployeeTimeStatus> GetEmployeeTimeEventStatus(const platform::Context& ctx);
+  // Stores an event of `eventType` for the acting employee when the status allows it and answers the new
+  // status. The end of work is refused while GetOpenTablesRequiringClosure lists a table; a failure of
+  // that look-up is reported and the end of work stored.
+  platform::Result<DataStructures::EmployeeTimeStatus> LogEmployeeTimeEvent(const platform::Context& ctx,
+                                                                            std::uint64_t eventType);
+  // The working-time report from `start` to `end` (to now when that is earlier) for one employee, or
+  // every employee with events for the nil id: per employee its business days with their events (the
+  // stored ones and those inserted where work runs over a day start or into the period) and the time at
+  // work, at lunch and in all. Days start at the business unit's closing clock in the register's zone
+  // (the machine's zone, reported, when the register names one the database lacks) and are calendar
+  // days there. Access PINs are left out of the employee records.
+  platform::Result<platform::List<DataStructures::EmployeeTimePerDay>> GetTimeEventsPerDay(
+      const platform::Context& ctx, const platform::Time& start, const platform::Time& end,
+      const platform::ObjectId& employeeId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The start of the business day that holds `t`: the closing clock (hour, minute) on t's date in `zone`,
+  // or on the date before while t's clock, to the minute, is earlier.
+  static platform::Time getDayFromTimestamp(const platform::Time& t, std::pair<int, int> closing,
+                                            const platform::Zone& zone);
+  // The period's events (in time order) with the carried-in event (type 2 or 3; anything else carries
+  // nothing) filled in: the carried state from the day start of the period's start, work and lunch split
+  // at every day start before the next event, events after `end` dropped, an open state closed at `end`.
+  // Inserted events are new values; nothing is stored.
+  platform::List<DataStructures::TimeEvent> insertMissingDays(const platform::List<DataStructures::TimeEvent>& events,
+                                                              const std::optional<DataStructures::TimeEvent>& carried,
+                                                              const platform::Time& start, const platform::Time& end,
+                                                              std::pair<int, int> closing, const platform::Zone& zone);
+  // Hands the acting employee's open bills (by bill_created_by_employee) and open tables (by user_id) to
+  // `employeeId`, pushing each change, and journals "employee_transfer" with the number of tables, also
+  // when there were none. Refused with ErrNoSelfTransfer before anything is read, ErrEmployeeNotExist for
+  // an employee the catalogue set lacks. Changes made before a failure stay. REQUIRES: the caller holds
+  // the sync lock.
+  platform::Result<void> SendTableTransferEmployeeId(const platform::Context& ctx, const platform::ObjectId& employeeId);
+  // The "employee_transfer" journal event (journal_writers_staff.cpp).
+  void createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
+                                     const DataStructures::Employee& before, const DataStructures::Employee& after,
+                                     std::int64_t tablesCount);
+
+  // ---- PIN time log (time_log.cpp) ----
+  //
+  // The older working-time clock: an employee types an access PIN and logs "StartWork", "EndWork",
+  // "StartLunchBreak" or "EndLunchBreak". It stands apart from the time events: never sent to the cloud,
+  // never in the report. PINs never reach logs or error reports.
+
+  // Appends an entry of `logType` when it follows from the employee's last one (none counts as "EndWork"):
+  // refusals are the ErrTimeLog... errors, a PIN nobody has ErrTimeLogUnknownPin. The end of work answers
+  // the employee's name, the last start of work and now; its counted-money rows carry 0 (nothing here
+  // counts money). Other types answer an empty record.
+  platform::Result<DataStructures::EndWork> LogTime(const platform::Context& ctx, const std::string& accessPin,
+                                                    const std::string& logType);
+  // Whether the employee is at work or at lunch and since when; an empty answer when not at work, also
+  // for a PIN nobody has.
+  platform::Result<DataStructures::TimeLogData> GetTimeLogData(const platform::Context& ctx,
+                                                               const std::string& accessPin);
+
+  // ---- deposit specifications (deposit_specifications.cpp) ----
+  //
+  // The daily cash-up of an employee in the cash register's business unit: start amount, expenses and,
+  // per shown payment type, the expected and the counted amount. One per employee, business unit and
+  // business day in the store (DB::DepositSpecifications); the acting employee is the request context's.
+  // Store, configuration and cash-register failures come back as the store gives them (it reports them).
+
+  // The settings of the catalogue set in use; the defaults (DepositSpecificationConfig::GetEmpty) when
+  // none are stored.
+  platform::Result<DataStructures::DepositSpecificationConfig> GetDepositSpecificationConfiguration(
+      const platform::Context& ctx);
+  // The acting employee's cash-up of today with its expected amounts computed afresh, or a new "open"
+  // one (not stored, amounts not computed) when there is none. The start amount counts as entered once
+  // it is above 0.
+  platform::Result<DataStructures::DepositSpecification> GetDepositSpecification(const platform::Context& ctx);
+  // Any stored cash-up by id, of any day, as stored.
+  platform::Result<DataStructures::DepositSpecification> GetDepositSpecificationById(const platform::Context& ctx,
+                                                                                     const platform::ObjectId& id);
+  // Saves `deposit` as the acting employee's cash-up of today: refused while the settings are missing
+  // (ErrNotFound), for a negative start amount (ErrNegativeStartAmount) and over a submitted one when the
+  // settings lock those (ErrDepositSpecificationEditingDisabled); nothing happens while cash-ups are
+  // disabled. A save over an existing cash-up counts a version, keeps its data first in the history and
+  // its creation; "closed" counts a submission. The expected amounts are computed, the cash-up stored,
+  // then sent to the cloud and, only when the cloud took it, pushed to the other registers. Answers
+  // whether sending failed ("sync_failed"); cloud failures are reported and never fail the save.
+  platform::Result<bool> CreateOrUpdateDepositSpecification(const platform::Context& ctx,
+                                                            DataStructures::DepositSpecification deposit);
+  // The minute exchange: sends today's cash-ups and puts the cloud's list in their place in one store
+  // write, keeping any cash-up saved while the cloud answered. A failed call keeps today's as they are.
+  platform::Result<void> SyncDepositSpecifications(const platform::Context& ctx);
+  // The expected amounts of `deposit` of `employeeId` in `database`, one per shown payment type (the
+  // drawer's type first, then the settings' types without repeats): the employee's takings of the
+  // business day in that type (bills of the register's business unit, or of every unit when the cash-up
+  // names none), the drawer's type with the start amount added and the expenses taken off. Entries of
+  // the cash-up keep their name, counted amount and time; types not shown are dropped. With cash-ups
+  // disabled, the cash-up's own amounts. A missing configuration is ErrNotFound.
+  platform::Result<platform::List<DataStructures::DepositSpecificationFinalAmount>> calculateExpectedAmounts(
+      const platform::Context& ctx, const std::string& database, const platform::ObjectId& employeeId,
+      const DataStructures::DepositSpecification& deposit);
+
+  // ---- catalogue downloads (refresh_data.cpp) ----
+
+  // The full catalogue download of the cloud link; its outcome is not examined (the installation record
+  // keeps what failed before the first download). Only a route under the sync lock calls it.
+  platform::Result<void> RefreshDatabase(const platform::Context& ctx);
+  // The first download, for an adopted installation that has not completed it; otherwise nothing. Waits
+  // for the download (up to 150 s) and succeeds whatever its outcome; a failed read of the installation
+  // record is returned.
+  platform::Result<void> RefreshData(const platform::Context& ctx);
+
+  // ---- open tables (open_tables.cpp) ----
+
+  // The open tables that the acting employee must close before ending work: empty when the register's
+  // working-time settings ask no closure; failures of the reads are returned.
+  platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesRequiringClosure(
+      const platform::Context& ctx);
+
+  // The reads below serve the floor: they take no lock and, but for the record of the nil table, write
+  // nothing. An employee without PermissionEditAllTables sees the tables of other employees (user_id
+  // neither theirs nor nil) with total 0, and their bills with total 0, no lines, no buyer, discount 0.
+  // An acting employee the store lacks fails them with the store's not-found. Empty results are [].
+
+  // Every open table in the store's order, each with the colours of the employees who opened its bills.
+  // The colours are looked up on a few threads at once; the first failure fails the listing.
+  platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx);
+  // One open table (none for the nil id, whose bills are the bills without a table) and its bills.
+  struct OpenTableWithBills {
+    std::optional<DataStructures::OpenTable> Table;
+    platform::List<DataStructures::OrderBill> Bills;
+
+    template <int = 0>
+    static constexpr auto JsonFields() {
+      using namespace platform::json;
+      using T = OpenTableWithBills;
+      return Fields(Field<&T::Table>("table"), Field<&T::Bills>("bills"));
+    }
+  };
+  platform::Result<OpenTableWithBills> GetOpenTableById(const platform::Context& ctx,
+                                                        const platform::ObjectId& tableId);
+  // The bills of the table, each marked whether split payments are recorded on it (false when they can't
+  // be read); [] for a table that is not open. The nil table's record is created when missing.
+  platform::Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> GetBillsForOpenTable(
+      const platform::Context& ctx, const platform::ObjectId& tableId);
+  // The stored colouring rule; "no_color" when none is stored.
+  platform::Result<DataStructures::TableColorConfig> GetTableColorConfiguration(const platform::Context& ctx);
+  // The colours of the distinct employees (among `employees`) who opened the table's bills, in byte order.
+  platform::Result<platform::List<std::string>> getTableColorsByTableId(
+      const platform::Context& ctx, const platform::List<DataStructures::Employee>& employees,
+      const DataStructures::OpenTable& table);
+  // The employee opened the table or one of its bills.
+  platform::Result<bool> isEmployeeResponsibleForOpenTable(const platform::Context& ctx,
+                                                           const DataStructures::OpenTable& table,
+                                                           const platform::ObjectId& employeeId);
+
+  // ---- issuing (issue_bill.cpp, issued_lines.cpp, issue_packaging.cpp, issue_confirmation.cpp,
+  //      fiscal_data.cpp, issuing.cpp) ----
+  //
+  // Issuing turns a paid open bill into a numbered issued bill: lines joined and taxed, payments turned
+  // into payment lines with tips and packaging shares, the paid sum checked, a number drawn, the fiscal
+  // code computed, the bill stored, the open bill closed, the bill sent to the cloud and printed. It runs
+  // inside the sync lock its route takes; journal events, pushes and deposit prints run afterwards as tasks.
+
+  // Issues the open bill `billUuid` for the employee `employeeId`. The uuid is the new issued bill's,
+  // empty when the failure came before it was chosen; a print failure comes with the uuid of a bill that
+  // is stored, closed and sent.
+  IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
+                                const platform::ObjectId& employeeId);
+  // A payment line of an issued bill with the fields it copies from its payment type; the amounts are the
+  // caller's to fill.
+  static DataStructures::PaymentTypeOnBill PaymentLineOfType(const DataStructures::PaymentType& type);
+
+  // The open bill an issued bill was made from: its archived copy, else the cloud's (issued_bill_queries.cpp).
+  // Staff limited to their own bills are refused another's stored bill (ErrNoPermissionForViewBill); "no
+  // connection" while the link is down and the copy must come from the cloud.
+  platform::Result<DataStructures::OrderBill> GetArchivedBillByUuid(const platform::Context& ctx,
+                                                                    const std::string& issuedBillUuid);
+  // The issuing pipeline for a bill already complete (numbered, with a new uuid): fiscal codes when the
+  // first new payment line is tax-certified, stored as a new issued bill, journalled, sent, drawer,
+  // printed (not after a terminal payment unless `reissue`). Fills `bill` in place; any failure is returned.
+  platform::Result<void> processAndSendBill(const platform::Context& ctx, const std::string& database,
+                                            DataStructures::IssuedBill& bill,
+                                            const platform::List<DataStructures::PaymentTypeOnBill>& paymentTypes,
+                                            const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+                                            bool reissue);
+
+  // -- joined lines and taxes (issued_lines.cpp) --
+
+  // The open bill's lines joined into issued lines (options first, each at its first occurrence; fuel lines
+  // never joined) with the bill's totals over every line that is not stock-only. The first failure to read
+  // a product ends the join and is returned.
+  platform::Result<JoinedLines> JoinProductsFromOpenTab(const platform::Context& ctx, const std::string& database,
+                                                        const DataStructures::OrderBill& bill);
+  // One issued line of the catalogue product (its totals left for calculateTaxesForIssuedProduct) and its
+  // join key "%s_%d_%d_%s" (product id, unit price used, discount, name). A missing product: "not found".
+  platform::Result<CreatedIssuedProduct> CreateIssuedProduct(
+      const platform::Context& ctx, const std::string& database, const platform::ObjectId& productId,
+      const std::string& productName, std::int64_t qty, std::int64_t originalPrice,
+      bool ignoreOnReceiptButCountForStock, std::int64_t discount,
+      const std::optional<DataStructures::ReturnablePackagingItem>& returnablePackaging,
+      const DataStructures::FreeJSONObject& customData);
+  // The line with its totals and both taxes taken from one net amount (truncating integer maths).
+  static DataStructures::IssuedProduct calculateTaxesForIssuedProduct(DataStructures::IssuedProduct product);
+
+  // -- returnable packaging and payment-type rules at issue (issue_packaging.cpp) --
+
+  // The deposit of the issued lines: each line with packaging gets its quantity on its own item; the
+  // items grouped per packaging and their total D (summed per line, truncated).
+  static PackagingDeposit getReturnablePackagingItemsAndTotalPrice(
+      platform::List<DataStructures::IssuedProduct>& products);
+  // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
+  static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
+      const platform::List<DataStructures::ReturnablePackagingItem>& items);
+  // The packaging the customer brought back on the open bill: its items, its lines for the issued bill
+  // and its total R (the sum of the lines' totals, negative).
+  static ReturnedPackaging returnedPackagingOfOpenBill(const DataStructures::OrderBill& bill);
+  // The deposit split over the new payment lines of an issued bill whose payments change (no adjustment).
+  platform::Result<RecomputedPackaging> calculateReturnablePackagingData(
+      const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+      const platform::List<DataStructures::PaymentTypeOnBill>& newPaymentTypes);
+  // With code 110 in the employee's group, only the group's enabled payment types; without it, any.
+  static bool employeeEnabledBillPaymentTypes(const DataStructures::Employee& employee,
+                                              const platform::List<DataStructures::ProcessPaymentsFrontend>& payments);
+  static bool employeeEnabledBillPaymentType(const DataStructures::Employee& employee,
+                                             const platform::ObjectId& paymentTypeId);
+
+  // -- sending, confirming and printing (issue_confirmation.cpp) --
+
+  // Sends the stored bill to the cloud and marks it by the reply (see the marks table of the issuing
+  // design); starts the "issuedBill" push unless `pushToRegisters` is off (a delivery order's bill: the
+  // other registers learn of it with the order). A failed call never fails it; only a failed fiscal merge
+  // does.
+  platform::Result<void> handleIssuedBillConfirmation(const platform::Context& ctx,
+                                                      const DataStructures::IssuedBill& bill,
+                                                      bool pushToRegisters = true);
+  // The receipt, and a second one for a room charge or delivery note; each failure is reported and
+  // answered with its fixed message ("Prišlo je do napake pri tiskanju računa" / "... drugega računa").
+  platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                            bool hasSlip);
+  // The hotel room charge of the bill for the client `clientId`.
+  static DataStructures::ChargeRequest getChargeRequest(const DataStructures::IssuedBill& bill,
+                                                        const platform::ObjectId& clientId);
+  // "order_paid" (any other action: "issued_bill_payment_updated") of the open bill `billUuid` for the
+  // issued bill, with its payment lines before the change (empty for "order_paid").
+  void createJournalIssuedBillPaymentChanged(const platform::Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at, std::string_view action,
+                                             const DataStructures::IssuedBill& bill,
+                                             const platform::List<DataStructures::PaymentTypeOnBill>& before);
+
+  // -- fiscal codes (fiscal_data.cpp) --
+
+  // The bill's fiscal data for the register's country: 1 Slovenia, 2 Croatia, none for any other (no
+  // error). A failure of the code is reported and returned; the caller then stores nothing.
+  platform::Result<std::optional<DataStructures::FiscalizationData>> generateFiscalizationData(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  platform::Result<FiscalCode> generateFiscalizationDataSlovenia(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  platform::Result<FiscalCode> generateFiscalizationDataCroatia(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  // Whether the register's business unit is confirmed with the tax authority, and its certificate's expiry
+  // in Unix seconds. No certificate: the store's not-found, unreported.
+  platform::Result<FURSState> FURSConfirmation(const platform::Context& ctx);
+
+  // -- single-document printouts (issued_printouts.cpp) --
+
+  // The receipt of the issued bill `billUuid`, then its card-service and card-terminal slips, then (a copy)
+  // the copy counted and pushed, then (a fresh payment) the order-number slip. The first failure ends it; a
+  // receipt that can't be printed is reported and answered with ErrPrintingFailed.
+  platform::Result<void> PrintPrintoutBill(const platform::Context& ctx, const std::string& billUuid, bool isCopy,
+                                           bool hasSlip, bool isFreshPayment);
+  // The deposit receipt of a packaging record with the bill total and the returned total: items of
+  // packaging no longer configured are left out of the lines and the totals; pieces are whole.
+  platform::Result<void> PrintReturnablePackaging(const platform::Context& ctx,
+                                                  const DataStructures::ReturnablePackagingOnBill& packaging,
+                                                  std::int64_t billTotal, std::int64_t returnedTotal);
+  // The register's printer beeps as the delivery-platform settings say (their not-found when none).
+  platform::Result<void> PrinterBeep(const platform::Context& ctx);
+  // Encodes `message` (a failure reported and returned) and prints it on `printerId` in the request's
+  // locale; the dispatcher's answer is returned as it is.
+  platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
+                                       std::int64_t reportType, const platform::ObjectId& printerId);
+  // The printer-service encoding of `message`; a failure is reported and returned.
+  platform::Result<std::string> encodeDocument(const platform::Context& ctx, const google::protobuf::Message& message);
+  // The order-number slip of a freshly paid bill (none for a reversal); never fails its caller
+  // (order_number_slip.cpp).
+  void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const std::string& issuedBillUuid);
+
+  // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).
+  IssueOutcome issueBill(const platform::Context& ctx, const std::string& database,
+                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId);
+
+  // -- fuel transactions of a bill (no forecourt here: a fuel line can't be issued) --
+
+  // Fails with ErrFuelPumpNotReady when a line carries a forecourt transaction.
+  platform::Result<void> lockFuelPumpTransactionForBill(const platform::Context& ctx,
+                                                        const DataStructures::OrderBill& bill);
+  platform::Result<void> clearFuelPumpTransactionIfPresent(const platform::Context& ctx,
+                                                           const DataStructures::OrderBill& bill);
+  platform::Result<void> unlockFuelPumpTransactionIfPresent(const platform::Context& ctx,
+                                                            const DataStructures::OrderBill& bill);
+
+  // ---- receipt data of issued bills (receipt_data.cpp) ----
+
+  // The content of the receipt of a stored issued bill, for the printer service to lay out: the line,
+  // tax-summary and payment cells as texts, the printed number and title, and the bill's and business
+  // unit's print settings. `businessUnit` is the calling register's; `isTaxPayer` its tax-payer flag
+  // (labels and consumption-tax columns only for tax payers); `isCopy` and `hasSlip` go onto the receipt
+  // as they are. Reads the bill's tax summary from the store (its errors, not-found included, are
+  // returned) and, for a reversal, the bill it reverses: a parent missing from the store leaves the
+  // parent reference empty, any other read failure is returned. A failure to encode the fiscal codes is
+  // reported and returned.
+  platform::Result<PrintService::Receipt> GetIssuedBillData(const platform::Context& ctx,
+                                                            const DataStructures::IssuedBill& bill,
+                                                            const DataStructures::BusinessUnit& businessUnit,
+                                                            bool isTaxPayer, bool isCopy, bool hasSlip);
+
+  // The details of the open bill `billUuid` (its header, lines, deleted lines and ingredient totals) as
+  // one printer-service message, printed on the register's printer as the full details (report type 35)
+  // or as header and ingredients (36). Once the message is built a journal event of the bill is queued
+  // ("order_details_printed" / "order_details_ingredients_printed"), whether or not printing then
+  // succeeds; a failure before that prints nothing and writes no event.
+  platform::Result<void> PrintBillDetails(const platform::Context& ctx, const std::string& billUuid);
+  platform::Result<void> PrintBillDetailsHeaderAndIngredients(const platform::Context& ctx,
+                                                              const std::string& billUuid);
+  // Either of the two: the span `operation`, the report type and the journal action.
+  platform::Result<void> printBillDetailsAs(const platform::Context& ctx, const std::string& billUuid,
+                                            std::string_view operation, std::int64_t reportType,
+                                            std::string_view action);
+
+  // The encoded message of the bill details and the printer to print it on. Every read but the open
+  // table's is fatal and returned as it came; a table that cannot be read leaves the table name and its
+  // opener empty and the opening time 0. An encoding failure is reported.
+  struct BillDetailsPrintData {
+    std::string DataToSend;
+    platform::ObjectId PrinterId;
+  };
+  platform::Result<BillDetailsPrintData> prepareBillDetailsPrintData(const platform::Context& ctx,
+                                                                    const std::string& billUuid);
+
+  // The ingredients of the bill's lines and their selected options, summed per ingredient, in no fixed
+  // order. A line counts its whole pieces (at least 1); an option counts its whole pieces (at least 1)
+  // times its line's; a negative amount adds nothing; the texts of a total are those of the first entry
+  // met in line order. Products are read concurrently (one task per distinct product, all joined before
+  // it returns); a product that cannot be read adds nothing, its line's options included. Never fails.
+  platform::List<DataStructures::BillDetailsIngredient> aggregateOrderIngredients(
+      const platform::Context& ctx, const std::string& database, const DataStructures::OrderBill& bill);
+
+
+  // ---- informative invoice (informative_invoice.cpp) ----
+  //
+  // A pro-forma printout of an open bill for the guest to check before paying: nothing is issued or
+  // numbered. The route holds no lock; only the move to the business unit's transfer table takes the
+  // sync lock, as every other move of open bills does.
+
+  // Prints the open bill `billUuid` on this register's printer (report type 15) as the joined lines
+  // would be issued now, dated now, for the request's employee, then moves it (transferInformativeInvoiceBill).
+  // Store reads fail it before anything prints; an encoding failure is reported and returned. The
+  // "order_info_receipt_printed" event is queued before printing, so it is written whatever the printer
+  // answers; a print failure is reported and answered with ErrPrintingFailed, and the bill stays put.
+  platform::Result<void> PrintInformativeInvoice(const platform::Context& ctx, const std::string& billUuid);
+  // When the business unit says "print_and_transfer" and its transfer table is a table of the premises:
+  // the bill's unprinted lines count as printed (skipped by the user) and the bill moves to that table
+  // under a new uuid. Any other setting, or a table the premises lack, leaves the bill and succeeds.
+  platform::Result<void> transferInformativeInvoiceBill(
+      const platform::Context& ctx, const std::string& billUuid,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The printer-service message of the informative invoice of `bill`, its lines joined as `joined`.
+  static PrintService::InformativeInvoice buildInformativeInvoice(
+      const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt);
+
+  // ---- issued-bill queries and history (issued_bill_queries.cpp) ----
+
+  // The reversal of the issued bill `parentUuid` as a list of one, empty when it was never reversed. The
+  // parent's read failure is returned; a parent the caller may not view answers ErrNoPermissionForViewBill.
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetReversalBillByParentId(
+      const platform::Context& ctx, const std::string& parentUuid);
+  // The bills of one printed number ("<unit>-<register>-<number>", any case): the store's, else the
+  // cloud's while the link is up, else none. Staff limited to their own bills are refused the number
+  // when it holds another's bill (ErrNoPermissionForViewBill).
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByIdentifier(
+      const platform::Context& ctx, const std::string& identifier);
+  // The stored bill; the store's "not found", or ErrNoPermissionForViewBill for a bill the caller may not view.
+  platform::Result<DataStructures::IssuedBill> GetIssuedBillById(const platform::Context& ctx,
+                                                                 const std::string& billUuid);
+  // The stored bill as a payment change sees it: its total with the deposits charged added and the
+  // packaging taken back subtracted. A packaging read failure comes with the bill as stored.
+  platform::Result<DataStructures::IssuedBill> GetIssuedBillForUpdatePaymentTypesById(const platform::Context& ctx,
+                                                                                      const std::string& billUuid);
+  // The other half of the bill's reversal pair as a list of one: a reversal's parent, a reversed bill's
+  // reversal. A bill never reversed is "not found"; one the caller may not view ErrNoPermissionForViewBill.
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillHistory(const platform::Context& ctx,
+                                                                                    const std::string& billUuid);
+  // The stored bills of the filter's business days that pass it, newest first. Without
+  // PermissionViewHistory only the current business day is searched; a range that starts more than 90
+  // days back is ErrIssuedBillsRetention (confirmed bills are kept no longer). Staff limited to their own
+  // bills get ErrNoPermissionForViewBill when a bill of another would be answered.
+  platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByFilter(
+      const platform::Context& ctx, const DataStructures::Filter& filter);
+  // The store's counters of issued bills, reversal bills and bills the cloud has not confirmed yet.
+  platform::Result<std::int64_t> GetIssuedBillsCount(const platform::Context& ctx);
+  platform::Result<std::int64_t> GetReversalBillsCount(const platform::Context& ctx);
+  platform::Result<std::int64_t> GetUnsyncedBillsCount(const platform::Context& ctx);
+  // The bills of `bills` that pass `filter`, in their order: employee and payment type (the nil id: any),
+  // table (absent: any; the nil id: none), reversal (0 all, 1 reversals, else no reversals), and the total
+  // written with two decimals containing the filter's text, commas read as points.
+  static platform::List<DataStructures::IssuedBill> applyFilter(const platform::List<DataStructures::IssuedBill>& bills,
+                                                                const DataStructures::Filter& filter);
+
+  // ---- reversal bills (reversal_bill.cpp) ----
+  //
+  // A reversal cancels an issued bill with a second, negated bill that points back to it (parent_id). It
+  // runs inside the sync lock its route takes: the already-reversed check relies on no other reversal
+  // running beside it. Its journal event runs afterwards as a task.
+
+  // Reverses the stored issued bill `request.UUId` with the request's reason and employee. Refusals (an
+  // existing reversal: ErrAlreadyReversed; a parent without payments; the caller's time-limited rights)
+  // come before the number is drawn and store nothing. The uuid is the reversal's once it was chosen
+  // (empty before). A failure after storing leaves the reversal stored: not yet sent when a payment in
+  // progress could not be removed (the resend of unsent bills sends it), neither journalled nor printed
+  // when the cloud's answer could not be recorded, and only unprinted when printing failed.
+  IssueOutcome CreateReversalBill(const platform::Context& ctx, const DataStructures::IssuedBill& request);
+  // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
+  // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
+  // new_issued_bill_uuid the uuid of the bill it reverses.
+  void createJournalIssuedBillReversed(const platform::Context& ctx, const platform::Time& at,
+                                       const DataStructures::IssuedBill& reversal);
+
+  // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
+  //
+  // Both run inside the sync lock their routes take; journal events and the note's cloud push run
+  // afterwards as tasks. Only the bill's issuer, or staff who see every bill, may change a bill.
+
+  // Replaces the payment lines of the issued bill `modified.UUId` with `modified.PaymentTypes` (its other
+  // fields are not read), the packaging deposit and returns shared over them anew. Refusals, before
+  // anything is written: ErrNoPermissionForUpdateBill (not the caller's bill), ErrDisabledPaymentTypesOnBill
+  // (a type the caller's group does not enable), and under the strict regime (a Croatian register or the
+  // integration switch) ErrCantIssueBill for staff barred from issuing and ErrIssuedBillWithoutPaymentTypes
+  // for an empty list. In place the bill keeps its uuid and number, its packaging records are rewritten,
+  // sent, the bill pushed and printed again; a failure after the payments were stored is returned while
+  // the change stays. Under the strict regime the parent is left as it is and a new bill (new id and
+  // uuid, next number of the first payment's numbering, copy 0, unconfirmed, no fiscal data of the
+  // parent's) is issued with the new payments; the number drawn is spent even when a later step fails.
+  platform::Result<void> UpdatePaymentIssuedBills(const platform::Context& ctx,
+                                                  const DataStructures::IssuedBill& modified);
+  // Stores the new invoice note of the issued bill `billUuid`, stamped with now as its last edit, and
+  // answers the bill so changed. The store's not-found for an unknown bill; ErrNoPermissionForUpdateBill
+  // for a bill the caller may not change. The journal and the cloud push (when connected) only report.
+  platform::Result<DataStructures::IssuedBill> UpdateInvoiceNoteOnIssuedBill(const platform::Context& ctx,
+                                                                             const std::string& billUuid,
+                                                                             const std::string& invoiceNote);
+  // "order_invoice_notes_updated" of the issued bill's open bill, with the note before and after.
+  void createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                                 const platform::Time& at, const std::string& before,
+                                                 const std::string& after);
+  // Whether the acting employee may change `bill`: staff who see every bill, or the bill's issuer;
+  // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
+  platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
+
+  // ---- retention purge, future-bill removal and resending (issued_bill_retention.cpp) ----
+  //
+  // Issued bills stay in the store until the cloud has taken them and they are past retention. None of
+  // these takes a lock of its own: the store serialises their writes, and the future-bill removal runs
+  // under the sync lock its route takes. The scheduler runs the purge and the resend every three minutes;
+  // a resend of the "/sync/" route may run beside the scheduler's, so a bill may be sent twice, and
+  // marking it sent twice changes nothing.
+
+  // How long, in calendar days of the machine's zone, a bill the cloud has taken stays in the store, and
+  // how many bills one purge deletes at most (a larger backlog goes in the following runs).
+  static constexpr int issuedBillRetentionDays = 90;
+  static constexpr std::int64_t issuedBillPurgeBatchSize = 2500;
+
+  // Deletes, oldest first and issuedBillPurgeBatchSize at most, the bills the cloud has taken whose time
+  // lies more than issuedBillRetentionDays back; unsent bills stay and do not use up the batch. The
+  // store's error is returned.
+  platform::Result<void> DeleteSyncedBillsOlderThanRetention(const platform::Context& ctx);
+  // Sends again every unsent bill whose time lies more than `age` in the past. Any answer of the cloud,
+  // whatever its code, marks the bill sent and, for a tax-certified first payment line, merges the
+  // cloud's fiscal codes as the first send does; a failed call leaves the bill listed for the next
+  // resend. Only a failure to list the unsent bills is returned.
+  platform::Result<void> CheckForUnsentIssuedBills(const platform::Context& ctx, platform::Duration age);
+  // Removes the bills dated 24 hours or more after now (a wrong clock's), with their index entries and
+  // counts. A bill the cloud has not taken yet is kept, listed and counted: it exists nowhere else.
+  // The store's error is returned.
+  platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
+
+  // ---- buyer and e-invoice recipient lookup by tax number (tax_number_lookup.cpp) ----
+  //
+  // Read-only; nothing found in the cloud is stored. Neither looks at the link's connected flag: with the
+  // cloud unreachable, the cloud call fails and that failure is returned.
+
+  // The first stored buyer whose tax number equals `taxNumber` byte for byte, else the cloud's buyer.
+  // Neither knowing one: ErrBuyerNotFoundByTaxNumber. Store failures other than not-found, and a failed
+  // cloud call, are returned.
+  platform::Result<DataStructures::Buyer> GetBuyerDataFromTaxNumber(const platform::Context& ctx,
+                                                                    const std::string& taxNumber);
+  // The public-sector e-invoice recipients the cloud has for `taxNumber`, in the cloud's order (empty
+  // when it has none); always asked of the cloud.
+  platform::Result<platform::List<DataStructures::UjpRecipient>> GetUjpRecipientsByTaxNumber(
+      const platform::Context& ctx, const std::string& taxNumber);
+
+  // ---- payment types and process payments on bills (process_payments.cpp) ----
+  //
+  // The split payments of an open bill, one record per payment type, each change pushed to the cloud in
+  // the background as a process-payment message ("process_payment") and additions and single deletions
+  // journalled. Adding, deleting and replacing records of the acting employee are refused with
+  // ErrCantIssueBill (code 122) or ErrDisabledPaymentTypesOnBill (code 110, a type outside the group's).
+  // Record changes are serialised within the process, so two first amounts of one type on one bill made
+  // at once end as one record holding both.
+
+  // The payment types of the catalogue set in use.
+  platform::Result<platform::List<DataStructures::PaymentType>> GetPaymentTypes(const platform::Context& ctx);
+  // The quick-payment setting of the set in use; none stored is the empty, disabled setting.
+  platform::Result<DataStructures::QuickPaymentTypesConfig> GetQuickPaymentTypes(const platform::Context& ctx);
+  // The bill's records joined with their payment types.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> GetProcessPayments(
+      const platform::Context& ctx, const std::string& billUuid);
+  // Adds `amount` to the bill's record of the type (created on the first amount; `customData`, when
+  // given, replaces the record's); the bill's records afterwards.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> CreateProcessPayment(
+      const platform::Context& ctx, const std::string& billUuid, const platform::ObjectId& paymentTypeId,
+      std::int64_t amount, const std::optional<platform::Map<std::string>>& customData);
+  // Replaces the process payments of the issued bill `billUuid` with `paymentTypes` (each filed under
+  // `billUuid`), which must add up to the bill's total; on any failure nothing changes.
+  platform::Result<void> UpdatePaymentsOnBill(const platform::Context& ctx,
+                                              platform::List<DataStructures::ProcessPayments> paymentTypes,
+                                              const std::string& billUuid);
+  // Removes the bill's record of the type (the store's not-found when it has none); the records left.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> DeleteProcessPayment(
+      const platform::Context& ctx, const platform::ObjectId& paymentTypeId, const std::string& billUuid);
+  // The integration payment in progress.
+  DataStructures::PaymentInProgress GetPaymentStatus(const platform::Context& ctx);
+  // Deletes the bill's record of every unprocessed entry of `processPayments` (read before a charge);
+  // failures are ignored.
+  void deleteUnprocessedPayments(const platform::Context& ctx, const std::string& billUuid,
+                                 const platform::List<DataStructures::ProcessPayments>& processPayments);
+  // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
+  platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
+                                               const platform::ObjectId& paymentTypeId);
+  // Journal writers of process payments ("order_process_payment_created" / "..._deleted").
+  void createJournalOrderProcessPaymentAdded(const platform::Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at, const platform::ObjectId& paymentTypeId,
+                                             std::int64_t amount);
+  void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const std::string& billUuid,
+                                               const platform::Time& at, const platform::ObjectId& paymentTypeId,
+                                               std::int64_t amount);
+  // Tells the other registers in the background that the bill's record of the type is gone.
+  void pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId);
+  // Serialises this process's changes of process-payment records.
+  std::mutex processPaymentsMu;
+
+  // ---- card-scheme payments (moje_karte.cpp) ----
+
+  // The card scheme's client. Each call opens a span named after itself and POSTs JSON to the settings'
+  // URL (one trailing "/" cut) with a Basic credential of Username and Password, under Http::Call's
+  // 30 s deadline (or the context's, when earlier). No settings: ErrMyCardsConfigNotFound, with nothing
+  // sent. A transport failure, or a 200 reply that does not decode, is reported and returned; any other
+  // status is ErrHttpRequestFailed and its body is not read. A decoded reply is returned whatever its
+  // result code: reading that is the caller's business. Neither the credential nor the card code goes
+  // into an error text. Safe from any thread; they touch no controller state.
+
+  // The card's balance ("/APIPayment/Info").
+  platform::Result<MojeKarteInfoResponse> GetMojeKarteBalance(
+      const platform::Context& ctx, const std::string& ccNo,
+      const std::optional<DataStructures::MyCardsConfig>& myCardsConfig);
+  // A capture of `amount` (main currency units) with the reference `refId` ("/APIPayment/Capture").
+  platform::Result<MojeKarteCaptureResponse> SendPaymentToMojeKarte(
+      const platform::Context& ctx, const std::string& ccNo,
+      const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
+  // The same capture with `amount` negated: money back to the card.
+  platform::Result<MojeKarteCaptureResponse> SendReversalToMojeKarte(
+      const platform::Context& ctx, const std::string& ccNo,
+      const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
+
+  // Card-scheme payments on bills (moje_karte_payments.cpp). Each sets the payment in progress (type: the
+  // payment type id) while it runs; the payment and the reversal leave it idle, the refund leaves its
+  // outcome. None pushes to the cloud or journals: the open-bill sync carries the changed records. A card
+  // the scheme refuses answers "MK INVALID CARD" (-12), "MK INSUFFICIENT FUNDS" (-6, payment only) or
+  // PAYMENT_FAILED. Safe from any thread; the scheme calls are made without holding any controller lock.
+
+  // Charges the card with the bill's unprocessed record of the type and marks it processed, its
+  // PaymentUuid the capture's reference (the key of the stored slip). A negative record is refused
+  // (ErrNegativeSaleNotEnabled). Any failure removes the record; a refusal of the card (balance or
+  // capture) removes the bill's other unprocessed records too. A charge the scheme took whose recording
+  // then fails is given back at the scheme; the record is kept when that does not succeed.
+  platform::Result<void> MojeKarteIntegrationPayment(const platform::Context& ctx, const std::string& billUuid,
+                                                     const platform::ObjectId& paymentTypeId,
+                                                     const std::string& cardCode);
+  // Gives the bill's card-scheme record of the type back to the card and records the reversal on it. A
+  // record already reversed is refused with REVERSAL_FAILED. A failure before the scheme took the
+  // reversal removes the record of an issued bill and leaves an open bill's alone; once it took it, the
+  // reversal is recorded even when the balance query fails (reported).
+  platform::Result<void> MojeKarteIntegrationReversal(const platform::Context& ctx, const std::string& billUuid,
+                                                      const platform::ObjectId& paymentTypeId,
+                                                      const std::string& cardCode);
+  // Puts `paymentType`'s Amount back on the card, stores and prints the slip. The scheme's settings come
+  // from the stored payment type `paymentTypeId`, never from the record, and the acting employee must
+  // be allowed to take payments of it. A print failure after the money moved: ErrPrintingFailed.
+  platform::Result<void> MojeKarteIntegrationRefund(const platform::Context& ctx,
+                                                    const platform::ObjectId& paymentTypeId,
+                                                    const std::string& cardCode,
+                                                    const DataStructures::ProcessPaymentsFrontend& paymentType);
+
+  // ---- cashless wallet payments (kastrel_cashless.cpp) ----
+  //
+  // The wallet service's client. The base address is KASTREL_CASHLESS_API_BASE_URL when set and not empty,
+  // else kKastrelCashlessDefaultBase; one trailing "/" is cut. Every call sends the device key in
+  // "X-Device-Key" (never in a message or a report), goes through Http::Call (30 s deadline, transport
+  // failures reported) and runs under a span named after it. An empty device key fails at once with
+  // ErrKastrelCashlessConfigNotFound. A reply that is 200 but does not decode is reported and returned.
+  // Amounts are money (6 implied decimals), sent as they are. Safe from any thread; no controller state.
+
+  static constexpr std::string_view kKastrelCashlessDefaultBase =
+      "https://cashless.tarno.cloud/api/cashless_integration/v1";
+  // The base the calls use now (read from the environment on every call).
+  static std::string KastrelCashlessBaseUrl();
+
+  // The holder's balances per value type. An empty RFID: ErrKastrelCashlessRfidNotValid; 404:
+  // ErrKastrelCashlessHolderNotFound; other non-200 statuses as mapKastrelCashlessError.
+  platform::Result<DataStructures::KastrelCashlessBalancesResult> GetKastrelCashlessBalances(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid);
+  // Takes `amount` of `valueTypeCode` ("CASH" when empty) from the holder, the bill UUID as external id.
+  // The service books one charge per idempotency key, however often it is sent.
+  platform::Result<DataStructures::KastrelCashlessLedgerResult> ChargeKastrelCashless(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid,
+      const std::string& valueTypeCode, std::int64_t amount, const std::string& billUuid,
+      const std::string& idempotencyKey);
+  // Gives `amount` to the holder (a refund), `externalId` as external id.
+  platform::Result<DataStructures::KastrelCashlessLedgerResult> FundKastrelCashless(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid,
+      const std::string& valueTypeCode, std::int64_t amount, const std::string& externalId,
+      const std::string& idempotencyKey);
+  // Undoes the wallet transaction; its key is `transactionId` + ":reverse", so a retry never books twice.
+  platform::Result<DataStructures::KastrelCashlessLedgerResult> ReverseKastrelCashless(
+      const platform::Context& ctx, const std::string& deviceKey, const std::string& transactionId,
+      const std::string& billUuid);
+  // The error of a non-200 wallet reply: 401, 403, 404 and 422 with code 6 or 9 give their named errors;
+  // anything else ErrKastrelCashlessPaymentFailed followed by ": " and the reply's message (none when the
+  // body does not decode).
+  static platform::Error mapKastrelCashlessError(std::string_view body, int status);
+
+  // Wallet payments on bills (kastrel_cashless_payments.cpp). The three bill operations set the payment
+  // in progress (Started, ReversalStarted, RefundInProgress with the payment type id) and fail with
+  // ErrNoConnection, nothing else done, while the cloud link is down; none checks a permission except
+  // the refund, pushes or journals. The payment and the reversal leave the status idle on the way out.
+  // A charge or reversal the wallet accepted is never left without a record on the bill: when recording
+  // it fails, the payment's charge is reversed at the wallet and the process payment deleted only once
+  // that reversal succeeded (else kept, and the failure reported); an accepted reversal keeps its record.
+  // A charge whose outcome is unknown (no answer, a reply that does not decode) keeps its process
+  // payment, whose PaymentUuid is the charge's idempotency key, so a retry cannot book twice.
+
+  // Pays the bill's process payment of `paymentTypeId` from the wallet of `rfid`; a negative amount is
+  // refused (ErrNegativeSaleNotEnabled). On a refusal the bill's unprocessed process payments go.
+  platform::Result<void> KastrelCashlessIntegrationPayment(const platform::Context& ctx, const std::string& billUuid,
+                                                           const platform::ObjectId& paymentTypeId,
+                                                           const std::string& rfid);
+  // Reverses the wallet payment recorded on the bill's process payment of `paymentTypeId` (an open or an
+  // issued bill). A payment already reversed is refused with ErrKastrelCashlessNotReversible.
+  platform::Result<void> KastrelCashlessIntegrationReversal(const platform::Context& ctx, const std::string& billUuid,
+                                                            const platform::ObjectId& paymentTypeId);
+  // Gives the amount of `paymentType` back to the wallet of `rfid`. The payment type (and its device key)
+  // is the stored one of `paymentTypeId`, never the body's; the caller must be allowed to take payments
+  // of it (mayTakeProcessPayment). Only a slip is stored.
+  platform::Result<void> KastrelCashlessIntegrationRefund(const platform::Context& ctx,
+                                                          const platform::ObjectId& paymentTypeId,
+                                                          const std::string& rfid,
+                                                          const DataStructures::ProcessPaymentsFrontend& paymentType);
+  // Removes every process payment of the bill after reversing its wallet charges, and pushes one delete
+  // per removed record. A wallet record whose charge could not be reversed stays, and its failure is the
+  // answer; a bill without process payments wipes fine.
+  platform::Result<void> DeleteAllProcessPayments(const platform::Context& ctx, const std::string& billUuid);
+  // What reversing a bill's wallet charges left: the payment types whose records must stay (their charge
+  // still stands) and the first failure.
+  struct CashlessWipe {
+    std::vector<platform::ObjectId> Kept;
+    platform::Error Err;
+  };
+  // Reverses the wallet charge of each of `payments` (the bill's records) that holds one, each failure
+  // reported. Records already reversed, and records of other kinds, are left alone.
+  CashlessWipe reverseChargedCashlessPayments(const platform::Context& ctx, const std::string& billUuid,
+                                              const platform::List<DataStructures::ProcessPayments>& payments);
+
+
+  // ---- card-terminal payments on bills (terminal_payments.cpp) ----
+  //
+  // A bill's process payment of a payment type charged, reversed or refunded on the card terminal through
+  // the terminal operations above; the payment in progress shows the work (started, reversal started,
+  // refund in progress, then succeeded or failed) and is idle again on every way out. Outcomes are recorded
+  // on the process payment only (the periodic sync carries them to the cloud); nothing is journalled.
+  // Refunds and reversals apply CreateProcessPayment's checks to the acting employee before the terminal
+  // is called. Payment types are always those of the store. Safe from any thread; two operations at once
+  // overwrite each other's payment in progress.
+
+  // Charges the bill's process payment of `paymentTypeId`; a negative amount is a sale refund of its
+  // absolute value where the register allows negative bills (else ErrNegativeSaleNotEnabled). A refused
+  // charge removes the process payment and every other unprocessed one of the bill. A charge the terminal
+  // accepted but that cannot be recorded is reversed at the terminal; the process payment is removed only
+  // once that reversal succeeded.
+  platform::Result<void> PosIntegrationPayment(const platform::Context& ctx, const std::string& billUuid,
+                                               const platform::ObjectId& paymentTypeId);
+  // Reverses the terminal charge of an open bill's process payment (its amount plus the whole-number
+  // custom-data "tip_amount"), falling back to a refund when the terminal refuses the reversal. A record
+  // without terminal data, or a register without the terminal, succeeds untouched. A payment whose
+  // PaymentUuid names an approved reversal or refund slip is refused with REVERSAL_FAILED.
+  platform::Result<void> PosReversalPayment(const platform::Context& ctx, const std::string& billUuid,
+                                            const platform::ObjectId& paymentTypeId);
+  // The same for the issued bill `billUuid` (process payments rebuilt by CreateProcessPaymentsFromIssuedBill):
+  // the amount adds the bill's packaging deposit and returned packaging when packaging is enabled, never
+  // the tip; a "Tandrix" register's fallback refund leaves out the tip on the stored slip.
+  platform::Result<void> PosReversalPaymentOnIssuedBill(const platform::Context& ctx, const std::string& billUuid,
+                                                        const platform::ObjectId& paymentTypeId);
+  // Rebuilds the process payments of the issued bill `billUuid` from its payment lines (hidden and
+  // negative lines left out; lines of one type summed, tips added unless included as products), each
+  // replacing the record of its type; the bill's records afterwards.
+  platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> CreateProcessPaymentsFromIssuedBill(
+      const platform::Context& ctx, const std::string& billUuid);
+
+  // ---- Wolt delivery orders (wolt_orders.cpp) and their tickets (wolt_ticket.cpp) ----
+
+  // The stored delivery orders, never the cloud's: one by its Wolt id (ErrNotFound when absent), or all of
+  // them in the byte order of their Wolt ids.
+  platform::Result<DataStructures::WoltOrderBill> GetWoltOrderBillByWoltId(const platform::Context& ctx,
+                                                                           const std::string& woltId);
+  platform::Result<platform::List<DataStructures::WoltOrderBill>> GetWoltOrderBills(const platform::Context& ctx);
+  // Accepts the stored order `accept.WoltId` in the cloud (with the adjusted pickup time; self delivery:
+  // with the total delivery time) and answers the order as it was stored before the call. Then a
+  // background task polls the store and prints the order's ticket once the cloud's copy shows
+  // "updated_after_accept" (see SetWoltAcceptancePrintPeriods); it never prints when the flag does not
+  // come within its deadline, and its outcome never reaches the caller.
+  platform::Result<DataStructures::WoltOrderBill> AcceptWoltOrder(const platform::Context& ctx,
+                                                                  const DataStructures::WoltAcceptOrder& accept);
+  platform::Result<DataStructures::WoltOrderBill> AcceptWoltOrderSelfDelivery(
+      const platform::Context& ctx, const DataStructures::WoltAcceptOrder& accept);
+  // Rejects the stored order. The reasons "closing-soon", "missing-items", "too-busy" and "other" send the
+  // platform's codes "VENUE_CLOSING_SOON", "ITEMS_UNAVAILABLE", "GENERIC" and "GENERIC"; any other reason
+  // sends `code` as given. The cloud link chooses the wording the platform sees.
+  platform::Result<DataStructures::WoltOrderBill> RejectWoltOrder(const platform::Context& ctx,
+                                                                  const std::string& woltId,
+                                                                  const std::string& reason,
+                                                                  const std::string& code);
+  // Confirms the stored pre-order with a preparation time, sent unchanged.
+  platform::Result<DataStructures::WoltOrderBill> ConfirmWoltPreorder(const platform::Context& ctx,
+                                                                      const std::string& woltId,
+                                                                      platform::Duration duration);
+  platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsDelivered(const platform::Context& ctx,
+                                                                           const std::string& woltId);
+  // The cloud's orders since the start of this register's current business day; nothing is stored.
+  platform::Result<platform::List<DataStructures::WoltOrderBill>> GetFinishedWoltOrders(const platform::Context& ctx);
+  // Prints the ticket of the stored order's lines not printed yet.
+  platform::Result<void> PrintWoltOrder(const platform::Context& ctx, const std::string& woltId);
+  // The Wolt configuration of the catalogue set in use, its two platform credentials blanked (the store
+  // keeps them); ErrNotFound when none is stored.
+  platform::Result<DataStructures::WoltConfig> GetWoltConfiguration(const platform::Context& ctx);
+  // The platform's menu, and its availability switches, through the cloud.
+  platform::Result<DataStructures::WoltMenuFrontend> GetWoltMenu(const platform::Context& ctx);
+  platform::Result<void> UpdateWoltMenuItems(const platform::Context& ctx,
+                                             const platform::List<DataStructures::WoltMenuChangeItem>& items);
+  platform::Result<void> UpdateWoltMenuOptions(const platform::Context& ctx,
+                                               const platform::List<DataStructures::WoltMenuChangeOption>& options);
+  // The venue as the platform reports it; nothing is stored.
+  platform::Result<DataStructures::WoltVenueData> GetWoltVenueData(const platform::Context& ctx);
+  // Sets the venue's opening status until a time; on success answers the status and time that were set
+  // (the cloud's reply carries nothing the front ends could rely on).
+  platform::Result<DataStructures::WoltVenueOpeningStatus> UpdateWoltVenueOpeningStatus(const platform::Context& ctx,
+                                                                                        const std::string& status,
+                                                                                        platform::Time until);
+
+  // One delivery-order ticket before it becomes the printer service's message.
+  struct WoltPrintedOrder {
+    std::string OrderId;
+    platform::Time Date;
+    platform::List<DataStructures::PrintedOrderProduct> Products;
+    bool MoreToOrder = false;
+    DataStructures::PrintedOrderConfig PrintedOrderConfig;
+    std::int64_t TotalPrice = 0;
+    std::string ConsumerName;
+    platform::Time PickupTime;
+    std::string Employee;
+    std::string OrderNumber;
+    std::string DeliveryType;
+    std::string Note;
+  };
+  // Prints `orderBill` (with `printFirstTime`, only its lines not printed yet) as the Wolt configuration
+  // of `database` says: "global_configuration" one ticket per printer of the lines' products (none when
+  // no line is left), "cash_register_accepting_order" one ticket with every line on this register's
+  // printer (also when empty); any other location fails with ErrNoneExistentPrintingLocation. A ticket
+  // for a printer of interface type 0 is printed before the call returns, any other in the background;
+  // what the dispatcher answers is not examined. A failed look-up ends the call, tickets handed over
+  // before it stay handed over. Nothing is stored.
+  platform::Result<void> PrintWoltOrderOnPrinter(const platform::Context& ctx, const std::string& database,
+                                                 const DataStructures::WoltOrderBill& orderBill, bool printFirstTime);
+  PrintService::WoltPrintedOrder ConvertWoltPrintedOrder(const platform::Context& ctx, const WoltPrintedOrder& ticket);
+  // For tests: how often the acceptance print task reads the stored order, and how long it waits in all
+  // (1 s and 30 s). Set before any acceptance.
+  void SetWoltAcceptancePrintPeriods(platform::Duration poll, platform::Duration deadline) {
+    woltAcceptancePoll = poll;
+    woltAcceptanceDeadline = deadline;
+  }
+
+ private:
+  void startWoltAcceptancePrint(const platform::Context& ctx, std::string woltId, std::string database);
+  // Both acceptances: the cloud call differs (with the pickup time, or self-delivered with the total time).
+  platform::Result<DataStructures::WoltOrderBill> acceptWoltOrder(const platform::Context& ctx,
+                                                                  const DataStructures::WoltAcceptOrder& accept,
+                                                                  bool selfDelivery);
+  platform::Duration woltAcceptancePoll = std::chrono::seconds(1);
+  platform::Duration woltAcceptanceDeadline = std::chrono::seconds(30);
+
+ public:
+
+  // ---- issuing delivery-platform orders (wolt_issued_bill.cpp) ----
+
+  // Issues the fiscal bill of the stored order `woltId` for `employeeId` and marks the order ready in the
+  // cloud; answers the order as the cloud returned it. The bill is numbered, fiscalised and stored before
+  // the cloud is told, then sent (without the push to the other registers) and printed; a failure before
+  // the store leaves nothing issued and the order not marked, a failure of the mark leaves the stored bill
+  // unsent. An order that already has its bill (found by its uuid as the bill's original_uuid) gets no
+  // second one: it is only marked ready, and its bill sent when the cloud does not hold it yet.
+  // Refusals: ErrUnmappedProducts for an order that is not valid, ErrCantIssueBill for an employee barred
+  // from issuing (code 122); ErrPrintingFailed when only the receipt failed.
+  // Thread safety: issues of one order run one at a time (across every controller of the process);
+  // different orders run at once.
+  platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsReady(const platform::Context& ctx,
+                                                                       const std::string& woltId,
+                                                                       const platform::ObjectId& employeeId);
+  platform::Result<DataStructures::WoltOrderBill> CreateWoltIssuedBill(const platform::Context& ctx,
+                                                                       const std::string& woltId,
+                                                                       const platform::ObjectId& employeeId);
+  // The issued lines of an order from catalogue set `database`: equal items joined, each chosen option a
+  // line of its own (the same option again adds its quantity), free items and options kept only when
+  // their product has ingredients, all priced and taxed; then one fee line per VAT rate (the product
+  // `delivery_product_id` of `settings`), less the delivery discounts of its rate. A priced item's or
+  // option's product that cannot be read fails the join.
+  platform::Result<platform::List<DataStructures::IssuedProduct>> JoinWoltProducts(
+      const platform::Context& ctx, const std::string& database, const DataStructures::WoltOrderBill& order,
+      const DataStructures::WoltConfig& settings);
+  // The catalogue's first VAT group of `rate` (hundredths of a percent); without one, the fallback's id
+  // under the rate's decimal text. The tax amount is 0.
+  static DataStructures::VATGroupWithTaxAmount resolveWoltVatGroup(
+      const platform::List<DataStructures::VATGroup>& groups, std::int64_t rate,
+      const DataStructures::VATGroupWithTaxAmount& fallback);
+  // The issued line of one order item with its join key; none for an item left off the bill (unmapped
+  // and free, or free without ingredients, or free with its product gone).
+  platform::Result<std::optional<CreatedIssuedProduct>> woltItemLine(
+      const platform::Context& ctx, const std::string& database, const DataStructures::WoltOrderProducts& item,
+      const platform::List<DataStructures::VATGroup>& vatGroups);
+
+  // ---- returnable packaging returns and the packaging bill (returnable_packaging.cpp) ----
+  //
+  // Packaging given back without a bill, the cloud's packaging reports relayed, and the packaging bill: one
+  // issued bill for the pieces issued and not returned across the business unit. None holds a lock; the
+  // background tasks they start work on copies and outlive the request. Store and cloud failures come back
+  // unchanged (the cloud link has reported its own).
+
+  // Records packaging handed back: refused without a payment type (ErrReturnablePackagingNoPaymentType,
+  // nothing stored); the items' totals summed into the record's total and its first payment's, a new uuid,
+  // the acting employee (without PIN), type "returned_returnable_packaging", now, never marked sent. Once
+  // stored, the journal event and the push to the cloud start as tasks, then the deposit receipt prints; a
+  // receipt that fails answers ErrPrintingFailed with the return kept.
+  platform::Result<void> ReturnReturnablePackaging(const platform::Context& ctx,
+                                                   DataStructures::ReturnablePackagingOnBill packaging);
+  // The cloud's reports of this register's business unit ...
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatus>> GetReturnablePackagingStatuses(
+      const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::ReturnablePackagingStatistics>> GetReturnablePackagingStatistics(
+      const platform::Context& ctx);
+  platform::Result<platform::List<DataStructures::ReturnablePackagingForBill>> GetReturnablePackagingsForBill(
+      const platform::Context& ctx);
+  // ... and of the cash register given.
+  platform::Result<platform::List<DataStructures::ReturnablePackagingDetails>>
+  GetReturnablePackagingDetailsByCashRegisterId(const platform::Context& ctx, const platform::ObjectId& cashRegisterId);
+  platform::Result<platform::List<DataStructures::ReturnablePackagingTurnover>>
+  GetReturnablePackagingByPaymentTypesTurnover(const platform::Context& ctx, const platform::ObjectId& cashRegisterId);
+  // True when nothing is outstanding (the sum of (issued - returned) x price per item is at most 0) or
+  // every cash register's packaging status is active (none counts as all).
+  platform::Result<bool> CheckifReturnablePackagingBillCanBeIssued(const platform::Context& ctx);
+  // Issues the packaging bill: a line per cloud entry with a local type (whole pieces, valued at the local
+  // price; net amounts cut to whole cents; a type without a tax group counts 0 %, one at -100 % or below
+  // refuses the bill with ErrReturnablePackagingInvalidTaxRate before anything is numbered or stored).
+  // A positive total is numbered, fiscalised when the first packaging payment type is tax-certified,
+  // stored among the issued bills (zero-quantity lines dropped), confirmed with the cloud and printed; any
+  // total is kept in the packaging-bill store, sent, and marked sent. The packaging-state printout runs as
+  // a task whatever happens after it starts. Code 122 on the employee refuses with ErrCantIssueBill.
+  platform::Result<void> IssueReturnablePackagingBill(const platform::Context& ctx);
+  // The packaging state of the cash registers on this register's printer; comes with the report printouts,
+  // until then "report printouts: GetReturnablePackagingStatusesPrintout: not available".
+  platform::Result<void> GetReturnablePackagingStatusesPrintout(const platform::Context& ctx);
+
+  // -- its journal writers (journal_writers_packaging.cpp) --
+
+  // "returnable_packaging_returned" for a stored return, gathered for no table and no bill.
+  void createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
+                                                const DataStructures::ReturnablePackagingOnBill& packaging);
+  // The event's payload: the record's uuid and type, a payment reference per payment line (its total and
+  // tip) and an item per packaging item (its id as 24 hexadecimal digits), both in order.
+  static CommonLib::DataStructures::JournalReturnablePackagingReturnedData returnablePackagingOnBillToJournalData(
+      const DataStructures::ReturnablePackagingOnBill& packaging);
+
+  // ---- the card payment in progress (controller.cpp) ----
+
+
+  // The card payment in progress, as served to the front ends.
+  DataStructures::PaymentInProgress GetPaymentInProgress();
+  void SetPaymentInProgress(DataStructures::PaymentInProgress value);
+  // Sets only the status; the type stays (both under the one lock).
+  void SetPaymentStatus(std::int64_t status);
+
+ private:
+  // The unprinted lines of `bill` deleted one by one (removal.cpp); the bill as the last deletion left it.
+  platform::Result<DataStructures::OrderBill> deleteUnprintedLines(const platform::Context& ctx,
+                                                                   const DataStructures::OrderBill& bill,
+                                                                   const platform::ObjectId& employeeId);
+  // Prices, journals and pushes a bill-discount change (discounts.cpp).
+  platform::Result<DataStructures::OrderBill> finishBillDiscount(const platform::Context& ctx,
+                                                                 const std::string& billUuid,
+                                                                 DataStructures::OrderBill before,
+                                                                 DataStructures::OrderBill after);
+  // Ticket helpers (order_tickets.cpp): the acting employee from the set; a line's option texts, left-out
+  // options first, then by name; one printer's ticket completed, filtered and handed over.
+  platform::Result<DataStructures::Employee> actingEmployeeIn(const platform::Context& ctx, const std::string& database);
+  platform::List<std::string> orderOptionTexts(
+      const platform::Context& ctx, const platform::List<DataStructures::DeletedProductOrderOption>& options,
+      const platform::List<DataStructures::AdditionalOrderOption>& additional);
+  platform::Result<void> sendTicket(const platform::Context& ctx, const std::string& database,
+                                    const DataStructures::OrderBill& bill, const platform::ObjectId& printerId,
+                                    PrintedOrder ticket, const DataStructures::Employee& employee,
+                                    std::int64_t reportType);
+
+  // One registration call (registration.cpp): the status and body of the answer.
+  platform::Result<std::pair<int, std::string>> registrationCall(const platform::Context& ctx, std::string_view path,
+                                                                  const DataStructures::OnPremiseData& installation);
+  // The catch-up after the link came back, as a background task (link_status.cpp).
+  void startSync(const platform::Context& ctx);
+
+  // ---- the scheduler's own steps (scheduler.cpp, scheduler_steps.cpp) ----
+
+  // The scheduler's body, run under a hold.
+  void runIntervalChecking(const platform::Context& ctx);
+  // The start conditions past the running flag: installation, register status, cash register,
+  // active-database record and the wrapper handshake. True when the scheduler may run.
+  bool intervalCheckingMayStart(const platform::Context& ctx);
+  // The work of one tick of each ticker; `minute` counts the one-minute ticks of this run.
+  void oneMinuteWork(const platform::Context& ctx, std::int64_t& minute, std::int64_t everyTicks);
+  void threeMinuteWork(const platform::Context& ctx);
+
+  // Steps of the scheduler carried out elsewhere (scheduler_steps.cpp): the first three by the cloud link,
+  // the forecourt's, whose collaborator is not built yet, answer "not available". The resend of unsent
+  // issued bills and the retention purge are issued-bill operations (issued_bill_retention.cpp).
+  //
+  // Replaces the stored active delivery orders with the cloud's.
+  platform::Result<void> GetActiveWoltOrders(const platform::Context& ctx);
+  // Push the unsent returnable-packaging records, and the unsent returnable-packaging bills.
+  platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx);
+  platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx);
+  // Forecourt: makes or keeps the forecourt client; pushes changed fuel prices to the forecourt; sends
+  // the station's state to the cloud.
+  platform::Result<void> InitDOMSController(const platform::Context& ctx);
+  platform::Result<void> syncFuelPumpPrices(const platform::Context& ctx);
+  platform::Result<void> syncDomsGasStationState(const platform::Context& ctx);
+
+ private:
+  std::mutex paymentInProgressMutex;
+  DataStructures::PaymentInProgress paymentInProgress;
+  // Replaced as one unit while requests read it.
+  std::atomic<std::shared_ptr<PaymentProvider::PaymentProvider>> posIntegration;
+
+  // The scheduler runs: read and written only under the interval-checking lock of the status object.
+  bool isIntervalCheckingEnabled = false;
+  IntervalTicksFactory intervalTicks = [] { return NewSteadyIntervalTicks(); };
+  std::string wrapperAddress = "http://127.0.0.1:80";
+  // Sync rounds one at a time; the rounds started and not ended (waiting ones included), under
+  // syncRoundsMutex, keep the sync-in-progress flag up.
+  std::mutex syncRoundMutex;
+  std::mutex syncRoundsMutex;
+  int syncRounds = 0;
+};
+
+
+// The areas still served by Operations, under the names they will have as classes of their own.
+using Link = Operations;
+using Delivery = Operations;
+using Payments = Operations;
+using Issuing = Operations;
+using Backoffice = Operations;
+using Tabs = Operations;
+using Forecourt = Operations;
+using Reports = Operations;
+
+}  // namespace Logic
