@@ -160,7 +160,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // the next, so that idle connections stay small.
 constexpr std::size_t kKeptBuffer = 16 * 1024;
 // How long the rest of a refused request is read and dropped before the connection closes: closing
-// with unread data would reset the connection and could cost the client the answer.
+// with unread data would reset the connection and could cost the client the answer, so a client gets
+// this long to read it before a reset ends what it is still sending.
 constexpr auto kLingerTime = std::chrono::seconds(1);
 // How often the deadlines of connections waiting on the I/O threads are checked.
 constexpr auto kSweepInterval = std::chrono::milliseconds(250);
@@ -378,11 +379,14 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     drain();
   }
 
+  // Reads in whole chunks: sized by the buffer's capacity alone, a read would take only what the head
+  // needed (512 bytes) and a fast client would outrun the drain.
   void drain() {
     buffer_.clear();
-    socket_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kReadChunk)),
+    socket_.async_read_some(buffer_.prepare(std::min(kReadChunk, buffer_.max_size())),
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) return self->close();
+                              if (self->late(std::chrono::steady_clock::now())) return self->close(Closing::reset);
                               self->drain();
                             });
   }
@@ -393,28 +397,39 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     deadline_.store((std::chrono::steady_clock::now() + timeout).time_since_epoch().count());
   }
   void disarm() { deadline_.store(0); }
+  bool late(std::chrono::steady_clock::time_point now) const {
+    const auto deadline = deadline_.load();
+    return deadline != 0 && deadline <= now.time_since_epoch().count();
+  }
 
  public:
   // Called by the sweep on every session.
   void ExpireIfLate(std::chrono::steady_clock::time_point now) {
-    const auto late = [&] {
-      const auto deadline = deadline_.load();
-      return deadline != 0 && deadline <= now.time_since_epoch().count();
-    };
-    if (!late()) return;
+    if (!late(now)) return;
     std::lock_guard lock(mu_);
-    if (late() && !closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
+    if (late(now) && !closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
   }
 
  private:
-  void close() {
+  // A reset ends a lingering connection whose client is still sending. An orderly close would not
+  // reach it: once the sweep's shutdown has stopped the receiving side, the kernel no longer opens the
+  // window for what the drain reads, the closed socket waits out its FIN-WAIT-2 time with the window
+  // shut, and the client stays blocked in its write for a minute or more. Its answer went out a second
+  // before and is already in its receive buffer.
+  enum class Closing { orderly, reset };
+
+  void close(Closing how = Closing::orderly) {
     disarm();
     std::lock_guard lock(mu_);
     if (closed_) return;
     closed_ = true;
     waiting_ = false;
     beast::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    if (how == Closing::reset) {
+      socket_.set_option(net::socket_base::linger(true, 0), ignored);
+    } else {
+      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    }
     socket_.close(ignored);
   }
 
