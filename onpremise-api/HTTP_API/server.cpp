@@ -6,9 +6,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/read_size.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -168,6 +170,14 @@ constexpr auto kSweepInterval = std::chrono::milliseconds(250);
 
 using RequestParser = http::request_parser<http::string_body>;
 
+// The interim answer to a client that waits for leave before it sends its body.
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// An HTTP/1.0 client knows no interim answers, so its expectation is ignored.
+bool expectsContinue(const http::request_header<>& head) {
+  return head.version() >= 11 && beast::iequals(head[http::field::expect], "100-continue");
+}
+
 // Hands the buffered bytes to the parser. Beast's field table throws on a header field it can't hold
 // (over 64 KiB) instead of failing; that is refused like any head over the limit.
 beast::error_code feed(RequestParser& parser, beast::flat_buffer& buffer) {
@@ -322,6 +332,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     parser.body_limit(limit);
     parser.eager(true);
     stream_.ExpiresAt(readStarted_ + server_.options_.readTimeout);
+    if (expectsContinue(parser.get())) {
+      beast::error_code ec;
+      net::write(stream_, net::buffer(kContinue), ec);
+      if (ec) return ec;
+    }
     for (;;) {
       if (buffer_.size() > 0) {
         if (auto ec = feed(parser, buffer_)) return ec;

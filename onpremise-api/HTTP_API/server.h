@@ -18,6 +18,9 @@
 // before it reads is not left blocked in its write.
 // A request to an unknown path (or one answered by a redirect) is answered without reading its body;
 // when a body was announced the connection is closed after the answer, as after a refusal.
+// "Expect: 100-continue" (HTTP/1.1) gets "100 Continue" just before the body is read, that is once the
+// route is found and the announced length is within the limit; otherwise the client gets only the
+// final answer.
 //
 // Time-outs: reading a request, from the wait for its first byte (also on a kept-alive connection)
 // to the end of its body, ends after `readTimeout`; handling and writing its answer together after
