@@ -16,6 +16,7 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/kv/env.h"
+#include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/BoltDB/operation.h"
 #include "onpremise-api/DB/db.h"
@@ -732,6 +734,10 @@ class BoltDB : public DB::DB {
 
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
+  // The clock that the daily cash-ups take "today" and their edit stamps from (deposit_specifications.h);
+  // the machine's unless a test sets another before the store is shared.
+  void SetClockForTesting(std::function<platform::Time()> clock) { clock_ = std::move(clock); }
+
  private:
   // The operation shape (operation.h) on this store's file.
   template <class Body>
@@ -758,6 +764,7 @@ class BoltDB : public DB::DB {
 
   // The open store file; kept (closed) after Close so that late calls fail cleanly.
   std::unique_ptr<platform::kv::Env> db_;
+  std::function<platform::Time()> clock_ = [] { return platform::Time::Now(); };
 };
 
 }  // namespace BoltDB
