@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.grpc.pb.h"
-#include "testing/support/grpc_dialling.h"
+#include "libs/CommonLib/gRPC/dialling.h"
 
 namespace fake_printer {
 namespace {
@@ -91,7 +91,7 @@ class FakePrinter::Service final : public ps::Print::Service {
 };
 
 platform::Result<std::unique_ptr<FakePrinter>> FakePrinter::Start() {
-  test_support::SettleAbslBeforeDialling();
+  gRPCDialling::SettleBeforeDialling();
   std::unique_ptr<FakePrinter> printer(new FakePrinter());
   printer->service_ = std::make_unique<Service>(*printer);
   int port = 0;
