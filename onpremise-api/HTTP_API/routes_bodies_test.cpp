@@ -21,6 +21,7 @@ namespace DS = DataStructures;
 // The error object of an answer.
 struct ErrorAnswer {
   std::string error;
+  template <int = 0>
   static constexpr auto JsonFields() {
     return platform::json::Fields(platform::json::Field<&ErrorAnswer::error>("error"));
   }

@@ -90,6 +90,7 @@ std::string slovenianQR(const std::string& zoi, const std::string& taxNumber, co
 struct IssueAnswer {
   std::string error;
   std::string new_uuid;
+  template <int = 0>
   static constexpr auto JsonFields() {
     using namespace platform::json;
     return Fields(Field<&IssueAnswer::error>("error"), Field<&IssueAnswer::new_uuid>("new_uuid"));
