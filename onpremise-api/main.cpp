@@ -31,6 +31,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/sentry/client.h"
+#include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
@@ -216,6 +217,9 @@ int main() {
   pinAllocatorThresholds();
   bufferStdout();
   raiseDescriptorLimit();
+  // The local zone is settled before anything reads the clock: a TZ that names no zone is said now, at
+  // start-up, not at the first bill it would sign.
+  (void)platform::Zone::Local();
 
   if (auto r = platform::sentry::Init(platform::sentry::OptionsFromEnvironment()); !r) {
     std::printf("sentry.Init: %s\n", r.error().Message().c_str());

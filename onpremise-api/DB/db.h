@@ -12,6 +12,7 @@
 //   issued_bills.h   IssuedBills    issued bills with their indexes and counters
 //   payments.h       Payments       process payments, returnable-packaging records, slips
 //   journals.h       Journals       the cash-register and fuel-station journals waiting for the cloud
+//   report_scans.h   ReportScans    the report sums and lists made from the issued bills of a period
 //   staff_time.h     StaffTime      employee time events with their time index, the PIN time log
 //   deposit_specifications.h  DepositSpecifications  the daily cash-ups of a catalogue set
 //
@@ -45,6 +46,7 @@
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/partial.h"
 #include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/report_scans.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DB/staff_time.h"
 
@@ -57,6 +59,7 @@ class DB : public Schema,
            public IssuedBills,
            public Payments,
            public Journals,
+           public ReportScans,
            public StaffTime,
            public DepositSpecifications {
  public:

@@ -4,7 +4,7 @@
 // so one employee has one cash-up per business day and business unit, and a day's records lie together.
 // The business day is BusinessDayKey of the set's cash register (its closing time and zone); when the set
 // has no readable cash register, the plain calendar date of the time in its own offset. "Today" is the
-// business day of the machine's clock at the moment of the operation.
+// business day of the store's clock (the machine's unless a test sets one) at the moment of the operation.
 //
 // Callers may assume:
 // - An operation that needs a day reads the set's cash register first, in a read of its own (which reports

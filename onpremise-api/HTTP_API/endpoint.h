@@ -80,6 +80,11 @@ enum class Payload { None, Tabs, Spaces };
 
 // The request body decoded into T. Redact, when set, blanks secrets (card codes, wallet cards) in the copy
 // kept for error reports; the operation still gets the body as sent.
+//
+// T is the whole record the route's body is, never a cut-down copy holding only what the operation uses:
+// a key the copy lacked would be skipped unchecked, so a body with a value of the wrong kind under it
+// would be taken. Keys T lacks are skipped; a key left out, or null for a plain value, leaves the zero
+// value, as the front ends have always relied on.
 template <class T>
 struct Body {
   Payload Keep = Payload::None;

@@ -3,6 +3,7 @@
 // header fields beyond what the server can hold.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "onpremise-api/HTTP_API/service_binary.h"
@@ -11,6 +12,21 @@ namespace HTTP_API {
 namespace {
 
 const std::string kPing = std::string(kAPIPath) + "/ping";
+const std::string kUnknown = std::string(kAPIPath) + "/no/such/route";
+
+// A request's head: its request line without the version, and its fields each ending in CRLF.
+std::string head(const std::string& line, const std::string& fields) {
+  return line + " HTTP/1.1\r\nHost: test\r\n" + fields + "\r\n";
+}
+
+// A request with a body, sent as `chunks` times `bodyChunk` after the head, and the answer it gets.
+struct BodyCase {
+  std::string name;
+  std::string head;
+  std::string bodyChunk;
+  std::size_t chunks;
+  unsigned wantStatus;
+};
 
 // One request whose head and body a thread of its own writes while the answer is read, as a client that
 // goes on sending after the server has answered would.
@@ -95,35 +111,24 @@ TEST_F(ServiceBinaryTest, ChunkHeadersAndTrailersCantGrowTheProcess) {
 TEST_F(ServiceBinaryTest, BodiesAreReadOnlyForRoutesThatExist) {
   const std::uint16_t port = StartService();
   const std::string chunk(1 << 20, 'a');
-  const std::string unknown = std::string(kAPIPath) + "/no/such/route";
-  const auto head = [](const std::string& line, const std::string& fields) {
-    return line + " HTTP/1.1\r\nHost: test\r\n" + fields + "\r\n";
-  };
   const std::string hexChunk = "100000\r\n" + chunk + "\r\n";  // one chunk of 1 MiB
-  struct Case {
-    std::string name;
-    std::string head;
-    std::string bodyChunk;
-    std::size_t chunks;
-    unsigned wantStatus;
-    bool wantClosed;
-  } cases[] = {
-      {"unknown path, 64 MiB announced", head("POST " + unknown, "Content-Length: 67108864\r\n"), chunk, 64, 404,
-       true},
-      {"redirect, body announced", head("GET " + kPing + "/", "Content-Length: 1048576\r\n"), chunk, 1, 301, true},
-      {"route, body over the limit announced", head("GET " + kPing, "Content-Length: 9437184\r\n"), chunk, 9, 413,
-       true},
+  const BodyCase cases[] = {
+      {"unknown path, 64 MiB announced", head("POST " + kUnknown, "Content-Length: 67108864\r\n"), chunk, 64, 404},
+      {"redirect, body announced", head("GET " + kPing + "/", "Content-Length: 1048576\r\n"), chunk, 1, 301},
+      {"route, body over the limit announced", head("GET " + kPing, "Content-Length: 9437184\r\n"), chunk, 9, 413},
       {"route, chunked body over the limit", head("GET " + kPing, "Transfer-Encoding: chunked\r\n"), hexChunk, 9,
-       413, true},
-      {"route, small body", head("GET " + kPing, "Content-Length: 5\r\n"), "hello", 1, 200, false},
+       413},
+      {"route, small body", head("GET " + kPing, "Content-Length: 5\r\n"), "hello", 1, 200},
       {"route, chunked body within the limit", head("GET " + kPing, "Transfer-Encoding: chunked\r\n"),
-       hexChunk + hexChunk + "0\r\n\r\n", 1, 200, false},
+       hexChunk + hexChunk + "0\r\n\r\n", 1, 200},
   };
   for (const auto& c : cases) {
     const long rssBefore = Status("VmRSS");
-    auto result = sendWhileReading(port, c.head, c.bodyChunk, c.chunks, c.wantClosed);
+    // Refused bodies end the connection; a served one leaves it open for the next request.
+    const bool wantClosed = c.wantStatus != 200;
+    auto result = sendWhileReading(port, c.head, c.bodyChunk, c.chunks, wantClosed);
     EXPECT_EQ(result.answer.status, c.wantStatus) << c.name;
-    EXPECT_EQ(result.closedAfter, c.wantClosed) << c.name;
+    EXPECT_EQ(result.closedAfter, wantClosed) << c.name;
     if (c.wantStatus != 200) {
       EXPECT_LT(Status("VmRSS") - rssBefore, 16 * 1024) << c.name << " (kB)";
     }
@@ -135,6 +140,38 @@ TEST_F(ServiceBinaryTest, BodiesAreReadOnlyForRoutesThatExist) {
   EXPECT_EQ(connection.Read().status, 200u);
   ASSERT_TRUE(connection.Write(head("GET " + kPing, "")));
   EXPECT_EQ(connection.Read().status, 200u);
+}
+
+// Many simple clients write their whole request before they read anything. A refused body must not
+// leave such a client blocked in its write: the server takes what it sends for a moment and then
+// resets the connection, and the answer, sent at once, is waiting for the client when its write ends.
+TEST_F(ServiceBinaryTest, RefusedBodiesDontBlockClientsThatWriteBeforeReading) {
+  const std::uint16_t port = StartService();
+  const std::string chunk(1 << 20, 'a');
+  const BodyCase cases[] = {
+      {"unknown path, 60 MiB", head("POST " + kUnknown, "Content-Length: 62914560\r\n"), chunk, 60, 404},
+      {"redirect, 60 MiB", head("GET " + kPing + "/", "Content-Length: 62914560\r\n"), chunk, 60, 301},
+      {"route, 60 MiB over the limit", head("GET " + kPing, "Content-Length: 62914560\r\n"), chunk, 60, 413},
+      {"route, chunked over the limit", head("GET " + kPing, "Transfer-Encoding: chunked\r\n"),
+       "100000\r\n" + chunk + "\r\n", 60, 413},
+      // Far more than the server drains before it gives up: only the reset ends this write.
+      {"unknown path, a body without end", head("POST " + kUnknown, "Content-Length: 1099511627776\r\n"), chunk,
+       std::size_t{1} << 20, 404},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.Connected());
+    auto written = std::async(std::launch::async,
+                              [&] { return connection.Write(c.head) && connection.Write(c.bodyChunk, c.chunks); });
+    // The client's patience; a write the server leaves blocked lasts a minute or more.
+    const bool ended = written.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << c.name << ": the write is still blocked";
+    if (!ended) connection.Cut();
+    written.get();
+    EXPECT_EQ(connection.Read(std::chrono::seconds(20)).status, c.wantStatus) << c.name;
+    EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << c.name;
+    EXPECT_EQ(Get(port, kPing).status, 200u) << c.name;
+  }
 }
 
 TEST_F(ServiceBinaryTest, HeaderFieldsBeyondTheTableAreRefusedWith431) {

@@ -1,8 +1,8 @@
 #include "onpremise-api/HTTP_API/middleware.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <string>
 
@@ -16,17 +16,15 @@ namespace HTTP_API {
 
 namespace {
 
-// The local wall-clock time as the log line writes it. Formatting it costs a time-zone lookup under the C
-// library's lock, so each thread keeps the text of the current second.
+// The local wall-clock time as the log line writes it. Formatting it costs a time-zone lookup, so each
+// thread keeps the text of the current second.
 const char* logTime() {
-  thread_local std::time_t second = -1;
+  thread_local std::int64_t second = -1;
   thread_local char text[32] = {};
-  const std::time_t now = std::time(nullptr);
-  if (now != second) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof text, "%Y/%m/%d - %H:%M:%S", &local);
-    second = now;
+  const platform::Time now = platform::Time::Now();
+  if (now.Unix() != second) {
+    now.Strftime(text, sizeof text, "%Y/%m/%d - %H:%M:%S");
+    second = now.Unix();
   }
   return text;
 }

@@ -240,7 +240,10 @@ TEST_F(NoticeFileProxyTest, TheConnectorsAnswerComesBackUnchanged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
-    connector_.SetHandler([&](const http_fake::Request&) { return http_fake::Reply{c.status, c.body, c.headers, {}}; });
+    // The reply by value: the server outlives the cases.
+    connector_.SetHandler([reply = http_fake::Reply{c.status, c.body, c.headers, {}}](const http_fake::Request&) {
+      return reply;
+    });
     auto reply = As(kCook, FilePath(kForAll));
     EXPECT_EQ(reply.status, static_cast<unsigned>(c.status));
     EXPECT_EQ(reply.body, c.body);

@@ -7,25 +7,17 @@
 namespace HTTP_API {
 namespace {
 
-// The body of a new split payment: the fields of a process-payment record that the operation takes.
-// "custom_data" left out (or null) keeps the stored custom data; given, it replaces it.
-struct NewProcessPayment {
-  std::string BillUuid;
-  platform::ObjectId PaymentTypeId;
-  std::int64_t Amount = 0;
-  std::optional<platform::Map<std::string>> CustomData;
-  template <int = 0>
-  static constexpr auto JsonFields() {
-    using namespace platform::json;
-    using T = NewProcessPayment;
-    return Fields(Field<&T::BillUuid>("bill_uuid"), Field<&T::PaymentTypeId>("payment_type_id"),
-                  Field<&T::Amount>("amount"), Field<&T::CustomData>("custom_data"));
-  }
-};
+// The body of a new split payment: a whole process-payment record, so that every key the record has is
+// checked for its kind, although only the bill, the payment type, the amount and the custom data reach
+// the operation.
+using NewProcessPayment = DataStructures::ProcessPayments;
 
+// "custom_data" left out (or null) keeps the stored custom data; given, even as {}, it replaces it.
 platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> createProcessPayment(
     Logic::Payments& c, const platform::Context& ctx, const NewProcessPayment& body) {
-  return c.CreateProcessPayment(ctx, body.BillUuid, body.PaymentTypeId, body.Amount, body.CustomData);
+  std::optional<platform::Map<std::string>> customData;
+  if (!body.CustomData.IsNull()) customData = body.CustomData;
+  return c.CreateProcessPayment(ctx, body.BillUuid, body.PaymentTypeId, body.Amount, customData);
 }
 
 platform::Result<void> updatePaymentsOnBill(Logic::Payments& c, const platform::Context& ctx,

@@ -71,11 +71,12 @@ class RegistrationRoutesTest : public ServiceTest {
   Reply get(const std::string& path) { return Get(port_, std::string(kAPIPath) + path); }
 
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
-  http_fake::Server registration_;
   std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
   std::shared_ptr<gRPCLogic::Controller> link_;
   std::mutex mu_;
   std::map<std::string, std::string> answers_;
+  // After what its handler reads, so that it stops serving before those go.
+  http_fake::Server registration_;
 };
 
 TEST_F(RegistrationRoutesTest, TheLinkDialsNothingBeforeAdoptionAndTheCloudOnceAdopted) {

@@ -6,9 +6,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/read_size.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -160,12 +162,21 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // the next, so that idle connections stay small.
 constexpr std::size_t kKeptBuffer = 16 * 1024;
 // How long the rest of a refused request is read and dropped before the connection closes: closing
-// with unread data would reset the connection and could cost the client the answer.
+// with unread data would reset the connection and could cost the client the answer, so a client gets
+// this long to read it before a reset ends what it is still sending.
 constexpr auto kLingerTime = std::chrono::seconds(1);
 // How often the deadlines of connections waiting on the I/O threads are checked.
 constexpr auto kSweepInterval = std::chrono::milliseconds(250);
 
 using RequestParser = http::request_parser<http::string_body>;
+
+// The interim answer to a client that waits for leave before it sends its body.
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// An HTTP/1.0 client knows no interim answers, so its expectation is ignored.
+bool expectsContinue(const http::request_header<>& head) {
+  return head.version() >= 11 && beast::iequals(head[http::field::expect], "100-continue");
+}
 
 // Hands the buffered bytes to the parser. Beast's field table throws on a header field it can't hold
 // (over 64 KiB) instead of failing; that is refused like any head over the limit.
@@ -321,6 +332,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     parser.body_limit(limit);
     parser.eager(true);
     stream_.ExpiresAt(readStarted_ + server_.options_.readTimeout);
+    if (expectsContinue(parser.get())) {
+      beast::error_code ec;
+      net::write(stream_, net::buffer(kContinue), ec);
+      if (ec) return ec;
+    }
     for (;;) {
       if (buffer_.size() > 0) {
         if (auto ec = feed(parser, buffer_)) return ec;
@@ -378,11 +394,14 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     drain();
   }
 
+  // Reads in whole chunks: sized by the buffer's capacity alone, a read would take only what the head
+  // needed (512 bytes) and a fast client would outrun the drain.
   void drain() {
     buffer_.clear();
-    socket_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kReadChunk)),
+    socket_.async_read_some(buffer_.prepare(std::min(kReadChunk, buffer_.max_size())),
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) return self->close();
+                              if (self->late(std::chrono::steady_clock::now())) return self->close(Closing::reset);
                               self->drain();
                             });
   }
@@ -393,28 +412,39 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     deadline_.store((std::chrono::steady_clock::now() + timeout).time_since_epoch().count());
   }
   void disarm() { deadline_.store(0); }
+  bool late(std::chrono::steady_clock::time_point now) const {
+    const auto deadline = deadline_.load();
+    return deadline != 0 && deadline <= now.time_since_epoch().count();
+  }
 
  public:
   // Called by the sweep on every session.
   void ExpireIfLate(std::chrono::steady_clock::time_point now) {
-    const auto late = [&] {
-      const auto deadline = deadline_.load();
-      return deadline != 0 && deadline <= now.time_since_epoch().count();
-    };
-    if (!late()) return;
+    if (!late(now)) return;
     std::lock_guard lock(mu_);
-    if (late() && !closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
+    if (late(now) && !closed_) ::shutdown(socket_.native_handle(), SHUT_RDWR);
   }
 
  private:
-  void close() {
+  // A reset ends a lingering connection whose client is still sending. An orderly close would not
+  // reach it: once the sweep's shutdown has stopped the receiving side, the kernel no longer opens the
+  // window for what the drain reads, the closed socket waits out its FIN-WAIT-2 time with the window
+  // shut, and the client stays blocked in its write for a minute or more. Its answer went out a second
+  // before and is already in its receive buffer.
+  enum class Closing { orderly, reset };
+
+  void close(Closing how = Closing::orderly) {
     disarm();
     std::lock_guard lock(mu_);
     if (closed_) return;
     closed_ = true;
     waiting_ = false;
     beast::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    if (how == Closing::reset) {
+      socket_.set_option(net::socket_base::linger(true, 0), ignored);
+    } else {
+      socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    }
     socket_.close(ignored);
   }
 

@@ -13,9 +13,14 @@
 // gets 431; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
 // grows beyond `headerLimit`, so a chunk header line or trailer that would need more gets 413 too.
 // Anything else that does not parse gets 400. A refused request's connection is closed; the rest of
-// what the client sends is read and dropped for a moment first, so that the client sees the answer.
+// what the client sends is read and dropped for about a second first, so that the client sees the
+// answer, and a client still sending after that is reset, so that one that writes its whole body
+// before it reads is not left blocked in its write.
 // A request to an unknown path (or one answered by a redirect) is answered without reading its body;
-// when a body was announced the connection is closed after the answer.
+// when a body was announced the connection is closed after the answer, as after a refusal.
+// "Expect: 100-continue" (HTTP/1.1) gets "100 Continue" just before the body is read, that is once the
+// route is found and the announced length is within the limit; otherwise the client gets only the
+// final answer.
 //
 // Time-outs: reading a request, from the wait for its first byte (also on a kept-alive connection)
 // to the end of its body, ends after `readTimeout`; handling and writing its answer together after

@@ -90,6 +90,58 @@ TEST_F(ServiceTest, RequestContextCarriesUserAndCashRegister) {
   }
 }
 
+// A client that announces its body with "Expect: 100-continue" sends it only after the interim answer;
+// a request that is refused anyway gets the refusal instead, its body is never asked for, and the
+// connection ends.
+TEST_F(ServiceTest, ExpectContinueIsAnsweredBeforeTheBodyOrRefused) {
+  Options options;
+  options.Server.bodyLimit = 1000;
+  Start([](Group& api) { api.POST("/echo", {[](Request& r) { r.Data(200, "text/plain", r.Body()); }}); },
+        options);
+  const auto head = [](const std::string& line, const std::string& fields) {
+    return line + " HTTP/1.1\r\nHost: test\r\n" + fields + "\r\n";
+  };
+  const std::string echo = "POST " + kAPI + "/echo";
+  const std::string atLimit(1000, 'x');
+  struct Case {
+    std::string name;
+    std::string head;
+    std::string body;  // sent after "100 Continue"
+    unsigned wantStatus;
+    bool wantContinue;
+    std::string wantBody;
+  } cases[] = {
+      {"route, length at the limit", head(echo, "Expect: 100-continue\r\nContent-Length: 1000\r\n"), atLimit, 200,
+       true, atLimit},
+      {"route, chunked", head(echo, "Expect: 100-Continue\r\nTransfer-Encoding: chunked\r\n"),
+       "5\r\nhello\r\n0\r\n\r\n", 200, true, "hello"},
+      {"length over the limit", head(echo, "Expect: 100-continue\r\nContent-Length: 1001\r\n"), "", 413, false, ""},
+      {"unknown path", head("POST " + kAPI + "/nothing", "Expect: 100-continue\r\nContent-Length: 5\r\n"), "",
+       404, false, ""},
+      {"known path, another method", head("PUT " + kAPI + "/echo", "Expect: 100-continue\r\nContent-Length: 5\r\n"),
+       "", 404, false, ""},
+      {"redirect", head(echo + "/", "Expect: 100-continue\r\nContent-Length: 5\r\n"), "", 307, false, ""},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.Write(c.head)) << c.name;
+    auto first = connection.Read();
+    if (!c.wantContinue) {
+      EXPECT_EQ(first.status, c.wantStatus) << c.name;
+      EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << c.name;
+      continue;
+    }
+    EXPECT_EQ(first.status, 100u) << c.name;
+    ASSERT_TRUE(connection.Write(c.body)) << c.name;
+    auto answer = connection.Read();
+    EXPECT_EQ(answer.status, c.wantStatus) << c.name;
+    EXPECT_EQ(answer.body, c.wantBody) << c.name;
+    // The connection goes on as after any request.
+    ASSERT_TRUE(connection.Write(head(echo, "Content-Length: 2\r\n") + "ok")) << c.name;
+    EXPECT_EQ(connection.Read().body, "ok") << c.name;
+  }
+}
+
 TEST_F(ServiceTest, PermissionAnswers) {
   Start([this](Group& api) {
     api.GET("/guarded", {http_->checkPermissions(7), http_->checkPermissions(9), [](Request& r) { r.Status(200); }});

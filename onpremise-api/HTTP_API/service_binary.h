@@ -174,18 +174,26 @@ class RawConnection {
 class ServiceBinaryTest : public ::testing::Test {
  protected:
   // Starts the service with the test's store path and listen address; its output goes to files.
-  void Spawn(const std::string& dbPath, const std::string& address) {
+  // `extraEnv` ("NAME=value") is added to the environment, in place of what the test process has under
+  // those names.
+  void Spawn(const std::string& dbPath, const std::string& address, const std::vector<std::string>& extraEnv = {}) {
+    const auto replaced = [&](std::string_view kv) {
+      return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& extra) {
+        return kv.starts_with(extra.substr(0, extra.find('=') + 1));
+      });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       std::string_view kv(*e);
       if (kv.starts_with("DB_PATH=") || kv.starts_with("SERVER_PORT_TESTING=") || kv.starts_with("SENTRY_DSN=") ||
-          kv.starts_with("ELASTIC_APM_SERVER_URL=")) {
+          kv.starts_with("ELASTIC_APM_SERVER_URL=") || replaced(kv)) {
         continue;
       }
       env.emplace_back(kv);
     }
     env.push_back("DB_PATH=" + dbPath);
     env.push_back("SERVER_PORT_TESTING=" + address);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -206,11 +214,12 @@ class ServiceBinaryTest : public ::testing::Test {
     close(err);
   }
 
-  // Starts the service on a free loopback port with a fresh store and waits until /ping answers; returns
-  // the port. `Pings()` counts the requests this had answered.
-  std::uint16_t StartService() {
+  // Starts the service on a free loopback port with the store at dir_.File("bolt.db") (a fresh one unless
+  // the test made it) and waits until /ping answers; returns the port. `Pings()` counts the requests this
+  // had answered.
+  std::uint16_t StartService(const std::vector<std::string>& extraEnv = {}) {
     const std::uint16_t port = FreePort();
-    Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port));
+    Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), extraEnv);
     Reply ping;
     for (int i = 0; i < 1000 && ping.status != 200; ++i) {
       ping = Get(port, std::string(kAPIPath) + "/ping");

@@ -29,11 +29,13 @@ using deposit_fixture::kCash;
 using deposit_fixture::kEuro;
 using deposit_fixture::kVoucher;
 
-// The business day of the fixed clock (12:00 UTC) runs from 05:00 UTC to 05:00 the next day.
+// The business day of the fixed clock (12:00 UTC) runs from 05:00 UTC to 05:00 the next day; the store
+// reads its "today" from that clock too.
 class DepositSpecificationTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
+    db_->SetClockForTesting([this] { return now_; });
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Timezone = "UTC";
     cashRegister.BusinessUnit.Id = kUnit;
@@ -166,10 +168,13 @@ TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDu
   with.db = db_;
   with.grpc = cloud;
   Controller linked(std::move(with));
+  linked.Area<Core>().SetClockForTesting([this] { return now_; });
 
-  // Cash-ups of the machine's today, since the store keys days by its clock.
+  // Cash-ups begun today, by the fixed clock.
   auto stored = [&](const ObjectId& employee, std::int64_t start) {
     DepositSpecification deposit = DepositSpecification::GetNew(employee);
+    deposit.ModificationInfo.CreatedAt = now_;
+    deposit.ModificationInfo.LastEditedAt = now_;
     deposit.BusinessUnitId = kUnit;
     deposit.Data.StartAmount = start;
     return deposit;

@@ -86,11 +86,12 @@ class RegistrationTest : public ControllerTest {
     return db_->GetBillById(ctx_, "open-1").has_value() || db_->GetOpenTables(ctx_).value().size() > 0;
   }
 
-  http_fake::Server service_;
   std::shared_ptr<ScriptedCloud> cloud_ = std::make_shared<ScriptedCloud>();
   std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
   std::mutex mu_;
   std::map<std::string, http_fake::Reply> answers_;
+  // After what its handler reads, so that it stops serving before those go.
+  http_fake::Server service_;
 };
 
 TEST_F(RegistrationTest, AFreshInstallationIsRegisteredWithAnEmptyTableAndTheNameStored) {

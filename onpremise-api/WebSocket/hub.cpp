@@ -9,12 +9,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <future>
 
 #include "libs/platform/json/codec.h"
 #include "libs/platform/sentry/capture.h"
+#include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/report.h"
 
 namespace WebSocket {
@@ -29,11 +29,8 @@ void report(const std::string& what) { platform::sentry::CaptureException(platfo
 
 // A time-stamped line on the error output.
 void logLine(const std::string& what) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   char when[32];
-  std::strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S", &local);
+  platform::Time::Now().Strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S");
   std::fprintf(stderr, "%s %s\n", when, what.c_str());
 }
 

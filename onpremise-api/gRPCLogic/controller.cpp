@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "libs/CommonLib/gRPC/dialling.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
@@ -87,6 +88,7 @@ platform::Result<void> Controller::EstablishConnection(const platform::Context& 
   arguments.SetMaxSendMessageSize(kMaxMessageBytes);
   // Channels connect when first used and reconnect by themselves; an address that does not resolve
   // shows as the failure of the calls.
+  gRPCDialling::SettleBeforeDialling();
   auto channel =
       grpc::CreateCustomChannel(getEnv("TARNO_CONNECTOR_GRPC_ADDRESS", kDefaultCloudAddress), credentials, arguments);
   if (!channel) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "libs/CommonLib/gRPC/dialling.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.grpc.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
@@ -27,6 +28,7 @@ platform::Result<std::shared_ptr<grpc::Channel>> dial() {
   grpc::ChannelArguments arguments;
   // Subchannels of the global pool would be shared with other channels to the same address.
   arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+  gRPCDialling::SettleBeforeDialling();
   auto channel = grpc::CreateCustomChannel(target, grpc::InsecureChannelCredentials(), arguments);
   if (channel == nullptr) return platform::Fail(std::string("dialling the printer service at ") + target);
   return channel;

@@ -11,6 +11,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/methods.h"
+#include "libs/CommonLib/gRPC/dialling.h"
 
 namespace fake_cloud {
 namespace {
@@ -222,6 +223,7 @@ platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::Start() { return start(n
 platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::StartTLS(const FakeCloudTLS& tls) { return start(&tls); }
 
 platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::start(const FakeCloudTLS* tls) {
+  gRPCDialling::SettleBeforeDialling();
   std::unique_ptr<FakeCloud> cloud(new FakeCloud());
   cloud->service_ = std::make_unique<Service>(*cloud);
   std::shared_ptr<grpc::ServerCredentials> credentials = grpc::InsecureServerCredentials();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.grpc.pb.h"
+#include "libs/CommonLib/gRPC/dialling.h"
 
 namespace fake_printer {
 namespace {
@@ -90,6 +91,7 @@ class FakePrinter::Service final : public ps::Print::Service {
 };
 
 platform::Result<std::unique_ptr<FakePrinter>> FakePrinter::Start() {
+  gRPCDialling::SettleBeforeDialling();
   std::unique_ptr<FakePrinter> printer(new FakePrinter());
   printer->service_ = std::make_unique<Service>(*printer);
   int port = 0;

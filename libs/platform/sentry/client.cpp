@@ -80,11 +80,8 @@ std::string newEventId() {
 }
 
 void echo(std::string_view message) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  Time::Now().Strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S");
   std::printf("[SENTRY CONSOLE] %s: %.*s\n", stamp, static_cast<int>(message.size()), message.data());
   std::fflush(stdout);
 }

@@ -3,6 +3,8 @@
 #include <date/tz.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <limits>
 
@@ -94,15 +96,38 @@ Result<Zone> Zone::Load(std::string_view name) {
 
 Zone Zone::Local() {
   static const Zone local = [] {
-    try {
-      Zone z;
-      z.tz_ = date::current_zone();
-      return z;
-    } catch (const std::exception&) {
-      return Zone();
+    const char* tz = std::getenv("TZ");
+    LocalZone resolved = ResolveLocalZone(tz != nullptr ? std::optional<std::string_view>(tz) : std::nullopt);
+    if (!resolved.warning.empty()) {
+      std::printf("%s\n", resolved.warning.c_str());
+      std::fflush(stdout);
     }
+    return resolved.zone;
   }();
   return local;
+}
+
+LocalZone ResolveLocalZone(std::optional<std::string_view> tz) {
+  if (!tz) {
+    try {
+      return {Zone::Load(date::current_zone()->name()).value(), {}};
+    } catch (const std::exception& e) {
+      return {Zone(), std::string("local time zone: the system's zone could not be read (") + e.what() +
+                          "); local time is UTC"};
+    }
+  }
+  // The C library's rules: one leading ':' is dropped, and nothing left means UTC.
+  std::string_view name = *tz;
+  if (name.starts_with(':')) name.remove_prefix(1);
+  if (name.empty()) return {Zone(), {}};
+  // "Local" is Load's name for this very zone, not a zone of the database.
+  if (name != "Local") {
+    if (auto zone = Zone::Load(name)) return {*zone, {}};
+  }
+  // The value comes from outside: it is quoted with anything unprintable replaced, to stay one line.
+  std::string quoted;
+  for (const char c : *tz) quoted += c >= ' ' && c <= '~' ? c : '?';
+  return {Zone(), "local time zone: TZ=\"" + quoted + "\" names no known time zone; local time is UTC"};
 }
 
 std::string Zone::Name() const {
@@ -250,6 +275,23 @@ char* Time::FormatTo(char* p, int* yearOut) const {
 void Time::AppendFormat(std::string& out) const {
   char buf[kMaxFormatLength];
   out.append(buf, FormatTo(buf));
+}
+
+std::size_t Time::Strftime(char* out, std::size_t size, const char* format) const {
+  const CivilTime c = Civil();
+  std::tm fields{};
+  fields.tm_year = c.year - 1900;
+  fields.tm_mon = c.month - 1;
+  fields.tm_mday = c.day;
+  fields.tm_hour = c.hour;
+  fields.tm_min = c.minute;
+  fields.tm_sec = c.second;
+  fields.tm_wday = c.weekday;
+  fields.tm_yday = static_cast<int>(daysFromCivil(c.year, c.month, c.day) - daysFromCivil(c.year, 1, 1));
+  // Unknown daylight saving and no zone name: strftime then writes nothing for %z and %Z instead of
+  // reading the C library's own idea of the zone.
+  fields.tm_isdst = -1;
+  return std::strftime(out, size, format, &fields);
 }
 
 std::string Time::Format() const {

@@ -7,14 +7,19 @@
 // The zero value is 0001-01-01T00:00:00Z, the "never" of records and answers.
 //
 // Zones are UTC, a fixed offset (what a parsed "+02:00" gives) or a named IANA zone from the system's
-// time-zone database, whose offset follows daylight-saving rules.
+// time-zone database, whose offset follows daylight-saving rules. The process's local zone is decided in
+// one place, Zone::Local(); whatever reads local time (Time::Now, business days, console time stamps,
+// the fiscal codes) takes it from there, so that all of them agree.
 //
-// Thread safety: Time and Zone are plain values; the zone database is loaded once, thread-safely.
+// Thread safety: Time and Zone are plain values; the zone database and the local zone are each resolved
+// once, thread-safely.
 #pragma once
 
 #include <chrono>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +37,12 @@ class Zone {
   Zone() = default;  // UTC
   static Zone UTC() { return Zone(); }
   static Zone Fixed(int offsetSeconds);
-  // An IANA zone such as "Europe/Ljubljana". "" and "UTC" give UTC, "Local" the machine's zone.
+  // An IANA zone such as "Europe/Ljubljana". "" and "UTC" give UTC, "Local" the local zone (Local()).
   static Result<Zone> Load(std::string_view name);
-  // The machine's zone (UTC when it cannot be determined).
+  // The process's local zone, as the C library reads it: the zone that TZ names when TZ is set (with or
+  // without a leading ':'; set but empty means UTC), else the system's zone file. Resolved at the first
+  // call, once per process (ResolveLocalZone of the TZ seen then); when that gives a warning, the first
+  // call prints it as one line on stdout.
   static Zone Local();
 
   // "UTC" for UTC, the IANA name for a named zone, "" for a fixed offset.
@@ -49,6 +57,15 @@ class Zone {
   const date::time_zone* tz_ = nullptr;
   int offset_ = 0;
 };
+
+// What Zone::Local() is for a value of TZ (nothing: TZ is unset), and the warning to give when the value
+// names no known zone or the system's zone cannot be read; the zone is then UTC, as in the C library.
+// Reads no environment.
+struct LocalZone {
+  Zone zone;
+  std::string warning;  // empty when the value was understood
+};
+LocalZone ResolveLocalZone(std::optional<std::string_view> tz);
 
 // Calendar fields of a time as read in its zone. Weekday: 0 = Sunday ... 6 = Saturday.
 struct CivilTime {
@@ -94,6 +111,10 @@ class Time {
   // is zero): "2024-03-01T09:05:00.25+01:00", "0001-01-01T00:00:00Z".
   std::string Format() const;
   void AppendFormat(std::string& out) const;
+  // The wall clock in the value's zone written with a strftime format: its date and clock conversions
+  // ("%Y-%m-%d %H:%M:%S"); the zone conversions %z and %Z write nothing. Returns the length written,
+  // 0 when the text does not fit in `size` bytes with its terminating NUL.
+  std::size_t Strftime(char* out, std::size_t size, const char* format) const;
   // Writes the same text at `dst` (at most kMaxFormatLength bytes) and returns its end; `year`, when
   // given, receives the year as written.
   static constexpr std::size_t kMaxFormatLength = 48;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -55,6 +60,87 @@ TEST(Time, NamedZoneFollowsDaylightSaving) {
   EXPECT_TRUE(gap.Format() == "2024-03-31T03:30:00+02:00" || gap.Format() == "2024-03-31T01:30:00+01:00")
       << gap.Format();
   EXPECT_FALSE(Zone::Load("Mars/Olympus").has_value());
+}
+
+// TZ as the C library reads it: a zone name with or without ':', empty for UTC; a name of no zone is UTC
+// with one warning.
+TEST(LocalZone, TZValueDecidesTheZoneAsTheCLibraryDoes) {
+  struct Case {
+    const char* tz;
+    const char* wantName;
+    const char* wantWarning;  // empty: none
+  } cases[] = {
+      {"Europe/Ljubljana", "Europe/Ljubljana", ""},
+      {":Europe/Ljubljana", "Europe/Ljubljana", ""},
+      {"America/New_York", "America/New_York", ""},
+      {":America/New_York", "America/New_York", ""},
+      {"UTC", "UTC", ""},
+      {"", "UTC", ""},
+      {":", "UTC", ""},
+      {"Mars/Olympus", "UTC", "local time zone: TZ=\"Mars/Olympus\" names no known time zone; local time is UTC"},
+      {":Mars/Olympus", "UTC", "local time zone: TZ=\":Mars/Olympus\" names no known time zone; local time is UTC"},
+      {"::Europe/Ljubljana", "UTC",
+       "local time zone: TZ=\"::Europe/Ljubljana\" names no known time zone; local time is UTC"},
+      // Load's alias of the local zone is no zone of the database.
+      {"Local", "UTC", "local time zone: TZ=\"Local\" names no known time zone; local time is UTC"},
+      // The warning stays one line whatever the value holds.
+      {"Europe/Ljubljana\n", "UTC",
+       "local time zone: TZ=\"Europe/Ljubljana?\" names no known time zone; local time is UTC"},
+  };
+  for (const auto& c : cases) {
+    const LocalZone got = ResolveLocalZone(std::string_view(c.tz));
+    EXPECT_EQ(got.zone.Name(), c.wantName) << '"' << c.tz << '"';
+    EXPECT_EQ(got.warning, c.wantWarning) << '"' << c.tz << '"';
+  }
+  // A named zone keeps its rules: the wall clock of an instant is the zone's own.
+  const Time issued = Time::Unix(1797602355);  // 2026-12-18T13:59:15Z
+  EXPECT_EQ(issued.In(ResolveLocalZone(":Europe/Ljubljana").zone).Format(), "2026-12-18T14:59:15+01:00");
+  EXPECT_EQ(issued.In(ResolveLocalZone("America/New_York").zone).Format(), "2026-12-18T08:59:15-05:00");
+}
+
+TEST(LocalZone, UnsetTZReadsTheSystemZoneFile) {
+  const LocalZone got = ResolveLocalZone(std::nullopt);
+  std::error_code ec;
+  const std::string target = std::filesystem::read_symlink("/etc/localtime", ec).string();
+  const auto at = target.find("zoneinfo/");
+  if (ec || at == std::string::npos) {
+    // No zone file to name: UTC, said once, or a zone found by the system's other means.
+    EXPECT_TRUE(got.warning.empty() != got.zone.IsUTC()) << got.zone.Name() << ": " << got.warning;
+    return;
+  }
+  const Zone want = Zone::Load(target.substr(at + 9)).value();
+  EXPECT_EQ(got.zone, want) << got.zone.Name();
+  EXPECT_EQ(got.warning, "");
+}
+
+TEST(LocalZone, LocalIsTheResolutionOfThisProcesssTZ) {
+  const char* tz = std::getenv("TZ");
+  EXPECT_EQ(Zone::Local(), ResolveLocalZone(tz != nullptr ? std::optional<std::string_view>(tz) : std::nullopt).zone);
+  EXPECT_EQ(Time::Now().Location(), Zone::Local());
+  EXPECT_EQ(Zone::Load("Local").value(), Zone::Local());
+}
+
+TEST(Time, StrftimeWritesTheWallClockOfTheValuesZone) {
+  const Zone lj = Zone::Load("Europe/Ljubljana").value();
+  const Time t = Time::Date(2024, 3, 5, 14, 7, 9, 0, lj);
+  struct Case {
+    Time t;
+    const char* format;
+    const char* want;
+  } cases[] = {
+      {t, "%d.%m.%Y %H:%M:%S", "05.03.2024 14:07:09"},
+      {t.UTC(), "%Y/%m/%d - %H:%M:%S", "2024/03/05 - 13:07:09"},
+      {t, "%j %a %y", "065 Tue 24"},
+      {t, "%H:%M%z%Z", "14:07"},
+      {Time::Date(2024, 12, 31, 23, 59, 59, 0, Zone()), "%j %A", "366 Tuesday"},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    const std::size_t n = c.t.Strftime(out, sizeof out, c.format);
+    EXPECT_EQ(std::string(out, n), c.want) << c.format;
+  }
+  char small[8];
+  EXPECT_EQ(t.Strftime(small, sizeof small, "%Y-%m-%d"), 0u);
 }
 
 TEST(Time, DateCarriesOverflowingFieldsAndCivilReadsThemBack) {

@@ -16,6 +16,7 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/kv/env.h"
+#include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/BoltDB/operation.h"
 #include "onpremise-api/DB/db.h"
@@ -618,6 +620,54 @@ class BoltDB : public DB::DB {
   platform::Result<std::vector<std::string>> QuarantineGasStationJournalEvents(
       const platform::Context& ctx, const std::vector<std::string>& keys) override;
 
+  // ---- ReportScans (report_scans.h) ----
+
+  platform::Result<::DB::CashRegisterTurnoverScan> GetCashRegisterTurnover(const platform::Context& ctx,
+                                                                           const platform::ObjectId& employeeId,
+                                                                           const platform::Time& startTime,
+                                                                           const platform::Time& endTime,
+                                                                           const std::string& cashRegisterId) override;
+  platform::Result<platform::List<DataStructures::PaymentTypesGroupTurnover>> GetPaymentTypesTurnover(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime, const std::string& onpremiseId) override;
+  platform::Result<platform::List<DataStructures::PaymentTypesGroupTurnover>> GetPaymentTypesEmployeeTurnover(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime, const std::string& onPremiseId) override;
+  platform::Result<platform::List<DataStructures::PaymentTypesGroupTurnover>> GetPaymentTypesTogether(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+  platform::Result<platform::List<DataStructures::CategoriesTurnover>> GetCategoriesTurnover(
+      const platform::Context& ctx, const platform::ObjectId& employeeId,
+      const platform::List<platform::ObjectId>& allowedCategories, bool canViewAllCategories,
+      const platform::Time& startTime, const platform::Time& endTime) override;
+  ::DB::EndOfDayScan GetEndOfDayTurnover(const platform::Context& ctx, const platform::ObjectId& employeeId,
+                                         const platform::Time& startTime, const platform::Time& endTime,
+                                         const std::string& onpremiseId, const std::string& taxCertified) override;
+  platform::Result<platform::List<DataStructures::ReversalBillsTurnover>> GetReversalBillsTurnover(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+  platform::Result<platform::List<DataStructures::IssuedBillsWithNotes>> GetIssuedBillsWithNotes(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+  platform::Result<platform::List<DataStructures::IssuedBillsWithNotes>> GetIssuedBillsWithInvoiceNotes(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+  platform::Result<platform::List<DataStructures::BillsWithDiscounts>> GetBillsWithDiscounts(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+  platform::Result<platform::List<DataStructures::BillsWithTips>> GetBillsWithTips(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+  platform::Result<platform::List<DataStructures::TipPrintouts>> GetTipAmountTurnover(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime,
+      const platform::ObjectId& employeeId, const std::string& onpremiseId) override;
+  platform::Result<platform::List<DataStructures::TipCashRegisterPrintouts>> GetTipAmountByCashRegistersTurnover(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime,
+      const platform::ObjectId& employeeId, const std::string& onpremiseId) override;
+  platform::Result<platform::List<DataStructures::MostSoldProductByEmployee>> GetMostSoldProductByEmployee(
+      const platform::Context& ctx, const std::string& database, const platform::Time& startTime,
+      const platform::Time& endTime) override;
+
   // ---- StaffTime (staff_time.h) ----
 
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
@@ -684,6 +734,10 @@ class BoltDB : public DB::DB {
 
   explicit BoltDB(std::unique_ptr<platform::kv::Env> db) : db_(std::move(db)) {}
 
+  // The clock that the daily cash-ups take "today" and their edit stamps from (deposit_specifications.h);
+  // the machine's unless a test sets another before the store is shared.
+  void SetClockForTesting(std::function<platform::Time()> clock) { clock_ = std::move(clock); }
+
  private:
   // The operation shape (operation.h) on this store's file.
   template <class Body>
@@ -695,6 +749,12 @@ class BoltDB : public DB::DB {
     return run(*db_, ctx, operation, Access::Write, body, reports);
   }
 
+  // The shape of every report scan: span, fold of the period's bills, finish (report_scan.h, which
+  // defines it).
+  template <class Tables, class Finish>
+  auto scanIssuedBills(const platform::Context& ctx, std::string_view operation, const platform::Time& start,
+                       const platform::Time& end, const Tables& tables, Finish&& finish);
+
   platform::Result<void> setUpOpenTabs(const platform::Context& ctx, std::string_view operation);
   // The time-log entry that the pointer bucket `pointers` names for the employee with `accessPin`
   // (time_log.cpp).
@@ -704,6 +764,7 @@ class BoltDB : public DB::DB {
 
   // The open store file; kept (closed) after Close so that late calls fail cleanly.
   std::unique_ptr<platform::kv::Env> db_;
+  std::function<platform::Time()> clock_ = [] { return platform::Time::Now(); };
 };
 
 }  // namespace BoltDB

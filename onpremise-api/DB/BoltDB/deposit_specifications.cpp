@@ -58,15 +58,15 @@ class Days {
   std::string today_;
 };
 
-// The operation `operation` on the days of `database`: under the operation's span, the set's cash register
-// read on its own (a failure there is reported by that read and only makes the days calendar dates), then
-// `body(tx, days)` in one transaction.
+// The operation `operation` on the days of `database` with today that of `now`: under the operation's span,
+// the set's cash register read on its own (a failure there is reported by that read and only makes the
+// days calendar dates), then `body(tx, days)` in one transaction.
 template <class Body>
 auto onDays(BoltDB& store, platform::kv::Env& env, const Context& ctx, std::string_view operation,
-            const std::string& database, Access access, Reports reports, Body body) {
+            const std::string& database, const Time& now, Access access, Reports reports, Body body) {
   return traced(ctx, operation, reports, [&](const Context& spanCtx) {
     auto cashRegister = store.GetCashRegister(spanCtx, database);
-    const Days days(cashRegister ? std::optional(std::move(*cashRegister)) : std::nullopt, Time::Now());
+    const Days days(cashRegister ? std::optional(std::move(*cashRegister)) : std::nullopt, now);
     return transact(env, access, [&](Txn& tx) { return body(tx, days); });
   });
 }
@@ -104,9 +104,10 @@ Result<void> deleteAll(Bucket& bucket, const std::vector<std::string>& keys) {
 
 Result<void> BoltDB::CreateOrUpdateDepositSpecification(const Context& ctx, const std::string& database,
                                                         const DepositSpecification& record) {
+  const Time now = clock_();
   DepositSpecification stored = record;
-  stored.ModificationInfo.LastEditedAt = Time::Now();
-  return onDays(*this, *db_, ctx, "CreateOrUpdateDepositSpecification", database, Access::Write, Reports::All,
+  stored.ModificationInfo.LastEditedAt = now;
+  return onDays(*this, *db_, ctx, "CreateOrUpdateDepositSpecification", database, now, Access::Write, Reports::All,
                 [&](Txn& tx, const Days& days) {
                   return writeAt(tx, {database, kDepositSpecification}, days.KeyOf(stored), stored);
                 });
@@ -114,7 +115,7 @@ Result<void> BoltDB::CreateOrUpdateDepositSpecification(const Context& ctx, cons
 
 Result<void> BoltDB::CreateDepositSpecifications(const Context& ctx, const Records& records,
                                                  const std::string& database) {
-  return onDays(*this, *db_, ctx, "CreateDepositSpecifications", database, Access::Write, Reports::All,
+  return onDays(*this, *db_, ctx, "CreateDepositSpecifications", database, clock_(), Access::Write, Reports::All,
                 [&](Txn& tx, const Days& days) {
                   return putAllAt(tx, {database, kDepositSpecification}, records,
                                   [&](const DepositSpecification& record) { return days.KeyOf(record); });
@@ -125,7 +126,7 @@ Result<DepositSpecification> BoltDB::GetDepositSpecificationByEmployeeId(const C
                                                                          const std::string& database,
                                                                          const ObjectId& employeeId,
                                                                          const ObjectId& businessUnitId) {
-  return onDays(*this, *db_, ctx, "GetDepositSpecificationByEmployeeId", database, Access::Read, Reports::All,
+  return onDays(*this, *db_, ctx, "GetDepositSpecificationByEmployeeId", database, clock_(), Access::Read, Reports::All,
                 [&](Txn& tx, const Days& days) -> Result<DepositSpecification> {
                   auto record = recordAt<DepositSpecification>(tx, {database, kDepositSpecification},
                                                                days.TodayKey(employeeId, businessUnitId));
@@ -154,7 +155,7 @@ Result<DepositSpecification> BoltDB::GetDepositSpecificationById(const Context& 
 }
 
 Result<Records> BoltDB::GetDepositSpecificationsForToday(const Context& ctx, const std::string& database) {
-  return onDays(*this, *db_, ctx, "GetDepositSpecificationsForToday", database, Access::Read, Reports::All,
+  return onDays(*this, *db_, ctx, "GetDepositSpecificationsForToday", database, clock_(), Access::Read, Reports::All,
                 [&](Txn& tx, const Days& days) -> Result<Records> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return Records::Empty();
@@ -164,7 +165,7 @@ Result<Records> BoltDB::GetDepositSpecificationsForToday(const Context& ctx, con
 
 Result<void> BoltDB::DeleteDepositSpecification(const Context& ctx, const std::string& database,
                                                 const ObjectId& employeeId, const ObjectId& businessUnitId) {
-  return onDays(*this, *db_, ctx, "DeleteDepositSpecification", database, Access::Write, Reports::None,
+  return onDays(*this, *db_, ctx, "DeleteDepositSpecification", database, clock_(), Access::Write, Reports::None,
                 [&](Txn& tx, const Days& days) -> Result<void> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return {};
@@ -173,7 +174,7 @@ Result<void> BoltDB::DeleteDepositSpecification(const Context& ctx, const std::s
 }
 
 Result<void> BoltDB::DeleteDepositSpecificationsForToday(const Context& ctx, const std::string& database) {
-  return onDays(*this, *db_, ctx, "DeleteDepositSpecificationsForToday", database, Access::Write, Reports::All,
+  return onDays(*this, *db_, ctx, "DeleteDepositSpecificationsForToday", database, clock_(), Access::Write, Reports::All,
                 [&](Txn& tx, const Days& days) -> Result<void> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return {};
@@ -185,7 +186,7 @@ Result<void> BoltDB::DeleteDepositSpecificationsForToday(const Context& ctx, con
 }
 
 Result<Records> BoltDB::GetAndDeleteDepositSpecificationsForToday(const Context& ctx, const std::string& database) {
-  return onDays(*this, *db_, ctx, "GetAndDeleteDepositSpecificationsForToday", database, Access::Write,
+  return onDays(*this, *db_, ctx, "GetAndDeleteDepositSpecificationsForToday", database, clock_(), Access::Write,
                 Reports::All, [&](Txn& tx, const Days& days) -> Result<Records> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return Records::Empty();
@@ -198,7 +199,7 @@ Result<Records> BoltDB::GetAndDeleteDepositSpecificationsForToday(const Context&
 Result<void> BoltDB::ReplaceDepositSpecificationsForToday(const Context& ctx, const std::string& database,
                                                           const Records& sent, const Records& received) {
   return onDays(
-      *this, *db_, ctx, "ReplaceDepositSpecificationsForToday", database, Access::Write, Reports::All,
+      *this, *db_, ctx, "ReplaceDepositSpecificationsForToday", database, clock_(), Access::Write, Reports::All,
       [&](Txn& tx, const Days& days) -> Result<void> {
         auto bucket = bucketAt(tx, {database, kDepositSpecification});
         if (!bucket) return Fail(InternalErrors::ErrNotFound);

@@ -6,6 +6,7 @@
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_index.h"
+#include "onpremise-api/DB/BoltDB/issued_bills_range.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
@@ -28,23 +29,11 @@ namespace {
 template <class Keep>
 Result<platform::List<IssuedBill>> billsInRange(Txn& tx, const Time& start, const Time& end, missingBills& missing,
                                                 Keep&& keep) {
-  missing.Clear();
   platform::List<IssuedBill> out;
-  auto index = bucketAt(tx, {kIssuedBillsIndexes, kTimestampIndex});
-  auto bills = tx.GetBucket(kIssuedBills);
-  if (!index || !bills) return out;
-  const std::string startKey = timeKey(start), endKey = timeKey(end);
-  auto cursor = index->OpenCursor();
-  for (auto entry = cursor.Seek(startKey); entry && entry->Key <= endKey; entry = cursor.Next()) {
-    auto stored = bills->Get(entry->Value);
-    if (!stored) {
-      missing.Add(kTimestampIndex, entry->Value);
-      continue;
-    }
-    auto bill = platform::json::Decode<IssuedBill>(*stored);
-    if (!bill) return Fail(bill.error());
-    if (keep(*bill)) out.push_back(std::move(*bill));
-  }
+  auto walked = walkIssuedBillsInRange(tx, start, end, missing, [&](IssuedBill&& bill) {
+    if (keep(bill)) out.push_back(std::move(bill));
+  });
+  if (!walked) return Fail(walked.error());
   return out;
 }
 
