@@ -198,7 +198,7 @@ RouteGroup Controller::billsRoutes() {
               Route{http::verb::delete_, "/notes/:bill_uuid/:item_uuid", locked(),
                     call(&L::DeleteNoteBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
               Route{http::verb::get, "/order_bill/:bill_uuid", locked(),
-                    call(&Logic::Issuing::GetArchivedBillByUuid, {500}, Text{"bill_uuid"})},
+                    call(&Logic::Core::GetArchivedBillByUuid, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/deleted/:bill_uuid", {},
                     call(&L::GetDeletedProductsByBillUuid, {500}, Text{"bill_uuid"})},
               Route{http::verb::post, "/print/:table_id/:bill_id", locked(),

@@ -5,7 +5,7 @@ namespace HTTP_API {
 // Reference data of the catalogue set in use, one small group each, as the index places them.
 
 RouteGroup Controller::roomsRoutes() {
-  return {"/rooms", {}, {Route{http::verb::get, "/", {}, call(&Logic::Backoffice::GetWorkPremises, {500})}}};
+  return {"/rooms", {}, {Route{http::verb::get, "/", {}, call(&Logic::Tabs::GetWorkPremises, {500})}}};
 }
 
 RouteGroup Controller::predefinedDiscountRoutes() {

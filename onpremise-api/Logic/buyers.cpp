@@ -145,7 +145,7 @@ Result<void> Operations::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   }
   if (auto written = db->CreateBuyer(inSpan, record); !written) return written;
 
-  if (auto onBills = UpdateBuyerOnOpenBills(inSpan, record); !onBills) return onBills;
+  if (auto onBills = tabs.UpdateBuyerOnOpenBills(inSpan, record); !onBills) return onBills;
 
   if (before) {
     startJournalWriter(inSpan, [this, old = *before, record](const Context& ctx, const platform::Time& at) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/free_json.h"
+#include "onpremise-api/Logic/core/free_json.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/Localization/collation.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"

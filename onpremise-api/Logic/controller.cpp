@@ -14,7 +14,9 @@ constexpr std::string_view kNotBuiltYet =
 }  // namespace
 
 Controller::Controller(Collaborators with)
-    : core(std::make_unique<Core>(std::move(with))), operations(std::make_unique<Operations>(*core)) {}
+    : core(std::make_unique<Core>(std::move(with))),
+      tabs(std::make_unique<Tabs>(*core)),
+      operations(std::make_unique<Operations>(*core, *tabs)) {}
 
 Controller::~Controller() { core->closeScheduler(); }
 

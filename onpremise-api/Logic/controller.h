@@ -16,6 +16,7 @@
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 
@@ -33,6 +34,8 @@ class Controller {
   A& Area() {
     if constexpr (std::is_same_v<A, Core>) {
       return *core;
+    } else if constexpr (std::is_same_v<A, Tabs>) {
+      return *tabs;
     } else {
       static_assert(std::is_same_v<A, Operations>, "not an area of the business logic");
       return *operations;
@@ -41,6 +44,7 @@ class Controller {
 
  private:
   std::unique_ptr<Core> core;
+  std::unique_ptr<Tabs> tabs;
   std::unique_ptr<Operations> operations;
 };
 

@@ -144,7 +144,7 @@ Result<void> Operations::transferInformativeInvoiceBill(const Context& outer, co
   const auto& receiptConfig = cashRegister.BusinessUnit.ReceiptConfig;
   if (receiptConfig.InformativeInvoiceType != kPrintAndTransfer) return {};
 
-  auto premises = GetWorkPremises(ctx);
+  auto premises = tabs.GetWorkPremises(ctx);
   if (!premises) return Fail(premises.error());
   const platform::ObjectId& target = receiptConfig.InformativeInvoiceTransferTable;
   if (target.IsZero()) return {};
@@ -166,7 +166,7 @@ Result<void> Operations::transferInformativeInvoiceBill(const Context& outer, co
   if (auto declined = db->PrintDeclinedBill(ctx, billUuid); !declined) return Fail(declined.error());
   DataStructures::MoveTablesRequest move;
   move.Bills.push_back(billUuid);
-  return UpdateTableIdOnBillByUuid(ctx, move, target);
+  return tabs.UpdateTableIdOnBillByUuid(ctx, move, target);
 }
 
 }  // namespace Logic

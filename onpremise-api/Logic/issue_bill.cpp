@@ -407,7 +407,7 @@ IssueOutcome Operations::issueBill(const Context& ctx, const std::string& databa
     createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid, issued,
                                           {});
   });
-  if (auto closed = deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, true,
+  if (auto closed = tabs.deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, true,
                                                     kRemovedByEmployee);
       !closed) {
     return fail(closed.error(), uuid);
@@ -437,7 +437,7 @@ IssueOutcome Operations::issueBill(const Context& ctx, const std::string& databa
 
   if (cardTerminal) return {uuid, {}};
   auto printed = printBillAndCopies(ctx, issued, cardService);
-  PrintOrderNumberSlipForPaidBill(ctx, uuid);
+  tabs.PrintOrderNumberSlipForPaidBill(ctx, uuid);
   if (!printed) return fail(printed.error(), uuid);
   return {uuid, {}};
 }

@@ -30,8 +30,6 @@ constexpr std::int64_t kSearchRetentionDays = 90;
 
 constexpr std::string_view kIssuedPackaging = "issued_returnable_packaging";
 
-bool visibleTo(const ObjectId& scope, const IssuedBill& bill) { return scope.IsZero() || scope == bill.Employee.Id; }
-
 std::string upperCased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -88,7 +86,7 @@ Result<List<IssuedBill>> Operations::GetReversalBillByParentId(const Context& ou
   if (!parent) return Fail(parent.error());
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  if (!visibleTo(*scope, *parent)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!Core::visibleTo(*scope, *parent)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return db->GetReversalBillByParentId(ctx, parentUuid);
 }
 
@@ -110,7 +108,7 @@ Result<List<IssuedBill>> Operations::GetIssuedBillsByIdentifier(const Context& o
     found->MarkFilled();
   }
   for (const auto& bill : *found) {
-    if (!visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   }
   return found;
 }
@@ -122,7 +120,7 @@ Result<IssuedBill> Operations::GetIssuedBillById(const Context& outer, const std
   if (!scope) return Fail(scope.error());
   auto bill = db->GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return bill;
 }
 
@@ -134,7 +132,7 @@ Result<IssuedBill> Operations::GetIssuedBillForUpdatePaymentTypesById(const Cont
   if (!scope) return Fail(scope.error());
   auto bill = db->GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   auto packaging = db->GetReturnablePackagingByBillUuid(ctx, billUuid);
   if (!packaging) return Fail(packaging.error());
   // The payments being changed paid the deposits too, and were lowered by the packaging taken back.
@@ -154,7 +152,7 @@ Result<List<IssuedBill>> Operations::GetIssuedBillHistory(const Context& outer, 
   if (!bill) return Fail(bill.error());
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   if (bill->ReversalBill) {
     auto parent = db->GetIssuedBillById(ctx, bill->ParentId);
     if (!parent) return Fail(parent.error());
@@ -206,7 +204,7 @@ Result<List<IssuedBill>> Operations::GetIssuedBillsByFilter(const Context& outer
   if (!bills) return Fail(bills.error());
   auto kept = applyFilter(*bills, filter);
   for (const auto& bill : kept) {
-    if (!visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   }
   return kept;
 }
@@ -248,23 +246,5 @@ Result<std::int64_t> Operations::GetUnsyncedBillsCount(const Context& outer) {
   return db->GetUnsyncedBillsCount(span.Ctx());
 }
 
-Result<DataStructures::OrderBill> Operations::GetArchivedBillByUuid(const Context& outer,
-                                                                    const std::string& issuedBillUuid) {
-  auto span = platform::tracing::StartSpan(outer, "GetArchivedBillByUuid", kSpanType);
-  const Context& ctx = span.Ctx();
-  auto scope = canViewAllBills(ctx);
-  if (!scope) return Fail(scope.error());
-  auto issued = db->GetIssuedBillById(ctx, issuedBillUuid);
-  if (!issued && !issued.error().Is(InternalErrors::ErrNotFound)) return Fail(issued.error());
-  if (issued && !issued->OriginalUUId.empty()) {
-    auto archived = db->GetArchivedBillByUuid(ctx, issued->OriginalUUId);
-    if (!archived && !archived.error().Is(InternalErrors::ErrNotFound)) return Fail(archived.error());
-    if (!visibleTo(*scope, *issued)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
-    if (archived) return std::move(archived->OrderBill);
-  }
-  // The archived copy is purged with time; the cloud keeps it longer.
-  if (!mutexLock->GetConnectedStatus()) return Fail(InternalErrors::ErrNoConnection);
-  return grpc->GetBillByUUID(ctx, issuedBillUuid);
-}
 
 }  // namespace Logic

@@ -13,7 +13,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/reader.h"
 #include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/text.h"
+#include "onpremise-api/Logic/core/text.h"
 
 namespace Logic {
 namespace {

@@ -108,7 +108,7 @@ Result<void> Operations::PrintPrintoutBill(const Context& outer, const std::stri
     if (!again) return Fail(again.error());
     startTabPush(std::move(*again), "issuedBill");
   }
-  if (isFreshPayment) PrintOrderNumberSlipForPaidBill(ctx, billUuid);
+  if (isFreshPayment) tabs.PrintOrderNumberSlipForPaidBill(ctx, billUuid);
   return {};
 }
 

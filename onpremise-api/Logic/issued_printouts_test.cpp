@@ -118,12 +118,12 @@ TEST_F(DocumentPrintoutsTest, TheSettingsDecideOnWhichOccasionsTheSlipPrints) {
     bool printed;
   };
   const std::vector<Case> cases = {
-      {"numbering off", {false, true, true, true}, Issuing::kPrintOnOrder, "A-7", false},
-      {"on order", {true, true, false, false}, Issuing::kPrintOnOrder, "A-7", true},
-      {"on order, not on payment", {true, true, false, false}, Issuing::kPrintOnPayment, "A-7", false},
-      {"on payment", {true, false, true, false}, Issuing::kPrintOnPayment, "A-7", true},
-      {"on payment, not on order", {true, false, true, false}, Issuing::kPrintOnOrder, "A-7", false},
-      {"no number", {true, true, true, false}, Issuing::kPrintOnOrder, "", false},
+      {"numbering off", {false, true, true, true}, Tabs::kPrintOnOrder, "A-7", false},
+      {"on order", {true, true, false, false}, Tabs::kPrintOnOrder, "A-7", true},
+      {"on order, not on payment", {true, true, false, false}, Tabs::kPrintOnPayment, "A-7", false},
+      {"on payment", {true, false, true, false}, Tabs::kPrintOnPayment, "A-7", true},
+      {"on payment, not on order", {true, false, true, false}, Tabs::kPrintOnOrder, "A-7", false},
+      {"no number", {true, true, true, false}, Tabs::kPrintOnOrder, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

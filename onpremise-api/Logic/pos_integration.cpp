@@ -9,7 +9,8 @@
 
 namespace Logic {
 
-Operations::Operations(Core& core) : AreaBase(core), paymentInProgress{-1, platform::ObjectId().Hex()} {}
+Operations::Operations(Core& core, Tabs& tabs)
+    : AreaBase(core), tabs(tabs), paymentInProgress{-1, platform::ObjectId().Hex()} {}
 
 platform::Result<void> Operations::InitPaymentProviderAtStartUp(const platform::Context& ctx) {
   if (auto chosen = InitPaymentProvider(ctx); !chosen) {

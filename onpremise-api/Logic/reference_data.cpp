@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <set>
 
 #include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -42,12 +41,6 @@ platform::Result<platform::List<DataStructures::Warehouse>> Operations::GetWareh
   });
 }
 
-platform::Result<platform::List<DataStructures::Room>> Operations::GetWorkPremises(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetWorkPremises", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetWorkPremises(ctx, database);
-  });
-}
-
 platform::Result<platform::List<DataStructures::WebConfig>> Operations::GetWebConfigs(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetWebConfigs", kSpanType);
   return platform::List<DataStructures::WebConfig>{};
@@ -61,42 +54,6 @@ std::map<std::string, StockType> Operations::GetStockTypes() {
       {"m", {"", "m", 1000}},        {"EUR", {"", "EUR", 1000000}},   {"LRD", {"", "LRD", 1000000}},
       {"USD", {"", "USD", 1000000}}, {"Kos", {"", "kos", 100}},
   };
-}
-
-platform::Result<void> Operations::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
-  return inCatalogue(
-      ctx, "DeleteOrphanedBillsAndTables",
-      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
-        auto premises = db->GetWorkPremises(ctx, database);
-        if (!premises) return platform::Fail(premises.error());
-        // An empty floor plan is more likely a catalogue not yet complete than a venue without tables.
-        if (premises->empty()) return {};
-        std::set<platform::ObjectId> tables;
-        for (const auto& room : *premises) {
-          for (const auto& table : room.Tables) tables.insert(table.Id);
-        }
-        auto orphaned = [&](const platform::ObjectId& tableId) {
-          return tableId != platform::ObjectId() && !tables.contains(tableId);
-        };
-
-        auto bills = db->GetAllOpenBills(ctx);
-        if (!bills) return platform::Fail(bills.error());
-        for (const auto& bill : *bills) {
-          if (!orphaned(bill.TableId)) continue;
-          auto removed = deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, false,
-                                                         kRemovedBySystem);
-          if (!removed) return removed;
-        }
-
-        auto openTables = db->GetOpenTables(ctx);
-        if (!openTables) return platform::Fail(openTables.error());
-        for (const auto& table : *openTables) {
-          if (!orphaned(table.TableId)) continue;
-          if (auto deleted = db->DeleteTable(ctx, table.TableId); !deleted) return deleted;
-          startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
-        }
-        return {};
-      });
 }
 
 }  // namespace Logic

@@ -140,7 +140,7 @@ PrintService::WoltPrintedOrder Operations::ConvertWoltPrintedOrder(const Context
   PrintService::WoltPrintedOrder out;
   out.set_order_id(ticket.OrderId);
   out.set_date(ticket.Date.Unix());
-  for (const auto& line : ticket.Products) *out.add_products() = ConvertPrintedOrderProduct(span.Ctx(), line);
+  for (const auto& line : ticket.Products) *out.add_products() = tabs.ConvertPrintedOrderProduct(span.Ctx(), line);
   out.set_more_to_order(ticket.MoreToOrder);
   const auto& c = ticket.PrintedOrderConfig;
   auto* config = out.mutable_printed_order_config();

@@ -73,7 +73,7 @@ Result<EmployeeTimeStatus> Operations::LogEmployeeTimeEvent(const Context& ctx, 
     return Fail(InternalErrors::ErrNotAllowedEvent);
   }
   if (eventType == DataStructures::TimeEventEndWork) {
-    auto blocking = GetOpenTablesRequiringClosure(inSpan);
+    auto blocking = tabs.GetOpenTablesRequiringClosure(inSpan);
     // The check guards the end of work; when it cannot be made, staff must still be able to leave.
     if (!blocking) {
       CustomSentry::CaptureError(inSpan, blocking.error());

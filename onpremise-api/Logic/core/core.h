@@ -421,6 +421,16 @@ class Core {
   platform::Result<void> runReportPrintFrame(const platform::Context& ctx, const ReportPrintSpec& spec,
                                              const ReportMessageBuilder& build);
 
+  // ---- the open bill behind an issued bill (archived_bill.cpp) ----
+
+  // The open bill an issued bill was made from: its archived copy, else the cloud's .
+  // Staff limited to their own bills are refused another's stored bill (ErrNoPermissionForViewBill); "no
+  // connection" while the link is down and the copy must come from the cloud.
+  platform::Result<DataStructures::OrderBill> GetArchivedBillByUuid(const platform::Context& ctx,
+                                                                    const std::string& issuedBillUuid);
+  // Whether staff with the bill filter `scope` (canViewAllBills) may see the issued bill.
+  static bool visibleTo(const platform::ObjectId& scope, const DataStructures::IssuedBill& bill);
+
   // ---- the sync lock ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/text.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -166,7 +166,7 @@ bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
 
 }  // namespace
 
-Result<AddedItem> Operations::AddItemToBill(const Context& outer, const std::string& billUuid,
+Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& billUuid,
                                             const platform::ObjectId& itemId,
                                             DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "AddItemToBill", kSpanType);
@@ -222,7 +222,7 @@ Result<AddedItem> Operations::AddItemToBill(const Context& outer, const std::str
   return added;
 }
 
-Result<AddedItem> Operations::ItemHasNoOptions(const Context& outer, const std::string& database,
+Result<AddedItem> Tabs::ItemHasNoOptions(const Context& outer, const std::string& database,
                                                const std::string& billUuid, bool found, std::int64_t price,
                                                const OrderProducts& equal, std::int64_t modificator,
                                                bool requiredQuantityInput, std::int64_t quantity,
@@ -247,7 +247,7 @@ Result<AddedItem> Operations::ItemHasNoOptions(const Context& outer, const std::
   return added;
 }
 
-Result<AddedItem> Operations::ItemHasOptions(const Context& outer, const std::string& database,
+Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& database,
                                              const std::string& billUuid, bool found, std::int64_t price,
                                              const platform::List<OrderProducts>& candidates,
                                              const DataStructures::OptionsWithAdditionalOptions& body,
@@ -281,7 +281,7 @@ Result<AddedItem> Operations::ItemHasOptions(const Context& outer, const std::st
   return std::move(*added);
 }
 
-Result<AddedItem> Operations::AddNewItemToBillWithoutOptions(const Context& outer, const std::string& database,
+Result<AddedItem> Tabs::AddNewItemToBillWithoutOptions(const Context& outer, const std::string& database,
                                                              const std::string& billUuid, std::int64_t price,
                                                              std::int64_t modificator,
                                                              const DataStructures::Product& product,
@@ -302,7 +302,7 @@ Result<AddedItem> Operations::AddNewItemToBillWithoutOptions(const Context& oute
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
 
-Result<AddedItem> Operations::AddNewItemToBillWithOptions(
+Result<AddedItem> Tabs::AddNewItemToBillWithOptions(
     const Context& outer, const std::string& database, const std::string& billUuid, std::int64_t price,
     std::int64_t modificator, const DataStructures::Product& product, const platform::List<DataStructures::Option>& options,
     const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional,
@@ -329,7 +329,7 @@ Result<AddedItem> Operations::AddNewItemToBillWithOptions(
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
 
-Result<platform::List<OrderProducts>> Operations::JoinSameOrderBillProducts(const Context& outer,
+Result<platform::List<OrderProducts>> Tabs::JoinSameOrderBillProducts(const Context& outer,
                                                                             platform::List<OrderProducts> lines) {
   auto span = platform::tracing::StartSpan(outer, "JoinSameOrderBillProducts", kSpanType);
   mutexLock->LockTimeLimitedPermissionMutex();

@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/text.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -64,7 +64,7 @@ Change storeChange(Store store) {
 
 }  // namespace
 
-Result<OrderBill> Operations::UpdateOrderOptionsOnItemBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateOrderOptionsOnItemBill(const Context& outer, const std::string& billUuid,
                                                           const std::string& itemUuid,
                                                           DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOrderOptionsOnItemBill", kSpanType);
@@ -86,7 +86,7 @@ Result<OrderBill> Operations::UpdateOrderOptionsOnItemBill(const Context& outer,
                  });
 }
 
-Result<OrderBill> Operations::UpdateCourseMenuOnItemBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateCourseMenuOnItemBill(const Context& outer, const std::string& billUuid,
                                                         const std::string& itemUuid,
                                                         std::optional<DataStructures::CourseMenu> courseMenu) {
   auto span = platform::tracing::StartSpan(outer, "UpdateCourseMenuOnItemBill", kSpanType);
@@ -101,7 +101,7 @@ Result<OrderBill> Operations::UpdateCourseMenuOnItemBill(const Context& outer, c
                  });
 }
 
-Result<OrderBill> Operations::UpdateProductNameOnBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateProductNameOnBillItem(const Context& outer, const std::string& billUuid,
                                                          const std::string& itemUuid,
                                                          DataStructures::ProductName productName) {
   auto span = platform::tracing::StartSpan(outer, "UpdateProductNameOnBillItem", kSpanType);
@@ -126,7 +126,7 @@ Result<OrderBill> Operations::UpdateProductNameOnBillItem(const Context& outer, 
                  });
 }
 
-Result<OrderBill> Operations::AddNoteToBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::string& billUuid,
                                                const std::string& itemUuid, DataStructures::Note note) {
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBillItem", kSpanType);
   EditRules rules;
@@ -140,7 +140,7 @@ Result<OrderBill> Operations::AddNoteToBillItem(const Context& outer, const std:
                  });
 }
 
-Result<OrderBill> Operations::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
                                                 const std::string& itemUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteBillItem", kSpanType);
   return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
@@ -149,7 +149,7 @@ Result<OrderBill> Operations::DeleteNoteBillItem(const Context& outer, const std
                  {});
 }
 
-Result<OrderBill> Operations::AddNoteToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& billUuid,
                                            DataStructures::BillNote note) {
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBill", kSpanType);
   EditRules rules;
@@ -167,7 +167,7 @@ Result<OrderBill> Operations::AddNoteToBill(const Context& outer, const std::str
                  });
 }
 
-Result<OrderBill> Operations::DeleteNoteFromBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Tabs::DeleteNoteFromBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteFromBill", kSpanType);
   EditRules rules;
   rules.lineCheck = false;
@@ -182,7 +182,7 @@ Result<OrderBill> Operations::DeleteNoteFromBill(const Context& outer, const std
                  {});
 }
 
-Result<OrderBill> Operations::AddInvoiceNoteToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::AddInvoiceNoteToBill(const Context& outer, const std::string& billUuid,
                                                   const std::string& invoiceNote) {
   auto span = platform::tracing::StartSpan(outer, "AddInvoiceNoteToBill", kSpanType);
   EditRules rules;
@@ -197,7 +197,7 @@ Result<OrderBill> Operations::AddInvoiceNoteToBill(const Context& outer, const s
                  });
 }
 
-Result<OrderBill> Operations::AddOptionToBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::AddOptionToBillItem(const Context& outer, const std::string& billUuid,
                                                  const std::string& itemUuid, DataStructures::Options options) {
   auto span = platform::tracing::StartSpan(outer, "AddOptionToBillItem", kSpanType);
   EditRules rules;
@@ -231,7 +231,7 @@ Result<OrderBill> Operations::AddOptionToBillItem(const Context& outer, const st
   return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
 }
 
-Result<OrderBill> Operations::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
                                                   const std::string& itemUuid, const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteOptionBillItem", kSpanType);
   return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -18,7 +18,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<List<OrderProducts>> Operations::convertReturnablePackagingToOrderProducts(
+Result<List<OrderProducts>> Tabs::convertReturnablePackagingToOrderProducts(
     const List<DataStructures::ReturnablePackagingItem>& items,
     const std::map<platform::ObjectId, DataStructures::ReturnablePackagingType>& types) {
   List<OrderProducts> lines = List<OrderProducts>::Empty();
@@ -41,7 +41,7 @@ Result<List<OrderProducts>> Operations::convertReturnablePackagingToOrderProduct
   return lines;
 }
 
-List<OrderProducts> Operations::groupPackagingProducts(const List<OrderProducts>& lines) {
+List<OrderProducts> Tabs::groupPackagingProducts(const List<OrderProducts>& lines) {
   // A bill that never had packaging keeps its null list when nothing is added.
   List<OrderProducts> grouped;
   if (!lines.IsNull()) grouped.MarkFilled();
@@ -63,7 +63,7 @@ List<OrderProducts> Operations::groupPackagingProducts(const List<OrderProducts>
   return grouped;
 }
 
-Result<OrderBill> Operations::UpdateReturnablePackagingItemsOnBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateReturnablePackagingItemsOnBill(const Context& outer, const std::string& billUuid,
                                                                    DataStructures::ReturnablePackagingOnBill packaging) {
   auto span = platform::tracing::StartSpan(outer, "UpdateReturnablePackagingItemsOnBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -87,7 +87,7 @@ Result<OrderBill> Operations::UpdateReturnablePackagingItemsOnBill(const Context
   return priced;
 }
 
-Result<OrderBill> Operations::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                                 const std::string& itemUuid,
                                                                 const std::string& qtyType) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillReturnablePackagingItem", kSpanType);
@@ -115,7 +115,7 @@ Result<OrderBill> Operations::SumQtyBillReturnablePackagingItem(const Context& o
   return priced;
 }
 
-Result<OrderBill> Operations::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                                      const std::string& itemUuid, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillReturnablePackagingItem", kSpanType);
   const Context& ctx = span.Ctx();

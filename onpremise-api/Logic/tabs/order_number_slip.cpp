@@ -4,7 +4,7 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -30,7 +30,7 @@ std::optional<DataStructures::CashRegisterWithBusinessUnit> slipRegister(DB::DB&
 
 }  // namespace
 
-void Operations::PrintOrderNumberSlip(const Context& outer, const std::string& orderNumber) {
+void Tabs::PrintOrderNumberSlip(const Context& outer, const std::string& orderNumber) {
   auto span = platform::tracing::StartSpan(outer, "PrintOrderNumberSlip", kSpanType);
   const Context& ctx = span.Ctx();
   if (orderNumber.empty()) return;
@@ -48,7 +48,7 @@ void Operations::PrintOrderNumberSlip(const Context& outer, const std::string& o
                             cashRegister->PrinterId);
 }
 
-void Operations::printOrderNumberSlipIfConfigured(const Context& ctx, const std::string& orderNumber,
+void Tabs::printOrderNumberSlipIfConfigured(const Context& ctx, const std::string& orderNumber,
                                                   std::int64_t occasion) {
   if (orderNumber.empty()) return;
   auto cashRegister = slipRegister(*db, ctx);
@@ -61,7 +61,7 @@ void Operations::printOrderNumberSlipIfConfigured(const Context& ctx, const std:
   if (wanted) PrintOrderNumberSlip(ctx, orderNumber);
 }
 
-void Operations::PrintOrderNumberSlipForPaidBill(const Context& outer, const std::string& issuedBillUuid) {
+void Tabs::PrintOrderNumberSlipForPaidBill(const Context& outer, const std::string& issuedBillUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintOrderNumberSlipForPaidBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto bill = db->GetIssuedBillById(ctx, issuedBillUuid);

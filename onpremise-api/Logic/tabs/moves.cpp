@@ -6,7 +6,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -25,7 +25,7 @@ constexpr auto kEmptyBillRemovalTask = std::chrono::seconds(90);
 
 }  // namespace
 
-bool Operations::canMoveBills(const Context& outer, const DataStructures::MoveTablesRequest& moveTables,
+bool Tabs::canMoveBills(const Context& outer, const DataStructures::MoveTablesRequest& moveTables,
                               const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "canMoveBills", kSpanType);
   const Context ctx = span.Ctx();
@@ -41,7 +41,7 @@ bool Operations::canMoveBills(const Context& outer, const DataStructures::MoveTa
   return true;
 }
 
-Result<void> Operations::UpdateTableIdOnBillByUuid(const Context& outer,
+Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
                                                    const DataStructures::MoveTablesRequest& moveTables,
                                                    const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuid", kSpanType);
@@ -106,13 +106,13 @@ Result<void> Operations::UpdateTableIdOnBillByUuid(const Context& outer,
   return {};
 }
 
-Result<void> Operations::UpdateTableIdOnBillByUuidReversal(const Context& outer,
+Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
                                                            const DataStructures::MoveTablesReversal&,
                                                            const ObjectId& tableId, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuidReversal", kSpanType);
   const Context ctx = span.Ctx();
   if (auto issued = db->GetIssuedBillById(ctx, billUuid); !issued) return Fail(issued.error());
-  auto archived = GetArchivedBillByUuid(ctx, billUuid);
+  auto archived = core.GetArchivedBillByUuid(ctx, billUuid);
   if (!archived) return Fail(archived.error());
   auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
   if (!opened) return Fail(opened.error());

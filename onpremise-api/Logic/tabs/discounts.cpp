@@ -3,7 +3,7 @@
 // combine into prices is the price rule's business.
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -18,7 +18,7 @@ const platform::Error ErrLowerThanBuyerDiscount = platform::Error::New("Na raču
 
 }  // namespace
 
-Operations::ChosenDiscount Operations::chooseLineDiscount(
+Tabs::ChosenDiscount Tabs::chooseLineDiscount(
     std::int64_t predefined, std::int64_t automatic,
     const std::optional<DataStructures::AdditionalProductOptions>& productOptions) {
   if (productOptions && productOptions->MaxDiscountEnabled &&
@@ -28,7 +28,7 @@ Operations::ChosenDiscount Operations::chooseLineDiscount(
   return {automatic > predefined ? automatic : predefined, "predefined"};
 }
 
-Result<OrderBill> Operations::AddDiscountToBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::AddDiscountToBillItem(const Context& outer, const std::string& billUuid,
                                                     const std::string& productItemUUID,
                                                     const platform::ObjectId& discountId) {
   auto span = platform::tracing::StartSpan(outer, "DiscountToBillItem", kSpanType);
@@ -62,7 +62,7 @@ Result<OrderBill> Operations::AddDiscountToBillItem(const Context& outer, const 
   return priced;
 }
 
-Result<OrderBill> Operations::AddDiscountToBill(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::AddDiscountToBill(const Context& outer, const std::string& billUuid,
                                                 const platform::ObjectId& discountId) {
   auto span = platform::tracing::StartSpan(outer, "AddDiscountToBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -86,7 +86,7 @@ Result<OrderBill> Operations::AddDiscountToBill(const Context& outer, const std:
   return finishBillDiscount(ctx, billUuid, std::move(*before), std::move(*after));
 }
 
-Result<OrderBill> Operations::DeleteDiscountBillItem(const Context& outer, const std::string& billUUID,
+Result<OrderBill> Tabs::DeleteDiscountBillItem(const Context& outer, const std::string& billUUID,
                                                      const std::string& productItemUUID) {
   auto span = platform::tracing::StartSpan(outer, "DeleteDiscountBillItem", kSpanType);
   const Context& ctx = span.Ctx();
@@ -120,7 +120,7 @@ Result<OrderBill> Operations::DeleteDiscountBillItem(const Context& outer, const
   return priced;
 }
 
-Result<OrderBill> Operations::DeleteDiscountBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Tabs::DeleteDiscountBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteDiscountBill", kSpanType);
   const Context& ctx = span.Ctx();
   if (!canAddDiscount(ctx)) return Fail(InternalErrors::ErrNoPermissionAddDiscount);
@@ -132,7 +132,7 @@ Result<OrderBill> Operations::DeleteDiscountBill(const Context& outer, const std
   return finishBillDiscount(ctx, billUuid, std::move(*before), std::move(*after));
 }
 
-Result<OrderBill> Operations::finishBillDiscount(const Context& ctx, const std::string& billUuid, OrderBill before,
+Result<OrderBill> Tabs::finishBillDiscount(const Context& ctx, const std::string& billUuid, OrderBill before,
                                                  OrderBill after) {
   auto priced = core.CalculateBillPrice(ctx, std::move(after));
   if (!priced) return Fail(priced.error());

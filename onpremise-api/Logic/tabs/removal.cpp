@@ -1,11 +1,12 @@
 // Lines and bills leaving an open bill: the removal of a whole bill (deleting, closing, issuing and the
 // clean-ups all end here), the deletion of one line, of the unprinted lines, and the deleted-line list.
 #include <chrono>
+#include <set>
 #include <utility>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/change_records.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/change_records.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -20,7 +21,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<void> Operations::deleteOpenTabBillWithRemoveType(const Context& outer, const std::string& billUUID,
+Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const std::string& billUUID,
                                                          const platform::ObjectId& employeeId,
                                                          bool skipPermissionCheck, bool skipJournalEvent,
                                                          std::string_view removeType) {
@@ -90,14 +91,14 @@ Result<void> Operations::deleteOpenTabBillWithRemoveType(const Context& outer, c
   return {};
 }
 
-Result<void> Operations::DeleteOpenTabBill(const Context& ctx, const std::string& billUUID,
+Result<void> Tabs::DeleteOpenTabBill(const Context& ctx, const std::string& billUUID,
                                            const platform::ObjectId& employeeId, bool skipPermissionCheck,
                                            bool skipJournalEvent) {
   return deleteOpenTabBillWithRemoveType(ctx, billUUID, employeeId, skipPermissionCheck, skipJournalEvent,
                                          kRemovedByEmployee);
 }
 
-Result<void> Operations::CloseOpenTabBill(const Context& outer, const std::string& uuid,
+Result<void> Tabs::CloseOpenTabBill(const Context& outer, const std::string& uuid,
                                           const platform::ObjectId& employeeId, bool skipPermissionCheck,
                                           bool skipJournalEvent) {
   auto span = platform::tracing::StartSpan(outer, "CloseOpenTabBill", kSpanType);
@@ -105,7 +106,7 @@ Result<void> Operations::CloseOpenTabBill(const Context& outer, const std::strin
                                          kClosedByEmployee);
 }
 
-Result<OrderBill> Operations::DeleteItemFromBill(const Context& outer, const std::string& billUUID,
+Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::string& billUUID,
                                                  const std::string& productUUID, const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteItemFromBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -144,7 +145,7 @@ Result<OrderBill> Operations::DeleteItemFromBill(const Context& outer, const std
   return priced;
 }
 
-Result<OrderBill> Operations::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
                                                    const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItems", kSpanType);
   const Context& ctx = span.Ctx();
@@ -159,7 +160,7 @@ Result<OrderBill> Operations::DeleteUnprintedItems(const Context& outer, const s
   return priced;
 }
 
-Result<void> Operations::DeleteUnprintedItemsFromTable(const Context& outer, const platform::ObjectId& tableId,
+Result<void> Tabs::DeleteUnprintedItemsFromTable(const Context& outer, const platform::ObjectId& tableId,
                                                        const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItemsFromTable", kSpanType);
   const Context& ctx = span.Ctx();
@@ -180,7 +181,7 @@ Result<void> Operations::DeleteUnprintedItemsFromTable(const Context& outer, con
   return {};
 }
 
-Result<OrderBill> Operations::deleteUnprintedLines(const Context& ctx, const OrderBill& bill,
+Result<OrderBill> Tabs::deleteUnprintedLines(const Context& ctx, const OrderBill& bill,
                                                    const platform::ObjectId& employeeId) {
   OrderBill updated = bill;
   for (const auto& line : bill.Products) {
@@ -192,13 +193,49 @@ Result<OrderBill> Operations::deleteUnprintedLines(const Context& ctx, const Ord
   return updated;
 }
 
-Result<platform::List<DataStructures::DeletedProduct>> Operations::GetDeletedProductsByBillUuid(
+Result<platform::List<DataStructures::DeletedProduct>> Tabs::GetDeletedProductsByBillUuid(
     const Context& outer, const std::string& billUUid) {
   auto span = platform::tracing::StartSpan(outer, "GetDeletedProductsByBillUuid", kSpanType);
   auto products = db->GetDeletedProductsByBillUUid(span.Ctx(), billUUid);
   if (!products) return Fail(products.error());
   if (products->empty()) return platform::List<DataStructures::DeletedProduct>::Empty();
   return products;
+}
+
+platform::Result<void> Tabs::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
+  return inCatalogue(
+      ctx, "DeleteOrphanedBillsAndTables",
+      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
+        auto premises = db->GetWorkPremises(ctx, database);
+        if (!premises) return platform::Fail(premises.error());
+        // An empty floor plan is more likely a catalogue not yet complete than a venue without tables.
+        if (premises->empty()) return {};
+        std::set<platform::ObjectId> tables;
+        for (const auto& room : *premises) {
+          for (const auto& table : room.Tables) tables.insert(table.Id);
+        }
+        auto orphaned = [&](const platform::ObjectId& tableId) {
+          return tableId != platform::ObjectId() && !tables.contains(tableId);
+        };
+
+        auto bills = db->GetAllOpenBills(ctx);
+        if (!bills) return platform::Fail(bills.error());
+        for (const auto& bill : *bills) {
+          if (!orphaned(bill.TableId)) continue;
+          auto removed = deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, false,
+                                                         kRemovedBySystem);
+          if (!removed) return removed;
+        }
+
+        auto openTables = db->GetOpenTables(ctx);
+        if (!openTables) return platform::Fail(openTables.error());
+        for (const auto& table : *openTables) {
+          if (!orphaned(table.TableId)) continue;
+          if (auto deleted = db->DeleteTable(ctx, table.TableId); !deleted) return deleted;
+          startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
+        }
+        return {};
+      });
 }
 
 }  // namespace Logic

@@ -10,7 +10,7 @@
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/bill_details.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -62,7 +62,7 @@ void addIngredients(std::map<std::string, RunningTotal>& totals, const DataStruc
 
 }  // namespace
 
-platform::List<DataStructures::BillDetailsIngredient> Operations::aggregateOrderIngredients(
+platform::List<DataStructures::BillDetailsIngredient> Tabs::aggregateOrderIngredients(
     const Context& ctx, const std::string& database, const DataStructures::OrderBill& bill) {
   std::vector<platform::ObjectId> ids;
   {
@@ -123,7 +123,7 @@ platform::List<DataStructures::BillDetailsIngredient> Operations::aggregateOrder
   return result;
 }
 
-Result<Operations::BillDetailsPrintData> Operations::prepareBillDetailsPrintData(const Context& ctx,
+Result<Tabs::BillDetailsPrintData> Tabs::prepareBillDetailsPrintData(const Context& ctx,
                                                                                  const std::string& billUuid) {
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
@@ -170,7 +170,7 @@ Result<Operations::BillDetailsPrintData> Operations::prepareBillDetailsPrintData
   return BillDetailsPrintData{std::move(*payload), cashRegister->PrinterId};
 }
 
-Result<void> Operations::printBillDetailsAs(const Context& outer, const std::string& billUuid,
+Result<void> Tabs::printBillDetailsAs(const Context& outer, const std::string& billUuid,
                                             std::string_view operation, std::int64_t reportType,
                                             std::string_view action) {
   auto span = platform::tracing::StartSpan(outer, operation, kSpanType);
@@ -185,12 +185,12 @@ Result<void> Operations::printBillDetailsAs(const Context& outer, const std::str
   return printRequest->Print(ctx, data->DataToSend, reportType, usercontext::GetLocaleCode(ctx), data->PrinterId);
 }
 
-Result<void> Operations::PrintBillDetails(const Context& ctx, const std::string& billUuid) {
+Result<void> Tabs::PrintBillDetails(const Context& ctx, const std::string& billUuid) {
   return printBillDetailsAs(ctx, billUuid, "PrintBillDetails", DataStructures::BillDetailsPrintout,
                             rec::Journal::OrderDetailsPrinted);
 }
 
-Result<void> Operations::PrintBillDetailsHeaderAndIngredients(const Context& ctx, const std::string& billUuid) {
+Result<void> Tabs::PrintBillDetailsHeaderAndIngredients(const Context& ctx, const std::string& billUuid) {
   return printBillDetailsAs(ctx, billUuid, "PrintBillDetailsHeaderAndIngredients",
                             DataStructures::BillDetailsIngredientsPrintout,
                             rec::Journal::OrderDetailsIngredientsPrinted);

@@ -11,7 +11,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -62,7 +62,7 @@ Result<OrderBill> emptyBill(const ObjectId& tableId, const std::function<platfor
 
 }  // namespace
 
-Result<OrderBill> Operations::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
+Result<OrderBill> Tabs::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "CreateBillWithoutSaving", kSpanType);
   const Context ctx = span.Ctx();
   auto bill = emptyBill(tableId, [this] { return now(); });
@@ -76,7 +76,7 @@ Result<OrderBill> Operations::CreateBillWithoutSaving(const Context& outer, cons
   return bill;
 }
 
-Result<OrderBill> Operations::MergeBillsToOne(const Context& outer, platform::List<OrderBill> bills,
+Result<OrderBill> Tabs::MergeBillsToOne(const Context& outer, platform::List<OrderBill> bills,
                                               const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "MergeBillsToOne", kSpanType);
   const Context ctx = span.Ctx();
@@ -99,7 +99,7 @@ Result<OrderBill> Operations::MergeBillsToOne(const Context& outer, platform::Li
   return merged;
 }
 
-Result<void> Operations::UpdateBillsAfterSplitting(const Context& outer, platform::List<OrderBill> bills,
+Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::List<OrderBill> bills,
                                                    const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "UpdateBillsAfterSplitting", kSpanType);
   const Context ctx = span.Ctx();

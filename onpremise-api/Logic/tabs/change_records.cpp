@@ -1,4 +1,4 @@
-#include "onpremise-api/Logic/change_records.h"
+#include "onpremise-api/Logic/tabs/change_records.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/tickets.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/tabs/tickets.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -45,7 +45,7 @@ std::int64_t sumOfPrices(const platform::List<PrintedOrderProduct>& lines) {
 
 }  // namespace
 
-platform::List<std::string> Operations::orderOptionTexts(
+platform::List<std::string> Tabs::orderOptionTexts(
     const Context& ctx, const platform::List<DataStructures::DeletedProductOrderOption>& options,
     const platform::List<DataStructures::AdditionalOrderOption>& additional) {
   bool counted = false;
@@ -76,7 +76,7 @@ platform::List<std::string> Operations::orderOptionTexts(
   return texts;
 }
 
-Result<void> Operations::sendTicket(const Context& ctx, const std::string& database, const OrderBill& bill,
+Result<void> Tabs::sendTicket(const Context& ctx, const std::string& database, const OrderBill& bill,
                                     const platform::ObjectId& printerId, PrintedOrder ticket,
                                     const DataStructures::Employee& employee, std::int64_t reportType) {
   auto printer = db->GetPrinterConfigById(ctx, database, printerId);
@@ -127,11 +127,11 @@ Result<void> Operations::sendTicket(const Context& ctx, const std::string& datab
   return {};
 }
 
-Result<DataStructures::Employee> Operations::actingEmployeeIn(const Context& ctx, const std::string& database) {
+Result<DataStructures::Employee> Tabs::actingEmployeeIn(const Context& ctx, const std::string& database) {
   return db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
 }
 
-Result<void> Operations::PrintMidOrderOnPrinter(const Context& outer, const std::string& database,
+Result<void> Tabs::PrintMidOrderOnPrinter(const Context& outer, const std::string& database,
                                                 const OrderBill& orderBill, bool printFirstTime) {
   auto span = platform::tracing::StartSpan(outer, "PrintMidOrderOnPrinter", kSpanType);
   const Context& ctx = span.Ctx();
@@ -199,7 +199,7 @@ Result<void> Operations::PrintMidOrderOnPrinter(const Context& outer, const std:
   return {};
 }
 
-Result<OrderBill> Operations::PrintChangesOnPrintedItems(const Context& outer, const std::string& database,
+Result<OrderBill> Tabs::PrintChangesOnPrintedItems(const Context& outer, const std::string& database,
                                                          OrderBill orderBill) {
   auto span = platform::tracing::StartSpan(outer, "PrintChangesOnPrintedItems", kSpanType);
   const Context& ctx = span.Ctx();
@@ -279,7 +279,7 @@ Result<OrderBill> Operations::PrintChangesOnPrintedItems(const Context& outer, c
   return orderBill;
 }
 
-PrintService::PrintedOrderProduct Operations::ConvertPrintedOrderProduct(const Context& ctx,
+PrintService::PrintedOrderProduct Tabs::ConvertPrintedOrderProduct(const Context& ctx,
                                                                          const PrintedOrderProduct& line) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertPrintedOrderProduct", kConversionSpanType);
   PrintService::PrintedOrderProduct out;
@@ -291,7 +291,7 @@ PrintService::PrintedOrderProduct Operations::ConvertPrintedOrderProduct(const C
   return out;
 }
 
-PrintService::PrintedOrder Operations::ConvertPrintedOrder(const Context& ctx, const PrintedOrder& ticket) {
+PrintService::PrintedOrder Tabs::ConvertPrintedOrder(const Context& ctx, const PrintedOrder& ticket) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertPrintedOrder", kConversionSpanType);
   PrintService::PrintedOrder out;
   out.set_order_id(ticket.OrderId);

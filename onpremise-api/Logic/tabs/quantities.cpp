@@ -2,8 +2,8 @@
 // line keeps a change record of its net change, so the next ticket tells the kitchen the difference.
 #include <utility>
 
-#include "onpremise-api/Logic/change_records.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/change_records.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -38,7 +38,7 @@ Result<Step> stepOf(std::string_view qtyType, std::int64_t unit) {
 
 }  // namespace
 
-Result<OrderBill> Operations::UpdateQtyOnBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::string& billUuid,
                                                   const std::string& productItemUUID, std::int64_t newQuantity) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillItem", kSpanType);
   const Context& ctx = span.Ctx();
@@ -69,7 +69,7 @@ Result<OrderBill> Operations::UpdateQtyOnBillItem(const Context& outer, const st
   return priced;
 }
 
-Result<OrderBill> Operations::SumQtyBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& billUuid,
                                              const std::string& productItemUUID, const std::string& qtyType,
                                              const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillItem", kSpanType);
@@ -115,7 +115,7 @@ Result<OrderBill> Operations::SumQtyBillItem(const Context& outer, const std::st
   return priced;
 }
 
-Result<OrderBill> Operations::UpdateOptionQtyOnBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::UpdateOptionQtyOnBillItem(const Context& outer, const std::string& billUuid,
                                                         const std::string& itemUuid,
                                                         const platform::ObjectId& optionId, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOptionQtyOnBillItem", kSpanType);
@@ -132,7 +132,7 @@ Result<OrderBill> Operations::UpdateOptionQtyOnBillItem(const Context& outer, co
   return priced;
 }
 
-Result<OrderBill> Operations::SumOptionQtyBillItem(const Context& outer, const std::string& billUuid,
+Result<OrderBill> Tabs::SumOptionQtyBillItem(const Context& outer, const std::string& billUuid,
                                                    const std::string& itemUuid, const std::string& qtyType,
                                                    const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "SumOptionQtyBillItem", kSpanType);

@@ -3,7 +3,7 @@
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -13,7 +13,7 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-Result<OpenedBill> Operations::CreateBill(const Context& outer, const platform::ObjectId& tableId) {
+Result<OpenedBill> Tabs::CreateBill(const Context& outer, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "CreateBill", kSpanType);
   const Context ctx = span.Ctx();
   if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);

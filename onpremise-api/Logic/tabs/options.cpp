@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/free_json.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/free_json.h"
 
 namespace Logic {
 namespace {
@@ -109,7 +109,7 @@ platform::Error checkGroup(const ValitedaGroup& group, std::int64_t additionalCo
 
 }  // namespace
 
-Result<platform::List<ProductOrderOptionBill>> Operations::CheckSelectedOptions(
+Result<platform::List<ProductOrderOptionBill>> Tabs::CheckSelectedOptions(
     const platform::Context& outer, const std::string& database, const platform::List<DataStructures::Option>& options,
     const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional) {
   auto span = platform::tracing::StartSpan(outer, "CheckSelectedOptions", kSpanType);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -92,7 +92,7 @@ Result<void> forEachConcurrently(const Context& ctx, std::size_t count,
 
 }  // namespace
 
-Result<platform::List<std::string>> Operations::getTableColorsByTableId(const Context& ctx,
+Result<platform::List<std::string>> Tabs::getTableColorsByTableId(const Context& ctx,
                                                                         const platform::List<Employee>& employees,
                                                                         const OpenTable& table) {
   auto span = platform::tracing::StartSpan(ctx, "getTableColorsByTableId", kSpanType);
@@ -109,7 +109,7 @@ Result<platform::List<std::string>> Operations::getTableColorsByTableId(const Co
   return colors;
 }
 
-Result<platform::List<OpenTable>> Operations::GetOpenTables(const Context& outer) {
+Result<platform::List<OpenTable>> Tabs::GetOpenTables(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetOpenTables", kSpanType);
   const Context ctx = span.Ctx();
   auto tables = db->GetOpenTables(ctx);
@@ -139,7 +139,7 @@ Result<platform::List<OpenTable>> Operations::GetOpenTables(const Context& outer
   return tables;
 }
 
-Result<Operations::OpenTableWithBills> Operations::GetOpenTableById(const Context& outer, const ObjectId& tableId) {
+Result<Tabs::OpenTableWithBills> Tabs::GetOpenTableById(const Context& outer, const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "GetOpenTableById", kSpanType);
   const Context ctx = span.Ctx();
   OpenTableWithBills answer;
@@ -170,7 +170,7 @@ Result<Operations::OpenTableWithBills> Operations::GetOpenTableById(const Contex
   return answer;
 }
 
-Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> Operations::GetBillsForOpenTable(
+Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> Tabs::GetBillsForOpenTable(
     const Context& outer, const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "GetBillsForOpenTable", kSpanType);
   const Context ctx = span.Ctx();
@@ -202,7 +202,7 @@ Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> Operations::G
   return answer;
 }
 
-Result<DataStructures::TableColorConfig> Operations::GetTableColorConfiguration(const Context& ctx) {
+Result<DataStructures::TableColorConfig> Tabs::GetTableColorConfiguration(const Context& ctx) {
   return inCatalogue(ctx, "GetTableColorConfiguration",
                      [this](const Context& ctx, const std::string& database) -> Result<DataStructures::TableColorConfig> {
                        auto config = db->GetTableColorConfiguration(ctx, database);
@@ -213,7 +213,7 @@ Result<DataStructures::TableColorConfig> Operations::GetTableColorConfiguration(
                      });
 }
 
-Result<bool> Operations::isEmployeeResponsibleForOpenTable(const Context& ctx, const OpenTable& table,
+Result<bool> Tabs::isEmployeeResponsibleForOpenTable(const Context& ctx, const OpenTable& table,
                                                           const ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(ctx, "isEmployeeResponsibleForOpenTable", kSpanType);
   if (table.UserId == employeeId) return true;
@@ -223,7 +223,7 @@ Result<bool> Operations::isEmployeeResponsibleForOpenTable(const Context& ctx, c
                      [&](const OrderBill& bill) { return bill.BillCreatedByEmployee == employeeId; });
 }
 
-Result<platform::List<OpenTable>> Operations::GetOpenTablesRequiringClosure(const Context& outer) {
+Result<platform::List<OpenTable>> Tabs::GetOpenTablesRequiringClosure(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetOpenTablesRequiringClosure", kSpanType);
   const Context ctx = span.Ctx();
   auto required = platform::List<OpenTable>::Empty();
@@ -257,7 +257,7 @@ Result<platform::List<OpenTable>> Operations::GetOpenTablesRequiringClosure(cons
   return required;
 }
 
-Result<std::optional<OpenTable>> Operations::openTableForBills(const Context& ctx, const ObjectId& tableId,
+Result<std::optional<OpenTable>> Tabs::openTableForBills(const Context& ctx, const ObjectId& tableId,
                                                                const ObjectId& userId) {
   auto open = db->IsTableOpen(ctx, tableId);
   if (open) return std::optional<OpenTable>();
@@ -284,13 +284,19 @@ Result<std::optional<OpenTable>> Operations::openTableForBills(const Context& ct
   return std::optional<OpenTable>(std::move(record));
 }
 
-Result<void> Operations::closeTable(const Context& ctx, const ObjectId& tableId, const std::string& billUuid) {
+Result<void> Tabs::closeTable(const Context& ctx, const ObjectId& tableId, const std::string& billUuid) {
   if (auto closed = db->DeleteTable(ctx, tableId); !closed) return Fail(closed.error());
   startTabPush(TableIdText{tableId.Hex()}, "deleteTable");
   startJournalWriter(ctx, [this, tableId, billUuid](const Context& task, const platform::Time& at) {
     createJournalTableClosed(task, tableId, billUuid, at);
   });
   return {};
+}
+
+platform::Result<platform::List<DataStructures::Room>> Tabs::GetWorkPremises(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetWorkPremises", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetWorkPremises(ctx, database);
+  });
 }
 
 }  // namespace Logic

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 namespace {
@@ -38,7 +38,7 @@ std::optional<rec::JournalCourseMenuData> courseReference(const OrderProducts& l
 
 }  // namespace
 
-Operations::LineBeforeAfter Operations::getProductFromOldAndNewOrderBill(const Context& ctx,
+Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
                                                                          const std::string& lineUuid,
                                                                          const OrderBill& before,
                                                                          const OrderBill& after) {
@@ -59,7 +59,7 @@ Operations::LineBeforeAfter Operations::getProductFromOldAndNewOrderBill(const C
   return found;
 }
 
-void Operations::createJournalEventAddItem(const Context& ctx, const std::string& database,
+void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& database,
                                            const std::string& billUuid, const platform::Time& at,
                                            const platform::ObjectId& productId, const std::string& lineUuid,
                                            std::int64_t) {
@@ -69,7 +69,7 @@ void Operations::createJournalEventAddItem(const Context& ctx, const std::string
   core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded, catalogueReference(lineUuid, *product));
 }
 
-void Operations::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
                                                      const platform::Time& at, const std::string& lineUuid,
                                                      const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemOrderOptionUpdated", kSpanType);
@@ -97,7 +97,7 @@ void Operations::createJournalItemOrderOptionUpdated(const Context& ctx, const s
                                                            std::move(oldOptions), std::move(newOptions)});
 }
 
-void Operations::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
@@ -108,7 +108,7 @@ void Operations::createJournalItemNameUpdated(const Context& ctx, const std::str
                                                         line.Before.Product.Name, line.After.Product.Name});
 }
 
-void Operations::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
@@ -119,7 +119,7 @@ void Operations::createJournalItemNoteUpdated(const Context& ctx, const std::str
                                                          line.After.Notes});
 }
 
-void Operations::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const std::string& lineUuid,
                                                    const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
@@ -130,7 +130,7 @@ void Operations::createJournalProductCourseUpdated(const Context& ctx, const std
                                                           courseReference(line.Before), courseReference(line.After)});
 }
 
-void Operations::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
@@ -141,7 +141,7 @@ void Operations::createJournalItemQuantityUpdated(const Context& ctx, const std:
                                                             line.Before.Quantity, line.After.Quantity});
 }
 
-void Operations::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
@@ -153,7 +153,7 @@ void Operations::createJournalItemDiscountUpdated(const Context& ctx, const std:
                                                             line.After.Discount, line.After.DiscountType});
 }
 
-void Operations::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const OrderBill& before,
                                                    const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
@@ -161,14 +161,14 @@ void Operations::createJournalOrderDiscountUpdated(const Context& ctx, const std
                      rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
 }
 
-void Operations::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
+void Tabs::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
                                           const std::string& billUuid, const platform::Time& at) {
   if (tableId.IsZero()) return;
   auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
   core.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
 }
 
-void Operations::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
                                              const platform::Time& at) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
   core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});

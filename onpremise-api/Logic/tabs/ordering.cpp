@@ -3,7 +3,7 @@
 // print. Also the packaging reads the change tickets price with.
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -18,7 +18,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<OrderBill> Operations::PrintBill(const Context& outer, const std::string& billId, bool printOnDecrement,
+Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billId, bool printOnDecrement,
                                         const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "PrintBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -63,7 +63,7 @@ Result<OrderBill> Operations::PrintBill(const Context& outer, const std::string&
   return result;
 }
 
-Result<void> Operations::PrintBillAgain(const Context& outer, const platform::ObjectId&, const std::string& billId) {
+Result<void> Tabs::PrintBillAgain(const Context& outer, const platform::ObjectId&, const std::string& billId) {
   auto span = platform::tracing::StartSpan(outer, "PrintBillAgain", kSpanType);
   const Context& ctx = span.Ctx();
   auto config = db->GetDatabaseConfig(ctx);
@@ -78,7 +78,7 @@ Result<void> Operations::PrintBillAgain(const Context& outer, const platform::Ob
   return {};
 }
 
-Result<OrderBill> Operations::PrintDeclinedBill(const Context& outer, const std::string& billUuid) {
+Result<OrderBill> Tabs::PrintDeclinedBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintDeclinedBill", kSpanType);
   auto bill = db->PrintDeclinedBill(span.Ctx(), billUuid);
   if (!bill) return Fail(bill.error());
@@ -86,7 +86,7 @@ Result<OrderBill> Operations::PrintDeclinedBill(const Context& outer, const std:
   return bill;
 }
 
-Result<platform::List<DataStructures::ReturnablePackagingType>> Operations::GetReturnablePackagingTypes(
+Result<platform::List<DataStructures::ReturnablePackagingType>> Tabs::GetReturnablePackagingTypes(
     const Context& ctx) {
   return inCatalogue(ctx, "GetReturnablePackagingTypes", [this](const Context& ctx, const std::string& database)
                                                              -> Result<platform::List<DataStructures::ReturnablePackagingType>> {
@@ -97,7 +97,7 @@ Result<platform::List<DataStructures::ReturnablePackagingType>> Operations::GetR
   });
 }
 
-Result<DataStructures::ReturnablePackagingConfiguration> Operations::GetReturnablePackagingConfiguration(
+Result<DataStructures::ReturnablePackagingConfiguration> Tabs::GetReturnablePackagingConfiguration(
     const Context& ctx) {
   return inCatalogue(ctx, "GetReturnablePackagingConfiguration",
                      [this](const Context& ctx, const std::string& database)

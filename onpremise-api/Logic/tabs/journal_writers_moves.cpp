@@ -2,7 +2,7 @@
 // both of its uuids, each event naming the other table; a split on every bill before and after it.
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 namespace {
@@ -23,20 +23,20 @@ platform::List<rec::JournalProductDataOrderSplit> linesWithQuantities(const Orde
 
 }  // namespace
 
-void Operations::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
+void Tabs::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
                                                   const platform::List<JournalOrderMovedRequest>& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTable", kSpanType);
   for (const auto& one : moved) createJournalOrderMovedTableEvents(span.Ctx(), at, one);
 }
 
-void Operations::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
+void Tabs::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
                                                     const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedTableEvents", kSpanType);
   createJournalOrderMovedFromTableEvent(span.Ctx(), at, moved);
   createJournalOrderMovedToTableEvent(span.Ctx(), at, moved);
 }
 
-void Operations::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
+void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
                                                        const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
   auto config = db->GetDatabaseConfig(span.Ctx());
@@ -50,7 +50,7 @@ void Operations::createJournalOrderMovedFromTableEvent(const Context& ctx, const
       moved.OldValue);
 }
 
-void Operations::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
+void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
                                                      const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
   auto config = db->GetDatabaseConfig(span.Ctx());
@@ -64,7 +64,7 @@ void Operations::createJournalOrderMovedToTableEvent(const Context& ctx, const p
       moved.NewValue);
 }
 
-void Operations::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
+void Tabs::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
                                                  const platform::Time& at, const platform::List<OrderBill>& before,
                                                  const platform::List<OrderBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventsForBillSplit", kSpanType);
@@ -85,7 +85,7 @@ void Operations::createJournalEventsForBillSplit(const Context& ctx, const platf
   }
 }
 
-void Operations::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
+void Tabs::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
                                          const platform::ObjectId& tableId, const platform::Time& at,
                                          rec::JournalOrderBillSplitData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderSplit", kSpanType);
