@@ -86,7 +86,7 @@ platform::Result<DataStructures::PosPaymentData> Operations::SendPaymentToPos(co
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing an approved card slip"));
     return result;
   }
-  (void)PrintSlip(span.Ctx(), request.Uuid, false, false, true);
+  (void)issuing.PrintSlip(span.Ctx(), request.Uuid, false, false, true);
   return result;
 }
 
@@ -114,7 +114,7 @@ Operations::PosRefund Operations::SendSaleRefundToPos(const platform::Context& c
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing an approved refund slip"));
     return {std::move(result), {}};
   }
-  (void)PrintSlip(span.Ctx(), request.Uuid, false, false, true);
+  (void)issuing.PrintSlip(span.Ctx(), request.Uuid, false, false, true);
   return {std::move(result), outcome};
 }
 
@@ -137,7 +137,7 @@ platform::Result<void> Operations::SendReversalToPos(const platform::Context& ct
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing a reversal slip"));
     return {};
   }
-  (void)PrintSlip(span.Ctx(), request.Uuid, false, false, true);
+  (void)issuing.PrintSlip(span.Ctx(), request.Uuid, false, false, true);
   return {};
 }
 

@@ -15,8 +15,10 @@ constexpr std::string_view kNotBuiltYet =
 
 Controller::Controller(Collaborators with)
     : core(std::make_unique<Core>(std::move(with))),
+      forecourt(std::make_unique<Forecourt>(*core)),
       tabs(std::make_unique<Tabs>(*core)),
-      operations(std::make_unique<Operations>(*core, *tabs)) {}
+      issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
+      operations(std::make_unique<Operations>(*core, *tabs, *forecourt, *issuing)) {}
 
 Controller::~Controller() { core->closeScheduler(); }
 

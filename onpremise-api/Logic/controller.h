@@ -15,6 +15,8 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/forecourt/forecourt.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
@@ -34,8 +36,12 @@ class Controller {
   A& Area() {
     if constexpr (std::is_same_v<A, Core>) {
       return *core;
+    } else if constexpr (std::is_same_v<A, Forecourt>) {
+      return *forecourt;
     } else if constexpr (std::is_same_v<A, Tabs>) {
       return *tabs;
+    } else if constexpr (std::is_same_v<A, Issuing>) {
+      return *issuing;
     } else {
       static_assert(std::is_same_v<A, Operations>, "not an area of the business logic");
       return *operations;
@@ -44,7 +50,9 @@ class Controller {
 
  private:
   std::unique_ptr<Core> core;
+  std::unique_ptr<Forecourt> forecourt;
   std::unique_ptr<Tabs> tabs;
+  std::unique_ptr<Issuing> issuing;
   std::unique_ptr<Operations> operations;
 };
 

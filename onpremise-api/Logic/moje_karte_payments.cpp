@@ -292,7 +292,7 @@ Result<void> Operations::MojeKarteIntegrationRefund(const Context& outer, const 
   DataStructures::MojeKarteSlip slip{*reference, amount, cardBalance, kSlipReversal};
   if (!db->CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
   SetPaymentStatus(PaymentStatusSucceeded);
-  if (!PrintMojeKarteSlip(ctx, *reference, true)) return Fail(InternalErrors::ErrPrintingFailed);
+  if (!issuing.PrintMojeKarteSlip(ctx, *reference, true)) return Fail(InternalErrors::ErrPrintingFailed);
   return {};
 }
 

@@ -9,9 +9,6 @@
 
 namespace Logic {
 
-Operations::Operations(Core& core, Tabs& tabs)
-    : AreaBase(core), tabs(tabs), paymentInProgress{-1, platform::ObjectId().Hex()} {}
-
 platform::Result<void> Operations::InitPaymentProviderAtStartUp(const platform::Context& ctx) {
   if (auto chosen = InitPaymentProvider(ctx); !chosen) {
     CustomSentry::CaptureError(ctx, chosen.error());

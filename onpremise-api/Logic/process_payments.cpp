@@ -116,7 +116,7 @@ Result<void> Operations::mayTakeProcessPayment(const Context& ctx, const std::st
   auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   if (holds(*employee, Core::PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
-  if (!paymentTypeId.IsZero() && !employeeEnabledBillPaymentType(*employee, paymentTypeId)) {
+  if (!paymentTypeId.IsZero() && !issuing.employeeEnabledBillPaymentType(*employee, paymentTypeId)) {
     return Fail(InternalErrors::ErrDisabledPaymentTypesOnBill);
   }
   return {};

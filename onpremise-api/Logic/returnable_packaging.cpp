@@ -140,7 +140,7 @@ Result<void> Operations::ReturnReturnablePackaging(const Context& outer, Returna
                                 (void)grpc->AddReturnablePackaging(task, packaging);
                               });
 
-    if (auto printed = PrintReturnablePackaging(ctx, packaging, 0, 0); !printed) {
+    if (auto printed = issuing.PrintReturnablePackaging(ctx, packaging, 0, 0); !printed) {
       CustomSentry::CaptureError(ctx, printed.error());
       return Fail(InternalErrors::ErrPrintingFailed);
     }
@@ -276,15 +276,15 @@ Result<void> Operations::IssueReturnablePackagingBill(const Context& outer) {
       }
       bill.Products = std::move(kept);
       if (!bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
-        auto fiscal = generateFiscalizationData(ctx, *cashRegister, bill.Timestamp, bill, *certificate);
+        auto fiscal = issuing.generateFiscalizationData(ctx, *cashRegister, bill.Timestamp, bill, *certificate);
         if (!fiscal) return Fail(fiscal.error());
         bill.Fiscalization = std::move(*fiscal);
       }
       if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
-      if (auto confirmed = handleIssuedBillConfirmation(ctx, bill); !confirmed) return Fail(confirmed.error());
+      if (auto confirmed = issuing.handleIssuedBillConfirmation(ctx, bill); !confirmed) return Fail(confirmed.error());
     }
     if (auto kept = db->AddReturnablePackagingIssuedBill(ctx, bill); !kept) return Fail(kept.error());
-    if (positive) (void)PrintPrintoutBill(ctx, bill.UUId, false, false, false);
+    if (positive) (void)issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false);
     if (auto sent = grpc->CreateReturnablePackagingIssuedBill(ctx, bill); !sent) return Fail(sent.error());
     auto marked = db->UpdateReturnablePackagingIssuedBillSendToCloud(ctx, bill.UUId);
     if (!marked) return Fail(marked.error());

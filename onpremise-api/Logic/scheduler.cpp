@@ -227,9 +227,9 @@ void Operations::threeMinuteWork(const Context& outer) {
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingThreeMinutes", "scheduler");
   const Context& ctx = transaction.Ctx();
   if (!mutexLock->GetConnectedStatus()) return;
-  (void)DeleteSyncedBillsOlderThanRetention(ctx);
+  (void)issuing.DeleteSyncedBillsOlderThanRetention(ctx);
   if (!CheckForUnsentBuyers(ctx)) return;
-  if (!CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge)) return;
+  if (!issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge)) return;
   if (auto synced = SyncBuyers(ctx); !synced) CustomSentry::CaptureError(ctx, synced.error());
 }
 

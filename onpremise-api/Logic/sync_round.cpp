@@ -69,7 +69,7 @@ Result<void> Operations::SyncDataWithCloud(const Context& outer, bool sendToAll)
   auto span = platform::tracing::StartSpan(outer, "SyncDataWithCloud", kSpanType);
   const Context& ctx = span.Ctx();
   if (auto sent = CheckForUnsentBuyers(ctx); !sent) return sent;
-  if (auto sent = CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge); !sent) return sent;
+  if (auto sent = issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge); !sent) return sent;
   if (auto synced = SyncBuyers(ctx); !synced) return synced;
   (void)SyncCloudFunction(ctx, sendToAll);
   return InitPaymentProvider(ctx);

@@ -239,7 +239,7 @@ Result<platform::List<IssuedProduct>> Operations::JoinWoltProducts(const Context
   }
 
   platform::List<IssuedProduct> out = platform::List<IssuedProduct>::Empty();
-  for (auto& line : joined.lines) out.push_back(calculateTaxesForIssuedProduct(std::move(line)));
+  for (auto& line : joined.lines) out.push_back(issuing.calculateTaxesForIssuedProduct(std::move(line)));
 
   // Fees, one line per rate in the order the rates first come; delivery discounts come off the fee of
   // their rate.
@@ -307,7 +307,7 @@ Result<std::optional<CreatedIssuedProduct>> Operations::woltItemLine(
     const Context& ctx, const std::string& database, const DataStructures::WoltOrderProducts& item,
     const platform::List<DataStructures::VATGroup>& vatGroups) {
   if (item.Product.Id.IsZero() && item.TotalPrice == 0) return std::nullopt;
-  auto created = CreateIssuedProduct(ctx, database, item.Product.Id, item.Product.Name, item.Quantity,
+  auto created = issuing.CreateIssuedProduct(ctx, database, item.Product.Id, item.Product.Name, item.Quantity,
                                      item.OriginalPrice, false, item.Discount, std::nullopt, {});
   if (!created) {
     // A free line whose product is gone costs nothing; a priced one must not vanish from the bill.
@@ -352,7 +352,7 @@ Result<WoltOrderBill> Operations::CreateWoltIssuedBill(const Context& outer, con
     auto ready = grpc->MarkWoltOrderAsReady(ctx, woltId);
     if (!ready) return ready;
     if (!earlier->SendToCloud) {
-      if (auto sent = handleIssuedBillConfirmation(ctx, *earlier, false); !sent) return Fail(sent.error());
+      if (auto sent = issuing.handleIssuedBillConfirmation(ctx, *earlier, false); !sent) return Fail(sent.error());
     }
     return ready;
   }
@@ -387,7 +387,7 @@ Result<WoltOrderBill> Operations::CreateWoltIssuedBill(const Context& outer, con
       paidInCash(order->WoltMetadataOrderBill) ? settings->CashPaymentTypeId : settings->WoltPaymentTypeId;
   auto paymentType = db->GetPaymentTypeById(ctx, database, paymentTypeId);
   if (!paymentType) return Fail(paymentType.error());
-  PaymentTypeOnBill payment = PaymentLineOfType(*paymentType);
+  PaymentTypeOnBill payment = issuing.PaymentLineOfType(*paymentType);
   payment.TotalPrice = fit(total);
   auto paymentUuid = platform::NewUUID();
   if (!paymentUuid) return Fail(paymentUuid.error());
@@ -437,7 +437,7 @@ Result<WoltOrderBill> Operations::CreateWoltIssuedBill(const Context& outer, con
   if (paymentType->UseCustomNumbering) bill.CustomNumberingId = paymentType->CustomNumberingKey;
 
   if (paymentType->TaxCertification) {
-    auto fiscal = generateFiscalizationData(ctx, *cashRegister, issuedAt, bill, *certificate);
+    auto fiscal = issuing.generateFiscalizationData(ctx, *cashRegister, issuedAt, bill, *certificate);
     if (!fiscal) {
       CustomSentry::CaptureError(ctx, fiscal.error());
       return Fail(fiscal.error());
@@ -447,14 +447,14 @@ Result<WoltOrderBill> Operations::CreateWoltIssuedBill(const Context& outer, con
 
   if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
   startJournalWriter(ctx, [this, orderUuid = order->Uuid, bill](const Context& task, const platform::Time& at) {
-    createJournalIssuedBillPaymentChanged(task, orderUuid, at, CommonLib::DataStructures::Journal::OrderPaid, bill,
+    issuing.createJournalIssuedBillPaymentChanged(task, orderUuid, at, CommonLib::DataStructures::Journal::OrderPaid, bill,
                                           {});
   });
 
   auto ready = grpc->MarkWoltOrderAsReady(ctx, woltId);
   if (!ready) return ready;
-  if (auto sent = handleIssuedBillConfirmation(ctx, bill, false); !sent) return Fail(sent.error());
-  if (auto printed = PrintPrintoutBill(ctx, bill.UUId, false, false, false); !printed) {
+  if (auto sent = issuing.handleIssuedBillConfirmation(ctx, bill, false); !sent) return Fail(sent.error());
+  if (auto printed = issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false); !printed) {
     CustomSentry::CaptureError(ctx, printed.error());
     return Fail(InternalErrors::ErrPrintingFailed);
   }

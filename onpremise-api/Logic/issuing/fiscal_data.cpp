@@ -9,7 +9,7 @@
 
 #include "libs/CommonLib/Fiscalization/FiscalizationHr/fiscalization_hr.h"
 #include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -35,7 +35,7 @@ std::string receiptCheckHost() {
 
 }  // namespace
 
-Result<FiscalCode> Operations::generateFiscalizationDataSlovenia(const Context& outer,
+Result<FiscalCode> Issuing::generateFiscalizationDataSlovenia(const Context& outer,
                                                                  const CashRegisterWithBusinessUnit& cashRegister,
                                                                  const platform::Time& issueTime,
                                                                  const IssuedBill& bill,
@@ -62,7 +62,7 @@ Result<FiscalCode> Operations::generateFiscalizationDataSlovenia(const Context& 
   return FiscalCode{std::move(*zoi), std::move(*qr)};
 }
 
-Result<FiscalCode> Operations::generateFiscalizationDataCroatia(const Context& outer,
+Result<FiscalCode> Issuing::generateFiscalizationDataCroatia(const Context& outer,
                                                                 const CashRegisterWithBusinessUnit& cashRegister,
                                                                 const platform::Time& issueTime,
                                                                 const IssuedBill& bill,
@@ -82,7 +82,7 @@ Result<FiscalCode> Operations::generateFiscalizationDataCroatia(const Context& o
   return FiscalCode{std::move(*zki), std::move(link)};
 }
 
-Result<std::optional<FiscalizationData>> Operations::generateFiscalizationData(
+Result<std::optional<FiscalizationData>> Issuing::generateFiscalizationData(
     const Context& outer, const CashRegisterWithBusinessUnit& cashRegister, const platform::Time& issueTime,
     const IssuedBill& bill, const FURSCertificate& certificate) {
   auto span = platform::tracing::StartSpan(outer, "generateFiscalizationData", kSpanType);
@@ -121,7 +121,7 @@ Result<std::optional<FiscalizationData>> Operations::generateFiscalizationData(
   return std::optional<FiscalizationData>(std::move(data));
 }
 
-Result<FURSState> Operations::FURSConfirmation(const Context& outer) {
+Result<FURSState> Issuing::FURSConfirmation(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "FURSConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
   auto config = db->GetDatabaseConfig(ctx);

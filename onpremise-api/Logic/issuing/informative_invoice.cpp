@@ -7,7 +7,7 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/core/printed_cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -37,7 +37,7 @@ struct TaxRow {
 
 }  // namespace
 
-PrintService::InformativeInvoice Operations::buildInformativeInvoice(
+PrintService::InformativeInvoice Issuing::buildInformativeInvoice(
     const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
     const CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt) {
   PrintService::InformativeInvoice invoice;
@@ -94,7 +94,7 @@ PrintService::InformativeInvoice Operations::buildInformativeInvoice(
   return invoice;
 }
 
-Result<void> Operations::PrintInformativeInvoice(const Context& outer, const std::string& billUuid) {
+Result<void> Issuing::PrintInformativeInvoice(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintInformativeInvoice", kSpanType);
   const Context& ctx = span.Ctx();
   const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
@@ -137,7 +137,7 @@ Result<void> Operations::PrintInformativeInvoice(const Context& outer, const std
   return transferInformativeInvoiceBill(ctx, billUuid, *cashRegister);
 }
 
-Result<void> Operations::transferInformativeInvoiceBill(const Context& outer, const std::string& billUuid,
+Result<void> Issuing::transferInformativeInvoiceBill(const Context& outer, const std::string& billUuid,
                                                         const CashRegisterWithBusinessUnit& cashRegister) {
   auto span = platform::tracing::StartSpan(outer, "transferInformativeInvoiceBill", kSpanType);
   const Context& ctx = span.Ctx();

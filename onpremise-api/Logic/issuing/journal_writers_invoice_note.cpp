@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 
-void Operations::createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& outer,
+void Issuing::createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& outer,
                                                            const DataStructures::IssuedBill& bill,
                                                            const platform::Time& at, const std::string& before,
                                                            const std::string& after) {

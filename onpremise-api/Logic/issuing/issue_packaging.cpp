@@ -13,7 +13,7 @@
 
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 namespace {
@@ -66,7 +66,7 @@ bool isEnabledFor(const DataStructures::Employee& employee, const platform::Obje
 
 }  // namespace
 
-PackagingDeposit Operations::getReturnablePackagingItemsAndTotalPrice(List<IssuedProduct>& products) {
+PackagingDeposit Issuing::getReturnablePackagingItemsAndTotalPrice(List<IssuedProduct>& products) {
   PackagingDeposit out;
   List<ReturnablePackagingItem> taken = List<ReturnablePackagingItem>::Empty();
   for (auto& line : products) {
@@ -81,7 +81,7 @@ PackagingDeposit Operations::getReturnablePackagingItemsAndTotalPrice(List<Issue
   return out;
 }
 
-List<ReturnablePackagingItem> Operations::GroupReturnablePackagingItems(const List<ReturnablePackagingItem>& items) {
+List<ReturnablePackagingItem> Issuing::GroupReturnablePackagingItems(const List<ReturnablePackagingItem>& items) {
   List<ReturnablePackagingItem> grouped = List<ReturnablePackagingItem>::Empty();
   for (const auto& item : items) {
     auto kept = std::find_if(grouped.begin(), grouped.end(), [&](const ReturnablePackagingItem& g) {
@@ -102,7 +102,7 @@ List<ReturnablePackagingItem> Operations::GroupReturnablePackagingItems(const Li
   return grouped;
 }
 
-ReturnedPackaging Operations::returnedPackagingOfOpenBill(const DataStructures::OrderBill& bill) {
+ReturnedPackaging Issuing::returnedPackagingOfOpenBill(const DataStructures::OrderBill& bill) {
   ReturnedPackaging out;
   out.Items = List<ReturnablePackagingItem>::Empty();
   out.Lines = List<IssuedProduct>::Empty();
@@ -163,7 +163,7 @@ void PackagingSplit::Adjust() {
   settled->TotalPrice = fit(Wide{settled->TotalPrice} + (Wide{deposit_} - sum));
 }
 
-platform::Result<RecomputedPackaging> Operations::calculateReturnablePackagingData(
+platform::Result<RecomputedPackaging> Issuing::calculateReturnablePackagingData(
     const platform::Context& ctx, const DataStructures::IssuedBill& bill,
     const List<PaymentTypeOnBill>& newPaymentTypes) {
   auto span = platform::tracing::StartSpan(ctx, "calculateReturnablePackagingData", kSpanType);
@@ -209,7 +209,7 @@ platform::Result<RecomputedPackaging> Operations::calculateReturnablePackagingDa
   return out;
 }
 
-bool Operations::employeeEnabledBillPaymentTypes(const DataStructures::Employee& employee,
+bool Issuing::employeeEnabledBillPaymentTypes(const DataStructures::Employee& employee,
                                                  const List<DataStructures::ProcessPaymentsFrontend>& payments) {
   if (!holdsOnlyEnabledPaymentTypes(employee)) return true;
   return std::all_of(payments.begin(), payments.end(), [&](const DataStructures::ProcessPaymentsFrontend& payment) {
@@ -217,7 +217,7 @@ bool Operations::employeeEnabledBillPaymentTypes(const DataStructures::Employee&
   });
 }
 
-bool Operations::employeeEnabledBillPaymentType(const DataStructures::Employee& employee,
+bool Issuing::employeeEnabledBillPaymentType(const DataStructures::Employee& employee,
                                                 const platform::ObjectId& paymentTypeId) {
   return !holdsOnlyEnabledPaymentTypes(employee) || isEnabledFor(employee, paymentTypeId);
 }

@@ -6,7 +6,7 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -25,20 +25,20 @@ constexpr std::int64_t kPaymentKindBill = 0;
 
 }  // namespace
 
-Result<std::string> Operations::encodeDocument(const Context& ctx, const google::protobuf::Message& message) {
+Result<std::string> Issuing::encodeDocument(const Context& ctx, const google::protobuf::Message& message) {
   auto payload = PrinterService_gRPC::Encode(message);
   if (!payload) CustomSentry::CaptureError(ctx, payload.error());
   return payload;
 }
 
-Result<void> Operations::printDocument(const Context& ctx, const google::protobuf::Message& message,
+Result<void> Issuing::printDocument(const Context& ctx, const google::protobuf::Message& message,
                                        std::int64_t reportType, const platform::ObjectId& printerId) {
   auto payload = encodeDocument(ctx, message);
   if (!payload) return Fail(payload.error());
   return printRequest->Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), printerId);
 }
 
-Result<void> Operations::PrintPrintoutBill(const Context& outer, const std::string& billUuid, bool isCopy,
+Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string& billUuid, bool isCopy,
                                            bool hasSlip, bool isFreshPayment) {
   auto span = platform::tracing::StartSpan(outer, "PrintPrintoutBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -112,7 +112,7 @@ Result<void> Operations::PrintPrintoutBill(const Context& outer, const std::stri
   return {};
 }
 
-Result<void> Operations::PrintReturnablePackaging(const Context& outer,
+Result<void> Issuing::PrintReturnablePackaging(const Context& outer,
                                                   const DataStructures::ReturnablePackagingOnBill& packaging,
                                                   std::int64_t billTotal, std::int64_t returnedTotal) {
   auto span = platform::tracing::StartSpan(outer, "PrintReturnablePackaging", kSpanType);
@@ -147,7 +147,7 @@ Result<void> Operations::PrintReturnablePackaging(const Context& outer,
   return printDocument(ctx, receipt, DataStructures::ReturnablePackagingPrintout, cashRegister->PrinterId);
 }
 
-Result<void> Operations::PrinterBeep(const Context& outer) {
+Result<void> Issuing::PrinterBeep(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "PrinterBeep", kSpanType);
   const Context& ctx = span.Ctx();
   auto config = db->GetDatabaseConfig(ctx);

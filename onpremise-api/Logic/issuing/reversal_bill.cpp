@@ -11,7 +11,7 @@
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -59,7 +59,7 @@ void negateTerminalSlip(PaymentTypeOnBill& payment) {
 
 }  // namespace
 
-IssueOutcome Operations::CreateReversalBill(const Context& outer, const IssuedBill& request) {
+IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill& request) {
   auto span = platform::tracing::StartSpan(outer, "CreateReversalBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };

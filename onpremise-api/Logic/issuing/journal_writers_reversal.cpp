@@ -1,11 +1,11 @@
 // Journal writer of reversal bills ("issued_bill_reversed").
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 
 namespace rec = CommonLib::DataStructures;
 
-void Operations::createJournalIssuedBillReversed(const platform::Context& outer, const platform::Time& at,
+void Issuing::createJournalIssuedBillReversed(const platform::Context& outer, const platform::Time& at,
                                                  const DataStructures::IssuedBill& reversal) {
   auto span = platform::tracing::StartSpan(outer, "createJournalIssuedBillReversed", kSpanType);
   // The cloud reads these two the other way round from what their names say: "reversed" is the new

@@ -12,7 +12,7 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/reader.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/core/text.h"
 
 namespace Logic {
@@ -71,7 +71,7 @@ struct Joiner {
 
 }  // namespace
 
-Result<CreatedIssuedProduct> Operations::CreateIssuedProduct(
+Result<CreatedIssuedProduct> Issuing::CreateIssuedProduct(
     const Context& outer, const std::string& database, const platform::ObjectId& productId,
     const std::string& productName, std::int64_t qty, std::int64_t originalPrice, bool ignoreOnReceiptButCountForStock,
     std::int64_t discount, const std::optional<DataStructures::ReturnablePackagingItem>& returnablePackaging,
@@ -117,7 +117,7 @@ Result<CreatedIssuedProduct> Operations::CreateIssuedProduct(
   return out;
 }
 
-Result<JoinedLines> Operations::JoinProductsFromOpenTab(const Context& outer, const std::string& database,
+Result<JoinedLines> Issuing::JoinProductsFromOpenTab(const Context& outer, const std::string& database,
                                                         const OrderBill& bill) {
   auto span = platform::tracing::StartSpan(outer, "JoinProductsFromOpenTab", kSpanType);
   const Context& ctx = span.Ctx();
@@ -169,7 +169,7 @@ Result<JoinedLines> Operations::JoinProductsFromOpenTab(const Context& outer, co
   return out;
 }
 
-IssuedProduct Operations::calculateTaxesForIssuedProduct(IssuedProduct product) {
+IssuedProduct Issuing::calculateTaxesForIssuedProduct(IssuedProduct product) {
   const std::int64_t consumptionRate = product.ConsumptionTaxGroup ? product.ConsumptionTaxGroup->Percentage : 0;
   const Wide divisor = Wide{kFull} + product.VATGroup.Percentage + consumptionRate;
   const std::int64_t withoutDiscount = mulDiv(product.PricePerItemWithoutDiscount, product.Quantity, kOnePiece);

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 namespace {
@@ -21,7 +21,7 @@ platform::List<rec::JournalPaymentType> paymentReferences(const platform::List<P
 
 }  // namespace
 
-void Operations::createJournalIssuedBillPaymentChanged(const platform::Context& outer, const std::string& billUuid,
+void Issuing::createJournalIssuedBillPaymentChanged(const platform::Context& outer, const std::string& billUuid,
                                                        const platform::Time& at, std::string_view action,
                                                        const DataStructures::IssuedBill& bill,
                                                        const platform::List<PaymentTypeOnBill>& before) {

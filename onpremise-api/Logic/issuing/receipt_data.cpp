@@ -8,7 +8,7 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/core/printed_cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -53,7 +53,7 @@ std::string printedIdentifier(const IssuedBill& bill) {
 
 }  // namespace
 
-Result<PrintService::Receipt> Operations::GetIssuedBillData(const Context& outer, const IssuedBill& bill,
+Result<PrintService::Receipt> Issuing::GetIssuedBillData(const Context& outer, const IssuedBill& bill,
                                                             const DataStructures::BusinessUnit& businessUnit,
                                                             bool isTaxPayer, bool isCopy, bool hasSlip) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillData", kSpanType);

@@ -9,7 +9,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -37,14 +37,14 @@ bool holds(const DataStructures::Employee& employee, std::int64_t code) {
 
 }  // namespace
 
-Result<void> Operations::mayChangeIssuedBill(const Context& ctx, const IssuedBill& bill) {
+Result<void> Issuing::mayChangeIssuedBill(const Context& ctx, const IssuedBill& bill) {
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   if (!scope->IsZero() && *scope != bill.Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
   return {};
 }
 
-Result<void> Operations::UpdatePaymentIssuedBills(const Context& outer, const IssuedBill& modified) {
+Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const IssuedBill& modified) {
   auto span = platform::tracing::StartSpan(outer, "UpdatePaymentIssuedBills", kSpanType);
   const Context& ctx = span.Ctx();
   auto parent = db->GetIssuedBillById(ctx, modified.UUId);
@@ -129,12 +129,12 @@ Result<void> Operations::UpdatePaymentIssuedBills(const Context& outer, const Is
   auto updated = db->GetIssuedBillById(ctx, parent->UUId);
   if (!updated) return Fail(updated.error());
   journal(ctx, *updated);
-  if (auto synced = SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
+  if (auto synced = grpc->SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
   if (auto pushed = core.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
   return PrintPrintoutBill(ctx, updated->UUId, false, false, false);
 }
 
-Result<IssuedBill> Operations::UpdateInvoiceNoteOnIssuedBill(const Context& outer, const std::string& billUuid,
+Result<IssuedBill> Issuing::UpdateInvoiceNoteOnIssuedBill(const Context& outer, const std::string& billUuid,
                                                              const std::string& invoiceNote) {
   auto span = platform::tracing::StartSpan(outer, "UpdateInvoiceNoteOnIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 namespace {
@@ -22,7 +22,7 @@ constexpr auto kFutureMargin = std::chrono::hours(24);
 
 }  // namespace
 
-Result<void> Operations::DeleteSyncedBillsOlderThanRetention(const Context& outer) {
+Result<void> Issuing::DeleteSyncedBillsOlderThanRetention(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "DeleteSyncedBillsOlderThanRetention", kSpanType);
   // Calendar days of the machine's zone, so that a change to or from summer time moves no bill a day.
   const platform::Time threshold = now().In(platform::Zone::Local()).AddDate(0, 0, -issuedBillRetentionDays);
@@ -31,7 +31,7 @@ Result<void> Operations::DeleteSyncedBillsOlderThanRetention(const Context& oute
   return {};
 }
 
-Result<void> Operations::CheckForUnsentIssuedBills(const Context& outer, platform::Duration age) {
+Result<void> Issuing::CheckForUnsentIssuedBills(const Context& outer, platform::Duration age) {
   auto span = platform::tracing::StartSpan(outer, "CheckForUnsentIssuedBills", kSpanType);
   const Context& ctx = span.Ctx();
   auto unsent = db->GetUnsentIssuedBillsForFURS(ctx, age);
@@ -52,7 +52,7 @@ Result<void> Operations::CheckForUnsentIssuedBills(const Context& outer, platfor
   return {};
 }
 
-Result<void> Operations::DeleteAllFutureBills(const Context& outer) {
+Result<void> Issuing::DeleteAllFutureBills(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "DeleteAllFutureBills", kSpanType);
   return db->DeleteAllFutureBills(span.Ctx(), now().Add(kFutureMargin));
 }

@@ -4,7 +4,7 @@
 
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -18,7 +18,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<IssuedBill> Operations::ChangeBuyerOnIssuedBill(const Context& outer, const std::string& issuedBillUuid,
+Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const std::string& issuedBillUuid,
                                                        bool reissue, const platform::ObjectId& buyerId) {
   auto span = platform::tracing::StartSpan(outer, "ChangeBuyerOnIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -54,7 +54,7 @@ Result<IssuedBill> Operations::ChangeBuyerOnIssuedBill(const Context& outer, con
   return changed;
 }
 
-Result<IssuedBill> Operations::duplicateIssuedBill(const Context& outer, const std::string& database,
+Result<IssuedBill> Issuing::duplicateIssuedBill(const Context& outer, const std::string& database,
                                                    const std::string& issuedBillUuid,
                                                    const platform::ObjectId& buyerId,
                                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {

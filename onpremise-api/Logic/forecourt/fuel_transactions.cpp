@@ -2,7 +2,7 @@
 // ready: a bill that sells a fuel transaction can't be issued (its fuelling would be neither locked nor
 // settled), and a bill without one has nothing to lock, settle or release.
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -18,18 +18,20 @@ bool sellsFuel(const DataStructures::OrderBill& bill) {
 
 }  // namespace
 
-platform::Result<void> Operations::lockFuelPumpTransactionForBill(const platform::Context&,
+Forecourt::Forecourt(Core& core) : AreaBase(core) {}
+
+platform::Result<void> Forecourt::lockFuelPumpTransactionForBill(const platform::Context&,
                                                                   const DataStructures::OrderBill& bill) {
   if (sellsFuel(bill)) return platform::Fail(InternalErrors::ErrFuelPumpNotReady);
   return {};
 }
 
-platform::Result<void> Operations::clearFuelPumpTransactionIfPresent(const platform::Context&,
+platform::Result<void> Forecourt::clearFuelPumpTransactionIfPresent(const platform::Context&,
                                                                      const DataStructures::OrderBill&) {
   return {};
 }
 
-platform::Result<void> Operations::unlockFuelPumpTransactionIfPresent(const platform::Context&,
+platform::Result<void> Forecourt::unlockFuelPumpTransactionIfPresent(const platform::Context&,
                                                                       const DataStructures::OrderBill&) {
   return {};
 }

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -79,7 +79,7 @@ std::string totalPiece(std::string text) {
 
 }  // namespace
 
-Result<List<IssuedBill>> Operations::GetReversalBillByParentId(const Context& outer, const std::string& parentUuid) {
+Result<List<IssuedBill>> Issuing::GetReversalBillByParentId(const Context& outer, const std::string& parentUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetReversalBillByParentId", kSpanType);
   const Context& ctx = span.Ctx();
   auto parent = db->GetIssuedBillById(ctx, parentUuid);
@@ -90,7 +90,7 @@ Result<List<IssuedBill>> Operations::GetReversalBillByParentId(const Context& ou
   return db->GetReversalBillByParentId(ctx, parentUuid);
 }
 
-Result<List<IssuedBill>> Operations::GetIssuedBillsByIdentifier(const Context& outer, const std::string& identifier) {
+Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& outer, const std::string& identifier) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByIdentifier", kSpanType);
   const Context& ctx = span.Ctx();
   // A printed number names the bill to anyone holding the paper; the caller still sees only the bills
@@ -113,7 +113,7 @@ Result<List<IssuedBill>> Operations::GetIssuedBillsByIdentifier(const Context& o
   return found;
 }
 
-Result<IssuedBill> Operations::GetIssuedBillById(const Context& outer, const std::string& billUuid) {
+Result<IssuedBill> Issuing::GetIssuedBillById(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillById", kSpanType);
   const Context& ctx = span.Ctx();
   auto scope = canViewAllBills(ctx);
@@ -124,7 +124,7 @@ Result<IssuedBill> Operations::GetIssuedBillById(const Context& outer, const std
   return bill;
 }
 
-Result<IssuedBill> Operations::GetIssuedBillForUpdatePaymentTypesById(const Context& outer,
+Result<IssuedBill> Issuing::GetIssuedBillForUpdatePaymentTypesById(const Context& outer,
                                                                       const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillForUpdatePaymentTypesById", kSpanType);
   const Context& ctx = span.Ctx();
@@ -145,7 +145,7 @@ Result<IssuedBill> Operations::GetIssuedBillForUpdatePaymentTypesById(const Cont
   return bill;
 }
 
-Result<List<IssuedBill>> Operations::GetIssuedBillHistory(const Context& outer, const std::string& billUuid) {
+Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillHistory", kSpanType);
   const Context& ctx = span.Ctx();
   auto bill = db->GetIssuedBillById(ctx, billUuid);
@@ -164,7 +164,7 @@ Result<List<IssuedBill>> Operations::GetIssuedBillHistory(const Context& outer, 
   return reversal;
 }
 
-Result<List<IssuedBill>> Operations::GetIssuedBillsByFilter(const Context& outer,
+Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
                                                             const DataStructures::Filter& filter) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
   const Context& ctx = span.Ctx();
@@ -209,7 +209,7 @@ Result<List<IssuedBill>> Operations::GetIssuedBillsByFilter(const Context& outer
   return kept;
 }
 
-List<IssuedBill> Operations::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {
+List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {
   const std::string piece = totalPiece(filter.TotalPrice);
   auto kept = List<IssuedBill>::Empty();
   for (const auto& bill : bills) {
@@ -231,17 +231,17 @@ List<IssuedBill> Operations::applyFilter(const List<IssuedBill>& bills, const Da
   return kept;
 }
 
-Result<std::int64_t> Operations::GetIssuedBillsCount(const Context& outer) {
+Result<std::int64_t> Issuing::GetIssuedBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsCount", kSpanType);
   return db->GetIssuedBillsCount(span.Ctx());
 }
 
-Result<std::int64_t> Operations::GetReversalBillsCount(const Context& outer) {
+Result<std::int64_t> Issuing::GetReversalBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReversalBillsCount", kSpanType);
   return db->GetReversalBillsCount(span.Ctx());
 }
 
-Result<std::int64_t> Operations::GetUnsyncedBillsCount(const Context& outer) {
+Result<std::int64_t> Issuing::GetUnsyncedBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetUnsyncedBillsCount", kSpanType);
   return db->GetUnsyncedBillsCount(span.Ctx());
 }

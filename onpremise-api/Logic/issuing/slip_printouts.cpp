@@ -2,7 +2,7 @@
 // payment, on this register's printer. A slip that can't be printed is reported and answered with the
 // receipt printing failure the front ends know.
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/slips.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -25,7 +25,7 @@ Result<void> slipPrinted(const Context& ctx, Result<void> printed) {
 
 }  // namespace
 
-Result<void> Operations::PrintSlip(const Context& outer, const std::string& slipUuid, bool isCopy, bool hasBill,
+Result<void> Issuing::PrintSlip(const Context& outer, const std::string& slipUuid, bool isCopy, bool hasBill,
                                    bool cutPaper) {
   auto span = platform::tracing::StartSpan(outer, "PrintSlip", kSpanType);
   const Context& ctx = span.Ctx();
@@ -44,7 +44,7 @@ Result<void> Operations::PrintSlip(const Context& outer, const std::string& slip
                                               usercontext::GetLocaleCode(ctx), cashRegister->PrinterId));
 }
 
-Result<void> Operations::PrintMojeKarteSlip(const Context& outer, const std::string& slipUuid, bool cutPaper) {
+Result<void> Issuing::PrintMojeKarteSlip(const Context& outer, const std::string& slipUuid, bool cutPaper) {
   auto span = platform::tracing::StartSpan(outer, "PrintMojeKarteSlip", kSpanType);
   const Context& ctx = span.Ctx();
   auto slip = db->GetMojeKarteSlipById(ctx, slipUuid);

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -49,7 +49,7 @@ bool cardServicePayment(const PaymentTypeOnBill& line) {
 
 }  // namespace
 
-Result<void> Operations::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill,
+Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill,
                                                       bool pushToRegisters) {
   auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
@@ -74,7 +74,7 @@ Result<void> Operations::handleIssuedBillConfirmation(const Context& outer, cons
   return {};
 }
 
-Result<void> Operations::processAndSendBill(const Context& outer, const std::string& database, IssuedBill& bill,
+Result<void> Issuing::processAndSendBill(const Context& outer, const std::string& database, IssuedBill& bill,
                                             const platform::List<PaymentTypeOnBill>& paymentTypes,
                                             const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
                                             bool reissue) {
@@ -127,7 +127,7 @@ Result<void> Operations::processAndSendBill(const Context& outer, const std::str
   return printBillAndCopies(ctx, bill, hasSlip);
 }
 
-Result<void> Operations::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip) {
+Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip) {
   auto span = platform::tracing::StartSpan(outer, "printBillAndCopies", kSpanType);
   const Context& ctx = span.Ctx();
   if (auto printed = PrintPrintoutBill(ctx, bill.UUId, false, hasSlip, false); !printed) {
@@ -146,7 +146,7 @@ Result<void> Operations::printBillAndCopies(const Context& outer, const IssuedBi
   return {};
 }
 
-DataStructures::ChargeRequest Operations::getChargeRequest(const IssuedBill& bill, const platform::ObjectId& clientId) {
+DataStructures::ChargeRequest Issuing::getChargeRequest(const IssuedBill& bill, const platform::ObjectId& clientId) {
   DataStructures::ChargeRequest request;
   // Only a bill whose first payment line charges a room carries its room; any other charge goes out with
   // the room left empty.

@@ -1,12 +1,12 @@
 // Journal writer of the buyer changed on an issued bill.
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 
 namespace rec = CommonLib::DataStructures;
 using platform::Context;
 
-void Operations::createJournalIssuedBillBuyerUpdated(const Context& ctx, const DataStructures::IssuedBill& bill,
+void Issuing::createJournalIssuedBillBuyerUpdated(const Context& ctx, const DataStructures::IssuedBill& bill,
                                                      const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before,
                                                      const std::optional<DataStructures::BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalIssuedBillBuyerUpdated", kSpanType);

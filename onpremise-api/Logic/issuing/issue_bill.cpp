@@ -15,7 +15,7 @@
 #include "libs/platform/json/writer.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -80,7 +80,7 @@ Result<std::int64_t> frontEndTip(const platform::Map<std::string>& customData) {
 
 }  // namespace
 
-PaymentTypeOnBill Operations::PaymentLineOfType(const PaymentType& type) {
+PaymentTypeOnBill Issuing::PaymentLineOfType(const PaymentType& type) {
   PaymentTypeOnBill line;
   line.PaymentTypeID = type.Id;
   line.Name = type.Name;
@@ -96,7 +96,7 @@ PaymentTypeOnBill Operations::PaymentLineOfType(const PaymentType& type) {
   return line;
 }
 
-IssueOutcome Operations::CreateIssuedBill(const Context& outer, const std::string& billUuid,
+IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& billUuid,
                                           const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "CreateIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -104,16 +104,16 @@ IssueOutcome Operations::CreateIssuedBill(const Context& outer, const std::strin
   if (!bill) return {"", bill.error()};
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) return {"", config.error()};
-  if (auto locked = lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
+  if (auto locked = forecourt.lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
   IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId);
   // The release must run even for a request that is being cancelled, and must not outlive it.
   auto [releaseCtx, cancel] = ctx.Detached().WithCancel();
-  (void)unlockFuelPumpTransactionIfPresent(releaseCtx, *bill);
+  (void)forecourt.unlockFuelPumpTransactionIfPresent(releaseCtx, *bill);
   cancel();
   return outcome;
 }
 
-IssueOutcome Operations::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
+IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
                                    const platform::ObjectId& employeeId) {
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
 
@@ -402,7 +402,7 @@ IssueOutcome Operations::issueBill(const Context& ctx, const std::string& databa
   }
 
   if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
-  if (auto cleared = clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
+  if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
   startJournalWriter(ctx, [this, openUuid = bill.UUId, issued](const Context& task, const platform::Time& at) {
     createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid, issued,
                                           {});
