@@ -18,7 +18,8 @@ Controller::Controller(Collaborators with)
       forecourt(std::make_unique<Forecourt>(*core)),
       tabs(std::make_unique<Tabs>(*core)),
       issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
-      operations(std::make_unique<Operations>(*core, *tabs, *forecourt, *issuing)) {}
+      payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
+      operations(std::make_unique<Operations>(*core, *tabs, *forecourt, *issuing, *payments)) {}
 
 Controller::~Controller() { core->closeScheduler(); }
 

@@ -18,6 +18,7 @@
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
@@ -42,6 +43,8 @@ class Controller {
       return *tabs;
     } else if constexpr (std::is_same_v<A, Issuing>) {
       return *issuing;
+    } else if constexpr (std::is_same_v<A, Payments>) {
+      return *payments;
     } else {
       static_assert(std::is_same_v<A, Operations>, "not an area of the business logic");
       return *operations;
@@ -53,6 +56,7 @@ class Controller {
   std::unique_ptr<Forecourt> forecourt;
   std::unique_ptr<Tabs> tabs;
   std::unique_ptr<Issuing> issuing;
+  std::unique_ptr<Payments> payments;
   std::unique_ptr<Operations> operations;
 };
 

@@ -2,11 +2,11 @@
 
 namespace Logic {
 
-Operations::Operations(Core& core, Tabs& tabs, Forecourt& forecourt, Issuing& issuing)
+Operations::Operations(Core& core, Tabs& tabs, Forecourt& forecourt, Issuing& issuing, Payments& payments)
     : AreaBase(core),
+      payments(payments),
       issuing(issuing),
       forecourt(forecourt),
-      tabs(tabs),
-      paymentInProgress{-1, platform::ObjectId().Hex()} {}
+      tabs(tabs) {}
 
 }  // namespace Logic

@@ -72,7 +72,7 @@ Result<void> Operations::SyncDataWithCloud(const Context& outer, bool sendToAll)
   if (auto sent = issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge); !sent) return sent;
   if (auto synced = SyncBuyers(ctx); !synced) return synced;
   (void)SyncCloudFunction(ctx, sendToAll);
-  return InitPaymentProvider(ctx);
+  return payments.InitPaymentProvider(ctx);
 }
 
 void Operations::UpdateWoltOrders(const Context& outer) {

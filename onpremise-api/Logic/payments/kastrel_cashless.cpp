@@ -3,7 +3,7 @@
 
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -41,7 +41,7 @@ Http::CallResult callWallet(const platform::Context& ctx, std::string_view metho
                             std::optional<std::string> body, const std::string& deviceKey) {
   Http::Header header{{"X-Device-Key", deviceKey}};
   if (body) header["Content-Type"] = "application/json";
-  return Http::Call(ctx, method, Operations::KastrelCashlessBaseUrl() + path, std::move(body), header);
+  return Http::Call(ctx, method, Payments::KastrelCashlessBaseUrl() + path, std::move(body), header);
 }
 
 template <class T>
@@ -63,7 +63,7 @@ platform::Result<DataStructures::KastrelCashlessLedgerResult> book(const platfor
   auto answer = callWallet(ctx, "POST", path, body, deviceKey);
   if (!answer.Err.Empty()) return platform::Fail(answer.Err);
   if (answer.StatusCode != 200) {
-    return platform::Fail(Operations::mapKastrelCashlessError(answer.Body, answer.StatusCode));
+    return platform::Fail(Payments::mapKastrelCashlessError(answer.Body, answer.StatusCode));
   }
   return decodeSuccess<DataStructures::KastrelCashlessLedgerResult>(ctx, answer, "booking reply");
 }
@@ -82,14 +82,14 @@ platform::Result<DataStructures::KastrelCashlessLedgerResult> ledger(
 
 }  // namespace
 
-std::string Operations::KastrelCashlessBaseUrl() {
+std::string Payments::KastrelCashlessBaseUrl() {
   const char* set = std::getenv("KASTREL_CASHLESS_API_BASE_URL");
   std::string base = (set != nullptr && *set != '\0') ? std::string(set) : std::string(kKastrelCashlessDefaultBase);
   if (base.ends_with('/')) base.pop_back();
   return base;
 }
 
-platform::Error Operations::mapKastrelCashlessError(std::string_view body, int status) {
+platform::Error Payments::mapKastrelCashlessError(std::string_view body, int status) {
   DataStructures::KastrelCashlessErrorResponse reply;
   if (auto decoded = platform::json::Decode<DataStructures::KastrelCashlessErrorResponse>(body)) reply = *decoded;
   switch (status) {
@@ -110,7 +110,7 @@ platform::Error Operations::mapKastrelCashlessError(std::string_view body, int s
   return platform::Error::WithDetail(ErrKastrelCashlessPaymentFailed, reply.Error.Message);
 }
 
-platform::Result<DataStructures::KastrelCashlessBalancesResult> Operations::GetKastrelCashlessBalances(
+platform::Result<DataStructures::KastrelCashlessBalancesResult> Payments::GetKastrelCashlessBalances(
     const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid) {
   auto span = platform::tracing::StartSpan(ctx, "GetKastrelCashlessBalances", kSpanType);
   if (deviceKey.empty()) return platform::Fail(ErrKastrelCashlessConfigNotFound);
@@ -123,7 +123,7 @@ platform::Result<DataStructures::KastrelCashlessBalancesResult> Operations::GetK
   return decodeSuccess<DataStructures::KastrelCashlessBalancesResult>(span.Ctx(), answer, "balances");
 }
 
-platform::Result<DataStructures::KastrelCashlessLedgerResult> Operations::ChargeKastrelCashless(
+platform::Result<DataStructures::KastrelCashlessLedgerResult> Payments::ChargeKastrelCashless(
     const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid,
     const std::string& valueTypeCode, std::int64_t amount, const std::string& billUuid,
     const std::string& idempotencyKey) {
@@ -131,7 +131,7 @@ platform::Result<DataStructures::KastrelCashlessLedgerResult> Operations::Charge
   return ledger(span.Ctx(), "/charge", deviceKey, rfid, valueTypeCode, amount, billUuid, idempotencyKey);
 }
 
-platform::Result<DataStructures::KastrelCashlessLedgerResult> Operations::FundKastrelCashless(
+platform::Result<DataStructures::KastrelCashlessLedgerResult> Payments::FundKastrelCashless(
     const platform::Context& ctx, const std::string& deviceKey, const std::string& rfid,
     const std::string& valueTypeCode, std::int64_t amount, const std::string& externalId,
     const std::string& idempotencyKey) {
@@ -139,7 +139,7 @@ platform::Result<DataStructures::KastrelCashlessLedgerResult> Operations::FundKa
   return ledger(span.Ctx(), "/fund", deviceKey, rfid, valueTypeCode, amount, externalId, idempotencyKey);
 }
 
-platform::Result<DataStructures::KastrelCashlessLedgerResult> Operations::ReverseKastrelCashless(
+platform::Result<DataStructures::KastrelCashlessLedgerResult> Payments::ReverseKastrelCashless(
     const platform::Context& ctx, const std::string& deviceKey, const std::string& transactionId,
     const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(ctx, "ReverseKastrelCashless", kSpanType);

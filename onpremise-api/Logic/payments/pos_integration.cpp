@@ -1,7 +1,7 @@
 // The card-terminal provider and the card payment in progress.
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
 #include "onpremise-api/pkg/PaymentProvider/Cloud/cloud.h"
@@ -9,7 +9,10 @@
 
 namespace Logic {
 
-platform::Result<void> Operations::InitPaymentProviderAtStartUp(const platform::Context& ctx) {
+Payments::Payments(Core& core, Tabs& tabs, Issuing& issuing)
+    : AreaBase(core), tabs(tabs), issuing(issuing), paymentInProgress{-1, platform::ObjectId().Hex()} {}
+
+platform::Result<void> Payments::InitPaymentProviderAtStartUp(const platform::Context& ctx) {
   if (auto chosen = InitPaymentProvider(ctx); !chosen) {
     CustomSentry::CaptureError(ctx, chosen.error());
     // A register whose provider text names no provider still sells without a terminal; later choices
@@ -20,7 +23,7 @@ platform::Result<void> Operations::InitPaymentProviderAtStartUp(const platform::
   return {};
 }
 
-platform::Result<void> Operations::InitPaymentProvider(const platform::Context& ctx) {
+platform::Result<void> Payments::InitPaymentProvider(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "InitPaymentProvider", kSpanType);
   auto installation = db->GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
@@ -46,17 +49,17 @@ platform::Result<void> Operations::InitPaymentProvider(const platform::Context& 
   return {};
 }
 
-DataStructures::PaymentInProgress Operations::GetPaymentInProgress() {
+DataStructures::PaymentInProgress Payments::GetPaymentInProgress() {
   std::lock_guard lock(paymentInProgressMutex);
   return paymentInProgress;
 }
 
-void Operations::SetPaymentInProgress(DataStructures::PaymentInProgress value) {
+void Payments::SetPaymentInProgress(DataStructures::PaymentInProgress value) {
   std::lock_guard lock(paymentInProgressMutex);
   paymentInProgress = std::move(value);
 }
 
-void Operations::SetPaymentStatus(std::int64_t status) {
+void Payments::SetPaymentStatus(std::int64_t status) {
   std::lock_guard lock(paymentInProgressMutex);
   paymentInProgress.Status = status;
 }

@@ -7,7 +7,7 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/json/base64.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -93,7 +93,7 @@ Result<std::int64_t> MoneyFromMojeKarte(double value) {
   return static_cast<std::int64_t>(units);
 }
 
-Result<MojeKarteInfoResponse> Operations::GetMojeKarteBalance(
+Result<MojeKarteInfoResponse> Payments::GetMojeKarteBalance(
     const Context& outer, const std::string& ccNo, const std::optional<DataStructures::MyCardsConfig>& myCardsConfig) {
   auto span = platform::tracing::StartSpan(outer, "GetMojeKarteBalance", kSpanType);
   if (!myCardsConfig) return Fail(InternalErrors::ErrMyCardsConfigNotFound);
@@ -103,7 +103,7 @@ Result<MojeKarteInfoResponse> Operations::GetMojeKarteBalance(
   return postToScheme<MojeKarteInfoResponse>(span.Ctx(), *myCardsConfig, "/APIPayment/Info", request);
 }
 
-Result<MojeKarteCaptureResponse> Operations::SendPaymentToMojeKarte(
+Result<MojeKarteCaptureResponse> Payments::SendPaymentToMojeKarte(
     const Context& outer, const std::string& ccNo, const std::optional<DataStructures::MyCardsConfig>& myCardsConfig,
     double amount, const std::string& refId) {
   auto span = platform::tracing::StartSpan(outer, "SendPaymentToMojeKarte", kSpanType);
@@ -111,7 +111,7 @@ Result<MojeKarteCaptureResponse> Operations::SendPaymentToMojeKarte(
   return capture(span.Ctx(), ccNo, *myCardsConfig, amount, refId);
 }
 
-Result<MojeKarteCaptureResponse> Operations::SendReversalToMojeKarte(
+Result<MojeKarteCaptureResponse> Payments::SendReversalToMojeKarte(
     const Context& outer, const std::string& ccNo, const std::optional<DataStructures::MyCardsConfig>& myCardsConfig,
     double amount, const std::string& refId) {
   auto span = platform::tracing::StartSpan(outer, "SendReversalToMojeKarte", kSpanType);

@@ -1,7 +1,7 @@
 // The card-terminal operations: numbering, sending through the provider, judging the slip, storing and
 // printing it, and the payment in progress that the front ends poll.
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
 #include "onpremise-api/pkg/PaymentProvider/None/none.h"
@@ -47,19 +47,19 @@ platform::Result<Prepared> prepare(Core& c, DB::DB& db, const platform::Context&
 
 }  // namespace
 
-platform::Result<void> Operations::GetPosDiagnosis(const platform::Context& ctx) {
+platform::Result<void> Payments::GetPosDiagnosis(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetPosDiagnosis", kSpanType);
   return providerOrNone(PoSIntegration())->GetDiagnosis(span.Ctx());
 }
 
-platform::Result<DataStructures::ReconciliationPOIResponse> Operations::GetPosReconciliation(
+platform::Result<DataStructures::ReconciliationPOIResponse> Payments::GetPosReconciliation(
     const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration&,
     const std::string& reconciliationType) {
   auto span = platform::tracing::StartSpan(ctx, "GetPosReconciliation", kSpanType);
   return providerOrNone(PoSIntegration())->GetPoSReconciliation(span.Ctx(), reconciliationType);
 }
 
-platform::Result<DataStructures::PosPaymentData> Operations::SendPaymentToPos(const platform::Context& ctx,
+platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(const platform::Context& ctx,
                                                                               const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendPaymentToPos", kSpanType);
   auto prepared = prepare(core, *db, span.Ctx(), request);
@@ -90,7 +90,7 @@ platform::Result<DataStructures::PosPaymentData> Operations::SendPaymentToPos(co
   return result;
 }
 
-Operations::PosRefund Operations::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
+Payments::PosRefund Payments::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendSaleRefundToPos", kSpanType);
   auto prepared = prepare(core, *db, span.Ctx(), request);
   if (!prepared) return {std::nullopt, prepared.error()};
@@ -118,7 +118,7 @@ Operations::PosRefund Operations::SendSaleRefundToPos(const platform::Context& c
   return {std::move(result), outcome};
 }
 
-platform::Result<void> Operations::SendReversalToPos(const platform::Context& ctx, const std::string& transactionId,
+platform::Result<void> Payments::SendReversalToPos(const platform::Context& ctx, const std::string& transactionId,
                                                      CardPaymentRequest request, const std::string& paymentUuid) {
   auto span = platform::tracing::StartSpan(ctx, "SendReversalToPos", kSpanType);
   request.TransactionId = transactionId;
@@ -141,12 +141,12 @@ platform::Result<void> Operations::SendReversalToPos(const platform::Context& ct
   return {};
 }
 
-platform::Result<void> Operations::RemoveLastPayment(const platform::Context& ctx) {
+platform::Result<void> Payments::RemoveLastPayment(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "RemoveLastPayment", kSpanType);
   return {};
 }
 
-platform::Result<DataStructures::PaymentInProgress> Operations::CheckPaymentStatus(const platform::Context& ctx) {
+platform::Result<DataStructures::PaymentInProgress> Payments::CheckPaymentStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckPaymentStatus", kSpanType);
   return GetPaymentInProgress();
 }

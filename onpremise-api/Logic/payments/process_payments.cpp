@@ -11,8 +11,8 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -82,17 +82,17 @@ bool holds(const DataStructures::Employee& employee, std::int64_t code) {
 
 }  // namespace
 
-void Operations::pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
+void Payments::pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
   startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
 }
 
-Result<List<DataStructures::PaymentType>> Operations::GetPaymentTypes(const Context& outer) {
+Result<List<DataStructures::PaymentType>> Payments::GetPaymentTypes(const Context& outer) {
   return inCatalogue(outer, "GetPaymentTypes", [&](const Context& ctx, const std::string& database) {
     return db->GetPaymentTypes(ctx, database);
   });
 }
 
-Result<DataStructures::QuickPaymentTypesConfig> Operations::GetQuickPaymentTypes(const Context& outer) {
+Result<DataStructures::QuickPaymentTypesConfig> Payments::GetQuickPaymentTypes(const Context& outer) {
   using Config = DataStructures::QuickPaymentTypesConfig;
   return inCatalogue(outer, "GetQuickPaymentTypes",
                      [&](const Context& ctx, const std::string& database) -> Result<Config> {
@@ -104,14 +104,14 @@ Result<DataStructures::QuickPaymentTypesConfig> Operations::GetQuickPaymentTypes
                      });
 }
 
-Result<List<ProcessPaymentsFrontend>> Operations::GetProcessPayments(const Context& outer,
+Result<List<ProcessPaymentsFrontend>> Payments::GetProcessPayments(const Context& outer,
                                                                       const std::string& billUuid) {
   return inCatalogue(outer, "GetProcessPayments", [&](const Context& ctx, const std::string& database) {
     return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
   });
 }
 
-Result<void> Operations::mayTakeProcessPayment(const Context& ctx, const std::string& database,
+Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::string& database,
                                                const platform::ObjectId& paymentTypeId) {
   auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
@@ -122,7 +122,7 @@ Result<void> Operations::mayTakeProcessPayment(const Context& ctx, const std::st
   return {};
 }
 
-Result<List<ProcessPaymentsFrontend>> Operations::CreateProcessPayment(
+Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
     const Context& outer, const std::string& billUuid, const platform::ObjectId& paymentTypeId, std::int64_t amount,
     const std::optional<platform::Map<std::string>>& customData) {
   return inCatalogue(
@@ -165,7 +165,7 @@ Result<List<ProcessPaymentsFrontend>> Operations::CreateProcessPayment(
       });
 }
 
-Result<void> Operations::UpdatePaymentsOnBill(const Context& outer, List<ProcessPayments> paymentTypes,
+Result<void> Payments::UpdatePaymentsOnBill(const Context& outer, List<ProcessPayments> paymentTypes,
                                               const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "UpdatePaymentsOnBill", kSpanType);
   const Context& ctx = span.Ctx();
@@ -212,7 +212,7 @@ Result<void> Operations::UpdatePaymentsOnBill(const Context& outer, List<Process
   return {};
 }
 
-Result<List<ProcessPaymentsFrontend>> Operations::DeleteProcessPayment(const Context& outer,
+Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Context& outer,
                                                                         const platform::ObjectId& paymentTypeId,
                                                                         const std::string& billUuid) {
   auto result = inCatalogue(
@@ -240,12 +240,12 @@ Result<List<ProcessPaymentsFrontend>> Operations::DeleteProcessPayment(const Con
   return result;
 }
 
-DataStructures::PaymentInProgress Operations::GetPaymentStatus(const Context& outer) {
+DataStructures::PaymentInProgress Payments::GetPaymentStatus(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetPaymentStatus", kSpanType);
   return GetPaymentInProgress();
 }
 
-void Operations::deleteUnprocessedPayments(const Context& ctx, const std::string& billUuid,
+void Payments::deleteUnprocessedPayments(const Context& ctx, const std::string& billUuid,
                                            const List<ProcessPayments>& processPayments) {
   std::lock_guard lock(processPaymentsMu);
   for (const auto& payment : processPayments) {

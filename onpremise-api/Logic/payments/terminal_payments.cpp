@@ -11,8 +11,8 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -102,7 +102,7 @@ struct Reversal {
 
 // Reverses the charge at the terminal, or refunds it when the terminal refuses the reversal, and records
 // the outcome on the process payment.
-Result<void> reverseOnTerminal(Operations& c, Core& core, DB::DB& db, const Context& ctx, const Reversal& r,
+Result<void> reverseOnTerminal(Payments& c, Core& core, DB::DB& db, const Context& ctx, const Reversal& r,
                                const platform::Time& now) {
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
@@ -154,7 +154,7 @@ Result<void> recordCharge(DB::DB& db, const Context& ctx, const std::string& bil
 
 }  // namespace
 
-Result<void> Operations::PosIntegrationPayment(const Context& outer, const std::string& billUuid,
+Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                const ObjectId& paymentTypeId) {
   // On a failure the process payment goes, unless the caller may not touch it or it records money that
   // stayed moved.
@@ -269,7 +269,7 @@ Result<void> Operations::PosIntegrationPayment(const Context& outer, const std::
   return result;
 }
 
-Result<void> Operations::PosReversalPayment(const Context& outer, const std::string& billUuid,
+Result<void> Payments::PosReversalPayment(const Context& outer, const std::string& billUuid,
                                             const ObjectId& paymentTypeId) {
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
@@ -295,7 +295,7 @@ Result<void> Operations::PosReversalPayment(const Context& outer, const std::str
   });
 }
 
-Result<void> Operations::PosReversalPaymentOnIssuedBill(const Context& outer, const std::string& billUuid,
+Result<void> Payments::PosReversalPaymentOnIssuedBill(const Context& outer, const std::string& billUuid,
                                                         const ObjectId& paymentTypeId) {
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
@@ -326,7 +326,7 @@ Result<void> Operations::PosReversalPaymentOnIssuedBill(const Context& outer, co
                      });
 }
 
-Result<List<ProcessPaymentsFrontend>> Operations::CreateProcessPaymentsFromIssuedBill(const Context& outer,
+Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPaymentsFromIssuedBill(const Context& outer,
                                                                                        const std::string& billUuid) {
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   auto span = platform::tracing::StartSpan(outer, "CreateProcessPaymentsFromIssuedBill", kSpanType);

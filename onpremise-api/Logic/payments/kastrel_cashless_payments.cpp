@@ -12,8 +12,8 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -92,7 +92,7 @@ static Result<std::optional<MojeKarteSlip>> processedSlip(DB::DB& db, const Cont
   return std::optional<MojeKarteSlip>(std::move(*slip));
 }
 
-Result<void> Operations::KastrelCashlessIntegrationPayment(const Context& outer, const std::string& billUuid,
+Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                            const ObjectId& paymentTypeId, const std::string& rfid) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
@@ -201,7 +201,7 @@ Result<void> Operations::KastrelCashlessIntegrationPayment(const Context& outer,
   return {};
 }
 
-Result<void> Operations::KastrelCashlessIntegrationReversal(const Context& outer, const std::string& billUuid,
+Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, const std::string& billUuid,
                                                             const ObjectId& paymentTypeId) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
@@ -275,7 +275,7 @@ Result<void> Operations::KastrelCashlessIntegrationReversal(const Context& outer
   return {};
 }
 
-Result<void> Operations::KastrelCashlessIntegrationRefund(const Context& outer, const ObjectId& paymentTypeId,
+Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, const ObjectId& paymentTypeId,
                                                           const std::string& rfid,
                                                           const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationRefund", kSpanType);
@@ -328,7 +328,7 @@ Result<void> Operations::KastrelCashlessIntegrationRefund(const Context& outer, 
   return {};
 }
 
-Operations::CashlessWipe Operations::reverseChargedCashlessPayments(const Context& ctx, const std::string& billUuid,
+Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& ctx, const std::string& billUuid,
                                                                     const List<ProcessPayments>& payments) {
   CashlessWipe out;
   auto charge = [](const ProcessPayments& p) -> const KastrelCashlessTransactionData* {
@@ -379,7 +379,7 @@ Operations::CashlessWipe Operations::reverseChargedCashlessPayments(const Contex
   return out;
 }
 
-Result<void> Operations::DeleteAllProcessPayments(const Context& outer, const std::string& billUuid) {
+Result<void> Payments::DeleteAllProcessPayments(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteAllProcessPayments", kSpanType);
   const Context& ctx = span.Ctx();
   auto records = db->GetProcessPaymentsByUuid(ctx, billUuid);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
-#include "onpremise-api/Logic/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -85,7 +85,7 @@ Result<OnBill> cardSchemePayment(Result<List<ProcessPaymentsFrontend>> payments,
 
 // The card's balance once money went back to it, for the slip. The money has moved by then, so a balance
 // that can't be read is reported and the slip shows 0 rather than the reversal going unrecorded.
-std::int64_t balanceAfterReversal(Operations& c, const Context& ctx, const std::string& cardCode,
+std::int64_t balanceAfterReversal(Payments& c, const Context& ctx, const std::string& cardCode,
                                   const DataStructures::MyCardsConfig& config) {
   auto balance = c.GetMojeKarteBalance(ctx, cardCode, config);
   if (!balance) {
@@ -102,7 +102,7 @@ std::int64_t balanceAfterReversal(Operations& c, const Context& ctx, const std::
 
 }  // namespace
 
-Result<void> Operations::MojeKarteIntegrationPayment(const Context& outer, const std::string& billUuid,
+Result<void> Payments::MojeKarteIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                      const platform::ObjectId& paymentTypeId,
                                                      const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationPayment", kSpanType);
@@ -194,7 +194,7 @@ Result<void> Operations::MojeKarteIntegrationPayment(const Context& outer, const
   return result;
 }
 
-Result<void> Operations::MojeKarteIntegrationReversal(const Context& outer, const std::string& billUuid,
+Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const std::string& billUuid,
                                                       const platform::ObjectId& paymentTypeId,
                                                       const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationReversal", kSpanType);
@@ -255,7 +255,7 @@ Result<void> Operations::MojeKarteIntegrationReversal(const Context& outer, cons
   return result;
 }
 
-Result<void> Operations::MojeKarteIntegrationRefund(const Context& outer, const platform::ObjectId& paymentTypeId,
+Result<void> Payments::MojeKarteIntegrationRefund(const Context& outer, const platform::ObjectId& paymentTypeId,
                                                     const std::string& cardCode,
                                                     const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationRefund", kSpanType);

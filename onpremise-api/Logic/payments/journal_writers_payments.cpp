@@ -2,14 +2,14 @@
 // "order_process_payment_deleted").
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 namespace rec = CommonLib::DataStructures;
 
 // Both name the payment type as the catalogue set in use has it; when the set or the type can't be read
 // the event is not written and nobody is told: the payment itself is already stored.
-void Operations::createJournalOrderProcessPaymentAdded(const platform::Context& outer, const std::string& billUuid,
+void Payments::createJournalOrderProcessPaymentAdded(const platform::Context& outer, const std::string& billUuid,
                                                        const platform::Time& at,
                                                        const platform::ObjectId& paymentTypeId, std::int64_t amount) {
   auto span = platform::tracing::StartSpan(outer, "createJournalOrderProcessPaymentAdded", kSpanType);
@@ -21,7 +21,7 @@ void Operations::createJournalOrderProcessPaymentAdded(const platform::Context& 
                      rec::JournalPaymentType{type->Id, type->Name, amount, 0});
 }
 
-void Operations::createJournalOrderProcessPaymentDeleted(const platform::Context& outer, const std::string& billUuid,
+void Payments::createJournalOrderProcessPaymentDeleted(const platform::Context& outer, const std::string& billUuid,
                                                          const platform::Time& at,
                                                          const platform::ObjectId& paymentTypeId, std::int64_t amount) {
   auto span = platform::tracing::StartSpan(outer, "createJournalOrderProcessPaymentDeleted", kSpanType);
