@@ -15,10 +15,13 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/operations.h"
 #include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
@@ -37,14 +40,20 @@ class Controller {
   A& Area() {
     if constexpr (std::is_same_v<A, Core>) {
       return *core;
+    } else if constexpr (std::is_same_v<A, Reports>) {
+      return *reports;
     } else if constexpr (std::is_same_v<A, Forecourt>) {
       return *forecourt;
     } else if constexpr (std::is_same_v<A, Tabs>) {
       return *tabs;
+    } else if constexpr (std::is_same_v<A, Backoffice>) {
+      return *backoffice;
     } else if constexpr (std::is_same_v<A, Issuing>) {
       return *issuing;
     } else if constexpr (std::is_same_v<A, Payments>) {
       return *payments;
+    } else if constexpr (std::is_same_v<A, Delivery>) {
+      return *delivery;
     } else {
       static_assert(std::is_same_v<A, Operations>, "not an area of the business logic");
       return *operations;
@@ -53,10 +62,13 @@ class Controller {
 
  private:
   std::unique_ptr<Core> core;
+  std::unique_ptr<Reports> reports;
   std::unique_ptr<Forecourt> forecourt;
   std::unique_ptr<Tabs> tabs;
+  std::unique_ptr<Backoffice> backoffice;
   std::unique_ptr<Issuing> issuing;
   std::unique_ptr<Payments> payments;
+  std::unique_ptr<Delivery> delivery;
   std::unique_ptr<Operations> operations;
 };
 

@@ -149,7 +149,7 @@ void Operations::runIntervalChecking(const Context& ctx) {
   } forgetStop{*schedulerRuns};
 
   UpdateWoltOrders(runCtx);
-  (void)SyncBuyers(runCtx);
+  (void)backoffice.SyncBuyers(runCtx);
   (void)InitDOMSController(runCtx);
 
   auto ticks = intervalTicks();
@@ -212,8 +212,8 @@ void Operations::oneMinuteWork(const Context& outer, std::int64_t& minute, std::
     platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
                               [this, hold, push, outer](const Context&) { (void)(this->*push)(outer); });
   }
-  (void)SyncCashRegisterNotices(ctx);
-  (void)SyncDepositSpecifications(ctx);
+  (void)backoffice.SyncCashRegisterNotices(ctx);
+  (void)backoffice.SyncDepositSpecifications(ctx);
   (void)core.syncJournalEvents(ctx);
   (void)core.syncGasStationJournalEvents(ctx);
   ++minute;
@@ -228,9 +228,9 @@ void Operations::threeMinuteWork(const Context& outer) {
   const Context& ctx = transaction.Ctx();
   if (!mutexLock->GetConnectedStatus()) return;
   (void)issuing.DeleteSyncedBillsOlderThanRetention(ctx);
-  if (!CheckForUnsentBuyers(ctx)) return;
+  if (!backoffice.CheckForUnsentBuyers(ctx)) return;
   if (!issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge)) return;
-  if (auto synced = SyncBuyers(ctx); !synced) CustomSentry::CaptureError(ctx, synced.error());
+  if (auto synced = backoffice.SyncBuyers(ctx); !synced) CustomSentry::CaptureError(ctx, synced.error());
 }
 
 }  // namespace Logic

@@ -68,9 +68,9 @@ Result<void> Operations::SyncCloudFunction(const Context& outer, bool sendToAll)
 Result<void> Operations::SyncDataWithCloud(const Context& outer, bool sendToAll) {
   auto span = platform::tracing::StartSpan(outer, "SyncDataWithCloud", kSpanType);
   const Context& ctx = span.Ctx();
-  if (auto sent = CheckForUnsentBuyers(ctx); !sent) return sent;
+  if (auto sent = backoffice.CheckForUnsentBuyers(ctx); !sent) return sent;
   if (auto sent = issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge); !sent) return sent;
-  if (auto synced = SyncBuyers(ctx); !synced) return synced;
+  if (auto synced = backoffice.SyncBuyers(ctx); !synced) return synced;
   (void)SyncCloudFunction(ctx, sendToAll);
   return payments.InitPaymentProvider(ctx);
 }

@@ -6,7 +6,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -38,13 +38,13 @@ platform::List<std::uint64_t> allowedAfter(std::uint64_t type) {
 
 }  // namespace
 
-Result<platform::List<DataStructures::Employee>> Operations::GetEmployees(const Context& ctx) {
+Result<platform::List<DataStructures::Employee>> Backoffice::GetEmployees(const Context& ctx) {
   return inCatalogue(ctx, "GetEmployees", [&](const Context& ctx, const std::string& database) {
     return db->GetEmployees(ctx, database);
   });
 }
 
-Result<EmployeeTimeStatus> Operations::GetEmployeeTimeEventStatus(const Context& ctx) {
+Result<EmployeeTimeStatus> Backoffice::GetEmployeeTimeEventStatus(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetEmployeeTimeEventStatus", kSpanType);
   const platform::ObjectId employee = usercontext::GetUserId(span.Ctx());
   EmployeeTimeStatus status;
@@ -63,7 +63,7 @@ Result<EmployeeTimeStatus> Operations::GetEmployeeTimeEventStatus(const Context&
   return status;
 }
 
-Result<EmployeeTimeStatus> Operations::LogEmployeeTimeEvent(const Context& ctx, std::uint64_t eventType) {
+Result<EmployeeTimeStatus> Backoffice::LogEmployeeTimeEvent(const Context& ctx, std::uint64_t eventType) {
   auto span = platform::tracing::StartSpan(ctx, "LogEmployeeTimeEvent", kSpanType);
   const Context inSpan = span.Ctx();
   auto status = GetEmployeeTimeEventStatus(inSpan);
@@ -103,7 +103,7 @@ Result<EmployeeTimeStatus> Operations::LogEmployeeTimeEvent(const Context& ctx, 
   return after;
 }
 
-Result<void> Operations::SendTableTransferEmployeeId(const Context& ctx, const platform::ObjectId& employeeId) {
+Result<void> Backoffice::SendTableTransferEmployeeId(const Context& ctx, const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(ctx, "SendTableTransferEmployeeId", kSpanType);
   const Context inSpan = span.Ctx();
   const platform::ObjectId acting = usercontext::GetUserId(inSpan);

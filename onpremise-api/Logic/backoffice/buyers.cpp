@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "libs/CommonLib/pkg/Buyer/name_slug.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -84,12 +84,12 @@ Result<void> replaceByCloudBuyer(DB::DB& db, const Context& ctx, const Buyer& lo
 
 }  // namespace
 
-Result<platform::List<Buyer>> Operations::GetBuyers(const Context& ctx) {
+Result<platform::List<Buyer>> Backoffice::GetBuyers(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetBuyers", kSpanType);
   return db->GetBuyers(span.Ctx());
 }
 
-Result<void> Operations::CreateBuyer(const Context& ctx, Buyer buyer) {
+Result<void> Backoffice::CreateBuyer(const Context& ctx, Buyer buyer) {
   auto span = platform::tracing::StartSpan(ctx, "CreateBuyer", kSpanType);
   const Context& inSpan = span.Ctx();
   buyer.Id = platform::ObjectId::New();
@@ -119,7 +119,7 @@ Result<void> Operations::CreateBuyer(const Context& ctx, Buyer buyer) {
   return db->SetBuyerSynced(inSpan, buyer.Id);
 }
 
-Result<void> Operations::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
+Result<void> Backoffice::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   auto span = platform::tracing::StartSpan(ctx, "UpdateBuyer", kSpanType);
   const Context& inSpan = span.Ctx();
   auto stored = db->GetBuyers(inSpan);
@@ -155,7 +155,7 @@ Result<void> Operations::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   return {};
 }
 
-Result<platform::List<Buyer>> Operations::GetBuyerDataFromSearchString(const Context& ctx, const std::string& search) {
+Result<platform::List<Buyer>> Backoffice::GetBuyerDataFromSearchString(const Context& ctx, const std::string& search) {
   auto span = platform::tracing::StartSpan(ctx, "GetBuyerDataFromSearchString", kSpanType);
   auto buyers = db->GetBuyers(span.Ctx());
   if (!buyers) {
@@ -173,7 +173,7 @@ Result<platform::List<Buyer>> Operations::GetBuyerDataFromSearchString(const Con
   return found;
 }
 
-Result<void> Operations::CheckForUnsentBuyers(const Context& ctx) {
+Result<void> Backoffice::CheckForUnsentBuyers(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckForUnsentBuyers", kSpanType);
   const Context& inSpan = span.Ctx();
   auto config = db->GetDatabaseConfig(inSpan);
@@ -223,7 +223,7 @@ Result<void> Operations::CheckForUnsentBuyers(const Context& ctx) {
   return {};
 }
 
-Result<platform::List<std::string>> Operations::GetIssuedBillsWithBuyerId(
+Result<platform::List<std::string>> Backoffice::GetIssuedBillsWithBuyerId(
     const Context& ctx, const std::string& database, const platform::List<DataStructures::IssuedBill>& bills,
     const Buyer& cloudBuyer) {
   auto span = platform::tracing::StartSpan(ctx, "GetIssuedBillsWithBuyerId", kSpanType);
@@ -262,7 +262,7 @@ Result<platform::List<std::string>> Operations::GetIssuedBillsWithBuyerId(
   return switched;
 }
 
-Result<void> Operations::SyncBuyers(const Context& ctx) {
+Result<void> Backoffice::SyncBuyers(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "SyncBuyers", kSpanType);
   const Context& inSpan = span.Ctx();
   auto watermark = db->GetBuyersSyncWatermark(inSpan);
@@ -275,7 +275,7 @@ Result<void> Operations::SyncBuyers(const Context& ctx) {
   return db->SetBuyersSyncWatermark(inSpan, delta->Watermark);
 }
 
-Result<Operations::AppliedBuyersDelta> Operations::applyBuyersDelta(const Context& ctx, std::int64_t watermark) {
+Result<Backoffice::AppliedBuyersDelta> Backoffice::applyBuyersDelta(const Context& ctx, std::int64_t watermark) {
   auto span = platform::tracing::StartSpan(ctx, "applyBuyersDelta", kSpanType);
   const Context& inSpan = span.Ctx();
   AppliedBuyersDelta applied{false, watermark};

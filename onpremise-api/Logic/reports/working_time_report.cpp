@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -67,7 +67,7 @@ EmployeeTimePerDay groupIntoDays(const platform::List<TimeEvent>& events, std::p
   for (std::size_t i = 0; i < events.size(); ++i) {
     const TimeEvent& event = events[i];
     const bool endsWork = event.EventType == DataStructures::TimeEventEndWork;
-    const Time dayStart = Operations::getDayFromTimestamp(event.Timestamp, closing, zone);
+    const Time dayStart = Reports::getDayFromTimestamp(event.Timestamp, closing, zone);
     std::string label = dayLabel(dayStart);
     // An end of work stays with the day it closes.
     if (open && label != openLabel && !endsWork) closeDay();
@@ -86,13 +86,15 @@ EmployeeTimePerDay groupIntoDays(const platform::List<TimeEvent>& events, std::p
 
 }  // namespace
 
-Time Operations::getDayFromTimestamp(const Time& t, std::pair<int, int> closing, const platform::Zone& zone) {
+Reports::Reports(Core& core) : AreaBase(core) {}
+
+Time Reports::getDayFromTimestamp(const Time& t, std::pair<int, int> closing, const platform::Zone& zone) {
   const auto local = t.In(zone).Civil();
   const int dayBack = local.hour * 60 + local.minute < closing.first * 60 + closing.second ? 1 : 0;
   return Time::Date(local.year, local.month, local.day - dayBack, closing.first, closing.second, 0, 0, zone);
 }
 
-platform::List<TimeEvent> Operations::insertMissingDays(const platform::List<TimeEvent>& events,
+platform::List<TimeEvent> Reports::insertMissingDays(const platform::List<TimeEvent>& events,
                                                         const std::optional<TimeEvent>& carried, const Time& start,
                                                         const Time& end, std::pair<int, int> closing,
                                                         const platform::Zone& zone) {
@@ -139,7 +141,7 @@ platform::List<TimeEvent> Operations::insertMissingDays(const platform::List<Tim
   return filled;
 }
 
-Result<platform::List<EmployeeTimePerDay>> Operations::GetTimeEventsPerDay(
+Result<platform::List<EmployeeTimePerDay>> Reports::GetTimeEventsPerDay(
     const Context& ctx, const Time& start, const Time& end, const platform::ObjectId& employeeId,
     const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
   return inCatalogue(

@@ -25,7 +25,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -171,7 +171,7 @@ struct FeeOfRate {
 
 }  // namespace
 
-VATGroupWithTaxAmount Operations::resolveWoltVatGroup(const platform::List<DataStructures::VATGroup>& groups,
+VATGroupWithTaxAmount Delivery::resolveWoltVatGroup(const platform::List<DataStructures::VATGroup>& groups,
                                                       std::int64_t rate, const VATGroupWithTaxAmount& fallback) {
   for (const auto& group : groups) {
     if (group.Percentage == rate) return {.Id = group.Id, .Name = group.Name, .Percentage = rate, .TaxAmount = 0};
@@ -179,7 +179,7 @@ VATGroupWithTaxAmount Operations::resolveWoltVatGroup(const platform::List<DataS
   return {.Id = fallback.Id, .Name = std::to_string(rate), .Percentage = rate, .TaxAmount = 0};
 }
 
-Result<platform::List<IssuedProduct>> Operations::JoinWoltProducts(const Context& outer, const std::string& database,
+Result<platform::List<IssuedProduct>> Delivery::JoinWoltProducts(const Context& outer, const std::string& database,
                                                                    const WoltOrderBill& order,
                                                                    const DataStructures::WoltConfig& settings) {
   auto span = platform::tracing::StartSpan(outer, "JoinWoltProducts", kSpanType);
@@ -303,7 +303,7 @@ Result<platform::List<IssuedProduct>> Operations::JoinWoltProducts(const Context
   return out;
 }
 
-Result<std::optional<CreatedIssuedProduct>> Operations::woltItemLine(
+Result<std::optional<CreatedIssuedProduct>> Delivery::woltItemLine(
     const Context& ctx, const std::string& database, const DataStructures::WoltOrderProducts& item,
     const platform::List<DataStructures::VATGroup>& vatGroups) {
   if (item.Product.Id.IsZero() && item.TotalPrice == 0) return std::nullopt;
@@ -323,12 +323,12 @@ Result<std::optional<CreatedIssuedProduct>> Operations::woltItemLine(
   return std::optional<CreatedIssuedProduct>(std::move(*created));
 }
 
-Result<WoltOrderBill> Operations::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId,
+Result<WoltOrderBill> Delivery::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId,
                                                        const platform::ObjectId& employeeId) {
   return CreateWoltIssuedBill(ctx, woltId, employeeId);
 }
 
-Result<WoltOrderBill> Operations::CreateWoltIssuedBill(const Context& outer, const std::string& woltId,
+Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const std::string& woltId,
                                                        const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "CreateWoltIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();

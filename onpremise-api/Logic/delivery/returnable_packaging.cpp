@@ -12,7 +12,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -104,7 +104,7 @@ Result<PackagingBillLines> packagingBillLines(const List<DataStructures::Returna
 
 // ---- a return without a bill ----
 
-Result<void> Operations::ReturnReturnablePackaging(const Context& outer, ReturnablePackagingOnBill packaging) {
+Result<void> Delivery::ReturnReturnablePackaging(const Context& outer, ReturnablePackagingOnBill packaging) {
   return inCatalogue(outer, "ReturnReturnablePackaging",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
     auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
@@ -150,7 +150,7 @@ Result<void> Operations::ReturnReturnablePackaging(const Context& outer, Returna
 
 // ---- the cloud's reports ----
 
-Result<List<DataStructures::ReturnablePackagingStatus>> Operations::GetReturnablePackagingStatuses(
+Result<List<DataStructures::ReturnablePackagingStatus>> Delivery::GetReturnablePackagingStatuses(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatuses", kSpanType);
   auto cashRegister = core.GetCashRegister(span.Ctx());
@@ -158,7 +158,7 @@ Result<List<DataStructures::ReturnablePackagingStatus>> Operations::GetReturnabl
   return grpc->GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
-Result<List<DataStructures::ReturnablePackagingStatistics>> Operations::GetReturnablePackagingStatistics(
+Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturnablePackagingStatistics(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatistics", kSpanType);
   auto cashRegister = core.GetCashRegister(span.Ctx());
@@ -166,7 +166,7 @@ Result<List<DataStructures::ReturnablePackagingStatistics>> Operations::GetRetur
   return grpc->GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
-Result<List<DataStructures::ReturnablePackagingForBill>> Operations::GetReturnablePackagingsForBill(
+Result<List<DataStructures::ReturnablePackagingForBill>> Delivery::GetReturnablePackagingsForBill(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingsForBill", kSpanType);
   auto cashRegister = core.GetCashRegister(span.Ctx());
@@ -174,13 +174,13 @@ Result<List<DataStructures::ReturnablePackagingForBill>> Operations::GetReturnab
   return grpc->GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
-Result<List<DataStructures::ReturnablePackagingDetails>> Operations::GetReturnablePackagingDetailsByCashRegisterId(
+Result<List<DataStructures::ReturnablePackagingDetails>> Delivery::GetReturnablePackagingDetailsByCashRegisterId(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingDetailsByCashRegisterId", kSpanType);
   return grpc->GetReturnablePackagingDetailsByCashRegisterId(span.Ctx(), cashRegisterId);
 }
 
-Result<List<DataStructures::ReturnablePackagingTurnover>> Operations::GetReturnablePackagingByPaymentTypesTurnover(
+Result<List<DataStructures::ReturnablePackagingTurnover>> Delivery::GetReturnablePackagingByPaymentTypesTurnover(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingByPaymentTypesTurnover", kSpanType);
   return grpc->GetReturnablePackagingByPaymentTypesTurnover(span.Ctx(), cashRegisterId);
@@ -188,7 +188,7 @@ Result<List<DataStructures::ReturnablePackagingTurnover>> Operations::GetReturna
 
 // ---- the packaging bill ----
 
-Result<bool> Operations::CheckifReturnablePackagingBillCanBeIssued(const Context& outer) {
+Result<bool> Delivery::CheckifReturnablePackagingBillCanBeIssued(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "CheckifReturnablePackagingBillCanBeIssued", kSpanType);
   const Context& ctx = span.Ctx();
   auto counted = GetReturnablePackagingsForBill(ctx);
@@ -207,12 +207,12 @@ Result<bool> Operations::CheckifReturnablePackagingBillCanBeIssued(const Context
   return true;
 }
 
-Result<void> Operations::GetReturnablePackagingStatusesPrintout(const Context& outer) {
+Result<void> Delivery::GetReturnablePackagingStatusesPrintout(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatusesPrintout", kSpanType);
   return Fail(Seams::NotAvailable("report printouts", "GetReturnablePackagingStatusesPrintout"));
 }
 
-Result<void> Operations::IssueReturnablePackagingBill(const Context& outer) {
+Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
   return inCatalogue(outer, "IssueReturnablePackagingBill",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
     auto cashRegister = db->GetCashRegister(ctx, database);

@@ -1,16 +1,16 @@
 #include <algorithm>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
-platform::Result<platform::List<DataStructures::HotelRooms>> Operations::GetHotelRooms(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::HotelRooms>> Backoffice::GetHotelRooms(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetHotelRooms(ctx, database);
   });
 }
 
-platform::Result<DataStructures::IntegrationsConfig> Operations::GetIntegrationsConfig(const platform::Context& ctx) {
+platform::Result<DataStructures::IntegrationsConfig> Backoffice::GetIntegrationsConfig(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetIntegrationsConfig",
                      [&](const platform::Context& ctx,
                          const std::string& database) -> platform::Result<DataStructures::IntegrationsConfig> {
@@ -22,31 +22,31 @@ platform::Result<DataStructures::IntegrationsConfig> Operations::GetIntegrations
                      });
 }
 
-platform::Result<platform::List<DataStructures::PredefinedDiscount>> Operations::GetPredefinedDiscounts(
+platform::Result<platform::List<DataStructures::PredefinedDiscount>> Backoffice::GetPredefinedDiscounts(
     const platform::Context& ctx) {
   return inCatalogue(ctx, "GetPredefinedDiscounts", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetPredefinedDiscounts(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::VATGroup>> Operations::GetVATGroups(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::VATGroup>> Backoffice::GetVATGroups(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetVATGroups", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetVATGroups(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::Warehouse>> Operations::GetWarehouses(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::Warehouse>> Backoffice::GetWarehouses(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetWarehouses", [&](const platform::Context& ctx, const std::string& database) {
     return db->GetWarehouses(ctx, database);
   });
 }
 
-platform::Result<platform::List<DataStructures::WebConfig>> Operations::GetWebConfigs(const platform::Context& ctx) {
+platform::Result<platform::List<DataStructures::WebConfig>> Backoffice::GetWebConfigs(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetWebConfigs", kSpanType);
   return platform::List<DataStructures::WebConfig>{};
 }
 
-std::map<std::string, StockType> Operations::GetStockTypes() {
+std::map<std::string, StockType> Backoffice::GetStockTypes() {
   return {
       {"g", {"", "g", 1}},           {"dag", {"", "dag", 10}},        {"kg", {"", "kg", 1000}},
       {"mL", {"", "mL", 1}},         {"dL", {"", "dL", 100}},         {"L", {"", "L", 1000}},

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/free_json.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/Localization/collation.h"
@@ -293,7 +293,7 @@ Result<void> sortAndPriceDisplayGroups(DB::DB& db, const platform::Context& ctx,
 
 }  // namespace
 
-Result<List<Product>> Operations::GetProducts(const platform::Context& ctx) {
+Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
   return inCatalogue(
       ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) -> Result<List<Product>> {
         auto products = db->GetProducts(ctx, database);
@@ -336,7 +336,7 @@ Result<List<Product>> Operations::GetProducts(const platform::Context& ctx) {
       });
 }
 
-Result<List<DataStructures::DisplayGroup>> Operations::GetProductDisplayGroups(const platform::Context& ctx) {
+Result<List<DataStructures::DisplayGroup>> Backoffice::GetProductDisplayGroups(const platform::Context& ctx) {
   return inCatalogue(
       ctx, "GetProductDisplayGroups",
       [&](const platform::Context& ctx, const std::string& database) -> Result<List<DataStructures::DisplayGroup>> {
@@ -351,7 +351,7 @@ Result<List<DataStructures::DisplayGroup>> Operations::GetProductDisplayGroups(c
       });
 }
 
-Result<List<DataStructures::SupergroupDisplayGroup>> Operations::GetSupergroupDisplayGroups(
+Result<List<DataStructures::SupergroupDisplayGroup>> Backoffice::GetSupergroupDisplayGroups(
     const platform::Context& ctx) {
   return inCatalogue(ctx, "GetSupergroupDisplayGroups",
                      [&](const platform::Context& ctx,
@@ -369,7 +369,7 @@ Result<List<DataStructures::SupergroupDisplayGroup>> Operations::GetSupergroupDi
                      });
 }
 
-Result<DataStructures::BarcodeProductCheckResult> Operations::CheckIfProductWithBarcodeExists(
+Result<DataStructures::BarcodeProductCheckResult> Backoffice::CheckIfProductWithBarcodeExists(
     const platform::Context& ctx, const std::string& barcode) {
   return inCatalogue(ctx, "CheckIfProductWithBarcodeExists",
                      [&](const platform::Context& ctx, const std::string& database) {

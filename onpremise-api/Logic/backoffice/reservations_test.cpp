@@ -1,6 +1,6 @@
 // The lead-time filter of reserved tables, and the reserved tables from the cloud or its cache when the
 // cache was never made (a set without its bucket).
-#include "onpremise-api/Logic/reservations.h"
+#include "onpremise-api/Logic/backoffice/reservations.h"
 
 #include <gtest/gtest.h>
 

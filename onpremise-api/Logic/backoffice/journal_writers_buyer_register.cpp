@@ -2,7 +2,7 @@
 // common fields themselves and drop their failures unreported.
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace Logic {
 namespace {
@@ -16,7 +16,7 @@ rec::JournalBuyerData buyerRecord(const DataStructures::Buyer& buyer) {
 
 }  // namespace
 
-void Operations::storeUnreportedJournalEvent(const Context& ctx, const platform::Time& at, std::string_view action,
+void Backoffice::storeUnreportedJournalEvent(const Context& ctx, const platform::Time& at, std::string_view action,
                                              rec::JournalEventData payload) {
   auto event = core.prepareJournalEventData(ctx, platform::ObjectId());
   if (!event) return;
@@ -26,14 +26,14 @@ void Operations::storeUnreportedJournalEvent(const Context& ctx, const platform:
   (void)db->CreateCashRegisterJournalEvent(ctx, *event);
 }
 
-void Operations::createJournalBuyerCreated(const Context& ctx, const platform::Time& at,
+void Backoffice::createJournalBuyerCreated(const Context& ctx, const platform::Time& at,
                                            const DataStructures::Buyer& buyer) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalBuyerCreated", kSpanType);
   storeUnreportedJournalEvent(span.Ctx(), at, rec::Journal::BuyerCreated,
                               rec::JournalOrderBuyerUpdatedData{std::nullopt, buyerRecord(buyer)});
 }
 
-void Operations::createJournalBuyerUpdated(const Context& ctx, const platform::Time& at,
+void Backoffice::createJournalBuyerUpdated(const Context& ctx, const platform::Time& at,
                                            const DataStructures::Buyer& before, const DataStructures::Buyer& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalBuyerUpdated", kSpanType);
   storeUnreportedJournalEvent(span.Ctx(), at, rec::Journal::BuyerUpdated,

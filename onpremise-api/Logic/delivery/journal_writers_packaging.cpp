@@ -1,11 +1,11 @@
 // Journal writers of returnable packaging handed back without a bill.
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace Logic {
 
 namespace rec = CommonLib::DataStructures;
 
-rec::JournalReturnablePackagingReturnedData Operations::returnablePackagingOnBillToJournalData(
+rec::JournalReturnablePackagingReturnedData Delivery::returnablePackagingOnBillToJournalData(
     const DataStructures::ReturnablePackagingOnBill& packaging) {
   rec::JournalReturnablePackagingReturnedData data;
   data.UUID = packaging.UUId;
@@ -22,7 +22,7 @@ rec::JournalReturnablePackagingReturnedData Operations::returnablePackagingOnBil
   return data;
 }
 
-void Operations::createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
+void Delivery::createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
                                                           const DataStructures::ReturnablePackagingOnBill& packaging) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalReturnablePackagingReturned", kSpanType);
   core.storeJournalEvent(span.Ctx(), at, rec::Journal::ReturnablePackagingReturned,

@@ -1,12 +1,12 @@
 // Table reservations: which tables show as reserved now, from the cloud or, while the cloud can't answer,
 // from the last list it gave.
-#include "onpremise-api/Logic/reservations.h"
+#include "onpremise-api/Logic/backoffice/reservations.h"
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -29,7 +29,7 @@ List<ResvoReservedTable> filterResvoReservedTablesByTime(const List<ResvoReserve
   return shown;
 }
 
-Result<List<ResvoReservedTable>> Operations::GetResvoReservedTables(const platform::Context& ctx) {
+Result<List<ResvoReservedTable>> Backoffice::GetResvoReservedTables(const platform::Context& ctx) {
   return inCatalogue(
       ctx, "GetResvoReservedTables",
       [&](const platform::Context& ctx, const std::string& database) -> Result<List<ResvoReservedTable>> {
@@ -51,7 +51,7 @@ Result<List<ResvoReservedTable>> Operations::GetResvoReservedTables(const platfo
       });
 }
 
-Result<ResvoConfiguration> Operations::GetResvoConfiguration(const platform::Context& ctx) {
+Result<ResvoConfiguration> Backoffice::GetResvoConfiguration(const platform::Context& ctx) {
   return inCatalogue(ctx, "GetResvoConfiguration",
                      [&](const platform::Context& ctx, const std::string& database) -> Result<ResvoConfiguration> {
                        auto config = db->GetResvoConfiguration(ctx, database);

@@ -5,7 +5,7 @@
 // do not.
 #include <string>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -15,7 +15,7 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-Result<DataStructures::Buyer> Operations::GetBuyerDataFromTaxNumber(const Context& outer,
+Result<DataStructures::Buyer> Backoffice::GetBuyerDataFromTaxNumber(const Context& outer,
                                                                     const std::string& taxNumber) {
   auto span = platform::tracing::StartSpan(outer, "GetBuyerDataFromTaxNumber", kSpanType);
   const Context& ctx = span.Ctx();
@@ -36,7 +36,7 @@ Result<DataStructures::Buyer> Operations::GetBuyerDataFromTaxNumber(const Contex
   return remote;
 }
 
-Result<platform::List<DataStructures::UjpRecipient>> Operations::GetUjpRecipientsByTaxNumber(
+Result<platform::List<DataStructures::UjpRecipient>> Backoffice::GetUjpRecipientsByTaxNumber(
     const Context& outer, const std::string& taxNumber) {
   auto span = platform::tracing::StartSpan(outer, "GetUjpRecipientsByTaxNumber", kSpanType);
   // The register changes; a stored copy could name a recipient that no longer takes invoices.

@@ -9,7 +9,7 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -34,7 +34,7 @@ std::string counted(std::int64_t quantity, const std::string& name) {
 
 }  // namespace
 
-Result<void> Operations::PrintWoltOrderOnPrinter(const Context& outer, const std::string& database,
+Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::string& database,
                                                  const DataStructures::WoltOrderBill& orderBill, bool printFirstTime) {
   auto span = platform::tracing::StartSpan(outer, "PrintWoltOrderOnPrinter", kSpanType);
   const Context& ctx = span.Ctx();
@@ -135,7 +135,7 @@ Result<void> Operations::PrintWoltOrderOnPrinter(const Context& outer, const std
   return Fail(InternalErrors::ErrNoneExistentPrintingLocation);
 }
 
-PrintService::WoltPrintedOrder Operations::ConvertWoltPrintedOrder(const Context& ctx, const WoltPrintedOrder& ticket) {
+PrintService::WoltPrintedOrder Delivery::ConvertWoltPrintedOrder(const Context& ctx, const WoltPrintedOrder& ticket) {
   auto span = platform::tracing::StartSpan(ctx, "ConvertWoltPrintedOrder", kConversionSpanType);
   PrintService::WoltPrintedOrder out;
   out.set_order_id(ticket.OrderId);

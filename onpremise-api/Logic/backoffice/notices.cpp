@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -23,7 +23,7 @@ bool permittedFor(const CashRegisterNotice& notice, const DataStructures::Employ
 
 }  // namespace
 
-Result<platform::List<CashRegisterNotice>> Operations::GetCashRegisterNotices(const Context& ctx) {
+Result<platform::List<CashRegisterNotice>> Backoffice::GetCashRegisterNotices(const Context& ctx) {
   return inCatalogue(
       ctx, "GetCashRegisterNotices",
       [&](const Context& ctx, const std::string& database) -> Result<platform::List<CashRegisterNotice>> {
@@ -42,14 +42,14 @@ Result<platform::List<CashRegisterNotice>> Operations::GetCashRegisterNotices(co
       });
 }
 
-Result<std::int64_t> Operations::GetCashRegisterNoticesCount(const Context& ctx) {
+Result<std::int64_t> Backoffice::GetCashRegisterNoticesCount(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterNoticesCount", kSpanType);
   auto notices = GetCashRegisterNotices(span.Ctx());
   if (!notices) return Fail(notices.error());
   return static_cast<std::int64_t>(notices->size());
 }
 
-Result<CashRegisterNotice> Operations::GetCashRegisterNoticeById(const Context& ctx,
+Result<CashRegisterNotice> Backoffice::GetCashRegisterNoticeById(const Context& ctx,
                                                                  const platform::ObjectId& noticeId) {
   return inCatalogue(ctx, "GetCashRegisterNoticeById",
                      [&](const Context& ctx, const std::string& database) -> Result<CashRegisterNotice> {
@@ -67,7 +67,7 @@ Result<CashRegisterNotice> Operations::GetCashRegisterNoticeById(const Context& 
                      });
 }
 
-Result<void> Operations::SyncCashRegisterNotices(const Context& ctx) {
+Result<void> Backoffice::SyncCashRegisterNotices(const Context& ctx) {
   return inCatalogue(ctx, "SyncCashRegisterNotices",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
                        auto notices = grpc->GetCashRegisterNoticesArrayGrpc(ctx);
@@ -76,7 +76,7 @@ Result<void> Operations::SyncCashRegisterNotices(const Context& ctx) {
                      });
 }
 
-Result<DataStructures::OnPremiseData> Operations::GetOnPremiseData(const Context& ctx) {
+Result<DataStructures::OnPremiseData> Backoffice::GetOnPremiseData(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetOnPremiseData", kSpanType);
   return db->GetOnPremiseData(span.Ctx());
 }

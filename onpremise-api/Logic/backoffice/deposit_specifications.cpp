@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -46,7 +46,7 @@ std::vector<ObjectId> shownPaymentTypes(const DepositSpecificationConfig& config
 
 }  // namespace
 
-Result<DepositSpecificationConfig> Operations::GetDepositSpecificationConfiguration(const Context& ctx) {
+Result<DepositSpecificationConfig> Backoffice::GetDepositSpecificationConfiguration(const Context& ctx) {
   return inCatalogue(ctx, "GetDepositSpecificationConfiguration",
                      [&](const Context& ctx, const std::string& database) -> Result<DepositSpecificationConfig> {
                        auto config = db->GetDepositSpecificationConfiguration(ctx, database);
@@ -57,7 +57,7 @@ Result<DepositSpecificationConfig> Operations::GetDepositSpecificationConfigurat
                      });
 }
 
-Result<FinalAmounts> Operations::calculateExpectedAmounts(const Context& ctx, const std::string& database,
+Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, const std::string& database,
                                                           const ObjectId& employeeId,
                                                           const DepositSpecification& deposit) {
   auto span = platform::tracing::StartSpan(ctx, "calculateExpectedAmounts", kSpanType);
@@ -111,7 +111,7 @@ Result<FinalAmounts> Operations::calculateExpectedAmounts(const Context& ctx, co
   return result;
 }
 
-Result<DepositSpecification> Operations::GetDepositSpecification(const Context& ctx) {
+Result<DepositSpecification> Backoffice::GetDepositSpecification(const Context& ctx) {
   return inCatalogue(
       ctx, "GetDepositSpecification",
       [&](const Context& ctx, const std::string& database) -> Result<DepositSpecification> {
@@ -134,13 +134,13 @@ Result<DepositSpecification> Operations::GetDepositSpecification(const Context& 
       });
 }
 
-Result<DepositSpecification> Operations::GetDepositSpecificationById(const Context& ctx, const ObjectId& id) {
+Result<DepositSpecification> Backoffice::GetDepositSpecificationById(const Context& ctx, const ObjectId& id) {
   return inCatalogue(ctx, "GetDepositSpecificationById", [&](const Context& ctx, const std::string& database) {
     return db->GetDepositSpecificationById(ctx, database, id);
   });
 }
 
-Result<bool> Operations::CreateOrUpdateDepositSpecification(const Context& ctx, DepositSpecification deposit) {
+Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, DepositSpecification deposit) {
   return inCatalogue(
       ctx, "CreateOrUpdateDepositSpecification", [&](const Context& ctx, const std::string& database) -> Result<bool> {
         const ObjectId employeeId = usercontext::GetUserId(ctx);
@@ -213,7 +213,7 @@ Result<bool> Operations::CreateOrUpdateDepositSpecification(const Context& ctx, 
       });
 }
 
-Result<void> Operations::SyncDepositSpecifications(const Context& ctx) {
+Result<void> Backoffice::SyncDepositSpecifications(const Context& ctx) {
   return inCatalogue(ctx, "SyncDepositSpecifications",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
                        auto today = db->GetDepositSpecificationsForToday(ctx, database);

@@ -1,9 +1,9 @@
 // Journal writers of staff actions that belong to no bill.
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace Logic {
 
-void Operations::createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
+void Backoffice::createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
                                                const DataStructures::Employee& before,
                                                const DataStructures::Employee& after, std::int64_t tablesCount) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEmployeeTransfer", kSpanType);

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace Logic {
 namespace {
@@ -31,28 +31,28 @@ std::string rejectionCode(const std::string& reason, const std::string& code) {
 
 }  // namespace
 
-Result<WoltOrderBill> Operations::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
+Result<WoltOrderBill> Delivery::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
   auto span = StartSpan(ctx, "GetWoltOrderBillByWoltId", kSpanType);
   return db->GetWoltOrderBillByWoltId(span.Ctx(), woltId);
 }
 
-Result<List<WoltOrderBill>> Operations::GetWoltOrderBills(const Context& ctx) {
+Result<List<WoltOrderBill>> Delivery::GetWoltOrderBills(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltOrderBills", kSpanType);
   return db->GetWoltOrderBills(span.Ctx());
 }
 
-Result<WoltOrderBill> Operations::AcceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept) {
+Result<WoltOrderBill> Delivery::AcceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept) {
   auto span = StartSpan(ctx, "AcceptWoltOrder", kSpanType);
   return acceptWoltOrder(span.Ctx(), accept, false);
 }
 
-Result<WoltOrderBill> Operations::AcceptWoltOrderSelfDelivery(const Context& ctx,
+Result<WoltOrderBill> Delivery::AcceptWoltOrderSelfDelivery(const Context& ctx,
                                                               const DataStructures::WoltAcceptOrder& accept) {
   auto span = StartSpan(ctx, "AcceptWoltOrderSelfDelivery", kSpanType);
   return acceptWoltOrder(span.Ctx(), accept, true);
 }
 
-Result<WoltOrderBill> Operations::acceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept,
+Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept,
                                                   bool selfDelivery) {
   auto stored = db->GetWoltOrderBillByWoltId(ctx, accept.WoltId);
   if (!stored) return Fail(stored.error());
@@ -70,7 +70,7 @@ Result<WoltOrderBill> Operations::acceptWoltOrder(const Context& ctx, const Data
 // which the cloud link stores; only that copy has the lines as the platform confirmed them, so the ticket
 // waits for it. The task gets the request's values on a context of its own that the request's end does
 // not cancel, and holds the controller so that it never outlives it.
-void Operations::startWoltAcceptancePrint(const Context& ctx, std::string woltId, std::string database) {
+void Delivery::startWoltAcceptancePrint(const Context& ctx, std::string woltId, std::string database) {
   auto hold = holdScheduler();
   if (!hold) return;
   auto runs = schedulerRuns;
@@ -92,7 +92,7 @@ void Operations::startWoltAcceptancePrint(const Context& ctx, std::string woltId
       });
 }
 
-Result<WoltOrderBill> Operations::RejectWoltOrder(const Context& outer, const std::string& woltId,
+Result<WoltOrderBill> Delivery::RejectWoltOrder(const Context& outer, const std::string& woltId,
                                                   const std::string& reason, const std::string& code) {
   auto span = StartSpan(outer, "RejectWoltOrder", kSpanType);
   const Context& ctx = span.Ctx();
@@ -102,7 +102,7 @@ Result<WoltOrderBill> Operations::RejectWoltOrder(const Context& outer, const st
   return grpc->RejectWoltOrder(ctx, reject);
 }
 
-Result<WoltOrderBill> Operations::ConfirmWoltPreorder(const Context& outer, const std::string& woltId,
+Result<WoltOrderBill> Delivery::ConfirmWoltPreorder(const Context& outer, const std::string& woltId,
                                                       platform::Duration duration) {
   auto span = StartSpan(outer, "ConfirmWoltPreorder", kSpanType);
   const Context& ctx = span.Ctx();
@@ -111,7 +111,7 @@ Result<WoltOrderBill> Operations::ConfirmWoltPreorder(const Context& outer, cons
   return grpc->ConfirmWoltPreorder(ctx, stored->WoltId, duration);
 }
 
-Result<WoltOrderBill> Operations::MarkWoltOrderAsDelivered(const Context& outer, const std::string& woltId) {
+Result<WoltOrderBill> Delivery::MarkWoltOrderAsDelivered(const Context& outer, const std::string& woltId) {
   auto span = StartSpan(outer, "MarkWoltOrderAsDelivered", kSpanType);
   const Context& ctx = span.Ctx();
   auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
@@ -119,7 +119,7 @@ Result<WoltOrderBill> Operations::MarkWoltOrderAsDelivered(const Context& outer,
   return grpc->MarkWoltOrderAsDelivered(ctx, stored->WoltId);
 }
 
-Result<List<WoltOrderBill>> Operations::GetFinishedWoltOrders(const Context& ctx) {
+Result<List<WoltOrderBill>> Delivery::GetFinishedWoltOrders(const Context& ctx) {
   return inCatalogue(ctx, "GetFinishedWoltOrders",
                      [&](const Context& c, const std::string& database) -> Result<List<WoltOrderBill>> {
                        auto cashRegister = db->GetCashRegister(c, database);
@@ -128,7 +128,7 @@ Result<List<WoltOrderBill>> Operations::GetFinishedWoltOrders(const Context& ctx
                      });
 }
 
-Result<void> Operations::PrintWoltOrder(const Context& outer, const std::string& woltId) {
+Result<void> Delivery::PrintWoltOrder(const Context& outer, const std::string& woltId) {
   auto span = StartSpan(outer, "PrintWoltOrder", kSpanType);
   const Context& ctx = span.Ctx();
   auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
@@ -138,7 +138,7 @@ Result<void> Operations::PrintWoltOrder(const Context& outer, const std::string&
   return PrintWoltOrderOnPrinter(ctx, *database, *stored, true);
 }
 
-Result<DataStructures::WoltConfig> Operations::GetWoltConfiguration(const Context& ctx) {
+Result<DataStructures::WoltConfig> Delivery::GetWoltConfiguration(const Context& ctx) {
   return inCatalogue(ctx, "GetWoltConfiguration",
                      [&](const Context& c, const std::string& database) -> Result<DataStructures::WoltConfig> {
                        auto config = db->GetWoltConfiguration(c, database);
@@ -150,29 +150,29 @@ Result<DataStructures::WoltConfig> Operations::GetWoltConfiguration(const Contex
                      });
 }
 
-Result<DataStructures::WoltMenuFrontend> Operations::GetWoltMenu(const Context& ctx) {
+Result<DataStructures::WoltMenuFrontend> Delivery::GetWoltMenu(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltMenu", kSpanType);
   return grpc->GetWoltMenu(span.Ctx());
 }
 
-Result<void> Operations::UpdateWoltMenuItems(const Context& ctx,
+Result<void> Delivery::UpdateWoltMenuItems(const Context& ctx,
                                              const List<DataStructures::WoltMenuChangeItem>& items) {
   auto span = StartSpan(ctx, "UpdateWoltMenuItems", kSpanType);
   return grpc->UpdateWoltMenuItems(span.Ctx(), items);
 }
 
-Result<void> Operations::UpdateWoltMenuOptions(const Context& ctx,
+Result<void> Delivery::UpdateWoltMenuOptions(const Context& ctx,
                                                const List<DataStructures::WoltMenuChangeOption>& options) {
   auto span = StartSpan(ctx, "UpdateWoltMenuOptions", kSpanType);
   return grpc->UpdateWoltMenuOptions(span.Ctx(), options);
 }
 
-Result<DataStructures::WoltVenueData> Operations::GetWoltVenueData(const Context& ctx) {
+Result<DataStructures::WoltVenueData> Delivery::GetWoltVenueData(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltVenueData", kSpanType);
   return grpc->GetWoltVenueData(span.Ctx());
 }
 
-Result<DataStructures::WoltVenueOpeningStatus> Operations::UpdateWoltVenueOpeningStatus(const Context& ctx,
+Result<DataStructures::WoltVenueOpeningStatus> Delivery::UpdateWoltVenueOpeningStatus(const Context& ctx,
                                                                                       const std::string& status,
                                                                                       platform::Time until) {
   auto span = StartSpan(ctx, "UpdateWoltVenueOpeningStatus", kSpanType);

@@ -1,7 +1,7 @@
 // The PIN time log: an employee known by access PIN starts and ends work and lunch breaks.
 #include <utility>
 
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -43,7 +43,7 @@ Result<std::string> lastLogType(DB::DB& db, const Context& ctx, const std::strin
 
 }  // namespace
 
-Result<DataStructures::EndWork> Operations::LogTime(const Context& ctx, const std::string& accessPin,
+Result<DataStructures::EndWork> Backoffice::LogTime(const Context& ctx, const std::string& accessPin,
                                                     const std::string& logType) {
   auto span = platform::tracing::StartSpan(ctx, "LogTime", kSpanType);
   const Context inSpan = span.Ctx();
@@ -80,7 +80,7 @@ Result<DataStructures::EndWork> Operations::LogTime(const Context& ctx, const st
   return reply;
 }
 
-Result<DataStructures::TimeLogData> Operations::GetTimeLogData(const Context& ctx, const std::string& accessPin) {
+Result<DataStructures::TimeLogData> Backoffice::GetTimeLogData(const Context& ctx, const std::string& accessPin) {
   auto span = platform::tracing::StartSpan(ctx, "GetTimeLogData", kSpanType);
   const Context inSpan = span.Ctx();
   auto database = core.currentDatabase(inSpan);
