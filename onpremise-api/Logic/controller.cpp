@@ -22,8 +22,7 @@ Controller::Controller(Collaborators with)
       issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
       payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
       delivery(std::make_unique<Delivery>(*core, *tabs, *issuing)),
-      operations(std::make_unique<Operations>(*core, *tabs, *forecourt, *issuing, *payments, *reports, *backoffice,
-                                                *delivery)) {}
+      link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments)) {}
 
 Controller::~Controller() { core->closeScheduler(); }
 

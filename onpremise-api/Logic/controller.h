@@ -14,12 +14,12 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
@@ -55,12 +55,13 @@ class Controller {
     } else if constexpr (std::is_same_v<A, Delivery>) {
       return *delivery;
     } else {
-      static_assert(std::is_same_v<A, Operations>, "not an area of the business logic");
-      return *operations;
+      static_assert(std::is_same_v<A, Link>, "not an area of the business logic");
+      return *link;
     }
   }
 
  private:
+  // In the order they are built: each area after the areas it calls. They go in the reverse order.
   std::unique_ptr<Core> core;
   std::unique_ptr<Reports> reports;
   std::unique_ptr<Forecourt> forecourt;
@@ -69,7 +70,7 @@ class Controller {
   std::unique_ptr<Issuing> issuing;
   std::unique_ptr<Payments> payments;
   std::unique_ptr<Delivery> delivery;
-  std::unique_ptr<Operations> operations;
+  std::unique_ptr<Link> link;
 };
 
 // The root with its collaborators, empty seams filled with their absent forms (one console line names

@@ -1,79 +1,43 @@
-// Operations: the areas of the business logic that are not split off yet, in one class while they move
-// out one by one into folders of their own (tabs, issuing, payments, ...). Every operation of those areas
-// is a method of it; the HTTP handlers call exactly one operation per request and the cloud link calls
-// back into it through the hooks start-up hands over. What every area shares comes from the core
-// (core/core.h) through AreaBase: the store, the cloud link, the print dispatcher, the localisation
-// bundle, the sync lock, the clock, the journal and push starters and the permission checks.
+// Link: the business logic's side of the cloud link and of the clock-driven background work. It owns the
+// interval scheduler and its steps, the cloud sync round, the catch-up on demand, the catalogue downloads,
+// the registration of the installation and the link status the front ends ask for.
 //
-// It owns the card-terminal provider, the card payment in progress and the scheduler's state; the root
-// (controller.h) builds it once after the core and it lives until the process ends.
+// Locks: a sync round replaces the open bills, tables and split payments with the cloud's picture under
+// the core's sync lock; rounds run one after another, never at once. The scheduler runs one at a time; its
+// running flag is read and written under the interval-checking lock of the status object.
 //
-// Locks: the HTTP layer takes the core's sync lock around the routes that change open bills, split bills,
-// buyers and issued bills; code that runs inside such a route must not take it again.
+// Lifetime: the scheduler and the tasks it starts hold the core's scheduler bookkeeping; the root closes
+// it before any area goes, which stops a running loop and waits for every run and task.
 //
-// Operations live in one file per area (open_bills.cpp, issue_bill.cpp, ...).
+// It calls the core, backoffice (buyers, notices, cash-ups), issuing (unsent issued bills, the retention
+// purge) and payments (the provider choice). Built last by the root; lives until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
-#include <any>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
-#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
-#include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/core/area_base.h"
-#include "onpremise-api/Logic/delivery/delivery.h"
-#include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/Logic/payments/payments.h"
-#include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/forecourt/forecourt.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
-#include "onpremise-api/DataStructures/catalogue.h"
-#include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/DataStructures/open_bill.h"
-#include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/DataStructures/wallet.h"
-#include "onpremise-api/Logic/payments/moje_karte_wire.h"
-#include "onpremise-api/Logic/scheduler_ticks.h"
-#include "onpremise-api/Logic/tabs/tickets.h"
-#include "onpremise-api/pkg/HTMLGenerator/header.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-
-namespace PrintService {
-class InformativeInvoice;
-class PrintedOrder;
-class PrintedOrderProduct;
-class Receipt;
-class WoltPrintedOrder;
-}
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/link/scheduler_ticks.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 
-
-class Operations : public AreaBase {
+class Link : public AreaBase {
  public:
-  Operations(Core& core, Tabs& tabs, Forecourt& forecourt, Issuing& issuing, Payments& payments, Reports& reports, Backoffice& backoffice, Delivery& delivery);
+  Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments);
 
   // ---- interval scheduler and cloud sync round (scheduler.cpp, sync_round.cpp) ----
   //
@@ -199,16 +163,11 @@ class Operations : public AreaBase {
   platform::Result<void> InitDOMSController(const platform::Context& ctx);
   platform::Result<void> syncFuelPumpPrices(const platform::Context& ctx);
   platform::Result<void> syncDomsGasStationState(const platform::Context& ctx);
- private:
 
-  // The areas below this one that it calls.
-  Delivery& delivery;
+ private:
   Backoffice& backoffice;
-  Reports& reports;
-  Payments& payments;
   Issuing& issuing;
-  Forecourt& forecourt;
-  Tabs& tabs;
+  Payments& payments;
 
   // The scheduler runs: read and written only under the interval-checking lock of the status object.
   bool isIntervalCheckingEnabled = false;
@@ -220,9 +179,5 @@ class Operations : public AreaBase {
   std::mutex syncRoundsMutex;
   int syncRounds = 0;
 };
-
-
-// The areas still served by Operations, under the names they will have as classes of their own.
-using Link = Operations;
 
 }  // namespace Logic

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/link/link.h"
 
 namespace Logic {
 namespace {
@@ -25,7 +25,7 @@ void notifyFrontEnds(const Context& ctx, const std::shared_ptr<Seams::CloudLink>
 
 }  // namespace
 
-Result<void> Operations::SyncCloudFunction(const Context& outer, bool sendToAll) {
+Result<void> Link::SyncCloudFunction(const Context& outer, bool sendToAll) {
   auto span = platform::tracing::StartSpan(outer, "SyncCloudFunction", kSpanType);
   const Context& ctx = span.Ctx();
   if (!mutexLock->GetConnectedStatus()) return {};
@@ -38,7 +38,7 @@ Result<void> Operations::SyncCloudFunction(const Context& outer, bool sendToAll)
     if (syncRounds++ == 0) mutexLock->SetSyncInProgress(true);
   }
   struct RoundEnded {
-    Operations& c;
+    Link& c;
     ~RoundEnded() {
       std::lock_guard rounds(c.syncRoundsMutex);
       if (--c.syncRounds == 0) c.mutexLock->SetSyncInProgress(false);
@@ -65,7 +65,7 @@ Result<void> Operations::SyncCloudFunction(const Context& outer, bool sendToAll)
   return {};
 }
 
-Result<void> Operations::SyncDataWithCloud(const Context& outer, bool sendToAll) {
+Result<void> Link::SyncDataWithCloud(const Context& outer, bool sendToAll) {
   auto span = platform::tracing::StartSpan(outer, "SyncDataWithCloud", kSpanType);
   const Context& ctx = span.Ctx();
   if (auto sent = backoffice.CheckForUnsentBuyers(ctx); !sent) return sent;
@@ -75,7 +75,7 @@ Result<void> Operations::SyncDataWithCloud(const Context& outer, bool sendToAll)
   return payments.InitPaymentProvider(ctx);
 }
 
-void Operations::UpdateWoltOrders(const Context& outer) {
+void Link::UpdateWoltOrders(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "UpdateWoltOrders", kSpanType);
   const Context& ctx = span.Ctx();
   auto config = db->GetDatabaseConfig(ctx);

@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/link/link.h"
 
 namespace Logic {
 namespace {
@@ -14,7 +14,7 @@ constexpr auto kCatchUpTimeout = 60s;
 
 }  // namespace
 
-platform::Result<DataStructures::ConnectionStatus> Operations::CheckConnectionStatus(const platform::Context& ctx) {
+platform::Result<DataStructures::ConnectionStatus> Link::CheckConnectionStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckConnectionStatus", kSpanType);
   auto installation = db->GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
@@ -39,7 +39,7 @@ platform::Result<DataStructures::ConnectionStatus> Operations::CheckConnectionSt
   return DataStructures::ConnectionStatus{connected, mutexLock->GetLastSuccessfulTime()};
 }
 
-void Operations::startSync(const platform::Context& ctx) {
+void Link::startSync(const platform::Context& ctx) {
   platform::RunInBackground(ctx, "catch-up with the cloud", kCatchUpTimeout, [this](const platform::Context& ctx) {
     EnableIntervalChecking(platform::Context::Background());
     (void)SyncDataWithCloud(ctx, true);
@@ -47,12 +47,12 @@ void Operations::startSync(const platform::Context& ctx) {
   });
 }
 
-bool Operations::CheckSyncStatus(const platform::Context& ctx) {
+bool Link::CheckSyncStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckSyncStatus", kSpanType);
   return mutexLock->GetSyncInProgress();
 }
 
-platform::Result<bool> Operations::GetCashRegisterStatus(const platform::Context& ctx) {
+platform::Result<bool> Link::GetCashRegisterStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterStatus", kSpanType);
   auto installation = db->GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());

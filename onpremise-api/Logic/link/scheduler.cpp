@@ -11,7 +11,7 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace Logic {
@@ -83,13 +83,13 @@ std::unique_ptr<IntervalTicks> NewSteadyIntervalTicks(platform::Duration oneMinu
   return std::make_unique<SteadyIntervalTicks>(oneMinute, threeMinutes);
 }
 
-std::int64_t Operations::periodicCloudSyncEveryTicks(std::string_view text) {
+std::int64_t Link::periodicCloudSyncEveryTicks(std::string_view text) {
   auto period = platform::ParseDuration(text);
   if (!period || *period < 2min) return 1;
   return std::chrono::duration_cast<std::chrono::minutes>(*period).count();
 }
 
-void Operations::EnableIntervalChecking(const Context& ctx) {
+void Link::EnableIntervalChecking(const Context& ctx) {
   auto hold = holdScheduler();
   if (!hold) return;
   // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
@@ -101,13 +101,13 @@ void Operations::EnableIntervalChecking(const Context& ctx) {
   }
 }
 
-void Operations::StartIntervalChecking(const Context& ctx) {
+void Link::StartIntervalChecking(const Context& ctx) {
   auto hold = holdScheduler();
   if (!hold) return;
   runIntervalChecking(ctx);
 }
 
-void Operations::runIntervalChecking(const Context& ctx) {
+void Link::runIntervalChecking(const Context& ctx) {
   // The journals go on every call, also when another run is already at work.
   (void)core.syncJournalEvents(ctx);
   (void)core.syncGasStationJournalEvents(ctx);
@@ -118,7 +118,7 @@ void Operations::runIntervalChecking(const Context& ctx) {
     isIntervalCheckingEnabled = true;
   }
   struct ClearRunning {
-    Operations& c;
+    Link& c;
     ~ClearRunning() {
       IntervalCheckingLock lock(*c.mutexLock);
       c.isIntervalCheckingEnabled = false;
@@ -173,7 +173,7 @@ void Operations::runIntervalChecking(const Context& ctx) {
   }
 }
 
-bool Operations::intervalCheckingMayStart(const Context& ctx) {
+bool Link::intervalCheckingMayStart(const Context& ctx) {
   auto installation = db->GetOnPremiseData(ctx);
   if (!installation || !installation->Adopted || !installation->SuccessfulFirstDownload) return false;
   auto status = db->GetCashRegisterStatus(ctx);
@@ -200,13 +200,13 @@ bool Operations::intervalCheckingMayStart(const Context& ctx) {
   return answer.Err.Empty() && answer.StatusCode == 200;
 }
 
-void Operations::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_t everyTicks) {
+void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_t everyTicks) {
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingOneMinute", "scheduler");
   const Context& ctx = transaction.Ctx();
   UpdateWoltOrders(ctx);
   // The pushes run beside the scheduler and may overlap the next tick's; each keeps the controller alive
   // while it runs.
-  for (auto push : {&Operations::SyncReturnablePackaging, &Operations::SyncReturnablePackagingIssuedBills}) {
+  for (auto push : {&Link::SyncReturnablePackaging, &Link::SyncReturnablePackagingIssuedBills}) {
     auto hold = holdScheduler();
     if (!hold) break;
     platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
@@ -223,7 +223,7 @@ void Operations::oneMinuteWork(const Context& outer, std::int64_t& minute, std::
   (void)syncDomsGasStationState(ctx);
 }
 
-void Operations::threeMinuteWork(const Context& outer) {
+void Link::threeMinuteWork(const Context& outer) {
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingThreeMinutes", "scheduler");
   const Context& ctx = transaction.Ctx();
   if (!mutexLock->GetConnectedStatus()) return;

@@ -2,7 +2,7 @@
 // delivery-order refresh and packaging pushes, and the forecourt's steps, whose collaborator is not built
 // yet. Those answer "not available" naming the collaborator, so the scheduler's rules for a failing step
 // apply to them.
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/link/link.h"
 
 namespace Logic {
 namespace {
@@ -15,22 +15,22 @@ platform::Result<void> absent(std::string_view collaborator, std::string_view op
 
 }  // namespace
 
-platform::Result<void> Operations::GetActiveWoltOrders(const platform::Context& ctx) {
+platform::Result<void> Link::GetActiveWoltOrders(const platform::Context& ctx) {
   return grpc->GetActiveWoltOrders(ctx);
 }
-platform::Result<void> Operations::SyncReturnablePackaging(const platform::Context& ctx) {
+platform::Result<void> Link::SyncReturnablePackaging(const platform::Context& ctx) {
   return grpc->SyncReturnablePackaging(ctx);
 }
-platform::Result<void> Operations::SyncReturnablePackagingIssuedBills(const platform::Context& ctx) {
+platform::Result<void> Link::SyncReturnablePackagingIssuedBills(const platform::Context& ctx) {
   return grpc->SyncReturnablePackagingIssuedBills(ctx);
 }
-platform::Result<void> Operations::InitDOMSController(const platform::Context&) {
+platform::Result<void> Link::InitDOMSController(const platform::Context&) {
   return absent(kForecourt, "InitDOMSController");
 }
-platform::Result<void> Operations::syncFuelPumpPrices(const platform::Context&) {
+platform::Result<void> Link::syncFuelPumpPrices(const platform::Context&) {
   return absent(kForecourt, "syncFuelPumpPrices");
 }
-platform::Result<void> Operations::syncDomsGasStationState(const platform::Context&) {
+platform::Result<void> Link::syncDomsGasStationState(const platform::Context&) {
   return absent(kForecourt, "syncDomsGasStationState");
 }
 

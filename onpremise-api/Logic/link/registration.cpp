@@ -6,7 +6,7 @@
 
 #include "libs/platform/http/client.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/operations.h"
+#include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace Logic {
@@ -73,7 +73,7 @@ platform::Result<T> decodeAnswer(const platform::Context& ctx, std::string_view 
 
 }  // namespace
 
-platform::Result<std::pair<int, std::string>> Operations::registrationCall(
+platform::Result<std::pair<int, std::string>> Link::registrationCall(
     const platform::Context& ctx, std::string_view path, const DataStructures::OnPremiseData& installation) {
   auto body = platform::json::Encode(DataStructures::Token{installation.OnPremiseUUID});
   if (!body) return platform::Fail(reported(ctx, body.error()));
@@ -88,7 +88,7 @@ platform::Result<std::pair<int, std::string>> Operations::registrationCall(
   return std::pair{response.Status, std::move(response.Body)};
 }
 
-platform::Result<DataStructures::OnPremiseData> Operations::SendOnPremiseToCloud(
+platform::Result<DataStructures::OnPremiseData> Link::SendOnPremiseToCloud(
     const platform::Context& ctx, const DataStructures::OnPremiseData& installation) {
   auto span = platform::tracing::StartSpan(ctx, "SendOnPremiseToCloud", kSpanType);
   auto answer = registrationCall(span.Ctx(), kRegisterPath, installation);
@@ -102,7 +102,7 @@ platform::Result<DataStructures::OnPremiseData> Operations::SendOnPremiseToCloud
   return registered;
 }
 
-platform::Result<DataStructures::OnPremiseData> Operations::CheckStatusOnCloud(
+platform::Result<DataStructures::OnPremiseData> Link::CheckStatusOnCloud(
     const platform::Context& ctx, const DataStructures::OnPremiseData& installation) {
   auto span = platform::tracing::StartSpan(ctx, "CheckStatusOnCloud", kSpanType);
   auto answer = registrationCall(span.Ctx(), kCheckRegisterPath, installation);
@@ -117,7 +117,7 @@ platform::Result<DataStructures::OnPremiseData> Operations::CheckStatusOnCloud(
   return adopted;
 }
 
-platform::Result<void> Operations::GetJwtTokenFromCloud(const platform::Context& ctx,
+platform::Result<void> Link::GetJwtTokenFromCloud(const platform::Context& ctx,
                                                         const DataStructures::OnPremiseData& installation) {
   auto span = platform::tracing::StartSpan(ctx, "GetJwtTokenFromCloud", kSpanType);
   auto answer = registrationCall(span.Ctx(), kCredentialsPath, installation);
@@ -131,7 +131,7 @@ platform::Result<void> Operations::GetJwtTokenFromCloud(const platform::Context&
   return db->UpdateOnpremiseJwtToken(span.Ctx(), credentials->Token, credentials->Reassigned);
 }
 
-platform::Result<DataStructures::OnPremiseDataFrontend> Operations::GetOnPremiseName(const platform::Context& ctx) {
+platform::Result<DataStructures::OnPremiseDataFrontend> Link::GetOnPremiseName(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetOnPremiseName", kSpanType);
   auto installation = db->GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
@@ -159,7 +159,7 @@ platform::Result<DataStructures::OnPremiseDataFrontend> Operations::GetOnPremise
                                                installation->MandatoryFieldsCount};
 }
 
-platform::Result<bool> Operations::CheckIfAdopted(const platform::Context& ctx) {
+platform::Result<bool> Link::CheckIfAdopted(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckIfAdopted", kSpanType);
   auto installation = db->GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
