@@ -1,0 +1,295 @@
+#include "testing/fake_forecourt/binary_listener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fake_forecourt {
+
+struct BinaryListener::conn {
+  int apc = 1;
+  int fd = -1;
+  std::mutex writeMu;
+  std::mutex stateMu;
+  bool loggedOn = false;  // guarded by stateMu
+};
+
+namespace {
+
+int listenOn(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int portOf(int fd) {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+
+}  // namespace
+
+BinaryListener::BinaryListener(Station& station) : station_(station) {
+  for (int attempt = 0; attempt < 100 && listen2_ < 0; ++attempt) {
+    if (listen1_ >= 0) ::close(listen1_);
+    listen1_ = listenOn(0);
+    if (listen1_ < 0) continue;
+    port_ = portOf(listen1_);
+    if (port_ < 65535) listen2_ = listenOn(port_ + 1);
+  }
+  if (listen2_ < 0) {
+    std::fprintf(stderr, "fake_forecourt: no pair of loopback ports\n");
+    std::abort();
+  }
+  subscription_ = station_.Subscribe([this](const Message& m) {
+    const std::string frame = binary::Frame(binary::EncodeEvent(m));
+    std::vector<std::shared_ptr<conn>> targets;
+    {
+      std::lock_guard lock(mu_);
+      for (const auto& c : conns_) {
+        std::lock_guard state(c->stateMu);
+        if (c->apc == 2 && c->loggedOn) targets.push_back(c);
+      }
+    }
+    for (const auto& c : targets) write(*c, frame);
+  });
+  threads_.emplace_back([this, fd = listen1_] { acceptLoop(1, fd); });
+  threads_.emplace_back([this, fd = listen2_] { acceptLoop(2, fd); });
+  threads_.emplace_back([this] { heartbeatLoop(); });
+}
+
+BinaryListener::~BinaryListener() { Stop(); }
+
+void BinaryListener::Stop() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(mu_);
+    if (stopped_) return;
+    stopped_ = true;
+    for (int fd : {listen1_, listen2_}) {
+      if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (const auto& c : conns_) ::shutdown(c->fd, SHUT_RDWR);
+  }
+  cv_.notify_all();
+  station_.Unsubscribe(subscription_);
+  // Connection threads are added while serving; take them in rounds until none is left.
+  for (;;) {
+    {
+      std::lock_guard lock(mu_);
+      threads.swap(threads_);
+    }
+    if (threads.empty()) break;
+    for (auto& t : threads) t.join();
+    threads.clear();
+  }
+  std::lock_guard lock(mu_);
+  for (int fd : {listen1_, listen2_}) {
+    if (fd >= 0) ::close(fd);
+  }
+  listen1_ = listen2_ = -1;
+  for (const auto& c : conns_) ::close(c->fd);
+  conns_.clear();
+}
+
+void BinaryListener::acceptLoop(int apc, int listenFd) {
+  for (;;) {
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    std::lock_guard lock(mu_);
+    if (fd < 0 || stopped_) {
+      if (fd >= 0) ::close(fd);
+      if (stopped_ || (errno != EINTR && errno != ECONNABORTED)) return;
+      continue;
+    }
+    auto c = std::make_shared<conn>();
+    c->apc = apc;
+    c->fd = fd;
+    conns_.push_back(c);
+    ++accepted_[apc - 1];
+    threads_.emplace_back([this, c] { serve(c); });
+  }
+}
+
+bool BinaryListener::write(conn& c, const std::string& octets) {
+  std::lock_guard lock(c.writeMu);
+  std::size_t off = 0;
+  while (off < octets.size()) {
+    const auto n = ::send(c.fd, octets.data() + off, octets.size() - off, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    off += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool BinaryListener::sleepFor(std::chrono::milliseconds d) {
+  std::unique_lock lock(mu_);
+  return !cv_.wait_for(lock, d, [&] { return stopped_; });
+}
+
+void BinaryListener::serve(std::shared_ptr<conn> c) {
+  std::string inbox;
+  char chunk[4096];
+  for (;;) {
+    const auto n = ::recv(c->fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    inbox.append(chunk, static_cast<std::size_t>(n));
+    for (auto etx = inbox.find('\x03'); etx != std::string::npos; etx = inbox.find('\x03')) {
+      const std::string octets = inbox.substr(0, etx + 1);
+      inbox.erase(0, etx + 1);
+      const auto app = binary::Unframe(octets);
+      if (!app || app->empty()) continue;  // bad frames are skipped, heartbeats need no answer
+      const auto req = binary::DecodeRequest(*app);
+      if (!req) {
+        Message reject = Station::Reject("01H", "");
+        write(*c, binary::Frame(binary::EncodeEvent(reject, static_cast<std::uint8_t>(c->apc))));
+        continue;
+      }
+      Logon mode;
+      Interceptor interceptor;
+      {
+        std::lock_guard lock(mu_);
+        requests_.push_back({c->apc, req->Name, req->SubCode, req->Body, binary::ToHex(*app)});
+        mode = logon_[c->apc - 1];
+        interceptor = interceptor_;
+      }
+      cv_.notify_all();
+
+      bool loggedOn;
+      {
+        std::lock_guard state(c->stateMu);
+        loggedOn = c->loggedOn;
+      }
+      Message reply;
+      if (req->Name == "FcLogon_req") {
+        if (mode == Logon::Silent) continue;
+        reply = mode == Logon::Refuse ? Station::Reject("03H", req->Name) : station_.Handle(req->Name, req->SubCode, req->Body);
+        if (reply.Name == "FcLogon_resp") {
+          std::lock_guard state(c->stateMu);
+          c->loggedOn = true;
+        }
+      } else if (!loggedOn) {
+        continue;
+      } else {
+        reply = station_.Handle(req->Name, req->SubCode, req->Body);
+      }
+      const std::string frame = binary::Frame(binary::EncodeReply(reply, *req, static_cast<std::uint8_t>(c->apc)));
+      std::optional<Outcome> outcome = interceptor ? interceptor(*req, frame) : std::nullopt;
+      if (!outcome) {
+        write(*c, frame);
+        continue;
+      }
+      if (outcome->Delay.count() > 0 && !sleepFor(outcome->Delay)) return;
+      if (outcome->Drop) {
+        ::shutdown(c->fd, SHUT_RDWR);
+        break;
+      }
+      for (const auto& w : outcome->Writes) write(*c, w);
+    }
+  }
+  std::lock_guard state(c->stateMu);
+  c->loggedOn = false;
+}
+
+void BinaryListener::heartbeatLoop() {
+  const std::string frame = binary::Heartbeat();
+  for (;;) {
+    std::chrono::milliseconds every;
+    std::vector<std::shared_ptr<conn>> targets;
+    {
+      std::unique_lock lock(mu_);
+      cv_.wait_for(lock, heartbeat_.count() > 0 ? heartbeat_ : std::chrono::milliseconds(50),
+                   [&] { return stopped_; });
+      if (stopped_) return;
+      every = heartbeat_;
+      if (every.count() > 0) targets = conns_;
+    }
+    for (const auto& c : targets) write(*c, frame);
+  }
+}
+
+void BinaryListener::SetLogon(int apc, Logon mode) {
+  std::lock_guard lock(mu_);
+  logon_[apc - 1] = mode;
+}
+
+void BinaryListener::SetHeartbeat(std::chrono::milliseconds interval) {
+  {
+    std::lock_guard lock(mu_);
+    heartbeat_ = interval;
+  }
+  cv_.notify_all();
+}
+
+void BinaryListener::SetInterceptor(Interceptor i) {
+  std::lock_guard lock(mu_);
+  interceptor_ = std::move(i);
+}
+
+void BinaryListener::RefuseAPC2() {
+  std::lock_guard lock(mu_);
+  if (listen2_ >= 0) ::shutdown(listen2_, SHUT_RDWR);
+}
+
+std::shared_ptr<BinaryListener::conn> BinaryListener::newest(int apc) const {
+  std::lock_guard lock(mu_);
+  for (auto it = conns_.rbegin(); it != conns_.rend(); ++it) {
+    if ((*it)->apc == apc) return *it;
+  }
+  return nullptr;
+}
+
+bool BinaryListener::Send(int apc, const std::string& octets) {
+  auto c = newest(apc);
+  return c && write(*c, octets);
+}
+
+void BinaryListener::DropConnections() {
+  std::lock_guard lock(mu_);
+  for (const auto& c : conns_) ::shutdown(c->fd, SHUT_RDWR);
+}
+
+std::vector<BinaryListener::LoggedRequest> BinaryListener::Requests() const {
+  std::lock_guard lock(mu_);
+  return requests_;
+}
+
+bool BinaryListener::WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, timeout, [&] { return requests_.size() >= n || stopped_; }) && requests_.size() >= n;
+}
+
+int BinaryListener::Accepted(int apc) const {
+  std::lock_guard lock(mu_);
+  return accepted_[apc - 1];
+}
+
+int BinaryListener::LoggedOn(int apc) const {
+  std::lock_guard lock(mu_);
+  int n = 0;
+  for (const auto& c : conns_) {
+    std::lock_guard state(c->stateMu);
+    if (c->apc == apc && c->loggedOn) ++n;
+  }
+  return n;
+}
+
+}  // namespace fake_forecourt
