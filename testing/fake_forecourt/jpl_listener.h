@@ -1,0 +1,76 @@
+// The simulator's JSON listener: a loopback TCP server speaking the framed JSON protocol over a Station.
+// Every request is logged with its bytes, answered by the station with the request's correlation id
+// echoed and "solicited": true (both can be switched off), and every station announcement is sent to all
+// connections as an unsolicited message. On connect it announces its "jpl" version.
+//
+// Faults, set at any time: replies late (per request name), withheld, renamed, or sent without id;
+// the connection dropped when a named request arrives; frames split over two writes or preceded by junk;
+// raw bytes sent as they are; heartbeats at any period or none.
+//
+// Thread safety: every member may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/fake_forecourt/station.h"
+
+namespace fake_forecourt {
+
+struct Received {
+  std::string Name;
+  std::string CorrelationID;
+  std::string Data;  // the body as JSON text
+  std::string Raw;   // the frame's bytes without STX/ETX
+};
+
+struct JPLFaults {
+  bool EchoCorrelation = true;
+  bool MarkSolicited = true;
+  bool SendVersion = true;
+  bool SplitFrames = false;
+  bool JunkBeforeFrames = false;
+  std::chrono::milliseconds Heartbeat{0};  // 0: none
+  std::map<std::string, std::chrono::milliseconds> Delay;
+  std::set<std::string> Silent;
+  std::map<std::string, std::string> Rename;
+  std::set<std::string> DropOn;
+};
+
+class JPLListener {
+ public:
+  explicit JPLListener(std::shared_ptr<Station> station);
+  ~JPLListener();
+  JPLListener(const JPLListener&) = delete;
+  JPLListener& operator=(const JPLListener&) = delete;
+
+  int Port() const;
+  void SetFaults(JPLFaults faults);
+  JPLFaults Faults() const;
+
+  std::vector<Received> Requests() const;
+  int Connections() const;  // accepted so far
+  // Sends bytes as they are to every open connection.
+  void SendRaw(const std::string& bytes);
+  // Sends one envelope (no correlation id) to every open connection.
+  void Send(const Message& m, const std::string& correlationID = {}, bool solicited = false);
+  // Closes every open connection.
+  void DropAll();
+  // Stops accepting; open connections are closed.
+  void Stop();
+
+  // The frame of one envelope.
+  static std::string Frame(const Message& m, const std::string& correlationID, bool solicited);
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace fake_forecourt
