@@ -413,6 +413,8 @@ void jplTransport::writeNext() {
   auto op = writes_.front();
   withStream([&](auto& stream) {
     asio::async_write(stream, asio::buffer(op->frame), [this, op](const boost::system::error_code& ec, std::size_t) {
+      // closeIO may have emptied the queue (and failed this write) already.
+      if (ioClosed_) return;
       writes_.pop_front();
       finishWrite(op, ec ? ioError("write", ec) : Error());
       if (ec && op->heartbeat) shutdown(ioError("write", ec));
