@@ -25,7 +25,10 @@ class binaryTransport final : public transport {
       closed_ = true;
       pair = conns_;
     }
-    if (pair) pair->closeWithCause(Error());
+    if (pair) {
+      pair->closeWithCause(Error());
+      pair->waitTasks();
+    }
     return {};
   }
 
@@ -47,6 +50,7 @@ class binaryTransport final : public transport {
     }
     // Closed while the pair was being opened: it goes down as if it had been there for Close.
     (*pair)->closeWithCause(Error());
+    (*pair)->waitTasks();
     return Fail(ErrNotConnected);
   }
 

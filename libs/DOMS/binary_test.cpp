@@ -58,6 +58,11 @@ class BinaryTransport : public ::testing::Test {
     station.SetAccessCode(buildAccessCode(cfg));
   }
 
+  // Every transport is closed before the recorder and the listener go, so no callback outlives them.
+  ~BinaryTransport() override {
+    for (auto& t : made) t->Close();
+  }
+
   std::shared_ptr<transport> make(EventCallback onEvent = {}) {
     if (!onEvent) {
       onEvent = [this](const message& m) {
@@ -66,11 +71,12 @@ class BinaryTransport : public ::testing::Test {
         rec.cv.notify_all();
       };
     }
-    return newBinaryTransport(cfg, DiscardLogger(), onEvent, [this](const platform::Error& cause) {
+    made.push_back(newBinaryTransport(cfg, DiscardLogger(), onEvent, [this](const platform::Error& cause) {
       std::lock_guard lock(rec.mu);
       rec.disconnects.push_back(cause);
       rec.cv.notify_all();
-    });
+    }));
+    return made.back();
   }
 
   std::shared_ptr<transport> connected(EventCallback onEvent = {}) {
@@ -86,6 +92,7 @@ class BinaryTransport : public ::testing::Test {
   BinaryListener listener;
   Config cfg;
   recorder rec;
+  std::vector<std::shared_ptr<transport>> made;
 };
 
 TEST_F(BinaryTransport, LogsOnBothPortsAndKeepsTheAPC1Identity) {
@@ -283,9 +290,10 @@ TEST_F(BinaryTransport, AStrayMessageNeverCompletesARequest) {
   };
   auto t = connected();
   for (const auto& c : cases) {
-    listener.SetInterceptor([&](const fbin::Request& req, const std::string& reply) -> std::optional<BinaryListener::Outcome> {
+    listener.SetInterceptor([writes = c.writes](const fbin::Request& req,
+                                                const std::string& reply) -> std::optional<BinaryListener::Outcome> {
       if (req.Name != "FpStatus_req") return std::nullopt;
-      return BinaryListener::Outcome{c.writes(reply)};
+      return BinaryListener::Outcome{writes(reply)};
     });
     auto r = t->Request(platform::Context::Background(), "FpStatus_req", "03H", R"({"FpId":"01"})");
     if (c.wantReply) {
@@ -298,6 +306,7 @@ TEST_F(BinaryTransport, AStrayMessageNeverCompletesARequest) {
     }
     EXPECT_TRUE(t->IsConnected()) << c.what;
   }
+  listener.SetInterceptor(nullptr);
 }
 
 TEST_F(BinaryTransport, ALateReplyIsNotTakenByTheNextRequest) {
@@ -314,6 +323,7 @@ TEST_F(BinaryTransport, ALateReplyIsNotTakenByTheNextRequest) {
   ASSERT_TRUE(own) << own.error().Message();
   EXPECT_EQ(own->Name, "FpStatus_resp");
   EXPECT_EQ(body(*own).at("FpId"), "02");
+  listener.SetInterceptor(nullptr);
 }
 
 TEST_F(BinaryTransport, ConcurrentRequestsEachGetTheirOwnReply) {

@@ -231,14 +231,40 @@ Result<FcInfo> binaryConns::doLogon(binaryConn& conn) {
   return info;
 }
 
+namespace {
+// The pair whose task runs on this thread, if any.
+thread_local const binaryConns* runningPair = nullptr;
+}  // namespace
+
 void binaryConns::start() {
-  auto self = shared_from_this();
-  std::thread([self] { self->readLoop(self->apc1_); }).detach();
-  std::thread([self] { self->readLoop(self->apc2_); }).detach();
-  std::thread([self] { self->heartbeatLoop(); }).detach();
+  spawn(&binaryConns::readLoop, &apc1_);
+  spawn(&binaryConns::readLoop, &apc2_);
+  spawn(&binaryConns::heartbeatLoop, nullptr);
 }
 
-void binaryConns::readLoop(binaryConn& conn) {
+void binaryConns::spawn(void (binaryConns::*task)(binaryConn*), binaryConn* conn) {
+  {
+    std::lock_guard lock(tasksMu_);
+    ++tasks_;
+  }
+  std::thread([self = shared_from_this(), task, conn] {
+    runningPair = self.get();
+    ((*self).*task)(conn);
+    runningPair = nullptr;
+    std::lock_guard lock(self->tasksMu_);
+    --self->tasks_;
+    self->tasksCv_.notify_all();
+  }).detach();
+}
+
+void binaryConns::waitTasks() {
+  const int own = runningPair == this ? 1 : 0;
+  std::unique_lock lock(tasksMu_);
+  tasksCv_.wait(lock, [&] { return tasks_ <= own; });
+}
+
+void binaryConns::readLoop(binaryConn* connPtr) {
+  binaryConn& conn = *connPtr;
   recoverShutdown(
       *log_, "binary.readLoop",
       [&] {
@@ -344,7 +370,7 @@ Result<message> binaryConns::request(const platform::Context& ctx, std::string_v
   }
 }
 
-void binaryConns::heartbeatLoop() {
+void binaryConns::heartbeatLoop(binaryConn*) {
   recoverShutdown(
       *log_, "binary.heartbeatLoop",
       [&] {

@@ -77,6 +77,9 @@ class binaryConns : public std::enable_shared_from_this<binaryConns> {
   void closeWithCause(const platform::Error& cause);
   // Closes the streams without the shutdown's callback: a pair that never got going.
   void closeConns();
+  // REQUIRES: the pair is shut down. Returns once its tasks have ended, so that no callback of the pair
+  // runs afterwards; called from one of those tasks, it waits for the others only.
+  void waitTasks();
 
   bool connected() const;
   std::string version() const;
@@ -85,8 +88,10 @@ class binaryConns : public std::enable_shared_from_this<binaryConns> {
  private:
   platform::Result<::DOMS::FcInfo> doLogon(binaryConn& conn);
   void start();
-  void readLoop(binaryConn& conn);
-  void heartbeatLoop();
+  // Runs `task` as one of the pair's counted tasks on a thread of its own.
+  void spawn(void (binaryConns::*task)(binaryConn*), binaryConn* conn);
+  void readLoop(binaryConn* conn);
+  void heartbeatLoop(binaryConn*);
   void dispatchEvent(const message& msg);
   void deliverReply(const message& msg);
 
@@ -106,6 +111,10 @@ class binaryConns : public std::enable_shared_from_this<binaryConns> {
   std::optional<std::string> waitingFor_;  // the name of the waiting request
   std::optional<message> reply_;
   bool closed_ = false;
+
+  std::mutex tasksMu_;
+  std::condition_variable tasksCv_;
+  int tasks_ = 0;  // running tasks; guarded by tasksMu_
 
   mutable std::shared_mutex stateMu_;
   bool connected_ = false;

@@ -164,12 +164,10 @@ void BinaryListener::serve(std::shared_ptr<conn> c) {
         continue;
       }
       Logon mode;
-      Interceptor interceptor;
       {
         std::lock_guard lock(mu_);
         requests_.push_back({c->apc, req->Name, req->SubCode, req->Body, binary::ToHex(*app)});
         mode = logon_[c->apc - 1];
-        interceptor = interceptor_;
       }
       cv_.notify_all();
 
@@ -192,7 +190,11 @@ void BinaryListener::serve(std::shared_ptr<conn> c) {
         reply = station_.Handle(req->Name, req->SubCode, req->Body);
       }
       const std::string frame = binary::Frame(binary::EncodeReply(reply, *req, static_cast<std::uint8_t>(c->apc)));
-      std::optional<Outcome> outcome = interceptor ? interceptor(*req, frame) : std::nullopt;
+      std::optional<Outcome> outcome;
+      {
+        std::lock_guard lock(interceptMu_);
+        if (interceptor_) outcome = interceptor_(*req, frame);
+      }
       if (!outcome) {
         write(*c, frame);
         continue;
@@ -240,7 +242,7 @@ void BinaryListener::SetHeartbeat(std::chrono::milliseconds interval) {
 }
 
 void BinaryListener::SetInterceptor(Interceptor i) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(interceptMu_);
   interceptor_ = std::move(i);
 }
 

@@ -63,6 +63,7 @@ class BinaryListener {
   void SetLogon(int apc, Logon mode);
   // Zero sends none.
   void SetHeartbeat(std::chrono::milliseconds interval);
+  // Replaces the interceptor; returns once no call of the previous one is running.
   void SetInterceptor(Interceptor i);
   // Closes the APC 2 port: later dials to it are refused.
   void RefuseAPC2();
@@ -98,7 +99,8 @@ class BinaryListener {
   bool stopped_ = false;
   Logon logon_[2] = {Logon::Accept, Logon::Accept};
   std::chrono::milliseconds heartbeat_{0};
-  Interceptor interceptor_;
+  std::mutex interceptMu_;   // held while the interceptor runs
+  Interceptor interceptor_;  // guarded by interceptMu_
   std::vector<LoggedRequest> requests_;
   std::vector<std::shared_ptr<conn>> conns_;
   int accepted_[2] = {0, 0};
