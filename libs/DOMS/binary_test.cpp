@@ -2,6 +2,7 @@
 #include "libs/DOMS/binary.h"
 
 #include <atomic>
+#include <set>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -470,6 +471,55 @@ TEST_F(BinaryTransport, HeartbeatsFromTheControllerKeepThePairUp) {
   EXPECT_TRUE(t->Request(platform::Context::Background(), "FpStatus_req", "03H", R"({"FpId":"01"})"));
   listener.SetHeartbeat(0ms);
   ASSERT_TRUE(rec.waitDisconnects(1));
+}
+
+}  // namespace
+}  // namespace DOMS
+
+namespace DOMS {
+namespace {
+
+// Every request the client encodes reads back in the simulator's own codec as the body it was made from.
+TEST(BinaryCodecs, EveryRequestReadsBackInTheSimulatorsCodec) {
+  struct Case {
+    std::string name, subCode, body;
+  } cases[] = {
+      {"FcLogon_req", "00H", R"({"FcAccessCode":"PW,RI,APPL_ID=1","CountryCode":"386","PosVersionId":"OPA101"})"},
+      {"FcParameterSet_req", "00H", R"({"GroupId":4,"ParamId":1,"Index":0})"},
+      {"FcPriceSet_req", "03H", R"({"PriceSetType":"00H"})"},
+      {"change_FcPriceSet_req", "03H",
+       R"({"UserId":"u1","FcPriceSetId":"02","FcPriceGroupId":["01"],"FcGradeId":["01","02"],"FcPriceGroups":[["1499","1650"]],"PriceSetActivationDateAndTime":"20240131120000"})"},
+      {"FpStatus_req", "03H", R"({"FpId":"07"})"},
+      {"FpGradeTotals_req", "01H", R"({"FpId":"02"})"},
+      {"FpSupTransBufStatus_req", "03H", R"({"FpId":"02"})"},
+      {"FpFuellingData_req", "01H", R"({"FpId":"02"})"},
+      {"open_Fp_req", "00H", R"({"FpId":"02","PosId":"01","FpOperationModeNo":0})"},
+      {"close_Fp_req", "00H", R"({"FpId":"02"})"},
+      {"authorize_Fp_req", "01H", R"({"FpId":"03","PosId":"01","PresetType":"02H","MoneyPresetLimit":"5000"})"},
+      {"authorize_Fp_req", "00H", R"({"FpId":"03","PosId":"01"})"},
+      {"cancel_FpAuth_req", "00H", R"({"FpId":"03","PosId":"02"})"},
+      {"FpErrorMsg_req", "00H", R"({"FpId":"04"})"},
+      {"clear_FpError_req", "00H", R"({"FpId":"04","FpErrorCode":"05"})"},
+      {"FpSupTrans_req", "00H", R"({"FpId":"01","TransSeqNo":"123","PosId":"01","TransParId":["65","66","64","51","73","74","63","71","72"]})"},
+      {"unlock_FpSupTrans_req", "00H", R"({"FpId":"01","PosId":"01","TransSeqNo":"9999"})"},
+      {"clear_FpSupTrans_req", "04H",
+       R"({"FpId":"01","PosId":"01","TransSeqNo":"12","Vol_e":"1234","Money_e":"5678","PaymentParameters":{"ReferenceNo":[7,9]}})"},
+      {"TgErrorMsg_req", "00H", R"({"TgId":"01"})"},
+      {"clear_TgError_req", "00H", R"({"TgId":"01","TgErrorCode":"03"})"},
+  };
+  std::set<std::string> covered;
+  for (const auto& c : cases) {
+    auto app = encodeBinaryRequest(c.name, c.subCode, c.body);
+    ASSERT_TRUE(app) << c.name;
+    auto back = fbin::DecodeRequest(app->appMsg);
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(back->Name, c.name);
+    EXPECT_EQ(back->SubCode, c.subCode);
+    EXPECT_EQ(boost::json::serialize(back->Body), boost::json::serialize(boost::json::parse(c.body))) << c.name;
+    covered.insert(c.name);
+  }
+  covered.insert({"FcStatus_req", "FcPriceSetStatus_req"});  // no data part: the head alone, checked above
+  for (const auto& [name, code] : binMsgReq()) EXPECT_TRUE(covered.contains(name)) << name << " has no case";
 }
 
 }  // namespace
