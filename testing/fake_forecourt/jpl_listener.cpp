@@ -157,7 +157,7 @@ struct JPLListener::Impl {
         const auto* x = env.if_contains(k);
         return x && x->is_string() ? std::string(x->as_string()) : std::string();
       };
-      Received r{field("name"), field("correlationId"), "{}", frame};
+      Received r{field("name"), field("subCode"), field("correlationId"), "{}", frame};
       json::object body;
       if (const auto* d = env.if_contains("data"); d && d->is_object()) {
         body = d->as_object();
@@ -168,7 +168,7 @@ struct JPLListener::Impl {
       const JPLFaults f = owner.currentFaults();
       if (f.DropOn.contains(r.Name)) return close();
       if (f.Silent.contains(r.Name)) return;
-      Message reply = owner.station->Handle(r.Name, field("subCode"), body);
+      Message reply = owner.station->Handle(r.Name, r.SubCode, body);
       if (auto it = f.Rename.find(reply.Name); it != f.Rename.end()) reply.Name = it->second;
       std::string out = Frame(reply, f.EchoCorrelation ? r.CorrelationID : "", f.MarkSolicited);
       if (f.Truncate.contains(r.Name)) {

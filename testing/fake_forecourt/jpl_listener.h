@@ -31,6 +31,7 @@ namespace fake_forecourt {
 
 struct Received {
   std::string Name;
+  std::string SubCode;
   std::string CorrelationID;
   std::string Data;  // the body as JSON text
   std::string Raw;   // the frame's bytes without STX/ETX
