@@ -228,8 +228,11 @@ struct JPLListener::Impl {
   }
 
   void record(const Received& r) {
-    std::lock_guard lock(mu);
-    requests.push_back(r);
+    {
+      std::lock_guard lock(mu);
+      requests.push_back(r);
+    }
+    if (options.OnRequest) options.OnRequest(r);
   }
 
   std::vector<std::shared_ptr<connection>> openConnections() const {

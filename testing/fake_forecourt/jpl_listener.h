@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,8 @@ struct JPLListenerOptions {
   std::string Address = "127.0.0.1";
   int Port = 0;  // 0: any free port
   std::optional<TLSIdentity> TLS;
+  // Sees every request as it is logged, on the thread that serves its connection.
+  std::function<void(const Received&)> OnRequest;
 };
 
 class JPLListener {
