@@ -187,6 +187,13 @@ std::optional<Pump> Station::PumpById(const std::string& id) const {
   return it->second;
 }
 
+std::vector<Pump> Station::Pumps() const {
+  std::lock_guard lock(mu_);
+  std::vector<Pump> out;
+  for (const auto& [id, p] : pumps_) out.push_back(p);
+  return out;
+}
+
 void Station::SetTankError(const std::string& tgId, std::optional<TankError> error) {
   std::lock_guard lock(mu_);
   if (error) tankErrors_[tgId] = std::move(*error);

@@ -115,6 +115,7 @@ class Station {
   void SetTotals(const std::string& id, std::string grandVolume, std::string grandMoney,
                  std::map<std::string, std::pair<std::string, std::string>> grades);
   std::optional<Pump> PumpById(const std::string& id) const;
+  std::vector<Pump> Pumps() const;  // in id order
   // A tank gauge's current error; clearing it needs its code.
   void SetTankError(const std::string& tgId, std::optional<TankError> error);
   std::optional<TankError> TankErrorById(const std::string& tgId) const;
