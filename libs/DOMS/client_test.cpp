@@ -82,6 +82,116 @@ TEST(JPLClient, LogonFailures) {
   }
 }
 
+TEST(JPLClient, CloseIsFinalEvenBeforeTheFirstConnect) {
+  Fixture f;
+  Config c = f.config();
+  c.AutoReconnect = true;
+  auto client = New(c);
+  std::atomic<int> disconnects{0};
+  std::atomic<bool> causeEmpty{false};
+  client->OnDisconnect([&](const platform::Error& e) {
+    ++disconnects;
+    causeEmpty = e.Empty();
+  });
+  EXPECT_TRUE(client->Close());
+  EXPECT_EQ(disconnects.load(), 1);
+  EXPECT_TRUE(causeEmpty.load());
+  auto r = client->Connect(ctx());
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
+  EXPECT_FALSE(client->IsConnected());
+  // No connection was opened that nothing would close.
+  EXPECT_EQ(f.listener->Connections(), 0);
+  EXPECT_EQ(disconnects.load(), 1);
+}
+
+TEST(JPLClient, RequestsBeforeTheLogonCompletesAreNotSent) {
+  Fixture f;
+  JPLFaults faults;
+  faults.Delay["FcLogon_req"] = 200ms;
+  f.listener->SetFaults(faults);
+  auto client = New(f.config());
+  auto connecting = std::async(std::launch::async, [&] { return client->Connect(ctx()); });
+  ASSERT_TRUE(eventually([&] { return !f.requests("FcLogon_req").empty(); }));
+  auto early = client->ReadFpStatus(ctx(), "01");
+  ASSERT_FALSE(early);
+  EXPECT_TRUE(early.error().Is(ErrNotConnected));
+  ASSERT_TRUE(connecting.get());
+  EXPECT_TRUE(f.requests("FpStatus_req").empty());
+  // Ids count from the logon: c1 logon, c2 status read, then c3 and c4.
+  ASSERT_TRUE(client->ReadFpStatus(ctx(), "01"));
+  ASSERT_TRUE(client->ReadFpStatus(ctx(), "02"));
+  auto statuses = f.requests("FpStatus_req");
+  ASSERT_EQ(statuses.size(), 2u);
+  EXPECT_EQ(statuses[1].CorrelationID, "c4");
+  client->Close();
+}
+
+TEST(JPLClient, UnsolicitedMultiMessagesSplitIntoEvents) {
+  Fixture f;
+  Config c = f.config();
+  c.MaintainState = true;
+  auto client = New(c);
+  std::mutex mu;
+  std::vector<std::string> events;
+  client->OnEvent([&](const Event& e) {
+    std::lock_guard lock(mu);
+    events.push_back(e.Name + " " + e.Data);
+  });
+  ASSERT_TRUE(client->Connect(ctx()));
+  f.listener->Send({"MultiMessage_resp", "00H", {{"messages", "not a list"}}});
+  EXPECT_TRUE(eventually([&] { return !f.log->Lines("doms: failed to decode MultiMessage").empty(); }));
+  fake_forecourt::Pump seven;
+  seven.Id = "07";
+  seven.MainState = "0BH";
+  fake_forecourt::Pump eight;
+  eight.Id = "08";
+  boost::json::array inner{
+      boost::json::object{{"name", "FpStatus_resp"}, {"subCode", "03H"}, {"correlationId", "c99"},
+                          {"data", Station::StatusBody(seven)}},
+      boost::json::object{{"name", "FcPriceSetStatus_resp"}, {"subCode", "00H"}, {"data", {{"FcPriceSetId", "09"}}}}};
+  f.listener->Send({"MultiMessage_resp", "00H", {{"messages", inner}}});
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mu);
+    return events.size() >= 2;
+  }));
+  {
+    std::lock_guard lock(mu);
+    EXPECT_TRUE(events[0].starts_with("FpStatus_resp ")) << events[0];
+    EXPECT_EQ(events[1], R"(FcPriceSetStatus_resp {"FcPriceSetId":"09"})");
+  }
+  EXPECT_EQ(client->Pump("07").first.MainStateName, "Fuelling_terminated");
+  // A price status event leaves the cached price set alone.
+  EXPECT_EQ(client->Prices().PriceSetID, "01");
+  // A buffer report without a pump id changes nothing.
+  f.station->StartFuelling("02", "01", "5", "9");
+  f.station->FinishFuelling("02", "1599");
+  ASSERT_TRUE(eventually([&] { return client->Transactions("02").size() == 1; }));
+  f.listener->Send({"FpSupTransBufStatus_resp", "03H", {{"TransInSupBuffer", boost::json::array{}}}});
+  f.listener->Send({"FpStatus_resp", "03H", Station::StatusBody(eight)});
+  ASSERT_TRUE(eventually([&] { return client->Pump("08").second; }));
+  EXPECT_EQ(client->Transactions("02").size(), 1u);
+  client->Close();
+}
+
+TEST(JPLClient, WithoutAutoReconnectALostConnectionStaysLostAndPollingPauses) {
+  Fixture f;
+  Config c = f.config();
+  c.MaintainState = true;
+  c.PollInterval = 10ms;
+  auto client = New(c);
+  ASSERT_TRUE(client->Connect(ctx()));
+  ASSERT_TRUE(eventually([&] { return f.requests("FcPriceSet_req").size() >= 3; }));
+  f.listener->DropAll();
+  ASSERT_TRUE(eventually([&] { return !client->Snapshot().Connected; }));
+  const auto seen = f.listener->Requests().size();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(f.listener->Requests().size(), seen);
+  EXPECT_EQ(f.listener->Connections(), 1);
+  EXPECT_FALSE(client->IsConnected());
+  client->Close();
+}
+
 TEST(JPLClient, ConcurrentRequestsArePairedWithTheirReplies) {
   Fixture f;
   auto client = New(f.config());
@@ -229,7 +339,9 @@ TEST(JPLClient, SilenceEndsTheConnectionAndHeartbeatsKeepItUp) {
 
 TEST(JPLClient, CloseFailsWaitingRequestsAndRunsTheCallbackOnce) {
   Fixture f;
-  auto client = New(f.config());
+  Config c = f.config();
+  c.RequestTimeout = 30s;  // only the close can end the wait
+  auto client = New(c);
   ASSERT_TRUE(client->Connect(ctx()));
   JPLFaults faults;
   faults.Silent = {"FpStatus_req"};
@@ -252,7 +364,7 @@ TEST(JPLClient, CloseFailsWaitingRequestsAndRunsTheCallbackOnce) {
   client->Close();
   auto r = waiting.get();
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().Is(ErrNotConnected) || r.error().Message().starts_with("doms: timeout"));
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
   EXPECT_TRUE(eventually([&] { return disconnects.load() == 1; }));
   EXPECT_TRUE(causeEmpty.load());
 }

@@ -281,6 +281,12 @@ Result<void> jplTransport::handshake(const platform::Context& ctx) {
 
 Result<void> jplTransport::Connect(const platform::Context& ctx) {
   if (used_.exchange(true)) return Fail(errTransportUsed);
+  {
+    // Shut down before it ever connected (a Close came first): it stays shut, and no connection is opened
+    // that no shutdown would close again.
+    std::lock_guard lock(pendingMu_);
+    if (closed_) return Fail(ErrNotConnected);
+  }
   const std::string addr = dialAddress(cfg_.Host, cfg_.Port);
   startIO();
   // A failed dial or handshake ends the I/O task without a shutdown: nothing was connected.
