@@ -192,6 +192,50 @@ TEST(JPLClient, WithoutAutoReconnectALostConnectionStaysLostAndPollingPauses) {
   client->Close();
 }
 
+TEST(JPLClient, AnEventHandlerWaitingOnItsOwnTransportTimesOut) {
+  Fixture f;
+  auto client = New(f.config());
+  std::promise<std::string> answer;
+  std::atomic<bool> once{false};
+  client->OnEvent([&](const Event& e) {
+    if (!e.IsFpStatus() || once.exchange(true)) return;
+    // Events run on the transport's reading task, which cannot read the reply while this waits.
+    auto r = client->ReadFpStatus(ctx(), "01");
+    answer.set_value(r ? std::string("answered") : r.error().Message());
+  });
+  ASSERT_TRUE(client->Connect(ctx()));
+  f.station->SetMainState("02", "01H");
+  auto fut = answer.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "doms: timeout waiting for FpStatus_req response");
+  // The connection survives; the late reply is dropped, not handed to the next request.
+  EXPECT_TRUE(eventually([&] { return !f.log->Lines("doms: dropped reply of a request no longer waiting").empty(); }));
+  auto next = client->ReadFpError(ctx(), "01");
+  ASSERT_TRUE(next) << next.error().Message();
+  EXPECT_EQ(next->FpID, "01");
+  client->Close();
+}
+
+TEST(JPLClient, ConnectionDroppedMidRequest) {
+  Fixture f;
+  auto client = New(f.config());
+  std::promise<std::string> cause;
+  client->OnDisconnect([&](const platform::Error& e) { cause.set_value(e.Message()); });
+  ASSERT_TRUE(client->Connect(ctx()));
+  JPLFaults faults;
+  faults.DropOn = {"FpStatus_req"};
+  f.listener->SetFaults(faults);
+  auto r = client->ReadFpStatus(ctx(), "01");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
+  auto fut = cause.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(fut.get().starts_with("doms: read: ")) << "the read error is the cause";
+  EXPECT_FALSE(client->IsConnected());
+  EXPECT_FALSE(client->Snapshot().Connected);
+  client->Close();
+}
+
 TEST(JPLClient, ConcurrentRequestsArePairedWithTheirReplies) {
   Fixture f;
   auto client = New(f.config());

@@ -213,5 +213,26 @@ TEST(JPLRequests, RepliesReadBackThroughTheClientInterface) {
   EXPECT_FALSE(api.IsConnected());
 }
 
+TEST(JPLRequests, SequenceNumbersWrapAfter9999) {
+  Fixture f;
+  f.station->SetNextSeqNo("01", 9999);
+  for (const char* money : {"100", "200"}) {
+    f.station->StartFuelling("01", "01", "10", money);
+    f.station->FinishFuelling("01", "1599");
+  }
+  auto client = New(f.config());
+  ASSERT_TRUE(client->Connect(ctx()));
+  auto buffer = client->ReadTransactionBuffer(ctx(), "01");
+  ASSERT_TRUE(buffer) << buffer.error().Message();
+  ASSERT_EQ(buffer->size(), 2u);
+  EXPECT_EQ((*buffer)[0].TransSeqNo, "9999");
+  EXPECT_EQ((*buffer)[1].TransSeqNo, "1");
+  EXPECT_EQ((*buffer)[1].MoneyDueRaw, "200");
+  auto unknown = client->CollectTransaction(ctx(), "01", "2");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().Message(), "doms: request rejected: access_error No such transaction");
+  client->Close();
+}
+
 }  // namespace
 }  // namespace DOMS
