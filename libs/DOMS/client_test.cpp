@@ -236,6 +236,34 @@ TEST(JPLClient, ConnectionDroppedMidRequest) {
   client->Close();
 }
 
+TEST(JPLClient, CallbacksMayCloseTheClientWhenTheConnectionIsLost) {
+  for (bool fromStateChange : {false, true}) {
+    Fixture f;
+    auto client = New(f.config());
+    std::promise<void> closed;
+    std::atomic<bool> armed{false};
+    auto closeOnLoss = [&] {
+      if (!armed.exchange(false)) return;
+      (void)client->Close();
+      closed.set_value();
+    };
+    if (fromStateChange) {
+      client->OnStateChange([&](const State& s) {
+        if (!s.Connected) closeOnLoss();
+      });
+    } else {
+      client->OnDisconnect([&](const platform::Error&) { closeOnLoss(); });
+    }
+    ASSERT_TRUE(client->Connect(ctx()));
+    armed = true;
+    f.listener->DropAll();
+    auto fut = closed.get_future();
+    ASSERT_EQ(fut.wait_for(10s), std::future_status::ready) << "Close from inside the shutdown must not hang";
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_TRUE(client->ReadFpStatus(ctx(), "01").error().Is(ErrNotConnected));
+  }
+}
+
 TEST(JPLClient, ConcurrentRequestsArePairedWithTheirReplies) {
   Fixture f;
   auto client = New(f.config());
