@@ -45,6 +45,7 @@ struct JPLListener::Impl {
     std::deque<chunk> outbox;
     bool writing = false;
     bool closed = false;
+    bool loggedOn = false;
     std::atomic<bool> open{true};
     std::array<char, 4096> buf{};
     std::string inbox;
@@ -168,7 +169,10 @@ struct JPLListener::Impl {
       const JPLFaults f = owner.currentFaults();
       if (f.DropOn.contains(r.Name)) return close();
       if (f.Silent.contains(r.Name)) return;
-      Message reply = owner.station->Handle(r.Name, r.SubCode, body);
+      Message reply = r.Name == "FcLogon_req" || loggedOn
+                          ? owner.station->Handle(r.Name, r.SubCode, body)
+                          : Station::Reject("03H", r.Name, "Not logged on");
+      if (r.Name == "FcLogon_req") loggedOn = reply.Name == "FcLogon_resp";
       if (auto it = f.Rename.find(reply.Name); it != f.Rename.end()) reply.Name = it->second;
       std::string out = Frame(reply, f.EchoCorrelation ? r.CorrelationID : "", f.MarkSolicited);
       if (f.Truncate.contains(r.Name)) {

@@ -13,6 +13,10 @@
 // new connections accepted but never read nor answered; and a stalled dial, where the listener stops
 // accepting and lets its queue fill so that a new connection attempt is never answered.
 //
+// Choices where the controller is left open: the version frame goes out as soon as a connection is
+// accepted; until a logon succeeds every other request is refused with "03H" ("Not logged on"); after a
+// refused logon the connection stays open; its heartbeat is the envelope "heartbeat" with sub-code "00H".
+//
 // Thread safety: every member may be called from any thread.
 #pragma once
 
