@@ -56,6 +56,25 @@ TEST(JPLTransport, TLSVerifiesTheChainAndTheHostName) {
   EXPECT_EQ(f.log->All().find(kPassword), std::string::npos);
 }
 
+TEST(JPLTransport, DialsAnIPv6Literal) {
+  fake_forecourt::JPLListenerOptions options;
+  options.Address = "::1";
+  std::unique_ptr<Fixture> f;
+  try {
+    f = std::make_unique<Fixture>(options);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no IPv6 loopback here: " << e.what();
+  }
+  Config c = f->config();
+  c.Host = "::1";
+  auto client = New(c);
+  ASSERT_TRUE(client->Connect(ctx()));
+  auto connected = f->log->Lines("doms: connected (jpl)");
+  ASSERT_EQ(connected.size(), 1u);
+  EXPECT_EQ(connected[0].attr("addr"), "[::1]:" + std::to_string(f->listener->Port()));
+  client->Close();
+}
+
 TEST(JPLTransport, StalledDialAndLogon) {
   Fixture f;
   struct Case {
