@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -219,6 +220,7 @@ struct JPLListener::Impl {
   bool stalling = false;
   std::vector<std::shared_ptr<tcp::socket>> fillers;
   std::set<unsigned short> fillerPorts;
+  std::shared_ptr<std::promise<void>> stallReady;  // kept until the queue is full
 
   mutable std::mutex mu;
   JPLFaults faults;
@@ -294,7 +296,10 @@ struct JPLListener::Impl {
       if (!ec) s->bind(tcp::endpoint(target.address(), 0), ec);
       if (ec) continue;
       fillerPorts.insert(s->local_endpoint(ec).port());
-      s->async_connect(target, [s](const boost::system::error_code&) {});
+      // The first attempt to complete fills the queue; from then on the dial stalls.
+      s->async_connect(target, [this](const boost::system::error_code& e) {
+        if (!e) readyNow();
+      });
       fillers.push_back(s);
     }
   }
@@ -308,8 +313,16 @@ struct JPLListener::Impl {
   }
 
   // REQUIRES: on acceptStrand.
-  void applyStall(bool on) {
-    if (stopped || on == stalling) return;
+  void readyNow() {
+    if (stallReady) stallReady->set_value();
+    stallReady.reset();
+  }
+
+  // `ready` is kept once the change is in force. REQUIRES: on acceptStrand.
+  void applyStall(bool on, std::shared_ptr<std::promise<void>> ready) {
+    readyNow();
+    stallReady = std::move(ready);
+    if (stopped || on == stalling) return readyNow();
     stalling = on;
     if (on) {
       boost::system::error_code ignored;
@@ -319,6 +332,7 @@ struct JPLListener::Impl {
     }
     endStall();
     acceptNext();
+    readyNow();
   }
 };
 
@@ -373,7 +387,12 @@ void JPLListener::SetFaults(JPLFaults faults) {
     std::lock_guard lock(impl_->mu);
     impl_->faults = std::move(faults);
   }
-  asio::post(impl_->acceptStrand, [impl = impl_.get(), stall] { impl->applyStall(stall); });
+  // Waits until a change of the stall is in force, so that the next dial meets it; bounded, because a
+  // stopped listener never answers.
+  auto ready = std::make_shared<std::promise<void>>();
+  auto done = ready->get_future();
+  asio::post(impl_->acceptStrand, [impl = impl_.get(), stall, ready] { impl->applyStall(stall, ready); });
+  done.wait_for(std::chrono::seconds(5));
 }
 
 JPLFaults JPLListener::Faults() const { return impl_->currentFaults(); }

@@ -80,6 +80,8 @@ class JPLListener {
   JPLListener& operator=(const JPLListener&) = delete;
 
   int Port() const;
+  // Takes effect for the next frame and the next connection; a change of StallDial is in force when this
+  // returns. Not to be called from the listener's own callbacks (OnRequest).
   void SetFaults(JPLFaults faults);
   JPLFaults Faults() const;
 
