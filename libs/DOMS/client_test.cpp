@@ -108,9 +108,11 @@ TEST(JPLClient, CloseIsFinalEvenBeforeTheFirstConnect) {
 TEST(JPLClient, RequestsBeforeTheLogonCompletesAreNotSent) {
   Fixture f;
   JPLFaults faults;
-  faults.Delay["FcLogon_req"] = 200ms;
+  faults.Delay["FcLogon_req"] = 1s;
   f.listener->SetFaults(faults);
-  auto client = New(f.config());
+  Config c = f.config();
+  c.RequestTimeout = 10s;
+  auto client = New(c);
   auto connecting = std::async(std::launch::async, [&] { return client->Connect(ctx()); });
   ASSERT_TRUE(eventually([&] { return !f.requests("FcLogon_req").empty(); }));
   auto early = client->ReadFpStatus(ctx(), "01");
