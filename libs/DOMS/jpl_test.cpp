@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 
 #include "libs/DOMS/loopback_fixture.h"
 #include "testing/fake_forecourt/test_identity.h"
@@ -20,12 +21,19 @@ TEST(JPLTransport, TLSVerifiesTheChainAndTheHostName) {
   fake_forecourt::JPLListenerOptions options;
   options.TLS = identity;
   Fixture f(options);
+  const std::string caFile = ::testing::TempDir() + "/forecourt-ca.pem";
+  {
+    std::ofstream out(caFile, std::ios::binary);
+    out << identity.CertPem;
+  }
   struct Case {
     std::string label;
     TLSConfig tls;
     bool connects;
   } cases[] = {
       {"host name from the settings", {"", identity.CertPem, "localhost"}, true},
+      {"authority from a file", {caFile, "", "localhost"}, true},
+      {"authority file missing", {caFile + ".missing", "", "localhost"}, false},
       {"IP address of Host", {"", identity.CertPem, ""}, true},
       {"wrong host name", {"", identity.CertPem, "forecourt.example"}, false},
       {"untrusted certificate", {"", stranger.CertPem, "localhost"}, false},

@@ -277,6 +277,7 @@ struct JPLListener::Impl {
     {
       std::lock_guard lock(mu);
       ++accepted;
+      std::erase_if(conns, [](const auto& old) { return !old->open; });
       conns.push_back(c);
       neverRead = faults.NeverRead;
     }
@@ -368,12 +369,13 @@ JPLListener::~JPLListener() { Stop(); }
 void JPLListener::Stop() {
   if (impl_->stopped.exchange(true)) return;
   impl_->station->Unsubscribe(impl_->subscription);
-  asio::post(impl_->acceptStrand, [impl = impl_.get()] {
+  // On the accepting strand, so that no connection is admitted after the others were closed.
+  asio::post(impl_->acceptStrand, [this] {
     boost::system::error_code ignored;
-    impl->acceptor.close(ignored);
-    impl->endStall();
+    impl_->acceptor.close(ignored);
+    impl_->endStall();
+    DropAll();
   });
-  DropAll();
   impl_->work.reset();
   for (auto& t : impl_->threads) t.join();
   impl_->threads.clear();
