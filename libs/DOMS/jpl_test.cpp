@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <fstream>
 
 #include "libs/DOMS/loopback_fixture.h"
@@ -145,6 +146,27 @@ TEST(JPLTransport, StalledTLSHandshakeEndsWithTheContext) {
   EXPECT_TRUE(r.error().Message().starts_with("doms: tls handshake: ")) << r.error().Message();
   EXPECT_TRUE(r.error().Is(platform::ErrDeadlineExceeded));
   client->Close();
+}
+
+TEST(JPLTransport, AFaultOnTheReadingTaskEndsTheConnection) {
+  Fixture f;
+  Config cfg = withDefaults(f.config());
+  std::promise<std::string> cause;
+  auto t = newJPLTransport(
+      cfg, f.log, [](const message&) { throw std::runtime_error("boom"); },
+      [&](const platform::Error& e) { cause.set_value(e.Message()); });
+  ASSERT_TRUE(t->Connect(ctx()));
+  f.station->SetMainState("01", "01H");
+  auto fut = cause.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "doms: panic in jpl.readLoop: boom");
+  auto logged = f.log->Lines("doms: recovered from panic");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].attr("where"), "jpl.readLoop");
+  EXPECT_EQ(logged[0].attr("panic"), "boom");
+  EXPECT_FALSE(t->IsConnected());
+  EXPECT_TRUE(t->Request(ctx(), "FpStatus_req", "03H", "{}").error().Is(ErrNotConnected));
+  EXPECT_TRUE(t->Close());
 }
 
 TEST(JPLTransport, TruncatedReplyIsDroppedAndTheConnectionStays) {
