@@ -7,95 +7,12 @@
 #include <thread>
 
 #include "libs/DOMS/jpl.h"
-#include "testing/fake_forecourt/jpl_listener.h"
+#include "libs/DOMS/loopback_fixture.h"
 
 namespace DOMS {
 namespace {
 
-using namespace std::chrono_literals;
-using fake_forecourt::JPLFaults;
-using fake_forecourt::JPLListener;
-using fake_forecourt::Station;
-
-constexpr auto kPassword = "PW";
-
-// Records every log line so tests can wait for and look at them.
-class recordingLogger final : public Logger {
- public:
-  struct Line {
-    LogLevel level;
-    std::string msg;
-    std::vector<LogAttr> attrs;
-    std::string attr(std::string_view key) const {
-      for (const auto& a : attrs) {
-        if (a.Key == key) return a.Value;
-      }
-      return {};
-    }
-  };
-  void Log(LogLevel level, std::string_view msg, const std::vector<LogAttr>& attrs) override {
-    std::lock_guard lock(mu_);
-    lines_.push_back({level, std::string(msg), attrs});
-  }
-  std::vector<Line> Lines(std::string_view msg) const {
-    std::lock_guard lock(mu_);
-    std::vector<Line> out;
-    for (const auto& l : lines_) {
-      if (l.msg == msg) out.push_back(l);
-    }
-    return out;
-  }
-  std::string All() const {
-    std::lock_guard lock(mu_);
-    std::string out;
-    for (const auto& l : lines_) {
-      out += l.msg;
-      for (const auto& a : l.attrs) out += " " + a.Key + "=" + a.Value;
-      out += "\n";
-    }
-    return out;
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::vector<Line> lines_;
-};
-
-// Polls `cond` until it holds; a generous bound only keeps a broken test from hanging.
-template <class F>
-bool eventually(F cond) {
-  for (int i = 0; i < 2000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return cond();
-}
-
-struct Fixture {
-  std::shared_ptr<Station> station = std::make_shared<Station>();
-  std::unique_ptr<JPLListener> listener;
-  std::shared_ptr<recordingLogger> log = std::make_shared<recordingLogger>();
-
-  Fixture() {
-    station->AddPump("01");
-    station->AddPump("02");
-    listener = std::make_unique<JPLListener>(station);
-  }
-
-  Config config() {
-    Config c;
-    c.Host = "127.0.0.1";
-    c.Port = listener->Port();
-    c.Password = kPassword;
-    c.RequestTimeout = 300ms;
-    c.DialTimeout = 500ms;
-    c.Logger = log;
-    station->SetAccessCode(buildAccessCode(withDefaults(c)));
-    return c;
-  }
-};
-
-platform::Context ctx() { return platform::Context::Background(); }
+using namespace loopback;
 
 TEST(JPLClient, LogsOnReadsDecimalsAndCorrelatesFromC1) {
   Fixture f;
@@ -162,6 +79,190 @@ TEST(JPLClient, LogonFailures) {
       EXPECT_TRUE(eventually([&] { return disconnects.load() == 1; })) << k.name;
     }
     client->Close();
+  }
+}
+
+TEST(JPLClient, CloseIsFinalEvenBeforeTheFirstConnect) {
+  Fixture f;
+  Config c = f.config();
+  c.AutoReconnect = true;
+  auto client = New(c);
+  std::atomic<int> disconnects{0};
+  std::atomic<bool> causeEmpty{false};
+  client->OnDisconnect([&](const platform::Error& e) {
+    ++disconnects;
+    causeEmpty = e.Empty();
+  });
+  EXPECT_TRUE(client->Close());
+  EXPECT_EQ(disconnects.load(), 1);
+  EXPECT_TRUE(causeEmpty.load());
+  auto r = client->Connect(ctx());
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
+  EXPECT_FALSE(client->IsConnected());
+  // No connection was opened that nothing would close.
+  EXPECT_EQ(f.listener->Connections(), 0);
+  EXPECT_EQ(disconnects.load(), 1);
+}
+
+TEST(JPLClient, RequestsBeforeTheLogonCompletesAreNotSent) {
+  Fixture f;
+  JPLFaults faults;
+  faults.Delay["FcLogon_req"] = 1s;
+  f.listener->SetFaults(faults);
+  Config c = f.config();
+  c.RequestTimeout = 10s;
+  auto client = New(c);
+  auto connecting = std::async(std::launch::async, [&] { return client->Connect(ctx()); });
+  ASSERT_TRUE(eventually([&] { return !f.requests("FcLogon_req").empty(); }));
+  auto early = client->ReadFpStatus(ctx(), "01");
+  ASSERT_FALSE(early);
+  EXPECT_TRUE(early.error().Is(ErrNotConnected));
+  ASSERT_TRUE(connecting.get());
+  EXPECT_TRUE(f.requests("FpStatus_req").empty());
+  // Ids count from the logon: c1 logon, c2 status read, then c3 and c4.
+  ASSERT_TRUE(client->ReadFpStatus(ctx(), "01"));
+  ASSERT_TRUE(client->ReadFpStatus(ctx(), "02"));
+  auto statuses = f.requests("FpStatus_req");
+  ASSERT_EQ(statuses.size(), 2u);
+  EXPECT_EQ(statuses[1].CorrelationID, "c4");
+  client->Close();
+}
+
+TEST(JPLClient, UnsolicitedMultiMessagesSplitIntoEvents) {
+  Fixture f;
+  Config c = f.config();
+  c.MaintainState = true;
+  auto client = New(c);
+  std::mutex mu;
+  std::vector<std::string> events;
+  client->OnEvent([&](const Event& e) {
+    std::lock_guard lock(mu);
+    events.push_back(e.Name + " " + e.Data);
+  });
+  ASSERT_TRUE(client->Connect(ctx()));
+  f.listener->Send({"MultiMessage_resp", "00H", {{"messages", "not a list"}}});
+  EXPECT_TRUE(eventually([&] { return !f.log->Lines("doms: failed to decode MultiMessage").empty(); }));
+  fake_forecourt::Pump seven;
+  seven.Id = "07";
+  seven.MainState = "0BH";
+  fake_forecourt::Pump eight;
+  eight.Id = "08";
+  boost::json::array inner{
+      boost::json::object{{"name", "FpStatus_resp"}, {"subCode", "03H"}, {"correlationId", "c99"},
+                          {"data", Station::StatusBody(seven)}},
+      boost::json::object{{"name", "FcPriceSetStatus_resp"}, {"subCode", "00H"}, {"data", {{"FcPriceSetId", "09"}}}}};
+  f.listener->Send({"MultiMessage_resp", "00H", {{"messages", inner}}});
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mu);
+    return events.size() >= 2;
+  }));
+  {
+    std::lock_guard lock(mu);
+    EXPECT_TRUE(events[0].starts_with("FpStatus_resp ")) << events[0];
+    EXPECT_EQ(events[1], R"(FcPriceSetStatus_resp {"FcPriceSetId":"09"})");
+  }
+  EXPECT_EQ(client->Pump("07").first.MainStateName, "Fuelling_terminated");
+  // A price status event leaves the cached price set alone.
+  EXPECT_EQ(client->Prices().PriceSetID, "01");
+  // A buffer report without a pump id changes nothing.
+  f.station->StartFuelling("02", "01", "5", "9");
+  f.station->FinishFuelling("02", "1599");
+  ASSERT_TRUE(eventually([&] { return client->Transactions("02").size() == 1; }));
+  f.listener->Send({"FpSupTransBufStatus_resp", "03H", {{"TransInSupBuffer", boost::json::array{}}}});
+  f.listener->Send({"FpStatus_resp", "03H", Station::StatusBody(eight)});
+  ASSERT_TRUE(eventually([&] { return client->Pump("08").second; }));
+  EXPECT_EQ(client->Transactions("02").size(), 1u);
+  client->Close();
+}
+
+TEST(JPLClient, WithoutAutoReconnectALostConnectionStaysLostAndPollingPauses) {
+  Fixture f;
+  Config c = f.config();
+  c.MaintainState = true;
+  c.PollInterval = 10ms;
+  auto client = New(c);
+  ASSERT_TRUE(client->Connect(ctx()));
+  ASSERT_TRUE(eventually([&] { return f.requests("FcPriceSet_req").size() >= 3; }));
+  f.listener->DropAll();
+  ASSERT_TRUE(eventually([&] { return !client->Snapshot().Connected; }));
+  const auto seen = f.listener->Requests().size();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(f.listener->Requests().size(), seen);
+  EXPECT_EQ(f.listener->Connections(), 1);
+  EXPECT_FALSE(client->IsConnected());
+  client->Close();
+}
+
+TEST(JPLClient, AnEventHandlerWaitingOnItsOwnTransportTimesOut) {
+  Fixture f;
+  auto client = New(f.config());
+  std::promise<std::string> answer;
+  std::atomic<bool> once{false};
+  client->OnEvent([&](const Event& e) {
+    if (!e.IsFpStatus() || once.exchange(true)) return;
+    // Events run on the transport's reading task, which cannot read the reply while this waits.
+    auto r = client->ReadFpStatus(ctx(), "01");
+    answer.set_value(r ? std::string("answered") : r.error().Message());
+  });
+  ASSERT_TRUE(client->Connect(ctx()));
+  f.station->SetMainState("02", "01H");
+  auto fut = answer.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "doms: timeout waiting for FpStatus_req response");
+  // The connection survives; the late reply is dropped, not handed to the next request.
+  EXPECT_TRUE(eventually([&] { return !f.log->Lines("doms: dropped reply of a request no longer waiting").empty(); }));
+  auto next = client->ReadFpError(ctx(), "01");
+  ASSERT_TRUE(next) << next.error().Message();
+  EXPECT_EQ(next->FpID, "01");
+  client->Close();
+}
+
+TEST(JPLClient, ConnectionDroppedMidRequest) {
+  Fixture f;
+  auto client = New(f.config());
+  std::promise<std::string> cause;
+  client->OnDisconnect([&](const platform::Error& e) { cause.set_value(e.Message()); });
+  ASSERT_TRUE(client->Connect(ctx()));
+  JPLFaults faults;
+  faults.DropOn = {"FpStatus_req"};
+  f.listener->SetFaults(faults);
+  auto r = client->ReadFpStatus(ctx(), "01");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
+  auto fut = cause.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(fut.get().starts_with("doms: read: ")) << "the read error is the cause";
+  EXPECT_FALSE(client->IsConnected());
+  EXPECT_FALSE(client->Snapshot().Connected);
+  client->Close();
+}
+
+TEST(JPLClient, CallbacksMayCloseTheClientWhenTheConnectionIsLost) {
+  for (bool fromStateChange : {false, true}) {
+    Fixture f;
+    auto client = New(f.config());
+    std::promise<void> closed;
+    std::atomic<bool> armed{false};
+    auto closeOnLoss = [&] {
+      if (!armed.exchange(false)) return;
+      (void)client->Close();
+      closed.set_value();
+    };
+    if (fromStateChange) {
+      client->OnStateChange([&](const State& s) {
+        if (!s.Connected) closeOnLoss();
+      });
+    } else {
+      client->OnDisconnect([&](const platform::Error&) { closeOnLoss(); });
+    }
+    ASSERT_TRUE(client->Connect(ctx()));
+    armed = true;
+    f.listener->DropAll();
+    auto fut = closed.get_future();
+    ASSERT_EQ(fut.wait_for(10s), std::future_status::ready) << "Close from inside the shutdown must not hang";
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_TRUE(client->ReadFpStatus(ctx(), "01").error().Is(ErrNotConnected));
   }
 }
 
@@ -312,7 +413,9 @@ TEST(JPLClient, SilenceEndsTheConnectionAndHeartbeatsKeepItUp) {
 
 TEST(JPLClient, CloseFailsWaitingRequestsAndRunsTheCallbackOnce) {
   Fixture f;
-  auto client = New(f.config());
+  Config c = f.config();
+  c.RequestTimeout = 30s;  // only the close can end the wait
+  auto client = New(c);
   ASSERT_TRUE(client->Connect(ctx()));
   JPLFaults faults;
   faults.Silent = {"FpStatus_req"};
@@ -335,7 +438,7 @@ TEST(JPLClient, CloseFailsWaitingRequestsAndRunsTheCallbackOnce) {
   client->Close();
   auto r = waiting.get();
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().Is(ErrNotConnected) || r.error().Message().starts_with("doms: timeout"));
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
   EXPECT_TRUE(eventually([&] { return disconnects.load() == 1; }));
   EXPECT_TRUE(causeEmpty.load());
 }

@@ -169,7 +169,13 @@ class jplTransport final : public transport, public std::enable_shared_from_this
   std::string version_;
   ::DOMS::FcInfo fcInfo_;
 
-  std::once_flag closeOnce_;
+  // The shutdown runs once. A later call from another thread waits until it has finished; one from the
+  // thread running it (a disconnect or state callback that closes the client) returns at once.
+  std::mutex shutdownMu_;
+  std::condition_variable shutdownCv_;
+  bool shutdownStarted_ = false;
+  bool shutdownDone_ = false;
+  std::thread::id shutdownThread_;
 
   // Frames handed from the I/O task to the reading task, in arrival order.
   std::mutex framesMu_;
@@ -281,6 +287,12 @@ Result<void> jplTransport::handshake(const platform::Context& ctx) {
 
 Result<void> jplTransport::Connect(const platform::Context& ctx) {
   if (used_.exchange(true)) return Fail(errTransportUsed);
+  {
+    // Shut down before it ever connected (a Close came first): it stays shut, and no connection is opened
+    // that no shutdown would close again.
+    std::lock_guard lock(pendingMu_);
+    if (closed_) return Fail(ErrNotConnected);
+  }
   const std::string addr = dialAddress(cfg_.Host, cfg_.Port);
   startIO();
   // A failed dial or handshake ends the I/O task without a shutdown: nothing was connected.
@@ -586,7 +598,27 @@ void jplTransport::closeIO() {
 }
 
 void jplTransport::shutdown(const Error& cause) {
-  std::call_once(closeOnce_, [&] {
+  {
+    std::unique_lock lock(shutdownMu_);
+    if (shutdownStarted_) {
+      if (shutdownThread_ != std::this_thread::get_id()) shutdownCv_.wait(lock, [&] { return shutdownDone_; });
+      return;
+    }
+    shutdownStarted_ = true;
+    shutdownThread_ = std::this_thread::get_id();
+  }
+  // Marks the shutdown finished on every way out, a fault in the callback included.
+  struct finished {
+    jplTransport& t;
+    ~finished() {
+      {
+        std::lock_guard lock(t.shutdownMu_);
+        t.shutdownDone_ = true;
+      }
+      t.shutdownCv_.notify_all();
+    }
+  } finish{*this};
+  {
     {
       std::lock_guard lock(pendingMu_);
       closed_ = true;
@@ -613,7 +645,7 @@ void jplTransport::shutdown(const Error& cause) {
     }
     pendingCv_.notify_all();
     if (onDisconnect_) onDisconnect_(cause);
-  });
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 //
 // A frame longer than kMaxJPLFrame ends the connection.
 //
+// The shutdown runs once; a Close from another thread returns when it has finished, and one made by a
+// callback that the shutdown itself runs (the client closing itself on a lost connection) returns at once.
+//
 // Thread safety: as transport (transport.h).
 #pragma once
 

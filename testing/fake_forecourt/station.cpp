@@ -187,6 +187,26 @@ std::optional<Pump> Station::PumpById(const std::string& id) const {
   return it->second;
 }
 
+std::vector<Pump> Station::Pumps() const {
+  std::lock_guard lock(mu_);
+  std::vector<Pump> out;
+  for (const auto& [id, p] : pumps_) out.push_back(p);
+  return out;
+}
+
+void Station::SetTankError(const std::string& tgId, std::optional<TankError> error) {
+  std::lock_guard lock(mu_);
+  if (error) tankErrors_[tgId] = std::move(*error);
+  else tankErrors_.erase(tgId);
+}
+
+std::optional<TankError> Station::TankErrorById(const std::string& tgId) const {
+  std::lock_guard lock(mu_);
+  auto it = tankErrors_.find(tgId);
+  if (it == tankErrors_.end()) return std::nullopt;
+  return it->second;
+}
+
 int Station::Subscribe(Subscriber s) {
   std::lock_guard lock(mu_);
   subscribers_[nextSubscriber_] = std::move(s);
@@ -343,10 +363,23 @@ Message Station::handleLocked(const std::string& name, const std::string& subCod
       "cancel_FpAuth_req",    "FpErrorMsg_req",          "clear_FpError_req", "FpGradeTotals_req",
       "FpFuellingData_req"};
   if (name == "TgErrorMsg_req") {
+    const std::string tgId = text(body, "TgId");
+    auto it = tankErrors_.find(tgId);
+    const TankError e = it == tankErrors_.end() ? TankError{"00", "NoError", "", ""} : it->second;
     return {resp, subCode,
-            json::object{{"TgId", text(body, "TgId")}, {"TgErrorCode", enumOf("00", {{"NoError", "00"}})}}};
+            json::object{{"TgId", tgId},
+                         {"TgErrorCode", enumOf(e.Code, {{e.Name, e.Code}})},
+                         {"TgErrorDateAndTime", e.DateAndTime},
+                         {"TgErrorMsgTxt", e.Text}}};
   }
-  if (name == "clear_TgError_req") return {resp, subCode, json::object{}};
+  if (name == "clear_TgError_req") {
+    auto it = tankErrors_.find(text(body, "TgId"));
+    if (it != tankErrors_.end()) {
+      if (it->second.Code != text(body, "TgErrorCode")) return Reject("02H", name, "Wrong error code");
+      tankErrors_.erase(it);
+    }
+    return {resp, subCode, json::object{}};
+  }
   if (std::find(pumpRequests.begin(), pumpRequests.end(), name) == pumpRequests.end()) return Reject("01H", name);
   Pump* p = find(fpId);
   if (!p) return Reject("02H", name, "No such pump");

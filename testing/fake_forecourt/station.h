@@ -11,7 +11,8 @@
 // sequence number runs 1..9999 and wraps to 1; a collect lock belongs to the "PosId" that collected;
 // clearing or unlocking a transaction another POS holds is refused with code "03H"; the FcStatus flags
 // report totals ready, installation data received and, for "EUR", the euro bit; unknown requests are
-// refused with "01H", unknown pumps with "02H".
+// refused with "01H", unknown pumps with "02H"; a tank gauge without an error reports code "00"
+// ("NoError"), and clearing a tank error with a code other than its own is refused with "02H".
 //
 // Thread safety: every member may be called from any thread; subscribers are called outside the lock.
 #pragma once
@@ -49,6 +50,13 @@ struct PumpError {
   std::string Name;  // "Lost"
   std::string DateAndTime;
   std::string PumpErrorCode;
+};
+
+struct TankError {
+  std::string Code;  // "03"
+  std::string Name;  // "LowLevel"
+  std::string DateAndTime;
+  std::string Text;
 };
 
 struct Pump {
@@ -107,6 +115,10 @@ class Station {
   void SetTotals(const std::string& id, std::string grandVolume, std::string grandMoney,
                  std::map<std::string, std::pair<std::string, std::string>> grades);
   std::optional<Pump> PumpById(const std::string& id) const;
+  std::vector<Pump> Pumps() const;  // in id order
+  // A tank gauge's current error; clearing it needs its code.
+  void SetTankError(const std::string& tgId, std::optional<TankError> error);
+  std::optional<TankError> TankErrorById(const std::string& tgId) const;
 
   // The reply to one request.
   Message Handle(const std::string& name, const std::string& subCode, const boost::json::object& body);
@@ -136,6 +148,7 @@ class Station {
   std::vector<Grade> grades_;
   PriceSet prices_;
   std::map<std::string, Pump> pumps_;
+  std::map<std::string, TankError> tankErrors_;
   std::map<int, Subscriber> subscribers_;
   int nextSubscriber_ = 1;
 };
