@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace fake_forecourt {
 
@@ -21,16 +23,25 @@ struct BinaryListener::conn {
 
 namespace {
 
-int listenOn(int port) {
+constexpr int kBacklog = 16;
+// How long the accept loop waits before looking again whether its port is to stall.
+constexpr int kAcceptPollMs = 20;
+
+sockaddr_in endpoint(const std::string& address, int port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return addr;
+}
+
+int listenOn(const std::string& address, int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+  sockaddr_in addr = endpoint(address, port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, kBacklog) != 0) {
     ::close(fd);
     return -1;
   }
@@ -46,16 +57,36 @@ int portOf(int fd) {
 
 }  // namespace
 
-BinaryListener::BinaryListener(Station& station) : station_(station) {
+BinaryListener::BinaryListener(Station& station) : BinaryListener(station, Options()) {}
+
+BinaryListener::BinaryListener(Station& station, Options options) : station_(station), options_(std::move(options)) {
+  if (options_.Address.empty()) options_.Address = "127.0.0.1";
+  sockaddr_in probe{};
+  if (::inet_pton(AF_INET, options_.Address.c_str(), &probe.sin_addr) != 1) {
+    throw std::runtime_error("not an IPv4 address: " + options_.Address);
+  }
+  if (options_.Port != 0) {
+    if (options_.Port < 0 || options_.Port >= 65535) {
+      throw std::runtime_error("no port pair at " + std::to_string(options_.Port));
+    }
+    listen1_ = listenOn(options_.Address, options_.Port);
+    if (listen1_ >= 0) listen2_ = listenOn(options_.Address, options_.Port + 1);
+    if (listen2_ < 0) {
+      if (listen1_ >= 0) ::close(listen1_);
+      throw std::runtime_error("cannot listen on " + options_.Address + ":" + std::to_string(options_.Port) + " and " +
+                               std::to_string(options_.Port + 1));
+    }
+    port_ = options_.Port;
+  }
   for (int attempt = 0; attempt < 100 && listen2_ < 0; ++attempt) {
     if (listen1_ >= 0) ::close(listen1_);
-    listen1_ = listenOn(0);
+    listen1_ = listenOn(options_.Address, 0);
     if (listen1_ < 0) continue;
     port_ = portOf(listen1_);
-    if (port_ < 65535) listen2_ = listenOn(port_ + 1);
+    if (port_ < 65535) listen2_ = listenOn(options_.Address, port_ + 1);
   }
   if (listen2_ < 0) {
-    std::fprintf(stderr, "fake_forecourt: no pair of loopback ports\n");
+    std::fprintf(stderr, "fake_forecourt: no pair of ports\n");
     std::abort();
   }
   subscription_ = station_.Subscribe([this](const Message& m) {
@@ -107,15 +138,48 @@ void BinaryListener::Stop() {
   listen1_ = listen2_ = -1;
   for (const auto& c : conns_) ::close(c->fd);
   conns_.clear();
+  for (auto& fillers : fillers_) {
+    for (const auto& f : fillers) ::close(f.fd);
+    fillers.clear();
+  }
 }
 
 void BinaryListener::acceptLoop(int apc, int listenFd) {
   for (;;) {
-    const int fd = ::accept(listenFd, nullptr, nullptr);
+    {
+      // A stalled port is not accepted on; SetStallDial fills its queue once this loop has said so.
+      std::unique_lock lock(mu_);
+      if (stall_[apc - 1] && !stalled_[apc - 1]) {
+        stalled_[apc - 1] = true;
+        cv_.notify_all();
+      }
+      cv_.wait(lock, [&] { return stopped_ || !stall_[apc - 1]; });
+      stalled_[apc - 1] = false;
+      if (stopped_) return;
+    }
+    pollfd p{listenFd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, kAcceptPollMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    {
+      std::lock_guard lock(mu_);
+      if (stall_[apc - 1]) continue;
+    }
+    sockaddr_in peer{};
+    socklen_t peerLen = sizeof peer;
+    const int fd = ::accept(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLen);
     std::lock_guard lock(mu_);
     if (fd < 0 || stopped_) {
       if (fd >= 0) ::close(fd);
       if (stopped_ || (errno != EINTR && errno != ECONNABORTED)) return;
+      continue;
+    }
+    auto& fillers = fillers_[apc - 1];
+    const auto own = std::find_if(fillers.begin(), fillers.end(),
+                                  [&](const filler& f) { return f.localPort == ntohs(peer.sin_port); });
+    if (own != fillers.end()) {  // a stall's own filler, left in the queue until now
+      ::close(own->fd);
+      fillers.erase(own);
+      ::close(fd);
       continue;
     }
     auto c = std::make_shared<conn>();
@@ -166,10 +230,11 @@ void BinaryListener::serve(std::shared_ptr<conn> c) {
       Logon mode;
       {
         std::lock_guard lock(mu_);
-        requests_.push_back({c->apc, req->Name, req->SubCode, req->Body, binary::ToHex(*app)});
+          requests_.push_back({c->apc, req->Name, req->SubCode, req->Body, binary::ToHex(*app)});
         mode = logon_[c->apc - 1];
       }
       cv_.notify_all();
+      if (options_.OnRequest) options_.OnRequest({c->apc, req->Name, req->SubCode, req->Body, binary::ToHex(*app)});
 
       bool loggedOn;
       {
@@ -244,6 +309,38 @@ void BinaryListener::SetHeartbeat(std::chrono::milliseconds interval) {
 void BinaryListener::SetInterceptor(Interceptor i) {
   std::lock_guard lock(interceptMu_);
   interceptor_ = std::move(i);
+}
+
+void BinaryListener::SetStallDial(int apc, bool on) {
+  std::unique_lock lock(mu_);
+  const int fd = apc == 1 ? listen1_ : listen2_;
+  if (stopped_ || fd < 0 || stall_[apc - 1] == on) return;
+  stall_[apc - 1] = on;
+  cv_.notify_all();
+  if (!on) {
+    // The accept loop takes the filler out of the queue and lets it go; the rest is accepted as usual.
+    ::listen(fd, kBacklog);
+    return;
+  }
+  cv_.wait(lock, [&] { return stopped_ || stalled_[apc - 1]; });
+  if (stopped_) return;
+  // With a backlog of 0 the queue holds one connection; the listener's own dial takes that place, and the
+  // kernel then drops every further connection request unanswered.
+  ::listen(fd, 0);
+  sockaddr_in self{};
+  socklen_t len = sizeof self;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+  if (self.sin_addr.s_addr == htonl(INADDR_ANY)) self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int own = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (own < 0) return;
+  sockaddr_in local{};
+  len = sizeof local;
+  if (::connect(own, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
+      ::getsockname(own, reinterpret_cast<sockaddr*>(&local), &len) != 0) {
+    ::close(own);
+    return;
+  }
+  fillers_[apc - 1].push_back({own, ntohs(local.sin_port)});
 }
 
 void BinaryListener::RefuseAPC2() {

@@ -4,7 +4,9 @@
 // Every request is handed to the station and its reply written back; the station's announcements go out
 // on every logged-on APC 2 connection. Each received request is logged with its bytes. Faults are set by
 // the test: the logon of either port refused (reject 03H, as for a wrong access code) or left silent, the
-// APC 2 port closed so that its dial is refused, heartbeats at any rate or none, and an interceptor that
+// APC 2 port closed so that its dial is refused, a stalled dial on either port (the listener stops
+// accepting there and fills its own listen queue, so that a new connection attempt is never answered),
+// heartbeats at any rate or none, and an interceptor that
 // sees each request with its reply frame and decides what is written instead (late, misnamed, split,
 // joined, corrupted, truncated or no reply, junk, or the connection dropped mid-request). `Send` writes
 // raw octets on the newest connection of a port.
@@ -52,8 +54,17 @@ class BinaryListener {
   };
   using Interceptor = std::function<std::optional<Outcome>(const binary::Request& req, const std::string& replyFrame)>;
 
-  // Listens on two consecutive loopback ports at once. Aborts the test binary when none can be had.
+  struct Options {
+    std::string Address = "127.0.0.1";  // IPv4
+    int Port = 0;                       // APC 1; 0: any free pair
+    // Sees every request as it is logged, on the thread that serves its connection.
+    std::function<void(const LoggedRequest&)> OnRequest;
+  };
+
+  // Listens on two consecutive ports at once. With no port given, aborts the test binary when no free pair
+  // can be had; with one given, throws std::runtime_error when either is taken.
   explicit BinaryListener(Station& station);
+  BinaryListener(Station& station, Options options);
   ~BinaryListener();
   BinaryListener(const BinaryListener&) = delete;
   BinaryListener& operator=(const BinaryListener&) = delete;
@@ -67,6 +78,8 @@ class BinaryListener {
   void SetInterceptor(Interceptor i);
   // Closes the APC 2 port: later dials to it are refused.
   void RefuseAPC2();
+  // While on, the port accepts nothing: a dial to it is never answered. In force when this returns.
+  void SetStallDial(int apc, bool on);
   // Writes `octets` on the newest connection of `apc`; false when there is none.
   bool Send(int apc, const std::string& octets);
   // Closes every connection (the ports stay open).
@@ -90,6 +103,7 @@ class BinaryListener {
   bool sleepFor(std::chrono::milliseconds d);  // false when stopped
 
   Station& station_;
+  Options options_;
   int port_ = 0;
   int listen1_ = -1, listen2_ = -1;
   int subscription_ = 0;
@@ -104,6 +118,14 @@ class BinaryListener {
   std::vector<LoggedRequest> requests_;
   std::vector<std::shared_ptr<conn>> conns_;
   int accepted_[2] = {0, 0};
+  // Stalled dials: asked for, and in force (the accept loop has stopped and the queue is full).
+  bool stall_[2] = {false, false};
+  bool stalled_[2] = {false, false};
+  struct filler {
+    int fd;
+    int localPort;
+  };
+  std::vector<filler> fillers_[2];  // the listener's own connections filling a stalled port's queue
 
   std::vector<std::thread> threads_;
 };

@@ -1,15 +1,19 @@
-// fake_forecourt_sim: the forecourt-controller simulator as a program. It serves the JSON protocol on one
-// port and takes control commands on standard input, one per line, to drive its pumps and faults. Every
-// request it receives is printed as "<- NAME RAW" (the access code masked).
+// fake_forecourt_sim: the forecourt-controller simulator as a program. It serves either the JSON protocol on
+// one port or the binary protocol on a pair of ports (APC 1 on the port given, APC 2 on the next), and takes
+// control commands on standard input, one per line, to drive its pumps and faults. Every request it
+// receives is printed: JSON as "<- NAME RAW", binary as "<- APC n NAME HEX" (the access code masked, and a
+// logon's bytes withheld since they carry it).
 //
-// Usage: fake_forecourt_sim [--address A] [--port N] [--access-code CODE] [--tls-cert FILE --tls-key FILE]
-//   --address      listening address (default 127.0.0.1)
-//   --port         listening port (default 8888)
+// Usage: fake_forecourt_sim [--protocol jpl|binary] [--address A] [--port N] [--access-code CODE]
+//                           [--tls-cert FILE --tls-key FILE]
+//   --protocol     "jpl" (default) or "binary"
+//   --address      listening address (default 127.0.0.1; binary: IPv4 only)
+//   --port         listening port (default 8888; binary: APC 1, with APC 2 on the port after it)
 //   --access-code  the exact code a logon must carry (default: FORECOURT_PASSWORD, or the factory password,
 //                  followed by the client's default JSON options)
-//   --tls-cert, --tls-key  PEM files: serve under TLS with this certificate and key
+//   --tls-cert, --tls-key  PEM files: serve JSON under TLS with this certificate and key
 //
-// Commands:
+// Commands (those marked "JSON" only for --protocol jpl, "binary" only for --protocol binary):
 //   pump ID                          add an idle, online pump ("01")
 //   state ID CODE                    set a pump's main state ("01H" closed, "02H" idle, "09H" fuelling, ...)
 //   substates ID N                   set a pump's sub-state bits (4 online, 16 free buffer, 32 in error, ...)
@@ -22,15 +26,16 @@
 //   decimals PRICE VOLUME MONEY      the decimals the controller reports
 //   currency CODE                    the currency it reports ("EUR")
 //   grades ID=NAME ...               replace the grades
-//   heartbeat MS                     heartbeat period for new connections (0: none)
-//   echo on|off                      echo correlation ids in replies
-//   solicited on|off                 mark replies "solicited": true
-//   silent NAME on|off               withhold replies to a request
-//   delay NAME MS                    delay replies to a request (0: no delay)
-//   truncate NAME on|off             cut replies to a request short
+//   heartbeat MS                     heartbeat period (JSON: for new connections; 0: none)
+//   echo on|off                      JSON: echo correlation ids in replies
+//   solicited on|off                 JSON: mark replies "solicited": true
+//   silent NAME on|off               JSON: withhold replies to a request
+//   delay NAME MS                    JSON: delay replies to a request (0: no delay)
+//   truncate NAME on|off             JSON: cut replies to a request short
+//   unread on|off                    JSON: accept new connections but never read them
+//   logon APC accept|refuse|silent   binary: answer the logon on APC 1 or 2, refuse it (03H) or ignore it
 //   drop                             close every open connection
-//   stall on|off                     stop answering new connection attempts
-//   unread on|off                    accept new connections but never read them
+//   stall on|off [APC]               stop answering new connection attempts (binary: on APC 1, or the one given)
 //   status                           print the pumps
 //   quit                             stop (also at the end of input)
 #include <cstdlib>
@@ -41,11 +46,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/fake_forecourt/binary_listener.h"
 #include "testing/fake_forecourt/jpl_listener.h"
 #include "testing/fake_forecourt/station.h"
 
 namespace {
 
+using fake_forecourt::BinaryListener;
 using fake_forecourt::JPLFaults;
 using fake_forecourt::JPLListener;
 
@@ -78,8 +85,8 @@ bool onOff(const std::string& word, bool& out) {
   return true;
 }
 
-// Runs one command line; false for "quit".
-bool run(const std::vector<std::string>& w, fake_forecourt::Station& station, JPLListener& listener) {
+// Runs one command line; false for "quit". Exactly one of the listeners is given.
+bool run(const std::vector<std::string>& w, fake_forecourt::Station& station, JPLListener* jpl, BinaryListener* bin) {
   auto arg = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
   auto number = [&](std::size_t i, int& out) {
     try {
@@ -90,10 +97,15 @@ bool run(const std::vector<std::string>& w, fake_forecourt::Station& station, JP
       return false;
     }
   };
+  // JSON-only fault commands are refused under the binary protocol.
   auto faults = [&](auto change) {
-    JPLFaults f = listener.Faults();
+    if (!jpl) {
+      std::cerr << w[0] << ": only for --protocol jpl\n";
+      return;
+    }
+    JPLFaults f = jpl->Faults();
     change(f);
-    listener.SetFaults(f);
+    jpl->SetFaults(f);
   };
   const std::string& cmd = w[0];
   int n = 0, m = 0, k = 0;
@@ -139,7 +151,8 @@ bool run(const std::vector<std::string>& w, fake_forecourt::Station& station, JP
     }
     station.SetGrades(grades);
   } else if (cmd == "heartbeat" && w.size() == 2 && number(1, n) && n >= 0) {
-    faults([&](JPLFaults& f) { f.Heartbeat = std::chrono::milliseconds(n); });
+    if (bin) bin->SetHeartbeat(std::chrono::milliseconds(n));
+    else faults([&](JPLFaults& f) { f.Heartbeat = std::chrono::milliseconds(n); });
   } else if (cmd == "echo" && w.size() == 2 && onOff(w[1], flag)) {
     faults([&](JPLFaults& f) { f.EchoCorrelation = flag; });
   } else if (cmd == "solicited" && w.size() == 2 && onOff(w[1], flag)) {
@@ -155,10 +168,22 @@ bool run(const std::vector<std::string>& w, fake_forecourt::Station& station, JP
       if (n == 0) f.Delay.erase(w[1]);
       else f.Delay[w[1]] = std::chrono::milliseconds(n);
     });
+  } else if (cmd == "logon" && w.size() == 3 && number(1, n) && (n == 1 || n == 2) &&
+             (w[2] == "accept" || w[2] == "refuse" || w[2] == "silent")) {
+    if (!bin) {
+      std::cerr << "logon: only for --protocol binary\n";
+      return true;
+    }
+    bin->SetLogon(n, w[2] == "accept"   ? BinaryListener::Logon::Accept
+                     : w[2] == "refuse" ? BinaryListener::Logon::Refuse
+                                        : BinaryListener::Logon::Silent);
   } else if (cmd == "drop" && w.size() == 1) {
-    listener.DropAll();
-  } else if (cmd == "stall" && w.size() == 2 && onOff(w[1], flag)) {
-    faults([&](JPLFaults& f) { f.StallDial = flag; });
+    if (bin) bin->DropConnections();
+    else jpl->DropAll();
+  } else if (cmd == "stall" && (w.size() == 2 || (w.size() == 3 && number(2, n) && (n == 1 || n == 2))) &&
+             onOff(w[1], flag)) {
+    if (bin) bin->SetStallDial(w.size() == 3 ? n : 1, flag);
+    else faults([&](JPLFaults& f) { f.StallDial = flag; });
   } else if (cmd == "unread" && w.size() == 2 && onOff(w[1], flag)) {
     faults([&](JPLFaults& f) { f.NeverRead = flag; });
   } else if (cmd == "status" && w.size() == 1) {
@@ -176,6 +201,7 @@ int main(int argc, char** argv) {
   options.Port = 8888;
   std::string accessCode = defaultAccessCode();
   std::string certFile, keyFile;
+  std::string protocol = "jpl";
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) {
@@ -183,7 +209,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string value = argv[++i];
-    if (flag == "--address") options.Address = value;
+    if (flag == "--protocol") protocol = value;
+    else if (flag == "--address") options.Address = value;
     else if (flag == "--port") {
       try {
         options.Port = std::stoi(value);
@@ -207,28 +234,58 @@ int main(int argc, char** argv) {
     std::cerr << "--tls-cert and --tls-key go together\n";
     return 2;
   }
+  if (protocol != "jpl" && protocol != "binary") {
+    std::cerr << "--protocol: \"jpl\" or \"binary\", not " << protocol << "\n";
+    return 2;
+  }
+  if (protocol == "binary" && !certFile.empty()) {
+    std::cerr << "--tls-cert and --tls-key are for --protocol jpl\n";
+    return 2;
+  }
+  if (protocol == "binary" && options.Port == 65535) {
+    std::cerr << "--port: the binary protocol needs the port after it too\n";
+    return 2;
+  }
   if (!certFile.empty()) options.TLS = fake_forecourt::TLSIdentity{readFile(certFile), readFile(keyFile)};
   options.OnRequest = [](const fake_forecourt::Received& r) {
     std::cout << "<- " << r.Name << " " << masked(r.Raw) << std::endl;
   };
   auto station = std::make_shared<fake_forecourt::Station>();
   station->SetAccessCode(accessCode);
-  std::unique_ptr<JPLListener> listener;
+  std::unique_ptr<JPLListener> jpl;
+  std::unique_ptr<BinaryListener> bin;
   try {
-    listener = std::make_unique<JPLListener>(station, options);
+    if (protocol == "binary") {
+      BinaryListener::Options binOptions;
+      binOptions.Address = options.Address;
+      binOptions.Port = options.Port;
+      binOptions.OnRequest = [](const BinaryListener::LoggedRequest& r) {
+        std::cout << "<- APC " << r.Apc << " " << r.Name << " " << (r.Name == "FcLogon_req" ? "***" : r.Bytes)
+                  << std::endl;
+      };
+      bin = std::make_unique<BinaryListener>(*station, binOptions);
+    } else {
+      jpl = std::make_unique<JPLListener>(station, options);
+    }
   } catch (const std::exception& e) {
     std::cerr << "cannot listen: " << e.what() << "\n";
     return 1;
   }
-  std::cout << "listening on " << options.Address << ":" << listener->Port() << (options.TLS ? " (TLS)" : "")
-            << std::endl;
+  if (bin) {
+    std::cout << "listening on " << options.Address << ":" << bin->Port() << " (APC 1) and " << bin->Port() + 1
+              << " (APC 2)" << std::endl;
+  } else {
+    std::cout << "listening on " << options.Address << ":" << jpl->Port() << (options.TLS ? " (TLS)" : "")
+              << std::endl;
+  }
   for (std::string line; std::getline(std::cin, line);) {
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty() || w[0].starts_with("#")) continue;
-    if (!run(w, *station, *listener)) break;
+    if (!run(w, *station, jpl.get(), bin.get())) break;
   }
-  listener->Stop();
+  if (bin) bin->Stop();
+  else jpl->Stop();
   return 0;
 }
