@@ -167,6 +167,61 @@ TEST_F(BinaryTransport, ARefusedAPC2DialNamesItsAddress) {
   EXPECT_EQ(rec.disconnectCount(), 0u);
 }
 
+// A controller that stalls part-way: the dial or the logon of either port is never answered. Connect
+// fails on its own time-out, and whatever it had opened is closed again with no callback run.
+TEST_F(BinaryTransport, AStalledDialOrLogonTimesOutAndLeavesNothingOpen) {
+  cfg.DialTimeout = 100ms;
+  cfg.RequestTimeout = 100ms;
+  const std::string host = "doms: dial 127.0.0.1:";
+  struct Case {
+    std::string what;
+    std::function<void()> arrange, undo;
+    std::string want;  // the error's beginning
+    bool deadline;     // the dial's own deadline ran out
+    int accepted1;     // APC 1 connections the attempt made
+  } cases[] = {
+      {"APC 1 dial stalls", [&] { listener.SetStallDial(1, true); }, [&] { listener.SetStallDial(1, false); },
+       host + std::to_string(cfg.Port) + " (APC 1): ", true, 0},
+      {"APC 2 dial stalls after APC 1 was dialled", [&] { listener.SetStallDial(2, true); },
+       [&] { listener.SetStallDial(2, false); }, host + std::to_string(cfg.Port + 1) + " (APC 2): ", true, 1},
+      {"APC 2 logon silent after APC 1 logged on", [&] { listener.SetLogon(2, BinaryListener::Logon::Silent); },
+       [&] { listener.SetLogon(2, BinaryListener::Logon::Accept); },
+       "doms: binary logon (APC 2): doms: read APC 2: i/o timeout", false, 1},
+  };
+  for (const auto& c : cases) {
+    const int before = listener.Accepted(1);
+    const std::size_t disconnectsBefore = rec.disconnectCount();
+    c.arrange();
+    auto t = make();
+    auto r = t->Connect(platform::Context::Background());
+    ASSERT_FALSE(r) << c.what;
+    EXPECT_EQ(r.error().Message().substr(0, c.want.size()), c.want) << c.what << ": " << r.error().Message();
+    EXPECT_EQ(r.error().Is(platform::ErrDeadlineExceeded), c.deadline) << c.what;
+    EXPECT_EQ(listener.Accepted(1) - before, c.accepted1) << c.what;
+    EXPECT_TRUE(listener.WaitNoneOpen(1)) << c.what << ": the APC 1 connection stays open";
+    EXPECT_TRUE(listener.WaitNoneOpen(2)) << c.what << ": the APC 2 connection stays open";
+    EXPECT_FALSE(t->IsConnected());
+    EXPECT_TRUE(t->Request(platform::Context::Background(), "FpStatus_req", "03H", R"({"FpId":"01"})")
+                    .error()
+                    .Is(ErrNotConnected));
+    station.SetMainState("01", "09H");  // an announcement no reader may pass on
+    EXPECT_TRUE(t->Close());
+    EXPECT_EQ(rec.disconnectCount(), disconnectsBefore) << c.what;
+    {
+      std::lock_guard lock(rec.mu);
+      EXPECT_TRUE(rec.events.empty()) << c.what;
+    }
+    c.undo();
+    // Once the fault is gone the same controller takes a new pair.
+    auto again = make();
+    EXPECT_TRUE(again->Connect(platform::Context::Background())) << c.what;
+    EXPECT_TRUE(again->Close());
+    station.SetMainState("01", "02H");
+    std::lock_guard lock(rec.mu);
+    rec.events.clear();
+  }
+}
+
 TEST_F(BinaryTransport, RepliesDecodeToTheStationsBodies) {
   station.StartFuelling("02", "01", "1234", "2500");
   station.FinishFuelling("02", "1599");

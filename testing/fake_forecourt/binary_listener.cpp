@@ -19,6 +19,7 @@ struct BinaryListener::conn {
   std::mutex writeMu;
   std::mutex stateMu;
   bool loggedOn = false;  // guarded by stateMu
+  bool open = true;       // guarded by the listener's mu_
 };
 
 namespace {
@@ -272,8 +273,15 @@ void BinaryListener::serve(std::shared_ptr<conn> c) {
       for (const auto& w : outcome->Writes) write(*c, w);
     }
   }
-  std::lock_guard state(c->stateMu);
-  c->loggedOn = false;
+  {
+    std::lock_guard state(c->stateMu);
+    c->loggedOn = false;
+  }
+  {
+    std::lock_guard lock(mu_);
+    c->open = false;
+  }
+  cv_.notify_all();
 }
 
 void BinaryListener::heartbeatLoop() {
@@ -379,6 +387,13 @@ bool BinaryListener::WaitForRequests(std::size_t n, std::chrono::milliseconds ti
 int BinaryListener::Accepted(int apc) const {
   std::lock_guard lock(mu_);
   return accepted_[apc - 1];
+}
+
+bool BinaryListener::WaitNoneOpen(int apc, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, timeout, [&] {
+    return std::none_of(conns_.begin(), conns_.end(), [&](const auto& c) { return c->apc == apc && c->open; });
+  });
 }
 
 int BinaryListener::LoggedOn(int apc) const {

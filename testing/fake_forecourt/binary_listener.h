@@ -90,6 +90,8 @@ class BinaryListener {
   // The number of connections ever accepted on `apc`, and those logged on now.
   int Accepted(int apc) const;
   int LoggedOn(int apc) const;
+  // Waits until no connection on `apc` is open any more (the peer closed it, or it was dropped).
+  bool WaitNoneOpen(int apc, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
   void Stop();
 
