@@ -7,6 +7,7 @@
 
 #include "libs/DOMS/binmessages.h"
 #include "libs/DOMS/client.h"
+#include "libs/DOMS/loopback_fixture.h"
 #include "testing/fake_forecourt/binary_listener.h"
 
 namespace DOMS {
@@ -16,13 +17,8 @@ using namespace std::chrono_literals;
 using fake_forecourt::BinaryListener;
 using fake_forecourt::Station;
 
-template <class F>
-bool eventually(F cond) {
-  for (int i = 0; i < 2000 && !cond(); ++i) std::this_thread::sleep_for(5ms);
-  return cond();
-}
-
-platform::Context ctx() { return platform::Context::Background(); }
+using loopback::ctx;
+using loopback::eventually;
 
 struct binaryFixture {
   Station station;
@@ -105,6 +101,19 @@ TEST(BinaryClient, ReconnectsWithAFreshPair) {
   EXPECT_EQ(f.listener.Accepted(2), 2);
   EXPECT_TRUE(client->ReadFpStatus(ctx(), "01"));
   client->Close();
+}
+
+TEST(BinaryClient, CallbacksMayCloseTheClientWhenThePairIsLost) {
+  for (bool fromStateChange : {false, true}) {
+    binaryFixture f;
+    loopback::expectCallbacksMayCloseOnLoss(f.config(), [&] { f.listener.DropConnections(); }, fromStateChange);
+  }
+}
+
+TEST(BinaryClient, CloseIsFinalEvenBeforeTheFirstConnect) {
+  binaryFixture f;
+  loopback::expectConnectAfterCloseOpensNothing(f.config(),
+                                                [&] { return f.listener.Accepted(1) + f.listener.Accepted(2); }, 0);
 }
 
 }  // namespace

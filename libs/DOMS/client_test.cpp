@@ -84,25 +84,7 @@ TEST(JPLClient, LogonFailures) {
 
 TEST(JPLClient, CloseIsFinalEvenBeforeTheFirstConnect) {
   Fixture f;
-  Config c = f.config();
-  c.AutoReconnect = true;
-  auto client = New(c);
-  std::atomic<int> disconnects{0};
-  std::atomic<bool> causeEmpty{false};
-  client->OnDisconnect([&](const platform::Error& e) {
-    ++disconnects;
-    causeEmpty = e.Empty();
-  });
-  EXPECT_TRUE(client->Close());
-  EXPECT_EQ(disconnects.load(), 1);
-  EXPECT_TRUE(causeEmpty.load());
-  auto r = client->Connect(ctx());
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
-  EXPECT_FALSE(client->IsConnected());
-  // No connection was opened that nothing would close.
-  EXPECT_EQ(f.listener->Connections(), 0);
-  EXPECT_EQ(disconnects.load(), 1);
+  expectConnectAfterCloseOpensNothing(f.config(), [&] { return f.listener->Connections(); }, 1);
 }
 
 TEST(JPLClient, RequestsBeforeTheLogonCompletesAreNotSent) {
@@ -241,28 +223,7 @@ TEST(JPLClient, ConnectionDroppedMidRequest) {
 TEST(JPLClient, CallbacksMayCloseTheClientWhenTheConnectionIsLost) {
   for (bool fromStateChange : {false, true}) {
     Fixture f;
-    auto client = New(f.config());
-    std::promise<void> closed;
-    std::atomic<bool> armed{false};
-    auto closeOnLoss = [&] {
-      if (!armed.exchange(false)) return;
-      (void)client->Close();
-      closed.set_value();
-    };
-    if (fromStateChange) {
-      client->OnStateChange([&](const State& s) {
-        if (!s.Connected) closeOnLoss();
-      });
-    } else {
-      client->OnDisconnect([&](const platform::Error&) { closeOnLoss(); });
-    }
-    ASSERT_TRUE(client->Connect(ctx()));
-    armed = true;
-    f.listener->DropAll();
-    auto fut = closed.get_future();
-    ASSERT_EQ(fut.wait_for(10s), std::future_status::ready) << "Close from inside the shutdown must not hang";
-    EXPECT_FALSE(client->IsConnected());
-    EXPECT_TRUE(client->ReadFpStatus(ctx(), "01").error().Is(ErrNotConnected));
+    expectCallbacksMayCloseOnLoss(f.config(), [&] { f.listener->DropAll(); }, fromStateChange);
   }
 }
 

@@ -1,15 +1,21 @@
 // Test support for the client's loopback tests over JSON: a simulator station with pumps "01" and "02"
-// behind a JSON listener, a client configuration that logs on to it, and a logger that records lines.
+// behind a JSON listener, a client configuration that logs on to it, and a logger that records lines; and
+// the scenarios run over both wire forms.
 //
 // Thread safety: the recording logger may be written from any thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "libs/DOMS/client.h"
 #include "testing/fake_forecourt/jpl_listener.h"
@@ -109,5 +115,58 @@ struct Fixture {
 };
 
 inline platform::Context ctx() { return platform::Context::Background(); }
+
+// A disconnect callback (or, with `fromStateChange`, a state-change callback) that closes the client when
+// the controller drops the connection must not deadlock on the shutdown it runs in.
+inline void expectCallbacksMayCloseOnLoss(const Config& c, const std::function<void()>& drop, bool fromStateChange) {
+  auto client = New(c);
+  std::promise<void> closed;
+  std::atomic<bool> armed{false};
+  auto closeOnLoss = [&] {
+    if (!armed.exchange(false)) return;
+    (void)client->Close();
+    closed.set_value();
+  };
+  if (fromStateChange) {
+    client->OnStateChange([&](const State& s) {
+      if (!s.Connected) closeOnLoss();
+    });
+  } else {
+    client->OnDisconnect([&](const platform::Error&) { closeOnLoss(); });
+  }
+  ASSERT_TRUE(client->Connect(ctx()));
+  armed = true;
+  drop();
+  auto fut = closed.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready) << "Close from inside the shutdown must not hang";
+  EXPECT_FALSE(client->IsConnected());
+  EXPECT_TRUE(client->ReadFpStatus(ctx(), "01").error().Is(ErrNotConnected));
+}
+
+// Close is final even before the first Connect, and a later Connect fails without opening a connection
+// (`connections` counts those the controller accepted). The JSON transport's shutdown runs the disconnect
+// callback with no cause even then (`closeCallbacks` 1); the binary one, without a pair, does nothing (0).
+inline void expectConnectAfterCloseOpensNothing(Config c, const std::function<int()>& connections,
+                                                int closeCallbacks) {
+  c.AutoReconnect = true;
+  auto client = New(c);
+  std::atomic<int> disconnects{0};
+  std::atomic<bool> causeEmpty{false};
+  client->OnDisconnect([&](const platform::Error& e) {
+    ++disconnects;
+    causeEmpty = e.Empty();
+  });
+  causeEmpty = closeCallbacks == 0;
+  EXPECT_TRUE(client->Close());
+  EXPECT_EQ(disconnects.load(), closeCallbacks);
+  EXPECT_TRUE(causeEmpty.load());
+  auto r = client->Connect(ctx());
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().Is(ErrNotConnected)) << r.error().Message();
+  EXPECT_FALSE(client->IsConnected());
+  // No connection was opened that nothing would close.
+  EXPECT_EQ(connections(), 0);
+  EXPECT_EQ(disconnects.load(), closeCallbacks);
+}
 
 }  // namespace DOMS::loopback
