@@ -110,6 +110,11 @@ TEST(BinaryClient, CallbacksMayCloseTheClientWhenThePairIsLost) {
   }
 }
 
+TEST(BinaryClient, DecimalsBeyondTheMaxFallBackToTheDefaults) {
+  binaryFixture f;
+  loopback::expectDecimalsBeyondTheMaxFallBack(f.config(), f.station, 40);  // the field's 7 bits carry up to 127
+}
+
 TEST(BinaryClient, CloseIsFinalEvenBeforeTheFirstConnect) {
   binaryFixture f;
   loopback::expectConnectAfterCloseOpensNothing(f.config(),

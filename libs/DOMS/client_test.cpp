@@ -39,6 +39,11 @@ TEST(JPLClient, LogsOnReadsDecimalsAndCorrelatesFromC1) {
   EXPECT_TRUE(client->ReadFcStatus(ctx()).error().Is(ErrNotConnected));
 }
 
+TEST(JPLClient, DecimalsBeyondTheMaxFallBackToTheDefaults) {
+  Fixture f;
+  expectDecimalsBeyondTheMaxFallBack(f.config(), *f.station, 2000000000);
+}
+
 TEST(JPLClient, LogonFailures) {
   struct Case {
     std::string name;
@@ -340,6 +345,35 @@ TEST(JPLClient, OversizedFrameEndsTheConnection) {
   ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(fut.get(), "doms: frame exceeds the size limit");
   client->Close();
+}
+
+// An event handler that blocks holds up dispatch; the frames the controller goes on sending meanwhile are
+// bounded in number, and past the bound the connection ends with its cause.
+TEST(JPLClient, FramesPilingUpBehindABlockedHandlerEndTheConnection) {
+  Fixture f;
+  auto client = New(f.config());
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> events{0};
+  client->OnEvent([&](const Event&) {
+    if (events++ == 0) released.wait();
+  });
+  std::promise<std::string> cause;
+  client->OnDisconnect([&](const platform::Error& e) { cause.set_value(e.Message()); });
+  ASSERT_TRUE(client->Connect(ctx()));
+  const std::string frame =
+      JPLListener::Frame(fake_forecourt::Message{"FpStatus_resp", "03H", Station::StatusBody(f.station->Pumps()[0])}, "",
+                         false);
+  std::string burst;
+  for (std::size_t i = 0; i < kMaxQueuedJPLFrames + 2; ++i) burst += frame;
+  f.listener->SendRaw(burst);
+  auto fut = cause.get_future();
+  ASSERT_EQ(fut.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(fut.get(), "doms: frames waiting for dispatch exceed the limit");
+  release.set_value();
+  EXPECT_FALSE(client->IsConnected());
+  client->Close();
+  EXPECT_LE(events.load(), 1);
 }
 
 TEST(JPLClient, SilenceEndsTheConnectionAndHeartbeatsKeepItUp) {

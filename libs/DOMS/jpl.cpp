@@ -33,6 +33,7 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(5);
 
 const Error errTransportUsed = Error::New("doms: transport already used");
 const Error errFrameTooLarge = Error::New("doms: frame exceeds the size limit");
+const Error errTooManyFrames = Error::New("doms: frames waiting for dispatch exceed the limit");
 const Error errReceiveTimeout = Error::New("doms: read: no frame within the receive time-out");
 
 Error ioError(std::string_view what, const boost::system::error_code& ec) {
@@ -465,10 +466,13 @@ void jplTransport::readMore() {
       if (inbox_.size() > kMaxJPLFrame) return shutdown(errFrameTooLarge);
       if (!complete.empty()) {
         armReceive();
+        bool overflow = false;
         {
           std::lock_guard lock(framesMu_);
           for (auto& f : complete) frames_.push_back(std::move(f));
+          overflow = frames_.size() > kMaxQueuedJPLFrames;
         }
+        if (overflow) return shutdown(errTooManyFrames);
         framesCv_.notify_one();
       }
       readMore();

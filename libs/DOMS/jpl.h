@@ -6,7 +6,9 @@
 // task that decodes and dispatches frames in order, so the event callback runs on the reading task and an
 // event handler waiting there for a reply of this same transport waits until its request times out.
 //
-// A frame longer than kMaxJPLFrame ends the connection.
+// A frame longer than kMaxJPLFrame ends the connection, and so do more than kMaxQueuedJPLFrames frames
+// received and not yet dispatched (an event handler that blocks the reading task while the controller
+// keeps sending).
 //
 // The shutdown runs once; a Close from another thread returns when it has finished, and one made by a
 // callback that the shutdown itself runs (the client closing itself on a lost connection) returns at once.
@@ -24,6 +26,7 @@
 namespace DOMS {
 
 inline constexpr std::size_t kMaxJPLFrame = 1 << 20;
+inline constexpr std::size_t kMaxQueuedJPLFrames = 1024;
 
 std::shared_ptr<transport> newJPLTransport(const Config& cfg, std::shared_ptr<Logger> log, EventCallback onEvent,
                                            DisconnectCallback onDisconnect);

@@ -169,4 +169,27 @@ inline void expectConnectAfterCloseOpensNothing(Config c, const std::function<in
   EXPECT_EQ(disconnects.load(), closeCallbacks);
 }
 
+// Decimals the controller reports beyond kMaxDecimals are refused with the reply that carries them; the
+// client goes on with its default decimals, in the state cache too.
+inline void expectDecimalsBeyondTheMaxFallBack(Config c, Station& station, int volumeDecimals) {
+  auto log = std::make_shared<recordingLogger>();
+  c.Logger = log;
+  c.MaintainState = true;
+  station.SetDecimals(2, volumeDecimals, 1);
+  auto client = New(c);
+  ASSERT_TRUE(client->Connect(ctx()));
+  const std::string want =
+      "doms: DecimalPositionInVol " + std::to_string(volumeDecimals) + " beyond 18 decimals";
+  auto status = client->ReadFcStatus(ctx());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().Message(), want);
+  const Decimals defaults = withDefaults(c).DefaultDecimals;
+  EXPECT_EQ(client->Decimals(), defaults);
+  EXPECT_EQ(client->Snapshot().Decimals, defaults);
+  const auto lines = log->Lines("doms: controller did not report decimals, using defaults");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].attr("readErr"), want);
+  EXPECT_TRUE(client->Close());
+}
+
 }  // namespace DOMS::loopback

@@ -15,6 +15,19 @@ using platform::List;
 using platform::Result;
 using namespace platform::json;
 
+// The decimals a reply reports, refused beyond kMaxDecimals: no raw value could have that many places,
+// and scaling by them would only build a text of that length. The names are the reply's own keys.
+Result<Decimals> reportedDecimals(std::int64_t price, std::string_view priceKey, std::int64_t volume,
+                                  std::string_view volumeKey, std::int64_t money, std::string_view moneyKey) {
+  for (const auto& [value, key] : {std::pair{price, priceKey}, std::pair{volume, volumeKey}, std::pair{money, moneyKey}}) {
+    if (value > kMaxDecimals) {
+      return Fail("doms: " + std::string(key) + " " + std::to_string(value) + " beyond " +
+                  std::to_string(kMaxDecimals) + " decimals");
+    }
+  }
+  return Decimals{price, volume, money};
+}
+
 template <class T>
 Result<T> decodeBody(std::string_view body) {
   return platform::json::Decode<T>(body.empty() ? std::string_view("{}") : body);
@@ -277,8 +290,11 @@ Result<CollectedTransaction> parseCollected(std::string_view body, const Decimal
   auto b = decodeBody<collectedBody>(body);
   if (!b) return Fail(b.error());
   const transPars& p = b->TransPars;
-  Decimals d{p.TransDecimals.DecimalPositionInPrice, p.TransDecimals.DecimalPositionInQuantity,
-             p.TransDecimals.DecimalPositionInMoney};
+  auto reported = reportedDecimals(p.TransDecimals.DecimalPositionInPrice, "DecimalPositionInPrice",
+                                   p.TransDecimals.DecimalPositionInQuantity, "DecimalPositionInQuantity",
+                                   p.TransDecimals.DecimalPositionInMoney, "DecimalPositionInMoney");
+  if (!reported) return Fail(reported.error());
+  Decimals d = *reported;
   if (d == Decimals{}) d = fallback;
   return CollectedTransaction{b->FpId,     b->TransSeqNo, p.Vol_e, p.Money_e, p.Price_e,
                               p.FcGradeId, p.FinishDate,  p.FinishTime, d,  p.TransTerminationStatus.Has(1),
@@ -306,8 +322,10 @@ Result<FcStatus> parseFcStatus(std::string_view body) {
   if (!b) return Fail(b.error());
   const currencySettings& c = b->FcStatusPars.FcCurrencySettings;
   const bitFlags& f1 = b->FcStatus1Flags;
-  return FcStatus{c.CurrencyCode,
-                  Decimals{c.DecimalPositionInPrice, c.DecimalPositionInVol, c.DecimalPositionInMoney},
+  auto d = reportedDecimals(c.DecimalPositionInPrice, "DecimalPositionInPrice", c.DecimalPositionInVol,
+                            "DecimalPositionInVol", c.DecimalPositionInMoney, "DecimalPositionInMoney");
+  if (!d) return Fail(d.error());
+  return FcStatus{c.CurrencyCode, *d,
                   FcStatusFlags{f1.Has(1), f1.Has(2), f1.Has(4), f1.Has(128), b->FcStatus2Flags.Has(32)}};
 }
 

@@ -90,6 +90,48 @@ TEST(ParseFcStatus, FlagsAndDecimals) {
   EXPECT_EQ(s->CurrencyCode, "978");
 }
 
+// Decimals beyond what a 64-bit raw value can carry are refused where the reply reports them, so that no
+// amount is ever scaled by them.
+TEST(ParseDecimals, BeyondEighteenPlacesTheReplyIsRefused) {
+  auto fcStatus = [](const std::string& price, const std::string& vol, const std::string& money) {
+    return parseFcStatus(R"({"FcStatusPars":{"FcCurrencySettings":{"DecimalPositionInPrice":)" + price +
+                         R"(,"DecimalPositionInVol":)" + vol + R"(,"DecimalPositionInMoney":)" + money + "}}}");
+  };
+  auto collected = [](const std::string& price, const std::string& vol, const std::string& money) {
+    return parseCollected(R"({"TransPars":{"Vol_e":"1","TransDecimals":{"DecimalPositionInPrice":)" + price +
+                              R"(,"DecimalPositionInQuantity":)" + vol + R"(,"DecimalPositionInMoney":)" + money +
+                              "}}}",
+                          Decimals{3, 2, 2});
+  };
+  struct Case {
+    std::string price, vol, money;
+    std::string fcStatusErr, collectedErr;  // empty: accepted
+  } cases[] = {
+      {"18", "18", "18", "", ""},
+      {"19", "2", "2", "doms: DecimalPositionInPrice 19 beyond 18 decimals",
+       "doms: DecimalPositionInPrice 19 beyond 18 decimals"},
+      {"3", "1000000000000", "2", "doms: DecimalPositionInVol 1000000000000 beyond 18 decimals",
+       "doms: DecimalPositionInQuantity 1000000000000 beyond 18 decimals"},
+      {"3", "2", "9223372036854775807", "doms: DecimalPositionInMoney 9223372036854775807 beyond 18 decimals",
+       "doms: DecimalPositionInMoney 9223372036854775807 beyond 18 decimals"},
+  };
+  for (const auto& c : cases) {
+    const auto s = fcStatus(c.price, c.vol, c.money);
+    const auto t = collected(c.price, c.vol, c.money);
+    if (c.fcStatusErr.empty()) {
+      ASSERT_TRUE(s) << s.error().Message();
+      ASSERT_TRUE(t) << t.error().Message();
+      EXPECT_EQ(t->Decimals, (Decimals{18, 18, 18}));
+      EXPECT_EQ(t->Decimals.FormatVolume(t->VolumeRaw), "0.000000000000000001");
+      continue;
+    }
+    ASSERT_FALSE(s) << c.vol;
+    EXPECT_EQ(s.error().Message(), c.fcStatusErr);
+    ASSERT_FALSE(t) << c.vol;
+    EXPECT_EQ(t.error().Message(), c.collectedErr);
+  }
+}
+
 TEST(ParseErrors, CodeNameFromTheEnumMap) {
   auto named = parseFpError(R"({"FpId":"01","FpErrorCode":{"value":"05","enum":{"Lost":"05"}}})");
   ASSERT_TRUE(named);
