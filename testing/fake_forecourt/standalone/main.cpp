@@ -5,13 +5,15 @@
 // logon's bytes withheld since they carry it).
 //
 // Usage: fake_forecourt_sim [--protocol jpl|binary] [--address A] [--port N] [--access-code CODE]
-//                           [--tls-cert FILE --tls-key FILE]
+//                           [--tls-cert FILE --tls-key FILE] [--fixture FILE]
 //   --protocol     "jpl" (default) or "binary"
 //   --address      listening address (default 127.0.0.1; binary: IPv4 only)
 //   --port         listening port (default 8888; binary: APC 1, with APC 2 on the port after it)
 //   --access-code  the exact code a logon must carry (default: FORECOURT_PASSWORD, or the factory password,
 //                  followed by the client's default JSON options)
 //   --tls-cert, --tls-key  PEM files: serve JSON under TLS with this certificate and key
+//   --fixture      a file of commands (as below, "#" starts a comment line) run before those on stdin,
+//                  to set the station up
 //
 // Commands (those marked "JSON" only for --protocol jpl, "binary" only for --protocol binary):
 //   pump ID                          add an idle, online pump ("01")
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
   std::string accessCode = defaultAccessCode();
   std::string certFile, keyFile;
   std::string protocol = "jpl";
+  std::string fixtureFile;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) {
@@ -210,6 +213,7 @@ int main(int argc, char** argv) {
     }
     const std::string value = argv[++i];
     if (flag == "--protocol") protocol = value;
+    else if (flag == "--fixture") fixtureFile = value;
     else if (flag == "--address") options.Address = value;
     else if (flag == "--port") {
       try {
@@ -247,6 +251,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!certFile.empty()) options.TLS = fake_forecourt::TLSIdentity{readFile(certFile), readFile(keyFile)};
+  const std::string fixtureText = fixtureFile.empty() ? std::string() : readFile(fixtureFile);
   options.OnRequest = [](const fake_forecourt::Received& r) {
     std::cout << "<- " << r.Name << " " << masked(r.Raw) << std::endl;
   };
@@ -278,13 +283,19 @@ int main(int argc, char** argv) {
     std::cout << "listening on " << options.Address << ":" << jpl->Port() << (options.TLS ? " (TLS)" : "")
               << std::endl;
   }
-  for (std::string line; std::getline(std::cin, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.empty() || w[0].starts_with("#")) continue;
-    if (!run(w, *station, jpl.get(), bin.get())) break;
-  }
+  // Runs the command lines of `in` until its end or "quit"; false for "quit".
+  auto runAll = [&](std::istream& in) {
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      if (w.empty() || w[0].starts_with("#")) continue;
+      if (!run(w, *station, jpl.get(), bin.get())) return false;
+    }
+    return true;
+  };
+  std::istringstream fixture(fixtureText);
+  if (runAll(fixture)) runAll(std::cin);
   if (bin) bin->Stop();
   else jpl->Stop();
   return 0;
