@@ -3,7 +3,8 @@
 // The controller sends volumes, money amounts and prices as unscaled decimal digit texts ("12345" with
 // 2 decimals is 123.45). `Format` puts the decimal point in; `Decimal::Parse` of the shared library then
 // reads the text into a 6-decimal integer. `Format` validates nothing and never fails: a text that is no
-// number stays no number, and the reader after it reports that.
+// number stays no number, and the reader after it reports that. Decimals are at most `kMaxDecimals`: the
+// replies that report them are refused beyond that, before any text is scaled.
 //
 // Thread safety: plain values and pure functions; safe from any thread.
 #pragma once
@@ -14,10 +15,13 @@
 
 namespace DOMS {
 
+// The most decimal places a raw value may have: a signed 64-bit integer carries 18 digits in full.
+constexpr std::int64_t kMaxDecimals = 18;
+
 // The raw value `unscaled` with `decimals` decimal places as text: white space around it trimmed, a
 // leading "-" kept as the sign, leading zeros dropped, and the digits padded on the left with "0" so that
 // at least one integer digit stands before the point. ("001234", 2) gives "12.34", ("5", 3) "0.005",
-// ("-", 2) "-0.00", ("123", -1) "123".
+// ("-", 2) "-0.00", ("123", -1) "123". REQUIRES: decimals <= kMaxDecimals.
 inline std::string Format(std::string_view unscaled, std::int64_t decimals) {
   constexpr std::string_view space = " \t\n\r\v\f";
   const auto first = unscaled.find_first_not_of(space);
