@@ -7,6 +7,7 @@
 
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/HTTP_API/middleware.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -78,7 +79,7 @@ Handler Controller::setusercontext() {
     if (auto header = r.Header("User"); !header.empty()) {
       if (auto parsed = platform::ObjectId::FromHex(header)) userId = *parsed;
     }
-    auto cashRegister = c->Area<Logic::Core>().GetCashRegister(r.Ctx());
+    auto cashRegister = Logic::AreaOf<Logic::Core>(*c).GetCashRegister(r.Ctx());
     if (!cashRegister) return;  // the chain goes on without the register's values
     r.SetCtx(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister));
     r.Next();
@@ -103,7 +104,7 @@ std::optional<DataStructures::Employee> requestingEmployee(Logic::Core& c, Reque
 
 Handler Controller::checkPermissions(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto employee = requestingEmployee(c->Area<Logic::Core>(), r);
+    auto employee = requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r);
     if (!employee) return;
     const auto& permissions = employee->EmployeePermissionGroup.Permissions;
     if (std::find(permissions.begin(), permissions.end(), code) == permissions.end()) {
@@ -114,7 +115,7 @@ Handler Controller::checkPermissions(std::int64_t code) {
 
 Handler Controller::refusePermission(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto employee = requestingEmployee(c->Area<Logic::Core>(), r);
+    auto employee = requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r);
     if (!employee) return;
     const auto& permissions = employee->EmployeePermissionGroup.Permissions;
     if (std::find(permissions.begin(), permissions.end(), code) != permissions.end()) {
@@ -124,17 +125,17 @@ Handler Controller::refusePermission(std::int64_t code) {
 }
 
 Handler Controller::requireEmployee() {
-  return [c = c](Request& r) { (void)requestingEmployee(c->Area<Logic::Core>(), r); };
+  return [c = c](Request& r) { (void)requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r); };
 }
 
 Handler Controller::LockParalelExecution() {
   return [c = c](Request& r) {
-    c->Area<Logic::Core>().LockSyncMutex();
+    Logic::AreaOf<Logic::Core>(*c).LockSyncMutex();
     // Released on every way out of the chain, a fault included.
     struct Release {
       Logic::Core& c;
       ~Release() { c.UnlockSyncMutex(); }
-    } release{c->Area<Logic::Core>()};
+    } release{Logic::AreaOf<Logic::Core>(*c)};
     r.Next();
   };
 }

@@ -38,7 +38,7 @@
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/server.h"
 #include "onpremise-api/HTTP_API/worker_pool.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/WebSocket/hub.h"
 
 namespace HTTP_API {

@@ -40,7 +40,7 @@
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/statuses.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -208,18 +208,6 @@ inline platform::Result<void> PrintedUnlessMissing(platform::Result<void> printe
   return printed;
 }
 
-// A copy of an issued bill with its slips, served by the printout and the printout-preview groups.
-inline platform::Result<void> ReprintBill(Logic::Issuing& c, const platform::Context& ctx,
-                                          const std::string& billUuid) {
-  return PrintedUnlessMissing(c.PrintPrintoutBill(ctx, billUuid, true, false, false));
-}
-
-// The informative invoice of an open bill, served by the printout and the printout-preview groups.
-inline platform::Result<void> PrintInformativeInvoice(Logic::Issuing& c, const platform::Context& ctx,
-                                                      const std::string& billUuid) {
-  return PrintedUnlessMissing(c.PrintInformativeInvoice(ctx, billUuid));
-}
-
 // A handler written by hand (routes whose answers fit no operation), reading the named parameters.
 inline Endpoint Custom(Handler run, std::vector<std::string_view> params = {}) {
   return {std::move(params), std::move(run)};
@@ -282,7 +270,7 @@ std::shared_ptr<A> areaOf(std::shared_ptr<Logic::Controller> root) {
   if constexpr (std::is_same_v<A, Logic::Controller>) {
     return root;
   } else {
-    A& area = root->Area<A>();
+    A& area = Logic::AreaOf<A>(*root);
     return std::shared_ptr<A>(std::move(root), &area);
   }
 }

@@ -17,6 +17,7 @@
 
 #include "libs/platform/http/client.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace HTTP_API {
@@ -107,7 +108,7 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
     if (!noticeId || !fileId) return r.AbortWithError(400, kInvalidId);
 
     // The caller's own view of the notice decides: a file of a notice hidden from it is as missing.
-    auto notice = c->Area<Logic::Backoffice>().GetCashRegisterNoticeById(ctx, *noticeId);
+    auto notice = Logic::AreaOf<Logic::Backoffice>(*c).GetCashRegisterNoticeById(ctx, *noticeId);
     if (!notice) {
       if (notice.error().Is(InternalErrors::ErrNotFound)) return r.AbortWithError(404, kNoticeNotFound);
       r.Status(500);
@@ -124,7 +125,7 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
       r.Status(500);
       return r.Abort();
     }
-    auto installation = c->Area<Logic::Backoffice>().GetOnPremiseData(ctx);
+    auto installation = Logic::AreaOf<Logic::Backoffice>(*c).GetOnPremiseData(ctx);
     if (!installation) {
       r.Status(500);
       return r.Abort();

@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "onpremise-api/HTTP_API/router.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/areas.h"
 
 namespace HTTP_API {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "testing/support/reports.h"
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
@@ -28,7 +29,7 @@ RouteRows Controller::reversalRows() {
     r.SetCtx(usercontext::WithPayload(r.Ctx(), request, "\t"));
     // The path names the bill; a body that names another one does not redirect the reversal.
     request.UUId = r.Param("bill_uuid");
-    auto outcome = c->Area<Logic::Issuing>().CreateReversalBill(r.Ctx(), request);
+    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateReversalBill(r.Ctx(), request);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(ReversalAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());

@@ -1,6 +1,10 @@
 #include <optional>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace HTTP_API {
@@ -141,7 +145,7 @@ Endpoint Controller::updateOptionQuantity() {
         if (!Input<Int>::Read(Int{"qty"}, r, r.Param("qty"), qty)) return;
         std::optional<platform::ObjectId> optionId;
         if (!Input<Id>::Read(Id{"option_id"}, r, r.Param("option_id"), optionId)) return;
-        auto result = c->Area<Logic::Tabs>().UpdateOptionQtyOnBillItem(
+        auto result = Logic::AreaOf<Logic::Tabs>(*c).UpdateOptionQtyOnBillItem(
             r.Ctx(), r.Param("bill_uuid"), r.Param("item_uuid"), *optionId, *qty);
         answer(r, result, Failures{422});
       },

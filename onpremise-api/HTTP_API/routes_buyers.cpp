@@ -1,4 +1,5 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
 namespace {

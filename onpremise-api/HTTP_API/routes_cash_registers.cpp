@@ -1,6 +1,8 @@
 #include <boost/json.hpp>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/link/link.h"
 
 namespace HTTP_API {
 namespace {

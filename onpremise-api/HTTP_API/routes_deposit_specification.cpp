@@ -6,6 +6,7 @@
 #include "libs/platform/json/reader.h"
 #include "libs/platform/json/writer.h"
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
 namespace {

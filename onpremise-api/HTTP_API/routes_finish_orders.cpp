@@ -1,4 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
 namespace {
@@ -51,7 +53,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
     if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
-    auto outcome = c->Area<Logic::Issuing>().CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
+    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(IssueAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());

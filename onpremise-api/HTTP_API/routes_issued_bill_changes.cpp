@@ -1,4 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
 namespace {

@@ -1,5 +1,8 @@
 // The future-bill removal of "/finish_orders" and the resend the front end asks for ("/sync/").
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
 namespace {
@@ -15,8 +18,8 @@ Result<std::string> deleteAllFutureBills(Logic::Issuing& c, const Context& ctx) 
 // The buyers first: a bill may name a buyer the cloud must know before it takes the bill. Every unsent
 // bill goes, however young; one that the cloud does not take leaves the answer at 200 and waits.
 Result<void> syncIssuedBillsWithCloud(Logic::Controller& c, const Context& ctx) {
-  if (auto buyers = c.Area<Logic::Backoffice>().CheckForUnsentBuyers(ctx); !buyers) return buyers;
-  return c.Area<Logic::Issuing>().CheckForUnsentIssuedBills(ctx, platform::Duration::zero());
+  if (auto buyers = Logic::AreaOf<Logic::Backoffice>(c).CheckForUnsentBuyers(ctx); !buyers) return buyers;
+  return Logic::AreaOf<Logic::Issuing>(c).CheckForUnsentIssuedBills(ctx, platform::Duration::zero());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Cashless wallet payments on bills: the "/kastrel_cashless" rows of "/payment_integrations".
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
 namespace {

@@ -2,6 +2,7 @@
 #include "onpremise-api/HTTP_API/routes_moje_karte_payments.h"
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
 namespace {

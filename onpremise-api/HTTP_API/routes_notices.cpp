@@ -1,5 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/HTTP_API/notice_file_proxy.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace HTTP_API {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
 namespace {

@@ -1,5 +1,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
@@ -45,14 +47,14 @@ RouteGroup Controller::posRoutes() {
   auto payment = [c = c](Request& r) {
     DataStructures::CardPaymentRequest request;
     if (!terminalRequest(r, request)) return;
-    auto paid = c->Area<Logic::Payments>().SendPaymentToPos(r.Ctx(), request);
+    auto paid = Logic::AreaOf<Logic::Payments>(*c).SendPaymentToPos(r.Ctx(), request);
     if (!paid) return answerWithUuid(r, 500, paid.error().Message(), request.Uuid);
     answerWithUuid(r, 200, "success", request.Uuid);
   };
   auto refund = [c = c](Request& r) {
     DataStructures::CardPaymentRequest request;
     if (!terminalRequest(r, request)) return;
-    auto refunded = c->Area<Logic::Payments>().SendSaleRefundToPos(r.Ctx(), request);
+    auto refunded = Logic::AreaOf<Logic::Payments>(*c).SendSaleRefundToPos(r.Ctx(), request);
     if (!refunded.Err.Empty()) return answerWithUuid(r, 400, "REFUND_FAILED", request.Uuid);
     answerWithUuid(r, 200, "success", request.Uuid);
   };

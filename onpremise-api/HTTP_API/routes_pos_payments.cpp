@@ -1,6 +1,7 @@
 // Card-terminal payments on bills: the "/pos" rows of "/payment_integrations". Each body names the bill
 // and the payment type; the payment type itself is read from the store by the operation.
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
 namespace {

@@ -1,4 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/printout_handlers.h"
+#include "onpremise-api/Logic/core/core.h"
 
 namespace HTTP_API {
 

@@ -1,4 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace HTTP_API {
 

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace HTTP_API {
 namespace {

@@ -1,4 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace HTTP_API {
@@ -10,8 +12,10 @@ using platform::Result;
 // Only an employee who may change the table's bills replaces them.
 Result<void> storeSplit(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
                         platform::List<DataStructures::OrderBill> bills) {
-  if (!c.Area<Logic::Core>().canEdit(ctx, tableId)) return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
-  return c.Area<Logic::Tabs>().UpdateBillsAfterSplitting(ctx, std::move(bills), tableId);
+  if (!Logic::AreaOf<Logic::Core>(c).canEdit(ctx, tableId)) {
+    return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
+  }
+  return Logic::AreaOf<Logic::Tabs>(c).UpdateBillsAfterSplitting(ctx, std::move(bills), tableId);
 }
 
 Result<DataStructures::OrderBill> mergeBills(Logic::Tabs& c, const Context& ctx,

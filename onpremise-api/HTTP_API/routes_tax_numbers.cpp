@@ -1,5 +1,6 @@
 // Buyer and e-invoice recipient look-ups by tax number.
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
 namespace {
@@ -24,7 +25,7 @@ RouteGroup Controller::taxNumbersRoutes() {
 // The front ends read "no recipients" from a 404 without a body, never from an empty list.
 RouteGroup Controller::ujpRecipientsRoutes() {
   auto recipients = [c = c](Request& r) {
-    auto found = c->Area<Logic::Backoffice>().GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
+    auto found = Logic::AreaOf<Logic::Backoffice>(*c).GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
     if (!found) return r.AbortWithError(500, found.error().Message());
     if (found->empty()) {
       r.Status(404);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace HTTP_API {

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace HTTP_API {
 namespace {
@@ -44,7 +46,7 @@ RouteGroup Controller::woltRoutes() {
     DataStructures::WoltRejectOrder body;
     if (!r.BindJSON(body)) return;
     body.WoltId = r.Param("wolt_id");
-    auto rejected = c->Area<Logic::Delivery>().RejectWoltOrder(r.Ctx(), body.WoltId, body.Reason, body.Code);
+    auto rejected = Logic::AreaOf<Logic::Delivery>(*c).RejectWoltOrder(r.Ctx(), body.WoltId, body.Reason, body.Code);
     if (!rejected) {
       auto message = platform::json::Encode(rejected.error().Message());
       if (!message) return r.AbortWithError(500, message.error().Message());

@@ -26,6 +26,20 @@ Controller::Controller(Collaborators with)
 
 Controller::~Controller() { core->closeScheduler(); }
 
+template <class A>
+A& AreaOf(Controller& root) {
+  return root.Area<A>();
+}
+template Core& AreaOf<Core>(Controller&);
+template Reports& AreaOf<Reports>(Controller&);
+template Forecourt& AreaOf<Forecourt>(Controller&);
+template Tabs& AreaOf<Tabs>(Controller&);
+template Backoffice& AreaOf<Backoffice>(Controller&);
+template Issuing& AreaOf<Issuing>(Controller&);
+template Payments& AreaOf<Payments>(Controller&);
+template Delivery& AreaOf<Delivery>(Controller&);
+template Link& AreaOf<Link>(Controller&);
+
 platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with) {
   std::string absent = FillAbsentSeams(with);
   absent.append(kNotBuiltYet);

@@ -14,6 +14,7 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/delivery/delivery.h"

@@ -30,14 +30,14 @@
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
+#include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/area_base.h"
-#include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace PrintService {
 class WoltPrintedOrder;

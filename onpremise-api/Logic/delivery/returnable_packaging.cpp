@@ -13,6 +13,7 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"

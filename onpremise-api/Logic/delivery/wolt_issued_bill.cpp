@@ -26,6 +26,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 

@@ -10,6 +10,7 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"

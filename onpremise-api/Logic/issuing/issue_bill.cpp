@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 #include "libs/platform/context/background.h"
@@ -15,8 +16,10 @@
 #include "libs/platform/json/writer.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 

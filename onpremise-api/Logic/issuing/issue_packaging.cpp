@@ -14,6 +14,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 namespace {

@@ -5,6 +5,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 

@@ -37,9 +37,8 @@
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/area_base.h"
-#include "onpremise-api/Logic/forecourt/forecourt.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace PrintService {
 class InformativeInvoice;

@@ -1,5 +1,6 @@
 // Journal writer of the buyer changed on an issued bill.
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 

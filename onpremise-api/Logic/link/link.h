@@ -27,11 +27,9 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/area_base.h"
-#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/scheduler_ticks.h"
-#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 

@@ -11,6 +11,8 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 

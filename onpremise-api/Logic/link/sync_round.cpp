@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/link.h"
+#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 namespace {

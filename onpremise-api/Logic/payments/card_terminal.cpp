@@ -1,7 +1,8 @@
 // The card-terminal operations: numbering, sending through the provider, judging the slip, storing and
 // printing it, and the payment in progress that the front ends poll.
-#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
 #include "onpremise-api/pkg/PaymentProvider/None/none.h"

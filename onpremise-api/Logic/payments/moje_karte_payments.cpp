@@ -12,8 +12,9 @@
 #include <string>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"

@@ -34,10 +34,9 @@
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/area_base.h"
-#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/moje_karte_wire.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 
 namespace PrintService {
