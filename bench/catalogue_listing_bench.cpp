@@ -262,12 +262,12 @@ int measure(const char* path, int rounds, double seconds) {
        }},
       {"GetProducts",
        [&] {
-         auto r = controller->GetProducts(ctx);
+         auto r = controller->Area<Logic::Backoffice>().GetProducts(ctx);
          return r && r->size() == kProducts;
        }},
       {"GetSupergroupDisplayGroups",
        [&] {
-         auto r = controller->GetSupergroupDisplayGroups(ctx);
+         auto r = controller->Area<Logic::Backoffice>().GetSupergroupDisplayGroups(ctx);
          return r && r->size() == kSupergroups;
        }},
   };

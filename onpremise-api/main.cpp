@@ -168,20 +168,26 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
                                                 });
   // NewController has reported its failure.
   if (!logic) return startUpFailed("creating the business logic", logic.error());
-  (*logic)->EnableIntervalChecking(background);
+  (*logic)->Area<Logic::Link>().EnableIntervalChecking(background);
   // The cloud link calls back into the business logic through these; the sync round joins them with the
   // scheduler.
   cloudLink->SetHooks(Seams::CloudHooks{
       .syncWithCloud = [c = *logic](const platform::Context& ctx, bool sendToAll) {
-        return c->SyncDataWithCloud(ctx, sendToAll);
+        return c->Area<Logic::Link>().SyncDataWithCloud(ctx, sendToAll);
       },
-      .startIntervalSync = [c = *logic](const platform::Context& ctx) { c->StartIntervalChecking(ctx); },
+      .startIntervalSync = [c = *logic](const platform::Context& ctx) {
+        c->Area<Logic::Link>().StartIntervalChecking(ctx);
+      },
       .printWoltOrder = [c = *logic](const platform::Context& ctx, const std::string& database, bool firstTime,
                                      const DataStructures::WoltOrderBill& order) {
-        return c->PrintWoltOrderOnPrinter(ctx, database, order, firstTime);
+        return c->Area<Logic::Delivery>().PrintWoltOrderOnPrinter(ctx, database, order, firstTime);
       },
-      .initFuncs = {[c = *logic](const platform::Context& ctx) { return c->InitPaymentProvider(ctx); },
-                    [c = *logic](const platform::Context& ctx) { return c->DeleteOrphanedBillsAndTables(ctx); }},
+      .initFuncs = {[c = *logic](const platform::Context& ctx) {
+                      return c->Area<Logic::Payments>().InitPaymentProvider(ctx);
+                    },
+                    [c = *logic](const platform::Context& ctx) {
+                      return c->Area<Logic::Tabs>().DeleteOrphanedBillsAndTables(ctx);
+                    }},
   });
 
   // Never destroyed: requests still running when the process ends may hold it.

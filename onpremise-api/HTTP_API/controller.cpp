@@ -78,7 +78,7 @@ Handler Controller::setusercontext() {
     if (auto header = r.Header("User"); !header.empty()) {
       if (auto parsed = platform::ObjectId::FromHex(header)) userId = *parsed;
     }
-    auto cashRegister = c->GetCashRegister(r.Ctx());
+    auto cashRegister = c->Area<Logic::Core>().GetCashRegister(r.Ctx());
     if (!cashRegister) return;  // the chain goes on without the register's values
     r.SetCtx(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister));
     r.Next();
@@ -89,7 +89,7 @@ namespace {
 
 // The employee named by header "User"; nothing, with 500 answered, when the header is absent or malformed
 // or the employee can't be read. The header is read here, not from the request context.
-std::optional<DataStructures::Employee> requestingEmployee(Logic::Controller& c, Request& r) {
+std::optional<DataStructures::Employee> requestingEmployee(Logic::Core& c, Request& r) {
   auto header = r.Header("User");
   std::optional<DataStructures::Employee> found;
   if (auto userId = platform::ObjectId::FromHex(header); !header.empty() && userId) {
@@ -103,7 +103,7 @@ std::optional<DataStructures::Employee> requestingEmployee(Logic::Controller& c,
 
 Handler Controller::checkPermissions(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto employee = requestingEmployee(*c, r);
+    auto employee = requestingEmployee(c->Area<Logic::Core>(), r);
     if (!employee) return;
     const auto& permissions = employee->EmployeePermissionGroup.Permissions;
     if (std::find(permissions.begin(), permissions.end(), code) == permissions.end()) {
@@ -114,7 +114,7 @@ Handler Controller::checkPermissions(std::int64_t code) {
 
 Handler Controller::refusePermission(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto employee = requestingEmployee(*c, r);
+    auto employee = requestingEmployee(c->Area<Logic::Core>(), r);
     if (!employee) return;
     const auto& permissions = employee->EmployeePermissionGroup.Permissions;
     if (std::find(permissions.begin(), permissions.end(), code) != permissions.end()) {
@@ -124,17 +124,17 @@ Handler Controller::refusePermission(std::int64_t code) {
 }
 
 Handler Controller::requireEmployee() {
-  return [c = c](Request& r) { (void)requestingEmployee(*c, r); };
+  return [c = c](Request& r) { (void)requestingEmployee(c->Area<Logic::Core>(), r); };
 }
 
 Handler Controller::LockParalelExecution() {
   return [c = c](Request& r) {
-    c->LockSyncMutex();
+    c->Area<Logic::Core>().LockSyncMutex();
     // Released on every way out of the chain, a fault included.
     struct Release {
-      Logic::Controller& c;
+      Logic::Core& c;
       ~Release() { c.UnlockSyncMutex(); }
-    } release{*c};
+    } release{c->Area<Logic::Core>()};
     r.Next();
   };
 }

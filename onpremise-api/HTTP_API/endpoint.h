@@ -12,8 +12,10 @@
 //      an error is answered with the JSON error object and the status of the route's Failures
 //      (statuses.h).
 //
-// The operation is a member function of Logic::Controller or any callable taking (Logic::Controller&,
-// const platform::Context&, inputs...) and returning a platform::Result.
+// The operation is a member function of an area of the business logic (&Logic::Tabs::AddItemToBill) or
+// of its core, or any callable taking (Area&, const platform::Context&, inputs...) and returning a
+// platform::Result, where Area is an area, the core, or the root (Logic::Controller) for a handler that
+// needs more than one of them. The endpoint holds the root, so the area outlives every request.
 //
 // Endpoint::Params names the path parameters the handler reads; the route table refuses, at
 // registration, a route whose pattern lacks one of them (a misspelt name would otherwise read as "").
@@ -207,13 +209,13 @@ inline platform::Result<void> PrintedUnlessMissing(platform::Result<void> printe
 }
 
 // A copy of an issued bill with its slips, served by the printout and the printout-preview groups.
-inline platform::Result<void> ReprintBill(Logic::Controller& c, const platform::Context& ctx,
+inline platform::Result<void> ReprintBill(Logic::Issuing& c, const platform::Context& ctx,
                                           const std::string& billUuid) {
   return PrintedUnlessMissing(c.PrintPrintoutBill(ctx, billUuid, true, false, false));
 }
 
 // The informative invoice of an open bill, served by the printout and the printout-preview groups.
-inline platform::Result<void> PrintInformativeInvoice(Logic::Controller& c, const platform::Context& ctx,
+inline platform::Result<void> PrintInformativeInvoice(Logic::Issuing& c, const platform::Context& ctx,
                                                       const std::string& billUuid) {
   return PrintedUnlessMissing(c.PrintInformativeInvoice(ctx, billUuid));
 }
@@ -250,11 +252,47 @@ void answer(Request& r, platform::Result<T>& result, const Failures& failures) {
   }
 }
 
+// The area an operation is called on: the class of a member function, the first parameter of a callable.
+template <class T>
+struct FirstParameter;
+template <class R, class A, class... Args>
+struct FirstParameter<R (*)(A&, Args...)> {
+  using Type = A;
+};
+template <class R, class F, class A, class... Args>
+struct FirstParameter<R (F::*)(A&, Args...) const> {
+  using Type = A;
+};
+template <class Op>
+struct AreaOf {
+  using Type = typename FirstParameter<decltype(&Op::operator())>::Type;
+};
+template <class R, class A, class... Args>
+struct AreaOf<R (A::*)(Args...)> {
+  using Type = A;
+};
+template <class R, class A, class... Args>
+struct AreaOf<R (*)(A&, Args...)> {
+  using Type = A;
+};
+
+// The area `A` of the root, holding the root; the root itself for a handler that takes it.
+template <class A>
+std::shared_ptr<A> areaOf(std::shared_ptr<Logic::Controller> root) {
+  if constexpr (std::is_same_v<A, Logic::Controller>) {
+    return root;
+  } else {
+    A& area = root->Area<A>();
+    return std::shared_ptr<A>(std::move(root), &area);
+  }
+}
+
 }  // namespace endpoint_detail
 
-// The endpoint that calls `op` on `c` with `inputs`; see the header comment.
+// The endpoint that calls `op` on its area of `root` with `inputs`; see the header comment.
 template <class Op, class... In>
-Endpoint Call(std::shared_ptr<Logic::Controller> c, Op op, Failures failures, In... inputs) {
+Endpoint Call(std::shared_ptr<Logic::Controller> root, Op op, Failures failures, In... inputs) {
+  auto c = endpoint_detail::areaOf<typename endpoint_detail::AreaOf<Op>::Type>(std::move(root));
   Endpoint e;
   (
       [&] {

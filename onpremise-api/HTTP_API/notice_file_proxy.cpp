@@ -107,7 +107,7 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
     if (!noticeId || !fileId) return r.AbortWithError(400, kInvalidId);
 
     // The caller's own view of the notice decides: a file of a notice hidden from it is as missing.
-    auto notice = c->GetCashRegisterNoticeById(ctx, *noticeId);
+    auto notice = c->Area<Logic::Backoffice>().GetCashRegisterNoticeById(ctx, *noticeId);
     if (!notice) {
       if (notice.error().Is(InternalErrors::ErrNotFound)) return r.AbortWithError(404, kNoticeNotFound);
       r.Status(500);
@@ -124,7 +124,7 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
       r.Status(500);
       return r.Abort();
     }
-    auto installation = c->GetOnPremiseData(ctx);
+    auto installation = c->Area<Logic::Backoffice>().GetOnPremiseData(ctx);
     if (!installation) {
       r.Status(500);
       return r.Abort();

@@ -28,7 +28,7 @@ RouteRows Controller::reversalRows() {
     r.SetCtx(usercontext::WithPayload(r.Ctx(), request, "\t"));
     // The path names the bill; a body that names another one does not redirect the reversal.
     request.UUId = r.Param("bill_uuid");
-    auto outcome = c->CreateReversalBill(r.Ctx(), request);
+    auto outcome = c->Area<Logic::Issuing>().CreateReversalBill(r.Ctx(), request);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(ReversalAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());

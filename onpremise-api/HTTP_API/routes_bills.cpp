@@ -33,7 +33,7 @@ struct InvoiceNoteBody {
   }
 };
 
-Result<AddedItemAnswer> addItem(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+Result<AddedItemAnswer> addItem(Logic::Tabs& c, const Context& ctx, const std::string& billUuid,
                                 const platform::ObjectId& itemId, DataStructures::OptionsWithAdditionalOptions body) {
   auto added = c.AddItemToBill(ctx, billUuid, itemId, std::move(body));
   // A bill that is gone is an answer, not a failure: the front end drops its copy.
@@ -42,12 +42,12 @@ Result<AddedItemAnswer> addItem(Logic::Controller& c, const Context& ctx, const 
   return AddedItemAnswer{std::move(added->Bill), std::move(added->ItemUuid)};
 }
 
-Result<DataStructures::OrderBill> updateCourse(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+Result<DataStructures::OrderBill> updateCourse(Logic::Tabs& c, const Context& ctx, const std::string& billUuid,
                                                const std::string& itemUuid, DataStructures::SelectedCourseMenu body) {
   return c.UpdateCourseMenuOnItemBill(ctx, billUuid, itemUuid, std::move(body.CourseMenu));
 }
 
-Result<DataStructures::OrderBill> addInvoiceNote(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+Result<DataStructures::OrderBill> addInvoiceNote(Logic::Tabs& c, const Context& ctx, const std::string& billUuid,
                                                  InvoiceNoteBody body) {
   return c.AddInvoiceNoteToBill(ctx, billUuid, body.InvoiceNote);
 }
@@ -78,7 +78,7 @@ struct ChangedBuyerAnswer {
   }
 };
 
-Result<ChangedBuyerAnswer> changeBuyer(Logic::Controller& c, const Context& ctx, ChangeBuyerBody body) {
+Result<ChangedBuyerAnswer> changeBuyer(Logic::Issuing& c, const Context& ctx, ChangeBuyerBody body) {
   auto bill = c.ChangeBuyerOnIssuedBill(ctx, body.IssuedBillUuid, body.ReissueBill, body.BuyerId);
   if (!bill) return platform::Fail(bill.error());
   return ChangedBuyerAnswer{std::move(*bill)};
@@ -95,35 +95,35 @@ struct DeclinedAnswer {
   }
 };
 
-Result<DataStructures::OrderBill> printBill(Logic::Controller& c, const Context& ctx,
+Result<DataStructures::OrderBill> printBill(Logic::Tabs& c, const Context& ctx,
                                             const platform::ObjectId& tableId, const std::string& billId) {
   return c.PrintBill(ctx, billId, false, tableId);
 }
 
 // The table of the path is neither read nor checked.
-Result<void> printBillAgain(Logic::Controller& c, const Context& ctx, const std::string&, const std::string& billId) {
+Result<void> printBillAgain(Logic::Tabs& c, const Context& ctx, const std::string&, const std::string& billId) {
   return c.PrintBillAgain(ctx, platform::ObjectId(), billId);
 }
 
-Result<DeclinedAnswer> printDeclined(Logic::Controller& c, const Context& ctx, const std::string& billUuid) {
+Result<DeclinedAnswer> printDeclined(Logic::Tabs& c, const Context& ctx, const std::string& billUuid) {
   auto bill = c.PrintDeclinedBill(ctx, billUuid);
   if (!bill) return platform::Fail(bill.error());
   return DeclinedAnswer{std::move(*bill)};
 }
 
-Result<void> deleteBill(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+Result<void> deleteBill(Logic::Tabs& c, const Context& ctx, const std::string& billUuid,
                         const platform::ObjectId& employeeId) {
   return c.deleteOpenTabBillWithRemoveType(ctx, billUuid, employeeId, false, false, Logic::kRemovedByEmployee);
 }
 
 // Closing skips the table and delete checks: the bill leaves without being issued.
-Result<void> closeBill(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+Result<void> closeBill(Logic::Tabs& c, const Context& ctx, const std::string& billUuid,
                        const platform::ObjectId& employeeId) {
   return c.CloseOpenTabBill(ctx, billUuid, employeeId, true, false);
 }
 
 // Only an employee who may change the bills' tables and the target moves them there.
-Result<void> moveBills(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
+Result<void> moveBills(Logic::Tabs& c, const Context& ctx, const platform::ObjectId& tableId,
                        DataStructures::MoveTablesRequest body) {
   if (!c.canMoveBills(ctx, body, tableId)) return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
   return c.UpdateTableIdOnBillByUuid(ctx, body, tableId);
@@ -141,7 +141,8 @@ Endpoint Controller::updateOptionQuantity() {
         if (!Input<Int>::Read(Int{"qty"}, r, r.Param("qty"), qty)) return;
         std::optional<platform::ObjectId> optionId;
         if (!Input<Id>::Read(Id{"option_id"}, r, r.Param("option_id"), optionId)) return;
-        auto result = c->UpdateOptionQtyOnBillItem(r.Ctx(), r.Param("bill_uuid"), r.Param("item_uuid"), *optionId, *qty);
+        auto result = c->Area<Logic::Tabs>().UpdateOptionQtyOnBillItem(
+            r.Ctx(), r.Param("bill_uuid"), r.Param("item_uuid"), *optionId, *qty);
         answer(r, result, Failures{422});
       },
       {"bill_uuid", "item_uuid", "option_id", "qty"});
@@ -152,7 +153,7 @@ Endpoint Controller::updateOptionQuantity() {
 // whole request. The sub-paths "/notes", "/bill_options" and "/invoice_note" are fixed
 // segments, which win over a bill uuid in the same place.
 RouteGroup Controller::billsRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Tabs;
   using DataStructures::OrderProducts;
   auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
   const Failures lineMissing{422, {{InternalErrors::ErrNotFound, 422, "produkt ne obstaja na računu"}}};
@@ -197,7 +198,7 @@ RouteGroup Controller::billsRoutes() {
               Route{http::verb::delete_, "/notes/:bill_uuid/:item_uuid", locked(),
                     call(&L::DeleteNoteBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
               Route{http::verb::get, "/order_bill/:bill_uuid", locked(),
-                    call(&L::GetArchivedBillByUuid, {500}, Text{"bill_uuid"})},
+                    call(&Logic::Core::GetArchivedBillByUuid, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/deleted/:bill_uuid", {},
                     call(&L::GetDeletedProductsByBillUuid, {500}, Text{"bill_uuid"})},
               Route{http::verb::post, "/print/:table_id/:bill_id", locked(),
@@ -251,7 +252,7 @@ RouteGroup Controller::billsRoutes() {
               // The hand-over rewrites open bills and tables one by one: it holds the sync lock like every
               // other change of open bills.
               Route{http::verb::post, "/transfer_bills/:employee_id", locked(),
-                    call(&L::SendTableTransferEmployeeId, {500}, Id{"employee_id"})},
+                    call(&Logic::Backoffice::SendTableTransferEmployeeId, {500}, Id{"employee_id"})},
               Route{http::verb::post, "/invoice_note/:bill_uuid", locked(),
                     call(addInvoiceNote, {422}, Text{"bill_uuid"}, Body<InvoiceNoteBody>{})},
               Route{http::verb::post, "/buyers/:bill_uuid/:buyer_id", locked(),

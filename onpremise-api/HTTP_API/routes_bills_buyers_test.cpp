@@ -217,7 +217,7 @@ TEST_F(BuyersRoutesTest, AddingABuyerIsRefusedForUnknownBuyersAndBillsAndOthersT
   EXPECT_FALSE(Stored(bors).Buyer);
   ASSERT_EQ(PutBuyer(bors, kAcme, kBor).status, 200u);
   auto renamed = StoreBuyer(kAcme, "Acme d.o.o.", kTen);
-  ASSERT_TRUE(logic_->UpdateBuyerOnOpenBills(As(kAna), renamed));
+  ASSERT_TRUE(logic_->Area<Logic::Tabs>().UpdateBuyerOnOpenBills(As(kAna), renamed));
   ASSERT_TRUE(Stored(bors).Buyer);
   EXPECT_EQ(Stored(bors).Buyer->Name, "Acme d.o.o.");
 }
@@ -271,7 +271,7 @@ TEST_F(BuyersRoutesTest, AChangedBuyerReachesEveryOpenBillNamingItAndTheFrontEnd
   ClearPushes();
 
   auto renamed = StoreBuyer(kAcme, "Acme d.o.o.", kTwenty);
-  ASSERT_TRUE(logic_->UpdateBuyerOnOpenBills(As(kAna), renamed));
+  ASSERT_TRUE(logic_->Area<Logic::Tabs>().UpdateBuyerOnOpenBills(As(kAna), renamed));
   for (const auto& bill : {first, second}) {
     auto stored = Stored(bill);
     ASSERT_TRUE(stored.Buyer) << bill;
@@ -296,7 +296,7 @@ TEST_F(BuyersRoutesTest, AChangedBuyerReachesEveryOpenBillNamingItAndTheFrontEnd
 
   // A buyer no open bill names still makes the front ends reload.
   auto unused = StoreBuyer(Id("00000000000000000000ee03"), "Nihče", {});
-  ASSERT_TRUE(logic_->UpdateBuyerOnOpenBills(As(kAna), unused));
+  ASSERT_TRUE(logic_->Area<Logic::Tabs>().UpdateBuyerOnOpenBills(As(kAna), unused));
   EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
   EXPECT_EQ(cloudDouble_->Notices().size(), 2u);
 }
@@ -334,7 +334,7 @@ TEST_F(BuyersRoutesTest, ARefreshTriesEveryBillAndAnswersTheFirstFailure) {
   ASSERT_TRUE(logic);
 
   auto renamed = StoreBuyer(kAcme, "Acme d.o.o.", kTen);
-  auto refreshed = (*logic)->UpdateBuyerOnOpenBills(As(kAna), renamed);
+  auto refreshed = (*logic)->Area<Logic::Tabs>().UpdateBuyerOnOpenBills(As(kAna), renamed);
   ASSERT_FALSE(refreshed);
   EXPECT_TRUE(refreshed.error().Is(InternalErrors::ErrNotFound));
   ASSERT_TRUE(Stored(good).Buyer);
@@ -397,7 +397,7 @@ TEST_F(IssuedBuyerTest, TheBuyerOfAnIssuedBillChangesOnlyWithinTheRightsTime) {
   int n = 0;
   for (const auto& c : cases) {
     const auto issued = StoreIssued("issued-" + std::to_string(n++), c.age);
-    auto changed = logic_->ChangeBuyerOnIssuedBill(As(Cid(c.type)), issued.UUId, false, kOrphan);
+    auto changed = logic_->Area<Logic::Issuing>().ChangeBuyerOnIssuedBill(As(Cid(c.type)), issued.UUId, false, kOrphan);
     if (!c.allowed) {
       ASSERT_FALSE(changed) << c.type;
       EXPECT_TRUE(changed.error().Is(InternalErrors::ErrTimeLimitToChangeBuyerExceeded)) << c.type;
@@ -408,7 +408,8 @@ TEST_F(IssuedBuyerTest, TheBuyerOfAnIssuedBillChangesOnlyWithinTheRightsTime) {
     ASSERT_TRUE(changed->Buyer);
     EXPECT_EQ(changed->Buyer->Id, kOrphan);
   }
-  auto unknown = logic_->ChangeBuyerOnIssuedBill(As(Cid("enabled")), "no-such-bill", false, kOrphan);
+  auto unknown = logic_->Area<Logic::Issuing>().ChangeBuyerOnIssuedBill(
+      As(Cid("enabled")), "no-such-bill", false, kOrphan);
   ASSERT_FALSE(unknown);
   EXPECT_TRUE(unknown.error().Is(InternalErrors::ErrNotFound));
   EXPECT_EQ(cloudDouble_->Changes().size(), 2u);
@@ -418,7 +419,8 @@ TEST_F(IssuedBuyerTest, AChangeThroughTheCloudIsJournalledOnTheOpenBillTheIssued
   const auto issued = StoreIssued("issued-1", std::chrono::minutes(1));
   // Barred from issuing, Cid may still have the cloud change the buyer: nothing is issued here.
   auto changed =
-      logic_->ChangeBuyerOnIssuedBill(As(Cid("enabled", {Logic::Controller::PermissionNoIssuing})), issued.UUId,
+      logic_->Area<Logic::Issuing>().ChangeBuyerOnIssuedBill(
+          As(Cid("enabled", {Logic::Core::PermissionNoIssuing})), issued.UUId,
                                       false, kOrphan);
   ASSERT_TRUE(changed) << changed.error().Message();
   EXPECT_EQ(cloudDouble_->Changes(), (std::vector<std::pair<std::string, platform::ObjectId>>{{"issued-1", kOrphan}}));
@@ -439,13 +441,14 @@ TEST_F(IssuedBuyerTest, AReissueIsRefusedToStaffBarredFromIssuingAndForABillWith
     platform::List<std::int64_t> codes;
     platform::Error want;
   } cases[] = {
-      {paid.UUId, {Logic::Controller::PermissionNoIssuing}, InternalErrors::ErrCantIssueBill},
+      {paid.UUId, {Logic::Core::PermissionNoIssuing}, InternalErrors::ErrCantIssueBill},
       {unpaid.UUId, {}, InternalErrors::ErrIssuedBillWithoutPaymentTypes},
       // The copy reaches numbering, which reads the bill's payment type: this store holds none.
       {paid.UUId, {}, InternalErrors::ErrNotFound},
   };
   for (const auto& c : cases) {
-    auto changed = logic_->ChangeBuyerOnIssuedBill(As(Cid("enabled", c.codes)), c.bill, true, kOrphan);
+    auto changed = logic_->Area<Logic::Issuing>().ChangeBuyerOnIssuedBill(
+        As(Cid("enabled", c.codes)), c.bill, true, kOrphan);
     ASSERT_FALSE(changed) << c.want.Message();
     EXPECT_TRUE(changed.error().Is(c.want)) << changed.error().Message();
   }

@@ -233,7 +233,7 @@ TEST_F(PackagingRoutesTest, GroupingKeepsEachTypesFirstLineInFirstSeenOrder) {
   };
   platform::List<OrderProducts> lines{line(kBottle, "b1", 100, 100000), line(kCrate, "c1", 200, 500000),
                                       line(kBottle, "b2", 50, 300000), line(kCrate, "c2", 100, 700000)};
-  auto grouped = Logic::Controller::groupPackagingProducts(lines);
+  auto grouped = Logic::Tabs::groupPackagingProducts(lines);
   ASSERT_EQ(grouped.size(), 2u);
   EXPECT_EQ(grouped[0].ProductUUId, "b1");
   EXPECT_EQ(grouped[0].Quantity, 150);
@@ -242,7 +242,7 @@ TEST_F(PackagingRoutesTest, GroupingKeepsEachTypesFirstLineInFirstSeenOrder) {
   EXPECT_EQ(grouped[1].ProductUUId, "c1");
   EXPECT_EQ(grouped[1].Quantity, 300);
   EXPECT_EQ(grouped[1].TotalPrice, -1000000 - 700000);
-  EXPECT_TRUE(Logic::Controller::groupPackagingProducts({}).IsNull());
+  EXPECT_TRUE(Logic::Tabs::groupPackagingProducts({}).IsNull());
 
   // The conversion truncates a credit toward zero, as pricing does.
   std::map<platform::ObjectId, DataStructures::ReturnablePackagingType> types{
@@ -251,7 +251,7 @@ TEST_F(PackagingRoutesTest, GroupingKeepsEachTypesFirstLineInFirstSeenOrder) {
   odd.ReturnablePackagingId = kCrate;
   odd.Quantity = 33;
   odd.PricePerUnit = 1000001;
-  auto converted = Logic::Controller::convertReturnablePackagingToOrderProducts({odd}, types);
+  auto converted = Logic::Tabs::convertReturnablePackagingToOrderProducts({odd}, types);
   ASSERT_TRUE(converted);
   ASSERT_EQ(converted->size(), 1u);
   EXPECT_EQ((*converted)[0].TotalPrice, -330000);

@@ -55,14 +55,14 @@ class TabRoutesTest : public BillsRoutesTest {
     ana.Id = kAna;
     ana.Name = "Ana";
     ana.PrintName = "Ana N.";
-    ana.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Controller::PermissionAddDiscount};
+    ana.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Core::PermissionAddDiscount};
     ana.EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts.Type = "enabled";
     ana.EmployeePermissionGroup.TimeLimitedPermissions.DeleteOrder.Type = "enabled";
     StoreEmployee(ana);
     DataStructures::Employee bor;
     bor.Id = kBor;
     bor.Name = "Bor";
-    bor.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Controller::PermissionEditAllTables};
+    bor.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Core::PermissionEditAllTables};
     StoreEmployee(bor);
     WithPrinters(AddProduct(kSoup, "Juha", 2000000), {kKitchen});
     WithPrinters(AddProduct(kBeer, "Pivo", 3000000), {kKitchen, kBar});
@@ -379,7 +379,7 @@ TEST(LineDiscountChoice, CapAutomaticAndPredefined) {
       options->MaxDiscountEnabled = c.cap->first;
       options->MaxDiscount = c.cap->second;
     }
-    auto chosen = Logic::Controller::chooseLineDiscount(c.predefined, c.automatic, options);
+    auto chosen = Logic::Tabs::chooseLineDiscount(c.predefined, c.automatic, options);
     EXPECT_EQ(chosen.Value, c.value) << c.predefined << " " << c.automatic;
     EXPECT_EQ(chosen.Type, c.type) << c.predefined << " " << c.automatic;
   }

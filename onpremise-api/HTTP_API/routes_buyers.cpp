@@ -3,7 +3,7 @@
 namespace HTTP_API {
 namespace {
 
-platform::Result<platform::List<DataStructures::Buyer>> searchBuyers(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<platform::List<DataStructures::Buyer>> searchBuyers(Logic::Backoffice& c, const platform::Context& ctx,
                                                                      const DataStructures::BuyerSearch& search) {
   return c.GetBuyerDataFromSearchString(ctx, search.SearchString);
 }
@@ -16,15 +16,15 @@ RouteGroup Controller::accountsRoutes() {
   return {"/accounts",
           {},
           {
-              Route{http::verb::get, "/buyers", {}, call(&Logic::Controller::GetBuyers, {500})},
+              Route{http::verb::get, "/buyers", {}, call(&Logic::Backoffice::GetBuyers, {500})},
               Route{http::verb::post,
                     "/buyer",
                     {LockParalelExecution()},
-                    call(&Logic::Controller::CreateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
+                    call(&Logic::Backoffice::CreateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
               Route{http::verb::put,
                     "/buyer",
                     {LockParalelExecution()},
-                    call(&Logic::Controller::UpdateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
+                    call(&Logic::Backoffice::UpdateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
           }};
 }
 

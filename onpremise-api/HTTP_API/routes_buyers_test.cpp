@@ -200,7 +200,7 @@ TEST_F(BuyerRegisterRoutesTest, AnOfflineEditOfABuyerNotYetSentStaysACreation) {
   EXPECT_FALSE(kept->Edited);
 
   buyersCloud_->create = [](const Buyer&) { return Seams::CreatedBuyer{}; };
-  ASSERT_TRUE(logic_->CheckForUnsentBuyers(ctx_));
+  ASSERT_TRUE(logic_->Area<Logic::Backoffice>().CheckForUnsentBuyers(ctx_));
   ASSERT_EQ(buyersCloud_->Created().size(), 1u);
   EXPECT_EQ(buyersCloud_->Created()[0].Name, "Nova popravljena");
   EXPECT_EQ(buyersCloud_->Updated().size(), 1u);  // the edit's own attempt only
@@ -293,13 +293,13 @@ TEST_F(BuyerRegisterRoutesTest, TheSearchMatchesTaxNumberOrNameWithoutRegardToCa
 }
 
 TEST_F(BuyerRegisterRoutesTest, ABuyerChangeWaitsForTheSyncLock) {
-  logic_->LockSyncMutex();
+  logic_->Area<Logic::Core>().LockSyncMutex();
   auto pending = std::async(std::launch::async, [&] {
     return Call(http::verb::post, "/accounts/buyer", Json(MakeBuyer({}, "Nova", "SI1")));
   });
   EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   EXPECT_TRUE(Listed().empty());  // the unlocked list answers meanwhile
-  logic_->UnlockSyncMutex();
+  logic_->Area<Logic::Core>().UnlockSyncMutex();
   EXPECT_EQ(pending.get().status, 200u);
   EXPECT_EQ(Listed().size(), 1u);
 }

@@ -7,7 +7,7 @@ RouteGroup Controller::cashDrawerRoutes() {
   return {"/cash_drawer",
           {},
           {Route{http::verb::post, "/open", {},
-                 call(&Logic::Controller::OpenCashDrawer, {500}, Value<std::int64_t>{100})}}};
+                 call(&Logic::Core::OpenCashDrawer, {500}, Value<std::int64_t>{100})}}};
 }
 
 }  // namespace HTTP_API

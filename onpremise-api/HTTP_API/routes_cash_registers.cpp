@@ -25,13 +25,13 @@ struct CashRegisterStatusAnswer {
   }
 };
 
-platform::Result<CashRegisterStatusAnswer> cashRegisterStatus(Logic::Controller& c, const platform::Context& ctx) {
+platform::Result<CashRegisterStatusAnswer> cashRegisterStatus(Logic::Link& c, const platform::Context& ctx) {
   auto disabled = c.GetCashRegisterStatus(ctx);
   if (!disabled) return platform::Fail(disabled.error());
   return CashRegisterStatusAnswer{*disabled};
 }
 
-platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Controller& c, const platform::Context& ctx) {
+platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Core& c, const platform::Context& ctx) {
   return LastSyncTimeAnswer{c.GetCashRegisterLastSyncTime(ctx)};
 }
 
@@ -45,7 +45,7 @@ void hideTerminalPassword(DataStructures::PosIntegrationConfiguration& configura
   configuration.Data = platform::RawJSON(boost::json::serialize(data));
 }
 
-platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logic::Controller& c,
+platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logic::Core& c,
                                                                            const platform::Context& ctx) {
   auto found = c.GetCashRegister(ctx);
   if (found) hideTerminalPassword(found->CashRegisterSettings.PosIntegrationConfiguration);
@@ -56,7 +56,7 @@ platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logi
 
 // The cash register, whether the cloud has disabled it, and the installation's life.
 RouteGroup Controller::cashRegisterRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Core;
   const Failures fails{500};
   return {"/cash_registers",
           {},
@@ -71,7 +71,7 @@ RouteGroup Controller::cashRegisterRoutes() {
 }
 
 RouteGroup Controller::serverTimeRoutes() {
-  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::Controller::GetServerTime, {500})}}};
+  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::Core::GetServerTime, {500})}}};
 }
 
 }  // namespace HTTP_API

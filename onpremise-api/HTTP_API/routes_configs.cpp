@@ -13,7 +13,7 @@ struct VersionAnswer {
   }
 };
 
-platform::Result<VersionAnswer> version(Logic::Controller& c, const platform::Context& ctx) {
+platform::Result<VersionAnswer> version(Logic::Core& c, const platform::Context& ctx) {
   auto v = c.GetCashRegisterVersion(ctx);
   if (!v) return platform::Fail(v.error());
   return VersionAnswer{std::move(*v)};
@@ -25,7 +25,7 @@ platform::Result<VersionAnswer> version(Logic::Controller& c, const platform::Co
 // those are built: "/deposit_specification" after the
 // integrations, "/table_color" last.
 RouteGroup Controller::configsRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Core;
   const Failures fails{500};
   return {"/configs",
           {},
@@ -35,17 +35,18 @@ RouteGroup Controller::configsRoutes() {
               Route{http::verb::get, "/cash_register_config", {}, call(&L::GetCashRegisterConfig, fails)},
               Route{http::verb::get, "/cash_register_version", {}, call(version, fails)},
               Route{http::verb::get, "/tip_configuration", {}, call(&L::GetTipConfiguration, fails)},
-              Route{http::verb::get, "/resvo", {}, call(&L::GetResvoConfiguration, fails)},
+              Route{http::verb::get, "/resvo", {}, call(&Logic::Backoffice::GetResvoConfiguration, fails)},
               Route{http::verb::get, "/course_menu_configuration", {}, call(&L::GetCourseMenuConfiguration, fails)},
-              Route{http::verb::get, "/quick_payment_types", {}, call(&L::GetQuickPaymentTypes, fails)},
-              Route{http::verb::get, "/integrations_config", {}, call(&L::GetIntegrationsConfig, fails)},
-              Route{http::verb::get, "/table_color", {}, call(&L::GetTableColorConfiguration, fails)},
+              Route{http::verb::get, "/quick_payment_types", {}, call(&Logic::Payments::GetQuickPaymentTypes, fails)},
+              Route{http::verb::get, "/integrations_config", {},
+                    call(&Logic::Backoffice::GetIntegrationsConfig, fails)},
+              Route{http::verb::get, "/table_color", {}, call(&Logic::Tabs::GetTableColorConfiguration, fails)},
 
               Route{http::verb::get, "/next_prices_update_timestamp", {},
                     call(&L::GetNextPricesUpdateTimestamp, fails)},
 
               Route{http::verb::get, "/deposit_specification", {},
-                    call(&L::GetDepositSpecificationConfiguration, fails)},
+                    call(&Logic::Backoffice::GetDepositSpecificationConfiguration, fails)},
           }};
 }
 

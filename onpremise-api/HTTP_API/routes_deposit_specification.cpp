@@ -95,7 +95,7 @@ bool writeUntyped(json::Reader& r, json::Writer& w) {
   }
 }
 
-platform::Result<DepositSpecification> byId(Logic::Controller& c, const platform::Context& ctx, const std::string& id) {
+platform::Result<DepositSpecification> byId(Logic::Backoffice& c, const platform::Context& ctx, const std::string& id) {
   auto parsed = platform::ObjectId::FromHex(id);
   if (!parsed) return platform::Fail(errInvalidId);
   return c.GetDepositSpecificationById(ctx, *parsed);
@@ -103,7 +103,7 @@ platform::Result<DepositSpecification> byId(Logic::Controller& c, const platform
 
 // Saves the cash-up and answers the body as it came in (not as the save completed it), untyped, with
 // "sync_failed" added.
-platform::Result<platform::RawJSON> save(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<platform::RawJSON> save(Logic::Backoffice& c, const platform::Context& ctx,
                                          DepositSpecification body) {
   auto received = json::Encode(body);
   if (!received) return platform::Fail(received.error());
@@ -126,7 +126,7 @@ platform::Result<platform::RawJSON> save(Logic::Controller& c, const platform::C
 
 // The acting employee's cash-up of the day; no permission code, no sync lock.
 RouteGroup Controller::depositSpecificationRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Backoffice;
   return {"/deposit_specification",
           {},
           {

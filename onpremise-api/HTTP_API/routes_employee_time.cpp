@@ -14,7 +14,7 @@ struct OpenTablesToClose {
   }
 };
 
-platform::Result<OpenTablesToClose> openTablesToClose(Logic::Controller& c, const platform::Context& ctx) {
+platform::Result<OpenTablesToClose> openTablesToClose(Logic::Tabs& c, const platform::Context& ctx) {
   auto tables = c.GetOpenTablesRequiringClosure(ctx);
   if (!tables) return platform::Fail(tables.error());
   return OpenTablesToClose{std::move(*tables)};
@@ -24,7 +24,7 @@ platform::Result<OpenTablesToClose> openTablesToClose(Logic::Controller& c, cons
 
 // The acting employee's working-time clock. No route takes the sync lock: they touch no open bill.
 RouteGroup Controller::employeeTimeRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Backoffice;
   return {"/employee_time",
           {},
           {

@@ -4,7 +4,7 @@ namespace HTTP_API {
 
 // The employees of the catalogue set in use, access PINs included: the front ends log staff in from them.
 RouteGroup Controller::employeesRoutes() {
-  return {"/employees", {}, {Route{http::verb::get, "/", {}, call(&Logic::Controller::GetEmployees, {500})}}};
+  return {"/employees", {}, {Route{http::verb::get, "/", {}, call(&Logic::Backoffice::GetEmployees, {500})}}};
 }
 
 }  // namespace HTTP_API

@@ -28,16 +28,16 @@ struct FursAnswer {
   }
 };
 
-Result<void> printBillWithSlip(Logic::Controller& c, const Context& ctx, const std::string& billUuid,
+Result<void> printBillWithSlip(Logic::Issuing& c, const Context& ctx, const std::string& billUuid,
                                const std::string& hasSlip) {
   return PrintedUnlessMissing(c.PrintPrintoutBill(ctx, billUuid, false, hasSlip == "true", true));
 }
 
-Result<void> printSlip(Logic::Controller& c, const Context& ctx, const std::string& slipUuid) {
+Result<void> printSlip(Logic::Issuing& c, const Context& ctx, const std::string& slipUuid) {
   return PrintedUnlessMissing(c.PrintSlip(ctx, slipUuid, true, false, true));
 }
 
-Result<FursAnswer> fursConfirmation(Logic::Controller& c, const Context& ctx) {
+Result<FursAnswer> fursConfirmation(Logic::Issuing& c, const Context& ctx) {
   auto state = c.FURSConfirmation(ctx);
   if (!state) return platform::Fail(state.error());
   return FursAnswer{state->Valid, state->ValidUntil};
@@ -51,7 +51,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
     if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
-    auto outcome = c->CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
+    auto outcome = c->Area<Logic::Issuing>().CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(IssueAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());
@@ -63,7 +63,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   // issue in a colleague's name.
   rows.emplace_back(Route{http::verb::post,
                           "/:bill_uuid/:employee_id",
-                          {LockParalelExecution(), refusePermission(Logic::Controller::PermissionNoIssuing)},
+                          {LockParalelExecution(), refusePermission(Logic::Core::PermissionNoIssuing)},
                           Custom(issue, {"bill_uuid", "employee_id"})});
   for (RouteRows run : {reversalRows(), issuedBillQueryRows(), issuedBillChangeRows()}) {
     for (auto& row : run) rows.push_back(std::move(row));

@@ -231,10 +231,10 @@ TEST_F(IssueRouteTest, TheCloudsReplyMarksTheStoredBill) {
 }
 
 TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
-  auto barred = Staff(kCene, "Cene", "#ff0000", {Logic::Controller::PermissionNoIssuing});
+  auto barred = Staff(kCene, "Cene", "#ff0000", {Logic::Core::PermissionNoIssuing});
   StoreEmployee(barred);
   // Bor may take card payments only.
-  auto limited = Staff(kBor, "Bor", "#00ff00", {Logic::Controller::PermissionOnlyEnabledPaymentTypes});
+  auto limited = Staff(kBor, "Bor", "#00ff00", {Logic::Core::PermissionOnlyEnabledPaymentTypes});
   limited.EmployeePermissionGroup.EnabledPaymentTypes = {kCard};
   StoreEmployee(limited);
 
@@ -377,7 +377,7 @@ TEST_F(IssueRouteTest, AReceiptThatFailsToPrintLeavesTheBillIssuedAndAnswersItsU
 }
 
 TEST_F(IssueRouteTest, CallerBarredFromIssuingIsRefusedBeforeTheLogicRuns) {
-  StoreEmployee(Staff(kCene, "Cene", "#ff0000", {Logic::Controller::PermissionNoIssuing}));
+  StoreEmployee(Staff(kCene, "Cene", "#ff0000", {Logic::Core::PermissionNoIssuing}));
   const std::string open = OpenBillOn(kTable, {kSoup});
   Pay(open, kCash, 2000000);
   auto issued = Issue(open, kAna, kCene);

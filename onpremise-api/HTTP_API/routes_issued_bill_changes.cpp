@@ -16,7 +16,7 @@ struct IssuedInvoiceNoteBody {
   }
 };
 
-Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Controller& c, const Context& ctx,
+Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Issuing& c, const Context& ctx,
                                                      const std::string& billUuid, IssuedInvoiceNoteBody body) {
   return c.UpdateInvoiceNoteOnIssuedBill(ctx, billUuid, body.InvoiceNote);
 }
@@ -27,11 +27,11 @@ Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Controller& c, const
 // is checked, so a refusal also waits its turn behind a running issue or reversal.
 RouteRows Controller::issuedBillChangeRows() {
   auto guarded = [this] {
-    return HandlersChain{LockParalelExecution(), checkPermissions(Logic::Controller::PermissionIssuedBills)};
+    return HandlersChain{LockParalelExecution(), checkPermissions(Logic::Core::PermissionIssuedBills)};
   };
   RouteRows rows;
   rows.emplace_back(Route{http::verb::patch, "/issued_bills/update_payments", guarded(),
-                          call(&Logic::Controller::UpdatePaymentIssuedBills, {500},
+                          call(&Logic::Issuing::UpdatePaymentIssuedBills, {500},
                                Body<DataStructures::IssuedBill>{Payload::Spaces})});
   rows.emplace_back(Route{http::verb::patch, "/issued_bills/invoice_note/:bill_uuid", guarded(),
                           call(updateInvoiceNote, {422}, Text{"bill_uuid"}, Body<IssuedInvoiceNoteBody>{})});

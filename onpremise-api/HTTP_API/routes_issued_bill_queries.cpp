@@ -5,8 +5,8 @@ namespace HTTP_API {
 // Finding, counting and tracing issued bills. All of them only read, so none holds the sync lock; the
 // counters tell nothing about any one bill and need no right.
 RouteRows Controller::issuedBillQueryRows() {
-  using L = Logic::Controller;
-  auto issuedBills = [this] { return HandlersChain{checkPermissions(L::PermissionIssuedBills)}; };
+  using L = Logic::Issuing;
+  auto issuedBills = [this] { return HandlersChain{checkPermissions(Logic::Core::PermissionIssuedBills)}; };
   return {
       Route{http::verb::get, "/find_bills/:bill_identifier", issuedBills(),
             call(&L::GetIssuedBillsByIdentifier, {500}, Text{"bill_identifier"})},

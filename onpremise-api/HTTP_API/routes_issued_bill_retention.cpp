@@ -7,7 +7,7 @@ namespace {
 using platform::Context;
 using platform::Result;
 
-Result<std::string> deleteAllFutureBills(Logic::Controller& c, const Context& ctx) {
+Result<std::string> deleteAllFutureBills(Logic::Issuing& c, const Context& ctx) {
   if (auto removed = c.DeleteAllFutureBills(ctx); !removed) return platform::Fail(removed.error());
   return std::string("All future bills deleted");
 }
@@ -15,8 +15,8 @@ Result<std::string> deleteAllFutureBills(Logic::Controller& c, const Context& ct
 // The buyers first: a bill may name a buyer the cloud must know before it takes the bill. Every unsent
 // bill goes, however young; one that the cloud does not take leaves the answer at 200 and waits.
 Result<void> syncIssuedBillsWithCloud(Logic::Controller& c, const Context& ctx) {
-  if (auto buyers = c.CheckForUnsentBuyers(ctx); !buyers) return buyers;
-  return c.CheckForUnsentIssuedBills(ctx, platform::Duration::zero());
+  if (auto buyers = c.Area<Logic::Backoffice>().CheckForUnsentBuyers(ctx); !buyers) return buyers;
+  return c.Area<Logic::Issuing>().CheckForUnsentIssuedBills(ctx, platform::Duration::zero());
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ RouteRows Controller::futureBillsRows() {
   RouteRows rows;
   rows.emplace_back(Route{http::verb::get,
                           "/delete_all_future_bills",
-                          {LockParalelExecution(), checkPermissions(Logic::Controller::PermissionIssuedBills)},
+                          {LockParalelExecution(), checkPermissions(Logic::Core::PermissionIssuedBills)},
                           call(deleteAllFutureBills, {422})});
   return rows;
 }

@@ -88,7 +88,7 @@ TEST_F(RetentionRoutesTest, SyncResendsEveryUnsentBillAndTheSchedulersAgeWaitsAM
   StoreIssued("taken", now.Add(-90s), true);
 
   // The scheduler's resend leaves a bill of 30 s for its first send to finish.
-  ASSERT_TRUE(logic_->CheckForUnsentIssuedBills(ctx_, 60s));
+  ASSERT_TRUE(logic_->Area<Logic::Issuing>().CheckForUnsentIssuedBills(ctx_, 60s));
   EXPECT_EQ(SentUuids(), std::vector<std::string>{"old"});
   EXPECT_TRUE(StoredIssued("old").SendToCloud);
   EXPECT_FALSE(StoredIssued("young").SendToCloud);

@@ -15,17 +15,17 @@ void blankCardAndSettings(KastrelCashlessIntegrationRefund& body) {
   body.PaymentType.PaymentType.MyCardsConfig.reset();
 }
 
-platform::Result<void> pay(Logic::Controller& c, const platform::Context& ctx, const KastrelCashlessIntegration& b) {
+platform::Result<void> pay(Logic::Payments& c, const platform::Context& ctx, const KastrelCashlessIntegration& b) {
   return c.KastrelCashlessIntegrationPayment(ctx, b.BillUuid, b.PaymentTypeId, b.Rfid);
 }
 
 // The card is not needed: the wallet knows whose charge it reverses.
-platform::Result<void> reverse(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<void> reverse(Logic::Payments& c, const platform::Context& ctx,
                                const KastrelCashlessIntegration& b) {
   return c.KastrelCashlessIntegrationReversal(ctx, b.BillUuid, b.PaymentTypeId);
 }
 
-platform::Result<void> refund(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<void> refund(Logic::Payments& c, const platform::Context& ctx,
                               const KastrelCashlessIntegrationRefund& b) {
   return c.KastrelCashlessIntegrationRefund(ctx, b.PaymentTypeId, b.Rfid, b.PaymentType);
 }

@@ -13,15 +13,15 @@ using DataStructures::MojeKarteIntegrationRefund;
 void blankCardCode(MojeKarteIntegration& body) { body.CardCode.clear(); }
 void blankRefundCardCode(MojeKarteIntegrationRefund& body) { body.CardCode.clear(); }
 
-platform::Result<void> pay(Logic::Controller& c, const platform::Context& ctx, const MojeKarteIntegration& body) {
+platform::Result<void> pay(Logic::Payments& c, const platform::Context& ctx, const MojeKarteIntegration& body) {
   return c.MojeKarteIntegrationPayment(ctx, body.BillUuid, body.PaymentTypeId, body.CardCode);
 }
 
-platform::Result<void> reverse(Logic::Controller& c, const platform::Context& ctx, const MojeKarteIntegration& body) {
+platform::Result<void> reverse(Logic::Payments& c, const platform::Context& ctx, const MojeKarteIntegration& body) {
   return c.MojeKarteIntegrationReversal(ctx, body.BillUuid, body.PaymentTypeId, body.CardCode);
 }
 
-platform::Result<void> refund(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<void> refund(Logic::Payments& c, const platform::Context& ctx,
                               const MojeKarteIntegrationRefund& body) {
   return c.MojeKarteIntegrationRefund(ctx, body.PaymentTypeId, body.CardCode, body.PaymentType);
 }

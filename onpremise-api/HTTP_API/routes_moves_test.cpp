@@ -243,7 +243,8 @@ TEST_F(MoveRoutesTest, OnlyStaffWhoMayEditBothTablesMove) {
 
 TEST_F(MoveRoutesTest, RestoringAReversedBillNeedsTheIssuedBillAndItsArchivedBill) {
   DataStructures::MoveTablesReversal body;
-  auto missing = logic_->UpdateTableIdOnBillByUuidReversal(ctx_, body, kTable, "no-such-issued-bill");
+  auto missing = logic_->Area<Logic::Tabs>().UpdateTableIdOnBillByUuidReversal(
+      ctx_, body, kTable, "no-such-issued-bill");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
   DataStructures::IssuedBill issued;
@@ -251,7 +252,8 @@ TEST_F(MoveRoutesTest, RestoringAReversedBillNeedsTheIssuedBillAndItsArchivedBil
   ASSERT_TRUE(store_->CreateIssuedBill(ctx_, issued));
   // No archived copy here and the link down: the open bill can't be had, so nothing is opened.
   mutexLock_->SetConnectedStatus(false);
-  auto restored = logic_->UpdateTableIdOnBillByUuidReversal(ctx_.WithValue(usercontext::UserIdCtxKey, kBor), body,
+  auto restored = logic_->Area<Logic::Tabs>().UpdateTableIdOnBillByUuidReversal(
+      ctx_.WithValue(usercontext::UserIdCtxKey, kBor), body,
                                                             kTable, "issued-1");
   ASSERT_FALSE(restored);
   EXPECT_TRUE(restored.error().Is(InternalErrors::ErrNoConnection));

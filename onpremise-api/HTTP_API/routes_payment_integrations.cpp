@@ -3,7 +3,7 @@
 namespace HTTP_API {
 namespace {
 
-platform::Result<DataStructures::PaymentInProgress> paymentStatus(Logic::Controller& c,
+platform::Result<DataStructures::PaymentInProgress> paymentStatus(Logic::Payments& c,
                                                                   const platform::Context& ctx) {
   return c.GetPaymentStatus(ctx);
 }

@@ -14,20 +14,20 @@ using NewProcessPayment = DataStructures::ProcessPayments;
 
 // "custom_data" left out (or null) keeps the stored custom data; given, even as {}, it replaces it.
 platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> createProcessPayment(
-    Logic::Controller& c, const platform::Context& ctx, const NewProcessPayment& body) {
+    Logic::Payments& c, const platform::Context& ctx, const NewProcessPayment& body) {
   std::optional<platform::Map<std::string>> customData;
   if (!body.CustomData.IsNull()) customData = body.CustomData;
   return c.CreateProcessPayment(ctx, body.BillUuid, body.PaymentTypeId, body.Amount, customData);
 }
 
-platform::Result<void> updatePaymentsOnBill(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<void> updatePaymentsOnBill(Logic::Payments& c, const platform::Context& ctx,
                                             const std::string& billUuid,
                                             platform::List<DataStructures::ProcessPayments> payments) {
   return c.UpdatePaymentsOnBill(ctx, std::move(payments), billUuid);
 }
 
 platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> deleteProcessPayment(
-    Logic::Controller& c, const platform::Context& ctx, const std::string& billUuid,
+    Logic::Payments& c, const platform::Context& ctx, const std::string& billUuid,
     const platform::ObjectId& paymentTypeId) {
   return c.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
 }
@@ -38,7 +38,7 @@ platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> delete
 // and the controller's own serialisation of these records suffice, and the employee's rights are checked
 // by the operations.
 RouteGroup Controller::paymentTypesRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Payments;
   const Failures fails{500};
   // A payment type id that does not parse matches no payment: answered as the store's "not found" would be.
   const Id paymentTypeId{"payment_type_id", 500, false, "not found"};

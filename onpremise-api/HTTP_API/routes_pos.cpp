@@ -45,29 +45,29 @@ RouteGroup Controller::posRoutes() {
   auto payment = [c = c](Request& r) {
     DataStructures::CardPaymentRequest request;
     if (!terminalRequest(r, request)) return;
-    auto paid = c->SendPaymentToPos(r.Ctx(), request);
+    auto paid = c->Area<Logic::Payments>().SendPaymentToPos(r.Ctx(), request);
     if (!paid) return answerWithUuid(r, 500, paid.error().Message(), request.Uuid);
     answerWithUuid(r, 200, "success", request.Uuid);
   };
   auto refund = [c = c](Request& r) {
     DataStructures::CardPaymentRequest request;
     if (!terminalRequest(r, request)) return;
-    auto refunded = c->SendSaleRefundToPos(r.Ctx(), request);
+    auto refunded = c->Area<Logic::Payments>().SendSaleRefundToPos(r.Ctx(), request);
     if (!refunded.Err.Empty()) return answerWithUuid(r, 400, "REFUND_FAILED", request.Uuid);
     answerWithUuid(r, 200, "success", request.Uuid);
   };
   return {"/pos",
           {},
           {
-              Route{http::verb::post, "/diagnosis", {}, call(&Logic::Controller::GetPosDiagnosis, {500})},
+              Route{http::verb::post, "/diagnosis", {}, call(&Logic::Payments::GetPosDiagnosis, {500})},
               Route{http::verb::post, "/request_payment", {}, Custom(payment)},
               // A refund pays money out unchecked: only an employee who may issue bills asks for one.
               Route{http::verb::post,
                     "/request_refund",
-                    {refusePermission(Logic::Controller::PermissionNoIssuing)},
+                    {refusePermission(Logic::Core::PermissionNoIssuing)},
                     Custom(refund)},
-              Route{http::verb::get, "/remove_last_payment", {}, call(&Logic::Controller::RemoveLastPayment, {500})},
-              Route{http::verb::get, "/check_payment_status", {}, call(&Logic::Controller::CheckPaymentStatus, {500})},
+              Route{http::verb::get, "/remove_last_payment", {}, call(&Logic::Payments::RemoveLastPayment, {500})},
+              Route{http::verb::get, "/check_payment_status", {}, call(&Logic::Payments::CheckPaymentStatus, {500})},
           }};
 }
 

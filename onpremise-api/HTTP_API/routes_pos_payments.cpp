@@ -7,22 +7,22 @@ namespace {
 
 using DataStructures::PosIntegration;
 
-platform::Result<void> posPayment(Logic::Controller& c, const platform::Context& ctx, const PosIntegration& body) {
+platform::Result<void> posPayment(Logic::Payments& c, const platform::Context& ctx, const PosIntegration& body) {
   return c.PosIntegrationPayment(ctx, body.BillUuid, body.PaymentTypeId);
 }
 
-platform::Result<void> posReversal(Logic::Controller& c, const platform::Context& ctx, const PosIntegration& body) {
+platform::Result<void> posReversal(Logic::Payments& c, const platform::Context& ctx, const PosIntegration& body) {
   return c.PosReversalPayment(ctx, body.BillUuid, body.PaymentTypeId);
 }
 
-platform::Result<void> posReversalOnIssuedBill(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<void> posReversalOnIssuedBill(Logic::Payments& c, const platform::Context& ctx,
                                                const PosIntegration& body) {
   return c.PosReversalPaymentOnIssuedBill(ctx, body.BillUuid, body.PaymentTypeId);
 }
 
 // Only "bill_uuid" (an issued bill's) is read.
 platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> processPaymentsFromIssuedBill(
-    Logic::Controller& c, const platform::Context& ctx, const PosIntegration& body) {
+    Logic::Payments& c, const platform::Context& ctx, const PosIntegration& body) {
   return c.CreateProcessPaymentsFromIssuedBill(ctx, body.BillUuid);
 }
 

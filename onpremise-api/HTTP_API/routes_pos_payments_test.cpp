@@ -39,7 +39,7 @@ class TerminalPaymentRoutesTest : public ServiceTest {
     ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {card}, CurrentSet()));
     ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token", false));
     ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
-    auto chosen = logic_->InitPaymentProvider(ctx_);
+    auto chosen = logic_->Area<Logic::Payments>().InitPaymentProvider(ctx_);
     ASSERT_TRUE(chosen) << chosen.error().Message();
   }
 

@@ -45,7 +45,7 @@ class PosRoutesTest : public ServiceTest {
   void Choose() {
     ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token", false));
     ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
-    auto chosen = logic_->InitPaymentProvider(ctx_);
+    auto chosen = logic_->Area<Logic::Payments>().InitPaymentProvider(ctx_);
     ASSERT_TRUE(chosen) << chosen.error().Message();
   }
 
@@ -178,7 +178,7 @@ class CloudTerminalTest : public ServiceTest {
     StoreCashRegister(cashRegister);
     ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token", false));
     ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
-    ASSERT_TRUE(logic_->InitPaymentProvider(ctx_));
+    ASSERT_TRUE(logic_->Area<Logic::Payments>().InitPaymentProvider(ctx_));
   }
 
   void Reply(const std::string& uuid, int status) {
@@ -202,7 +202,7 @@ class CloudTerminalTest : public ServiceTest {
 
 TEST_F(CloudTerminalTest, AGivenNumberIsKeptAndTheSlipStoredUnderTheCloudsUuid) {
   Reply("cloud-uuid-1", 3);
-  auto paid = logic_->SendPaymentToPos(ctx_, Request(57));
+  auto paid = logic_->Area<Logic::Payments>().SendPaymentToPos(ctx_, Request(57));
   ASSERT_TRUE(paid) << paid.error().Message();
   EXPECT_EQ(paid->PosProviderInfo.Provider, "Tandrix");
   auto slip = store_->GetPosSlipById(ctx_, "cloud-uuid-1");
@@ -210,22 +210,23 @@ TEST_F(CloudTerminalTest, AGivenNumberIsKeptAndTheSlipStoredUnderTheCloudsUuid) 
   EXPECT_EQ(slip->PosTransactionInfo.BillNumber, 57);
   // No counter value was taken for it.
   Reply("cloud-uuid-2", 3);
-  ASSERT_TRUE(logic_->SendPaymentToPos(ctx_, Request(-1)));
+  ASSERT_TRUE(logic_->Area<Logic::Payments>().SendPaymentToPos(ctx_, Request(-1)));
   EXPECT_EQ(store_->GetPosSlipById(ctx_, "cloud-uuid-2")->PosTransactionInfo.BillNumber, 1);
   // A slip without a success status is a failed payment and is not kept.
   Reply("cloud-uuid-3", 0);
-  EXPECT_EQ(logic_->SendPaymentToPos(ctx_, Request(-1)).error().Message(), "PAYMENT_FAILED");
+  EXPECT_EQ(logic_->Area<Logic::Payments>().SendPaymentToPos(ctx_, Request(-1)).error().Message(), "PAYMENT_FAILED");
   EXPECT_FALSE(store_->GetPosSlipById(ctx_, "cloud-uuid-3"));
 }
 
 TEST_F(CloudTerminalTest, AReversalSucceedsOnlyOnTheRevertedStatus) {
   Reply("reversal-1", 3);
-  EXPECT_EQ(logic_->SendReversalToPos(ctx_, "tx-1", Request(12), "paid-uuid").error().Message(), "PAYMENT_FAILED");
-  EXPECT_EQ(logic_->GetPaymentInProgress().Status, 4);
+  EXPECT_EQ(logic_->Area<Logic::Payments>().SendReversalToPos(ctx_, "tx-1", Request(12), "paid-uuid").error().Message(),
+            "PAYMENT_FAILED");
+  EXPECT_EQ(logic_->Area<Logic::Payments>().GetPaymentInProgress().Status, 4);
   EXPECT_FALSE(store_->GetPosSlipById(ctx_, "reversal-1"));
   Reply("reversal-2", 6);
-  ASSERT_TRUE(logic_->SendReversalToPos(ctx_, "tx-1", Request(12), "paid-uuid"));
-  EXPECT_EQ(logic_->GetPaymentInProgress().Status, 3);
+  ASSERT_TRUE(logic_->Area<Logic::Payments>().SendReversalToPos(ctx_, "tx-1", Request(12), "paid-uuid"));
+  EXPECT_EQ(logic_->Area<Logic::Payments>().GetPaymentInProgress().Status, 3);
   auto slip = store_->GetPosSlipById(ctx_, "reversal-2");
   ASSERT_TRUE(slip);
   EXPECT_EQ(slip->PosTransactionInfo.BillNumber, 12);
@@ -238,18 +239,18 @@ TEST_F(CloudTerminalTest, AnApprovedTransactionWhoseSlipCannotBeStoredStillStand
   auto nameless = Request(5);
   nameless.Uuid.clear();
   Reply("", 3);
-  auto paid = logic_->SendPaymentToPos(ctx_, nameless);
+  auto paid = logic_->Area<Logic::Payments>().SendPaymentToPos(ctx_, nameless);
   ASSERT_TRUE(paid) << paid.error().Message();
-  EXPECT_EQ(logic_->GetPaymentInProgress().Status, 3);
+  EXPECT_EQ(logic_->Area<Logic::Payments>().GetPaymentInProgress().Status, 3);
   EXPECT_EQ(reports_.CountContaining("storing an approved card slip"), 1u);
 
   Reply("", 6);
-  EXPECT_TRUE(logic_->SendReversalToPos(ctx_, "tx-1", nameless, "paid-uuid"));
+  EXPECT_TRUE(logic_->Area<Logic::Payments>().SendReversalToPos(ctx_, "tx-1", nameless, "paid-uuid"));
   EXPECT_EQ(reports_.CountContaining("storing a reversal slip"), 1u);
 
   // No refund call is scripted: the absent link refuses it, and the refund fails without data.
   nameless.TransactionId = "tx-1";
-  auto refunded = logic_->SendSaleRefundToPos(ctx_, nameless);
+  auto refunded = logic_->Area<Logic::Payments>().SendSaleRefundToPos(ctx_, nameless);
   EXPECT_EQ(refunded.Err.Message(), "PAYMENT_FAILED");
   EXPECT_FALSE(refunded.Data);
 }

@@ -13,10 +13,10 @@ RouteGroup Controller::printoutRoutes() {
                     {checkPermissions(119)},
                     call(PrintInformativeInvoice, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
-              Route{http::verb::get, "/beep", {}, call(&Logic::Controller::PrinterBeep, {500})},
+              Route{http::verb::get, "/beep", {}, call(&Logic::Issuing::PrinterBeep, {500})},
               Use{checkPermissions(200)},
               // ["/end_of_day_turnover/:date_start/:date_end" to "/employees_time/:date_start/:date_end"]
-              Route{http::verb::get, "/test_printout", {}, call(&Logic::Controller::GetTestPrintout, {500})},
+              Route{http::verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
               // ["/payment_types_together/:date_start/:date_end" to "/all_employees_schedule/:week_start",
               //  Use 210, the six tip routes]
           }};

@@ -14,7 +14,7 @@ RouteGroup Controller::printoutPreviewRoutes() {
               Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
               Use{checkPermissions(200)},
               // ["/end_of_day_turnover/:date_start/:date_end" to "/stock/:type"]
-              Route{http::verb::get, "/test_printout", {}, call(&Logic::Controller::GetTestPrintout, {500})},
+              Route{http::verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
               // ["/reconciliation/:type" to "/open_tables", Use 210, the four tip routes]
           }};
 }

@@ -4,7 +4,7 @@ namespace HTTP_API {
 
 // The catalogue with the prices that hold now, in its three shapes.
 RouteGroup Controller::productsRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Backoffice;
   const Failures fails{500};
   return {"/products",
           {},
@@ -20,7 +20,7 @@ RouteGroup Controller::barcodeScannerRoutes() {
   return {"/barcode_scanner",
           {},
           {Route{http::verb::get, "/:barcode", {},
-                 call(&Logic::Controller::CheckIfProductWithBarcodeExists, {500}, Text{"barcode"})}}};
+                 call(&Logic::Backoffice::CheckIfProductWithBarcodeExists, {500}, Text{"barcode"})}}};
 }
 
 }  // namespace HTTP_API

@@ -354,7 +354,7 @@ TEST_F(ProductsRoutesTest, NextPriceUpdateWithoutAnyChangeAheadIsAYearAway) {
   cashRegister.Id = Id("0000000000000000000003c1");
   cashRegister.Timezone = "Europe/Ljubljana";
   StoreCashRegister(cashRegister);
-  logic_->SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
+  logic_->Area<Logic::Core>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
   Start();
   auto reply = Get(port_, std::string(kAPIPath) + "/configs/next_prices_update_timestamp");
   EXPECT_EQ(reply.status, 200u);

@@ -23,11 +23,11 @@ struct AdoptedAnswer {
   }
 };
 
-platform::Result<SyncStatusAnswer> syncStatus(Logic::Controller& c, const platform::Context& ctx) {
+platform::Result<SyncStatusAnswer> syncStatus(Logic::Link& c, const platform::Context& ctx) {
   return SyncStatusAnswer{c.CheckSyncStatus(ctx)};
 }
 
-platform::Result<AdoptedAnswer> adopted(Logic::Controller& c, const platform::Context& ctx) {
+platform::Result<AdoptedAnswer> adopted(Logic::Link& c, const platform::Context& ctx) {
   auto answer = c.CheckIfAdopted(ctx);
   if (!answer) return platform::Fail(answer.error());
   return AdoptedAnswer{*answer};
@@ -41,7 +41,7 @@ RouteGroup Controller::connectionStatusRoutes() {
   return {"/check_connection",
           {},
           {
-              Route{http::verb::get, "/", {}, call(&Logic::Controller::CheckConnectionStatus, {500})},
+              Route{http::verb::get, "/", {}, call(&Logic::Link::CheckConnectionStatus, {500})},
               Route{http::verb::get, "/sync", {}, call(syncStatus, {500})},
           }};
 }
@@ -50,9 +50,9 @@ RouteGroup Controller::registrationRoutes() {
   return {"/register",
           {},
           {
-              Route{http::verb::get, "/name", {}, call(&Logic::Controller::GetOnPremiseName, {500})},
+              Route{http::verb::get, "/name", {}, call(&Logic::Link::GetOnPremiseName, {500})},
               Route{http::verb::get, "/check", {}, call(adopted, {500})},
-              Route{http::verb::get, "/refresh-data", {}, call(&Logic::Controller::RefreshData, {500})},
+              Route{http::verb::get, "/refresh-data", {}, call(&Logic::Link::RefreshData, {500})},
           }};
 }
 

@@ -6,7 +6,7 @@ namespace HTTP_API {
 RouteGroup Controller::resvoRoutes() {
   return {"/resvo",
           {},
-          {Route{http::verb::get, "/reserved_tables", {}, call(&Logic::Controller::GetResvoReservedTables, {500})}}};
+          {Route{http::verb::get, "/reserved_tables", {}, call(&Logic::Backoffice::GetResvoReservedTables, {500})}}};
 }
 
 }  // namespace HTTP_API

@@ -9,7 +9,7 @@ namespace HTTP_API {
 namespace {
 
 // The front ends read the answer of a recorded return as a JSON value: the empty string, not an empty body.
-platform::Result<std::string> issueReturn(Logic::Controller& c, const platform::Context& ctx,
+platform::Result<std::string> issueReturn(Logic::Delivery& c, const platform::Context& ctx,
                                           DataStructures::ReturnablePackagingOnBill packaging) {
   if (auto returned = c.ReturnReturnablePackaging(ctx, std::move(packaging)); !returned) {
     return platform::Fail(returned.error());
@@ -20,12 +20,13 @@ platform::Result<std::string> issueReturn(Logic::Controller& c, const platform::
 }  // namespace
 
 RouteGroup Controller::returnablePackagingRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Delivery;
   return {"/returnable_packaging",
           {},
           {
-              Route{http::verb::get, "/", {}, call(&L::GetReturnablePackagingTypes, {500})},
-              Route{http::verb::get, "/configuration", {}, call(&L::GetReturnablePackagingConfiguration, {500})},
+              Route{http::verb::get, "/", {}, call(&Logic::Tabs::GetReturnablePackagingTypes, {500})},
+              Route{http::verb::get, "/configuration", {},
+                    call(&Logic::Tabs::GetReturnablePackagingConfiguration, {500})},
               Route{http::verb::post, "/issue_return", {},
                     call(issueReturn, {500}, Body<DataStructures::ReturnablePackagingOnBill>{})},
               Route{http::verb::get, "/statuses", {}, call(&L::GetReturnablePackagingStatuses, {500})},

@@ -10,11 +10,11 @@ using platform::Result;
 // Only an employee who may change the table's bills replaces them.
 Result<void> storeSplit(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
                         platform::List<DataStructures::OrderBill> bills) {
-  if (!c.canEdit(ctx, tableId)) return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
-  return c.UpdateBillsAfterSplitting(ctx, std::move(bills), tableId);
+  if (!c.Area<Logic::Core>().canEdit(ctx, tableId)) return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
+  return c.Area<Logic::Tabs>().UpdateBillsAfterSplitting(ctx, std::move(bills), tableId);
 }
 
-Result<DataStructures::OrderBill> mergeBills(Logic::Controller& c, const Context& ctx,
+Result<DataStructures::OrderBill> mergeBills(Logic::Tabs& c, const Context& ctx,
                                              const platform::ObjectId& tableId,
                                              platform::List<DataStructures::OrderBill> bills) {
   return c.MergeBillsToOne(ctx, std::move(bills), tableId);
@@ -25,7 +25,7 @@ Result<DataStructures::OrderBill> mergeBills(Logic::Controller& c, const Context
 // Splitting a table's bills: a new empty bill to split into, a merge of bills, and the table's new set
 // of bills stored in place of the old. All three hold the sync lock, even the two that store no bill.
 RouteGroup Controller::splitBillsRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Tabs;
   using Bills = Body<platform::List<DataStructures::OrderBill>>;
   auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
   return {"/split_bills",

@@ -47,7 +47,8 @@ class StaffRoutesTest : public BillsRoutesTest {
     cene.Name = "Cene";
     cene.AccessPIN = kPin;
     StoreEmployee(cene);
-    logic_->SetClockForTesting([this] { return platform::Time::Unix(clock_.load(), 0, platform::Zone::Fixed(7200)); });
+    logic_->Area<Logic::Core>().SetClockForTesting(
+        [this] { return platform::Time::Unix(clock_.load(), 0, platform::Zone::Fixed(7200)); });
     Start();
   }
 
@@ -264,12 +265,12 @@ TEST_F(StaffRoutesTest, HandOverRefusals) {
 
 TEST_F(StaffRoutesTest, HandOverWaitsForTheSyncLock) {
   OpenBill();
-  logic_->LockSyncMutex();
+  logic_->Area<Logic::Core>().LockSyncMutex();
   std::thread request([&] { EXPECT_EQ(Call(http::verb::post, "/bills/transfer_bills/" + kCene.Hex()).status, 200u); });
   // Held by "the sync round": the hand-over must not touch the table meanwhile.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(store_->GetOpenTableById(ctx_, kTable)->UserId, kAna);
-  logic_->UnlockSyncMutex();
+  logic_->Area<Logic::Core>().UnlockSyncMutex();
   request.join();
   EXPECT_EQ(store_->GetOpenTableById(ctx_, kTable)->UserId, kCene);
 }

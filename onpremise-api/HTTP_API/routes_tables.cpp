@@ -5,7 +5,7 @@ namespace HTTP_API {
 // The floor: the open tables with their colours, one table with its bills, and a table's bills with their
 // payment state. Reads only: no lock is taken, so a table may be read while a split is being saved.
 RouteGroup Controller::tablesRoutes() {
-  using L = Logic::Controller;
+  using L = Logic::Tabs;
   return {"/tables",
           {},
           {

@@ -70,7 +70,7 @@ TEST_F(FloorRoutesTest, ColoursOfTheServingStaffAndMoneyOnlyForThoseWhoMaySeeIt)
   // One table: Ana sees Bor's table and its bills without money; Bor sees everything.
   auto reply = Call(http::verb::get, "/tables/" + kTable2.Hex());
   ASSERT_EQ(reply.status, 200u) << reply.body;
-  auto hidden = Decode<Logic::Controller::OpenTableWithBills>(reply.body);
+  auto hidden = Decode<Logic::Tabs::OpenTableWithBills>(reply.body);
   ASSERT_TRUE(hidden.Table);
   EXPECT_EQ(hidden.Table->TotalPrice, 0);
   EXPECT_EQ(hidden.Table->Colors.size(), 3u);
@@ -81,7 +81,8 @@ TEST_F(FloorRoutesTest, ColoursOfTheServingStaffAndMoneyOnlyForThoseWhoMaySeeIt)
     EXPECT_FALSE(bill.Buyer);
     EXPECT_EQ(bill.Discount, 0);
   }
-  auto shown = Decode<Logic::Controller::OpenTableWithBills>(Call(http::verb::get, "/tables/" + kTable2.Hex(), "", kBor).body);
+  auto shown = Decode<Logic::Tabs::OpenTableWithBills>(
+      Call(http::verb::get, "/tables/" + kTable2.Hex(), "", kBor).body);
   ASSERT_TRUE(shown.Table);
   EXPECT_EQ(shown.Table->TotalPrice, 3000000);
   EXPECT_EQ(shown.Bills.front().Products.size(), 1u);
@@ -180,7 +181,7 @@ TEST_F(FloorRoutesTest, EmptyFloorNilTableAndColouringRule) {
   auto reply = Call(http::verb::get, "/tables/" + nil);
   ASSERT_EQ(reply.status, 200u) << reply.body;
   EXPECT_EQ(reply.body.rfind(R"({"table":null,"bills":[)", 0), 0u) << reply.body;
-  auto withoutTable = Decode<Logic::Controller::OpenTableWithBills>(reply.body);
+  auto withoutTable = Decode<Logic::Tabs::OpenTableWithBills>(reply.body);
   ASSERT_EQ(withoutTable.Bills.size(), 1u);
   EXPECT_EQ(withoutTable.Bills[0].UUId, loose);
   EXPECT_EQ(withoutTable.Bills[0].TotalPrice, 2000000);  // full prices for every employee

@@ -7,7 +7,7 @@ namespace {
 using platform::Context;
 using platform::Result;
 
-Result<DataStructures::Buyer> buyerByTaxNumber(Logic::Controller& c, const Context& ctx,
+Result<DataStructures::Buyer> buyerByTaxNumber(Logic::Backoffice& c, const Context& ctx,
                                                const DataStructures::TaxNumber& body) {
   return c.GetBuyerDataFromTaxNumber(ctx, body.TaxNumber);
 }
@@ -24,7 +24,7 @@ RouteGroup Controller::taxNumbersRoutes() {
 // The front ends read "no recipients" from a 404 without a body, never from an empty list.
 RouteGroup Controller::ujpRecipientsRoutes() {
   auto recipients = [c = c](Request& r) {
-    auto found = c->GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
+    auto found = c->Area<Logic::Backoffice>().GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
     if (!found) return r.AbortWithError(500, found.error().Message());
     if (found->empty()) {
       r.Status(404);

@@ -12,7 +12,7 @@ using platform::Result;
 // One time-log step for the PIN of the body. The body carries a credential, so it is never kept as the
 // payload of error reports.
 template <const char* LogType>
-Result<void> logStep(Logic::Controller& c, const Context& ctx, DataStructures::Login body) {
+Result<void> logStep(Logic::Backoffice& c, const Context& ctx, DataStructures::Login body) {
   auto logged = c.LogTime(ctx, body.AccessPin, LogType);
   if (!logged) return platform::Fail(logged.error());
   return {};
@@ -22,11 +22,11 @@ constexpr char kStartWork[] = "StartWork";
 constexpr char kStartLunchBreak[] = "StartLunchBreak";
 constexpr char kEndLunchBreak[] = "EndLunchBreak";
 
-Result<DataStructures::EndWork> endWork(Logic::Controller& c, const Context& ctx, DataStructures::Login body) {
+Result<DataStructures::EndWork> endWork(Logic::Backoffice& c, const Context& ctx, DataStructures::Login body) {
   return c.LogTime(ctx, body.AccessPin, "EndWork");
 }
 
-Result<DataStructures::TimeLogData> timeLogData(Logic::Controller& c, const Context& ctx,
+Result<DataStructures::TimeLogData> timeLogData(Logic::Backoffice& c, const Context& ctx,
                                                 DataStructures::Login body) {
   return c.GetTimeLogData(ctx, body.AccessPin);
 }

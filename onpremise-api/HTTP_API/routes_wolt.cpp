@@ -14,24 +14,24 @@ using platform::Context;
 using platform::Result;
 
 // The path names the order; a "wolt_id" in the body never does.
-Result<WoltOrderBill> accept(Logic::Controller& c, const Context& ctx, const std::string& woltId,
+Result<WoltOrderBill> accept(Logic::Delivery& c, const Context& ctx, const std::string& woltId,
                              WoltAcceptOrder body) {
   body.WoltId = woltId;
   return c.AcceptWoltOrder(ctx, body);
 }
 
-Result<WoltOrderBill> acceptSelfDelivery(Logic::Controller& c, const Context& ctx, const std::string& woltId,
+Result<WoltOrderBill> acceptSelfDelivery(Logic::Delivery& c, const Context& ctx, const std::string& woltId,
                                          WoltAcceptOrder body) {
   body.WoltId = woltId;
   return c.AcceptWoltOrderSelfDelivery(ctx, body);
 }
 
-Result<WoltOrderBill> confirmPreorder(Logic::Controller& c, const Context& ctx,
+Result<WoltOrderBill> confirmPreorder(Logic::Delivery& c, const Context& ctx,
                                       const DataStructures::WoltOrderChange& body, const std::string& woltId) {
   return c.ConfirmWoltPreorder(ctx, woltId, body.Duration);
 }
 
-Result<DataStructures::WoltVenueOpeningStatus> updateVenueStatus(Logic::Controller& c, const Context& ctx,
+Result<DataStructures::WoltVenueOpeningStatus> updateVenueStatus(Logic::Delivery& c, const Context& ctx,
                                                                  const DataStructures::WoltVenueOpeningStatus& body) {
   return c.UpdateWoltVenueOpeningStatus(ctx, body.Status, body.Until);
 }
@@ -44,7 +44,7 @@ RouteGroup Controller::woltRoutes() {
     DataStructures::WoltRejectOrder body;
     if (!r.BindJSON(body)) return;
     body.WoltId = r.Param("wolt_id");
-    auto rejected = c->RejectWoltOrder(r.Ctx(), body.WoltId, body.Reason, body.Code);
+    auto rejected = c->Area<Logic::Delivery>().RejectWoltOrder(r.Ctx(), body.WoltId, body.Reason, body.Code);
     if (!rejected) {
       auto message = platform::json::Encode(rejected.error().Message());
       if (!message) return r.AbortWithError(500, message.error().Message());
@@ -55,15 +55,14 @@ RouteGroup Controller::woltRoutes() {
     if (!json) return r.AbortWithError(500, json.error().Message());
     r.JSON(200, *json);
   };
-  using Self = Logic::Controller;
   using MenuItems = platform::List<DataStructures::WoltMenuChangeItem>;
   using MenuOptions = platform::List<DataStructures::WoltMenuChangeOption>;
   return {"/wolt",
           {},
           {
               Route{http::verb::get, "/order/:wolt_id", {},
-                    call(&Self::GetWoltOrderBillByWoltId, {500}, Text{"wolt_id"})},
-              Route{http::verb::get, "/orders", {}, call(&Self::GetWoltOrderBills, {500})},
+                    call(&Logic::Delivery::GetWoltOrderBillByWoltId, {500}, Text{"wolt_id"})},
+              Route{http::verb::get, "/orders", {}, call(&Logic::Delivery::GetWoltOrderBills, {500})},
               Route{http::verb::post, "/orders/:wolt_id/accept", {},
                     call(accept, {422}, Text{"wolt_id"}, Body<WoltAcceptOrder>{})},
               Route{http::verb::post, "/orders/:wolt_id/accept-self-delivery", {},
@@ -75,21 +74,22 @@ RouteGroup Controller::woltRoutes() {
               // the employee the path names may not be.
               Route{http::verb::post,
                     "/orders/:wolt_id/ready/:employee_id",
-                    {refusePermission(Logic::Controller::PermissionNoIssuing)},
-                    call(&Self::MarkWoltOrderAsReady, {500}, Text{"wolt_id"}, Id{"employee_id"})},
+                    {refusePermission(Logic::Core::PermissionNoIssuing)},
+                    call(&Logic::Delivery::MarkWoltOrderAsReady, {500}, Text{"wolt_id"}, Id{"employee_id"})},
               Route{http::verb::post, "/orders/:wolt_id/delivered", {},
-                    call(&Self::MarkWoltOrderAsDelivered, {500}, Text{"wolt_id"})},
+                    call(&Logic::Delivery::MarkWoltOrderAsDelivered, {500}, Text{"wolt_id"})},
               Route{http::verb::post, "/orders/:wolt_id/print", {},
-                    call(&Self::PrintWoltOrder, {500}, Text{"wolt_id"})},
-              Route{http::verb::get, "/venue/venue_status", {}, call(&Self::GetWoltVenueData, {500})},
+                    call(&Logic::Delivery::PrintWoltOrder, {500}, Text{"wolt_id"})},
+              Route{http::verb::get, "/venue/venue_status", {}, call(&Logic::Delivery::GetWoltVenueData, {500})},
               Route{http::verb::post, "/venue/update_status", {},
                     call(updateVenueStatus, {500}, Body<DataStructures::WoltVenueOpeningStatus>{})},
-              Route{http::verb::get, "/config", {}, call(&Self::GetWoltConfiguration, {500})},
-              Route{http::verb::get, "/orders/finished", {}, call(&Self::GetFinishedWoltOrders, {500})},
-              Route{http::verb::get, "/menu", {}, call(&Self::GetWoltMenu, {500})},
-              Route{http::verb::patch, "/menu/items", {}, call(&Self::UpdateWoltMenuItems, {500}, Body<MenuItems>{})},
+              Route{http::verb::get, "/config", {}, call(&Logic::Delivery::GetWoltConfiguration, {500})},
+              Route{http::verb::get, "/orders/finished", {}, call(&Logic::Delivery::GetFinishedWoltOrders, {500})},
+              Route{http::verb::get, "/menu", {}, call(&Logic::Delivery::GetWoltMenu, {500})},
+              Route{http::verb::patch, "/menu/items", {},
+                    call(&Logic::Delivery::UpdateWoltMenuItems, {500}, Body<MenuItems>{})},
               Route{http::verb::patch, "/menu/options", {},
-                    call(&Self::UpdateWoltMenuOptions, {500}, Body<MenuOptions>{})},
+                    call(&Logic::Delivery::UpdateWoltMenuOptions, {500}, Body<MenuOptions>{})},
           }};
 }
 

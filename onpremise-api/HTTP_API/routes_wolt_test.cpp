@@ -32,9 +32,9 @@ class WoltRoutesTest : public TablesRoutesTest {
 
   void SetUp() override {
     TablesRoutesTest::SetUp();
-    logic_->SetWoltAcceptancePrintPeriods(50ms, 500ms);
+    logic_->Area<Logic::Delivery>().SetWoltAcceptancePrintPeriods(50ms, 500ms);
     const std::string set = CurrentSet();
-    StoreEmployee(Staff(kBarred, "Zala", "#000000", {Logic::Controller::PermissionNoIssuing}));
+    StoreEmployee(Staff(kBarred, "Zala", "#000000", {Logic::Core::PermissionNoIssuing}));
     DataStructures::PrinterConfig kitchen;
     kitchen.Id = kKitchen;
     ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, kitchen, set));

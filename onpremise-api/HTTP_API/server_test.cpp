@@ -315,7 +315,7 @@ TEST_F(StopTest, ReachesConnectionsOpenedAfterRefusedRequests) {
 TEST_F(ServiceTest, RequestsAfterTheStoreClosedGetAnError) {
   Start([this](Group& api) {
     api.GET("/register", {[this](Request& r) {
-              auto cr = logic_->GetCashRegister(r.Ctx());
+              auto cr = logic_->Area<Logic::Core>().GetCashRegister(r.Ctx());
               if (!cr) return r.AbortWithError(500, cr.error().Message());
               r.Status(200);
             }});

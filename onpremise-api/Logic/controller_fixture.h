@@ -39,7 +39,7 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     Collaborators with;
     with.db = db_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->SetClockForTesting([this] { return now_; });
+    controller_->Area<Core>().SetClockForTesting([this] { return now_; });
   }
 
   // The journal writers and pushes a test started hold the controller and the store: both stay until
@@ -60,9 +60,19 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     with.db = db_;
     with.printRequest = std::move(printer);
     auto printing = std::make_shared<Controller>(std::move(with));
-    printing->SetClockForTesting([this] { return now_; });
+    printing->Area<Core>().SetClockForTesting([this] { return now_; });
     return printing;
   }
+
+  // The core and the areas of the controller under test.
+  Core& core() { return controller_->Area<Core>(); }
+  Link& link() { return controller_->Area<Link>(); }
+  Delivery& delivery() { return controller_->Area<Delivery>(); }
+  Payments& payments() { return controller_->Area<Payments>(); }
+  Issuing& issuing() { return controller_->Area<Issuing>(); }
+  Backoffice& backoffice() { return controller_->Area<Backoffice>(); }
+  Tabs& tabs() { return controller_->Area<Tabs>(); }
+  Reports& reports() { return controller_->Area<Reports>(); }
 
   std::shared_ptr<Controller> controller_;
   platform::Time now_ = At("2024-06-15T12:00:00Z");

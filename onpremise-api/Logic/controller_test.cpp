@@ -64,26 +64,26 @@ TEST_F(ProviderChoiceTest, TheProviderTextAloneChoosesOnceAdoptedDownloadedAndEn
     TearDown();
     SetUp();
     Install(c.adopted, c.downloaded, c.disabled, c.provider);
-    auto chosen = controller_->InitPaymentProvider(ctx_);
+    auto chosen = payments().InitPaymentProvider(ctx_);
     EXPECT_EQ(chosen ? "" : chosen.error().Message(), c.error) << c.name;
-    EXPECT_EQ(answerOf(controller_->PoSIntegration()), c.answer) << c.name;
+    EXPECT_EQ(answerOf(payments().PoSIntegration()), c.answer) << c.name;
   }
 }
 
 TEST_F(ProviderChoiceTest, AFailedLaterChoiceKeepsTheProviderInUse) {
   Install(true, true, false, "None");
-  ASSERT_TRUE(controller_->InitPaymentProvider(ctx_));
-  auto before = controller_->PoSIntegration();
+  ASSERT_TRUE(payments().InitPaymentProvider(ctx_));
+  auto before = payments().PoSIntegration();
   DataStructures::CashRegisterWithBusinessUnit cashRegister;
   cashRegister.CashRegisterSettings.PosIntegrationConfiguration.Provider = "besteron";
   ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
-  EXPECT_FALSE(controller_->InitPaymentProvider(ctx_));
-  EXPECT_EQ(controller_->PoSIntegration(), before);
+  EXPECT_FALSE(payments().InitPaymentProvider(ctx_));
+  EXPECT_EQ(payments().PoSIntegration(), before);
   // A successful choice builds a new provider every time, so new settings take effect.
   cashRegister.CashRegisterSettings.PosIntegrationConfiguration.Provider = "None";
   ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
-  ASSERT_TRUE(controller_->InitPaymentProvider(ctx_));
-  EXPECT_NE(controller_->PoSIntegration(), before);
+  ASSERT_TRUE(payments().InitPaymentProvider(ctx_));
+  EXPECT_NE(payments().PoSIntegration(), before);
 }
 
 TEST_F(ProviderChoiceTest, AtStartUpAnUnknownProviderIsReportedAndTheRegisterSellsWithoutTerminal) {
@@ -92,11 +92,11 @@ TEST_F(ProviderChoiceTest, AtStartUpAnUnknownProviderIsReportedAndTheRegisterSel
   with.db = db_;
   auto c = NewController(ctx_, std::move(with));
   ASSERT_TRUE(c);
-  EXPECT_EQ(answerOf((*c)->PoSIntegration()), "not implemented");
+  EXPECT_EQ(answerOf((*c)->Area<Payments>().PoSIntegration()), "not implemented");
   ASSERT_EQ(reports_.Count(), 1u);
   EXPECT_EQ(reports_.Messages()[0], "unsupported pos integration provider - none");
-  EXPECT_EQ((*c)->GetPaymentInProgress().Type, "000000000000000000000000");
-  EXPECT_EQ((*c)->GetPaymentInProgress().Status, -1);
+  EXPECT_EQ((*c)->Area<Payments>().GetPaymentInProgress().Type, "000000000000000000000000");
+  EXPECT_EQ((*c)->Area<Payments>().GetPaymentInProgress().Status, -1);
 }
 
 TEST_F(ControllerTest, ServerTimeIsMeasuredWhileConnectedAndRememberedOffline) {
@@ -106,20 +106,20 @@ TEST_F(ControllerTest, ServerTimeIsMeasuredWhileConnectedAndRememberedOffline) {
   with.mutexLock = status;
   with.grpc = std::make_shared<FixedClockCloud>(now_.UnixMilli() - 1500);
   Controller c(std::move(with));
-  c.SetClockForTesting([this] { return now_; });
+  c.Area<Core>().SetClockForTesting([this] { return now_; });
 
   // Offline on a store that never measured: 0 without an error.
-  auto offline = c.GetServerTime(ctx_);
+  auto offline = c.Area<Core>().GetServerTime(ctx_);
   ASSERT_TRUE(offline) << offline.error().Message();
   EXPECT_EQ(*offline, 0);
 
   status->SetConnectedStatus(true);
-  auto measured = c.GetServerTime(ctx_);
+  auto measured = c.Area<Core>().GetServerTime(ctx_);
   ASSERT_TRUE(measured) << measured.error().Message();
   EXPECT_EQ(*measured, 1500);
 
   status->SetConnectedStatus(false);
-  auto remembered = c.GetServerTime(ctx_);
+  auto remembered = c.Area<Core>().GetServerTime(ctx_);
   ASSERT_TRUE(remembered);
   EXPECT_EQ(*remembered, 1500);
 }
@@ -131,7 +131,7 @@ TEST_F(ControllerTest, AnAbsentCloudLinkCountsAsUnreachable) {
   with.db = db_;
   with.mutexLock = status;
   Controller c(std::move(with));
-  auto measured = c.GetServerTime(ctx_);
+  auto measured = c.Area<Core>().GetServerTime(ctx_);
   ASSERT_FALSE(measured);
   EXPECT_EQ(measured.error().Message(), "cloud link: GetServerTime: not available");
   EXPECT_TRUE(Seams::CloudUnreachable(measured.error()));
@@ -156,14 +156,14 @@ TEST_F(ControllerTest, OrphanedTablesGoWhenTheFloorPlanNoLongerHasThem) {
   };
 
   // An empty floor plan removes nothing.
-  ASSERT_TRUE(controller_->DeleteOrphanedBillsAndTables(ctx_));
+  ASSERT_TRUE(tabs().DeleteOrphanedBillsAndTables(ctx_));
   EXPECT_EQ(tableIds().size(), 3u);
 
   DataStructures::Room room;
   room.Tables.push_back({});
   room.Tables.back().Id = kept;
   ASSERT_TRUE(db_->CreateWorkPremises(ctx_, platform::List<DataStructures::Room>{room}, kSet));
-  ASSERT_TRUE(controller_->DeleteOrphanedBillsAndTables(ctx_));
+  ASSERT_TRUE(tabs().DeleteOrphanedBillsAndTables(ctx_));
   // The table without an id (bills without a table) always stays.
   EXPECT_EQ(tableIds(), (std::vector<platform::ObjectId>{platform::ObjectId(), kept}));
 }
@@ -171,7 +171,7 @@ TEST_F(ControllerTest, OrphanedTablesGoWhenTheFloorPlanNoLongerHasThem) {
 TEST(StockTypes, FourteenUnitsWithThePieceShownInLowerCase) {
   Collaborators with;
   Controller c(std::move(with));
-  const auto types = c.GetStockTypes();
+  const auto types = c.Area<Backoffice>().GetStockTypes();
   EXPECT_EQ(types.size(), 14u);
   EXPECT_EQ(types.at("Kos"), (StockType{"", "kos", 100}));
   EXPECT_EQ(types.at("EUR").Factor, 1000000);

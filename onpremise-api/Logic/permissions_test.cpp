@@ -22,7 +22,7 @@ using platform::Time;
 TEST(TimeLimitedPermission, WholeSecondsStrictLimitAndNoFuture) {
   Controller controller(Collaborators{});
   const Time now = Time::Unix(1'700'000'000, 200'000'000);
-  controller.SetClockForTesting([&] { return now; });
+  controller.Area<Core>().SetClockForTesting([&] { return now; });
   const struct {
     Time reference;
     std::string type;
@@ -47,7 +47,7 @@ TEST(TimeLimitedPermission, WholeSecondsStrictLimitAndNoFuture) {
        "the zero time is far back but within the largest limit"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(controller.checkTimeLimitedPermission(c.reference, c.type, c.limit), c.want) << c.why;
+    EXPECT_EQ(controller.Area<Core>().checkTimeLimitedPermission(c.reference, c.type, c.limit), c.want) << c.why;
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(PermissionsTest, CanEditTable) {
       {nobody, ownerlessTable, false, "an open table needs an employee who can be read"},
       {stranger, ownerlessTable, false, "an open table needs an employee who can be read"},
   };
-  for (const auto& c : cases) EXPECT_EQ(controller_->canEdit(As(c.employee), c.table), c.want) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(core().canEdit(As(c.employee), c.table), c.want) << c.why;
 }
 
 TEST_F(PermissionsTest, CanEditPrintedItems) {
@@ -163,7 +163,7 @@ TEST_F(PermissionsTest, CanEditPrintedItems) {
       {stranger, "recent", "recent-unprinted", false, "an unknown employee"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(controller_->canEditPrintedItems(As(c.employee), c.bill, c.line), c.want) << c.why;
+    EXPECT_EQ(core().canEditPrintedItems(As(c.employee), c.bill, c.line), c.want) << c.why;
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(PermissionsTest, CanDeleteBill) {
       {waiter, "missing", false, "a bill that does not exist"},
       {nobody, "unprinted", false, "a request without an employee"},
   };
-  for (const auto& c : cases) EXPECT_EQ(controller_->canDeleteBill(As(c.employee), c.bill), c.want) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(core().canDeleteBill(As(c.employee), c.bill), c.want) << c.why;
 }
 
 TEST_F(PermissionsTest, CodeChecks) {
@@ -201,10 +201,10 @@ TEST_F(PermissionsTest, CodeChecks) {
   for (const auto& c : cases) {
     const auto ctx = As(c.employee);
     SCOPED_TRACE(c.employee.Hex());
-    EXPECT_EQ(controller_->canAddDiscount(ctx), c.addDiscount);
-    EXPECT_EQ(controller_->canViewHistory(ctx), c.viewHistory);
-    EXPECT_EQ(controller_->canViewAllCategories(ctx), c.viewAllCategories);
-    auto filter = controller_->canViewAllBills(ctx);
+    EXPECT_EQ(core().canAddDiscount(ctx), c.addDiscount);
+    EXPECT_EQ(core().canViewHistory(ctx), c.viewHistory);
+    EXPECT_EQ(core().canViewAllCategories(ctx), c.viewAllCategories);
+    auto filter = core().canViewAllBills(ctx);
     if (c.billsFilter) {
       ASSERT_TRUE(filter) << filter.error().Message();
       EXPECT_EQ(*filter, *c.billsFilter);
@@ -218,13 +218,13 @@ TEST_F(PermissionsTest, CodeChecks) {
 TEST_F(PermissionsTest, StoreFailuresRefuse) {
   ASSERT_TRUE(db_->Close());
   const auto ctx = As(boss);
-  EXPECT_FALSE(controller_->canEdit(ctx, closedTable)) << "a failing read is no not-found";
-  EXPECT_FALSE(controller_->canEditPrintedItems(ctx, "missing", "missing"));
-  EXPECT_FALSE(controller_->canDeleteBill(ctx, "unprinted"));
-  EXPECT_FALSE(controller_->canAddDiscount(ctx));
-  EXPECT_FALSE(controller_->canViewHistory(ctx));
-  EXPECT_FALSE(controller_->canViewAllCategories(ctx));
-  auto filter = controller_->canViewAllBills(ctx);
+  EXPECT_FALSE(core().canEdit(ctx, closedTable)) << "a failing read is no not-found";
+  EXPECT_FALSE(core().canEditPrintedItems(ctx, "missing", "missing"));
+  EXPECT_FALSE(core().canDeleteBill(ctx, "unprinted"));
+  EXPECT_FALSE(core().canAddDiscount(ctx));
+  EXPECT_FALSE(core().canViewHistory(ctx));
+  EXPECT_FALSE(core().canViewAllCategories(ctx));
+  auto filter = core().canViewAllBills(ctx);
   ASSERT_FALSE(filter);
   EXPECT_FALSE(filter.error().Is(InternalErrors::ErrNotFound));
 }

@@ -127,7 +127,7 @@ TEST_F(WorkingTimeReportTest, DaysOfTheReport) {
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {employee}, kSet));
     now_ = At(c.now);
     for (const auto& event : c.events) Log(event.at, event.type, employee.Id);
-    auto report = controller_->GetTimeEventsPerDay(ctx_, At(c.start), At(c.end), employee.Id, cashRegister_);
+    auto report = reports().GetTimeEventsPerDay(ctx_, At(c.start), At(c.end), employee.Id, cashRegister_);
     ASSERT_TRUE(report) << report.error().Message();
     ASSERT_EQ(report->size(), 1u);
     const auto& ana = report->front();
@@ -146,7 +146,7 @@ TEST_F(WorkingTimeReportTest, InsertedEventsAtTheDayStartOfANightShift) {
   now_ = At("2024-06-20T12:00:00+02:00");
   Log("2024-06-15T20:00:00+02:00", 2);
   Log("2024-06-16T08:00:00+02:00", 1);
-  auto report = controller_->GetTimeEventsPerDay(ctx_, At("2024-06-15T05:00:00+02:00"),
+  auto report = reports().GetTimeEventsPerDay(ctx_, At("2024-06-15T05:00:00+02:00"),
                                                  At("2024-06-17T05:00:00+02:00"), platform::ObjectId(), cashRegister_);
   ASSERT_TRUE(report);
   ASSERT_EQ(report->size(), 1u);
@@ -176,24 +176,24 @@ TEST_F(WorkingTimeReportTest, BusinessDayOfATime) {
       {"2024-03-31T04:00:00+02:00", "2024-03-30T05:00:00+01:00"},  // across the change of offset
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Controller::getDayFromTimestamp(At(c.at), {5, 0}, *zone).Format(), c.dayStart) << c.at;
+    EXPECT_EQ(Reports::getDayFromTimestamp(At(c.at), {5, 0}, *zone).Format(), c.dayStart) << c.at;
   }
 }
 
 TEST_F(WorkingTimeReportTest, EndOfWorkIsStoredWhenTheClosureCheckFails) {
   // No cash register is stored, so the look-up of tables to close fails: reported, and staff may leave.
   const auto ana = As(kAna);
-  ASSERT_TRUE(controller_->LogEmployeeTimeEvent(ana, DataStructures::TimeEventWork));
+  ASSERT_TRUE(backoffice().LogEmployeeTimeEvent(ana, DataStructures::TimeEventWork));
   reports_.Clear();
   now_ = now_.Add(std::chrono::hours(8));
-  auto status = controller_->LogEmployeeTimeEvent(ana, DataStructures::TimeEventEndWork);
+  auto status = backoffice().LogEmployeeTimeEvent(ana, DataStructures::TimeEventEndWork);
   ASSERT_TRUE(status) << status.error().Message();
   EXPECT_EQ(status->LastEvent.EventType, DataStructures::TimeEventEndWork);
   EXPECT_EQ(status->LastEvent.Timestamp, now_);
   EXPECT_EQ(status->AvailableEvents, (platform::List<std::uint64_t>{DataStructures::TimeEventWork}));
   EXPECT_GE(reports_.Count(), 1u) << "the failed look-up is reported";
 
-  auto refused = controller_->LogEmployeeTimeEvent(ana, DataStructures::TimeEventLunchBreak);
+  auto refused = backoffice().LogEmployeeTimeEvent(ana, DataStructures::TimeEventLunchBreak);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().Is(InternalErrors::ErrNotAllowedEvent));
 }

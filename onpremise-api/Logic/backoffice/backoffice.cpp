@@ -1,0 +1,7 @@
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+
+namespace Logic {
+
+Backoffice::Backoffice(Core& core, Tabs& tabs) : AreaBase(core), tabs(tabs) {}
+
+}  // namespace Logic

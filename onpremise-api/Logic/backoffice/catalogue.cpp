@@ -1,0 +1,380 @@
+// The catalogue as the order screens list it: sorted, with the prices and discounts that hold at the
+// moment of the request.
+//
+// Each listing reads what pricing needs once for the whole listing, in one set: the price-list prices of
+// every listed product and option (one store transaction), the modificators, and (for the display
+// groups) the product records of the listed products and options; the product list is its own source of
+// product records. Any failed read fails the listing, so a front end never shows a price computed from
+// part of the data.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/free_json.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/Localization/collation.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::Modificator;
+using DataStructures::OrderOptionGroup;
+using DataStructures::Product;
+using DataStructures::ProductDisplayGroup;
+using platform::Fail;
+using platform::List;
+using platform::ObjectId;
+using platform::Result;
+
+constexpr std::int64_t kWhole = 10000;  // 100 % in hundredths of a percent
+
+// Listings look ids up tens of thousands of times (every option of every product); hashing beats the
+// ordered maps' byte comparisons.
+struct IdHash {
+  std::size_t operator()(const ObjectId& id) const {
+    std::uint64_t high = 0;
+    std::uint32_t low = 0;
+    std::memcpy(&high, id.Bytes().data(), sizeof high);
+    std::memcpy(&low, id.Bytes().data() + sizeof high, sizeof low);
+    const std::uint64_t mixed = (high ^ (std::uint64_t{low} * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 31));
+  }
+};
+struct IdPairHash {
+  std::size_t operator()(const std::pair<ObjectId, ObjectId>& ids) const {
+    return IdHash()(ids.first) * 31 + IdHash()(ids.second);
+  }
+};
+template <class V>
+using IdMap = std::unordered_map<ObjectId, V, IdHash>;
+using IdSet = std::unordered_set<ObjectId, IdHash>;
+
+// The price after a discount in hundredths of a percent; only a positive discount changes it. The
+// division truncates toward zero.
+std::int64_t discounted(std::int64_t price, std::int64_t discount) {
+  return discount > 0 ? price * (kWhole - discount) / kWhole : price;
+}
+
+// ---- sorting ----
+
+// Slovenian order of names, each name's collation key computed once per listing.
+class NameOrder {
+ public:
+  const std::string& Key(const std::string& name) {
+    auto it = keys_.find(name);
+    if (it == keys_.end()) it = keys_.emplace(name, Localization::SlovenianSortKey(name)).first;
+    return it->second;
+  }
+
+  // Sorts `items` by their Name, keeping the order of equal names.
+  template <class T>
+  void SortByName(List<T>& items) {
+    if (items.size() < 2) return;
+    std::vector<std::pair<const std::string*, std::size_t>> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(&Key(items[i].Name), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    const bool sorted = std::all_of(keyed.begin(), keyed.end(),
+                                    [&, i = std::size_t{0}](const auto& k) mutable { return k.second == i++; });
+    if (sorted) return;
+    std::vector<T> reordered;
+    reordered.reserve(items.size());
+    for (const auto& k : keyed) reordered.push_back(std::move(items[k.second]));
+    for (std::size_t i = 0; i < reordered.size(); ++i) items[i] = std::move(reordered[i]);
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> keys_;
+};
+
+// A group counts as required when "required" holds any value but null, false included.
+bool required(const OrderOptionGroup& group) { return hasValue(group.AdditionalOptions, "required"); }
+
+// The options of every option group of every product by name (sortAdditionalOptions for the product
+// list, sortAdditionalOptionsInGroup for the display groups).
+template <class P>
+void sortAdditionalOptions(List<P>& products, NameOrder& order) {
+  for (auto& product : products) {
+    for (auto& group : product.OrderOptionGroups) order.SortByName(group.OrderOptionItems);
+  }
+}
+
+// The option groups of every product by name, then the required ones first (sortByRequiredAndName for
+// the product list, sortAdditionalOptionsInGroupByRequiredAndName for the display groups).
+template <class P>
+void sortByRequiredAndName(List<P>& products, NameOrder& order) {
+  for (auto& product : products) {
+    order.SortByName(product.OrderOptionGroups);
+    std::stable_partition(product.OrderOptionGroups.begin(), product.OrderOptionGroups.end(), required);
+  }
+}
+
+// ---- modificators ----
+
+// The modificators in force at one instant, indexed by the products, categories and option groups they
+// name. Among the applicable ones the highest priority wins, ties going to the first in the given order.
+class ModificatorsInForce {
+ public:
+  ModificatorsInForce() = default;
+  ModificatorsInForce(const List<Modificator>& all, const platform::Time& at, const platform::Zone& zone) {
+    for (const Modificator& m : all) {
+      if (!m.ValidConditions.validAt(at, zone)) continue;
+      const std::size_t n = rules_.size();
+      rules_.push_back({m.Priority, m.Discount});
+      for (const auto& id : m.ProductsIds) byProduct_[id].push_back(n);
+      for (const auto& id : m.CategoriesIds) byCategory_[id].push_back(n);
+      for (const auto& id : m.OrderOptionsCategoriesIds) byGroup_[id].push_back(n);
+    }
+  }
+
+  // The discount of a record with `productId` in `categoryId`, chosen from option group `groupId` when
+  // one is given; 0 when no modificator applies.
+  std::int64_t Discount(const ObjectId& productId, const ObjectId& categoryId, const ObjectId* groupId) const {
+    std::optional<std::size_t> best;
+    auto consider = [&](const IdMap<std::vector<std::size_t>>& index, const ObjectId& id) {
+      auto it = index.find(id);
+      if (it == index.end()) return;
+      for (std::size_t n : it->second) {
+        if (!best || rules_[n].priority > rules_[*best].priority ||
+            (rules_[n].priority == rules_[*best].priority && n < *best)) {
+          best = n;
+        }
+      }
+    };
+    consider(byProduct_, productId);
+    consider(byCategory_, categoryId);
+    if (groupId != nullptr) consider(byGroup_, *groupId);
+    return best ? rules_[*best].discount : 0;
+  }
+
+ private:
+  struct Rule {
+    std::int64_t priority = 0;
+    std::int64_t discount = 0;
+  };
+  std::vector<Rule> rules_;
+  IdMap<std::vector<std::size_t>> byProduct_, byCategory_, byGroup_;
+};
+
+// A product's discount by the product rule: its own id or its category, and only for an id with a record.
+std::int64_t productDiscount(const ModificatorsInForce& modificators, const ObjectId& id, const Product* record) {
+  return record != nullptr ? modificators.Discount(id, record->ProductCategory.Id, nullptr) : 0;
+}
+
+// ---- pricing ----
+
+// What one listing is priced from.
+struct Pricing {
+  IdMap<std::int64_t> prices;  // an id without a price-list item is missing: 0
+  ModificatorsInForce modificators;
+
+  std::int64_t PriceOf(const ObjectId& id) const {
+    auto it = prices.find(id);
+    return it == prices.end() ? 0 : it->second;
+  }
+};
+
+// The ids of the listed products, then of their options, each once.
+template <class P>
+void collectIds(const List<P>& products, List<ObjectId>& ids, IdSet& seen) {
+  for (const auto& product : products) {
+    if (seen.insert(product.Id).second) ids.push_back(product.Id);
+  }
+  for (const auto& product : products) {
+    for (const auto& group : product.OrderOptionGroups) {
+      for (const auto& option : group.OrderOptionItems) {
+        if (seen.insert(option.Id).second) ids.push_back(option.Id);
+      }
+    }
+  }
+}
+
+Result<Pricing> readPricing(DB::DB& db, const platform::Context& ctx, const std::string& database,
+                            const List<ObjectId>& ids, const platform::Time& now) {
+  const platform::Zone zone = usercontext::GetCashRegisterTimezone(ctx);
+  auto prices = db.GetPricesForProductsFromPriceList(ctx, database, ids);
+  if (!prices) return Fail(prices.error());
+  auto modificators = db.GetModificators(ctx, database);
+  if (!modificators) return Fail(modificators.error());
+  return Pricing{IdMap<std::int64_t>(prices->begin(), prices->end()),
+                 ModificatorsInForce(*modificators, now.In(zone), zone)};
+}
+
+// Steps shared by both variants: the product's own price and discount, then each option group either
+// free or priced by `priceOption(option, group)`.
+template <class P, class PriceOption>
+void priceProduct(P& product, const Pricing& pricing, std::int64_t discount, PriceOption priceOption) {
+  if (product.NoPredefinedPrice) {
+    product.Price = 0;
+    product.Discount = 0;
+  } else {
+    product.Discount = discount > 0 ? discount : 0;
+    product.Price = discounted(pricing.PriceOf(product.Id), discount);
+  }
+  for (auto& group : product.OrderOptionGroups) {
+    const bool free = hasValue(group.AdditionalOptions, "free_order_options");
+    for (auto& option : group.OrderOptionItems) {
+      if (free) {
+        option.Price = 0;
+      } else {
+        priceOption(option, group);
+      }
+    }
+  }
+}
+
+// The display-group variant over every product list of a listing: prices, the product records of the
+// products and options, and the modificators read once for all.
+Result<void> priceDisplayGroupProducts(DB::DB& db, const platform::Context& ctx, const std::string& database,
+                                       const platform::Time& now,
+                                       const std::vector<List<ProductDisplayGroup>*>& lists) {
+  List<ObjectId> ids = List<ObjectId>::Empty();
+  IdSet seen;
+  for (auto* products : lists) collectIds(*products, ids, seen);
+  auto pricing = readPricing(db, ctx, database, ids, now);
+  if (!pricing) return Fail(pricing.error());
+  auto records = db.GetProductsByIds(ctx, database, ids);
+  if (!records) {
+    CustomSentry::CaptureError(ctx, records.error());
+    return Fail(records.error());
+  }
+  auto recordOf = [&](const ObjectId& id) -> const Product* {
+    auto it = records->find(id);
+    return it == records->end() ? nullptr : &it->second;
+  };
+  // An option's price and discount depend only on the option and its group, which repeat across products.
+  struct Priced {
+    std::int64_t price = 0;
+    std::int64_t discount = 0;
+  };
+  std::unordered_map<std::pair<ObjectId, ObjectId>, Priced, IdPairHash> pricedOptions;
+  // An option without a record counts as a product with the nil id in the nil category.
+  auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup& group) {
+    auto [at, added] = pricedOptions.try_emplace({option.Id, group.Id});
+    if (added) {
+      const Product* record = recordOf(option.Id);
+      const ObjectId productId = record != nullptr ? option.Id : ObjectId();
+      const ObjectId categoryId = record != nullptr ? record->ProductCategory.Id : ObjectId();
+      const std::int64_t e = pricing->modificators.Discount(productId, categoryId, &group.Id);
+      at->second = {discounted(pricing->PriceOf(option.Id), e), e > 0 ? e : 0};
+    }
+    option.Price = at->second.price;
+    option.Discount = at->second.discount;
+  };
+  for (auto* products : lists) {
+    for (auto& product : *products) {
+      priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
+                   priceOption);
+    }
+  }
+  return {};
+}
+
+// Sorts and prices the display groups' products of a listing.
+Result<void> sortAndPriceDisplayGroups(DB::DB& db, const platform::Context& ctx, const std::string& database,
+                                       const platform::Time& now,
+                                       const std::vector<DataStructures::DisplayGroup*>& groups) {
+  NameOrder order;
+  std::vector<List<ProductDisplayGroup>*> lists;
+  for (auto* group : groups) {
+    sortAdditionalOptions(group->Products, order);
+    sortByRequiredAndName(group->Products, order);
+    lists.push_back(&group->Products);
+  }
+  return priceDisplayGroupProducts(db, ctx, database, now, lists);
+}
+
+}  // namespace
+
+Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
+  return inCatalogue(
+      ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) -> Result<List<Product>> {
+        auto products = db->GetProducts(ctx, database);
+        if (!products) return Fail(products.error());
+        NameOrder order;
+        sortAdditionalOptions(*products, order);
+        sortByRequiredAndName(*products, order);
+
+        List<ObjectId> ids = List<ObjectId>::Empty();
+        IdSet seen;
+        collectIds(*products, ids, seen);
+        auto pricing = readPricing(*db, ctx, database, ids, now());
+        if (!pricing) return Fail(pricing.error());
+        // The listing holds every product of the set, so it is the options' product records as well; their
+        // fields read here (category, no_predefined_price) are not changed by pricing.
+        IdMap<const Product*> records;
+        for (const Product& product : *products) records.emplace(product.Id, &product);
+        auto recordOf = [&](const ObjectId& id) -> const Product* {
+          auto it = records.find(id);
+          return it == records.end() ? nullptr : it->second;
+        };
+        // Here an option's price depends on the option alone, which repeats across products.
+        IdMap<std::int64_t> optionPrices;
+        auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup&) {
+          auto [at, added] = optionPrices.try_emplace(option.Id);
+          if (added) {
+            const Product* record = recordOf(option.Id);
+            at->second = record != nullptr && record->NoPredefinedPrice
+                             ? 0
+                             : discounted(pricing->PriceOf(option.Id),
+                                          productDiscount(pricing->modificators, option.Id, record));
+          }
+          option.Price = at->second;
+        };
+        for (Product& product : *products) {
+          priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
+                       priceOption);
+        }
+        return products;
+      });
+}
+
+Result<List<DataStructures::DisplayGroup>> Backoffice::GetProductDisplayGroups(const platform::Context& ctx) {
+  return inCatalogue(
+      ctx, "GetProductDisplayGroups",
+      [&](const platform::Context& ctx, const std::string& database) -> Result<List<DataStructures::DisplayGroup>> {
+        auto groups = db->GetProductDisplayGroups(ctx, database);
+        if (!groups) return Fail(groups.error());
+        std::vector<DataStructures::DisplayGroup*> all;
+        for (auto& group : *groups) all.push_back(&group);
+        if (auto priced = sortAndPriceDisplayGroups(*db, ctx, database, now(), all); !priced) {
+          return Fail(priced.error());
+        }
+        return groups;
+      });
+}
+
+Result<List<DataStructures::SupergroupDisplayGroup>> Backoffice::GetSupergroupDisplayGroups(
+    const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetSupergroupDisplayGroups",
+                     [&](const platform::Context& ctx,
+                         const std::string& database) -> Result<List<DataStructures::SupergroupDisplayGroup>> {
+                       auto supergroups = db->GetSupergroupDisplayGroups(ctx, database);
+                       if (!supergroups) return Fail(supergroups.error());
+                       std::vector<DataStructures::DisplayGroup*> all;
+                       for (auto& supergroup : *supergroups) {
+                         for (auto& group : supergroup.DisplayGroups) all.push_back(&group);
+                       }
+                       if (auto priced = sortAndPriceDisplayGroups(*db, ctx, database, now(), all); !priced) {
+                         return Fail(priced.error());
+                       }
+                       return supergroups;
+                     });
+}
+
+Result<DataStructures::BarcodeProductCheckResult> Backoffice::CheckIfProductWithBarcodeExists(
+    const platform::Context& ctx, const std::string& barcode) {
+  return inCatalogue(ctx, "CheckIfProductWithBarcodeExists",
+                     [&](const platform::Context& ctx, const std::string& database) {
+                       return db->CheckIfProductWithBarcodeExists(ctx, database, barcode);
+                     });
+}
+
+}  // namespace Logic

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/deposit_specifications_fixture.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::DepositSpecification;
+using DataStructures::DepositSpecificationConfig;
+using DataStructures::DepositSpecificationFinalAmount;
+using platform::ObjectId;
+using Records = platform::List<DepositSpecification>;
+
+const ObjectId kAna = Id("0000000000000000000000e1");
+const ObjectId kBor = Id("0000000000000000000000e2");
+const ObjectId kUnit = Id("0000000000000000000000b1");
+using deposit_fixture::kCard;
+using deposit_fixture::kCash;
+using deposit_fixture::kEuro;
+using deposit_fixture::kVoucher;
+
+// The business day of the fixed clock (12:00 UTC) runs from 05:00 UTC to 05:00 the next day; the store
+// reads its "today" from that clock too.
+class DepositSpecificationTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    db_->SetClockForTesting([this] { return now_; });
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Timezone = "UTC";
+    cashRegister.BusinessUnit.Id = kUnit;
+    cashRegister.BusinessUnit.BusinessUnitCode = "PE1";
+    cashRegister.BusinessUnit.ClosingTime = At("2000-01-01T05:00:00Z");
+    ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
+    ASSERT_TRUE(db_->CreatePaymentTypes(ctx_, deposit_fixture::PaymentTypes(), kSet));
+  }
+
+  void Configure(const ObjectId& drawer, std::vector<ObjectId> shown, bool enabled = true) {
+    DepositSpecificationConfig config = DepositSpecificationConfig::GetEmpty();
+    config.Enabled = enabled;
+    config.DepositSpecificationPaymentType.PaymentTypeId = drawer;
+    for (const auto& id : shown) config.PaymentTypesToShowAtClosing.push_back({id, "always"});
+    ASSERT_TRUE(db_->CreateDepositSpecificationConfiguration(ctx_, config, kSet));
+  }
+
+  void Bill(const ObjectId& employee, const char* at, const std::vector<deposit_fixture::Payment>& payments,
+            const std::string& unitCode = "PE1") {
+    ASSERT_TRUE(db_->CreateIssuedBill(ctx_, deposit_fixture::PaidBill(++bills_, employee, At(at), payments, unitCode)));
+  }
+
+  static DepositSpecification CashUp(std::int64_t startEuros, std::vector<std::int64_t> expenseEuros,
+                                     const ObjectId& unit = kUnit) {
+    DepositSpecification deposit = DepositSpecification::GetNew(kAna);
+    deposit.BusinessUnitId = unit;
+    deposit.Data.StartAmount = startEuros * kEuro;
+    for (auto euros : expenseEuros) deposit.Data.Expenses.push_back({"izdatek", euros * kEuro, {}});
+    return deposit;
+  }
+
+  struct Expected {
+    ObjectId id;
+    std::string name;
+    std::int64_t euros;
+    std::int64_t countedEuros = 0;
+    friend bool operator==(const Expected&, const Expected&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Expected& e) {
+      return os << e.id.Hex() << " " << e.name << " " << e.euros << " " << e.countedEuros;
+    }
+  };
+
+  std::vector<Expected> Amounts(const DepositSpecification& deposit) {
+    auto amounts = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, deposit);
+    EXPECT_TRUE(amounts) << amounts.error().Message();
+    std::vector<Expected> out;
+    for (const auto& a : amounts.value_or(platform::List<DepositSpecificationFinalAmount>{})) {
+      out.push_back({a.PaymentTypeId, a.PaymentTypeName, a.Amount / kEuro, a.CurrentActualAmount / kEuro});
+    }
+    return out;
+  }
+
+  std::int64_t bills_ = 0;
+};
+
+TEST_F(DepositSpecificationTest, ExpectedAmountsOfTheEmployeesBusinessDay) {
+  ASSERT_TRUE(db_->CreateDepositSpecificationConfiguration(ctx_, deposit_fixture::Settings(true), kSet));
+  // No bills yet: the drawer expects what it started with less the expenses, the other types nothing.
+  EXPECT_EQ(Amounts(CashUp(100, {20, 5})),
+            (std::vector<Expected>{{kCash, "Gotovina", 75}, {kCard, "Kartica", 0}}));
+
+  Bill(kAna, "2024-06-15T09:00:00Z", {{kCash, 300}, {kVoucher, 10}});
+  Bill(kAna, "2024-06-15T11:00:00Z", {{kCard, 50, "Kartica (POS)"}});
+  // Not counted: another employee, another business unit, the business day before.
+  Bill(kBor, "2024-06-15T09:30:00Z", {{kCash, 1000}});
+  Bill(kAna, "2024-06-15T10:00:00Z", {{kCash, 2000}}, "PE2");
+  Bill(kAna, "2024-06-15T04:59:00Z", {{kCash, 4000}});
+
+  // Cash then Card once each; the name on the bill wins over the catalogue's; Voucher is not shown.
+  EXPECT_EQ(Amounts(CashUp(100, {20, 5})),
+            (std::vector<Expected>{{kCash, "Gotovina", 375}, {kCard, "Kartica (POS)", 50}}));
+
+  // A cash-up that names no business unit counts the employee's bills of every unit.
+  EXPECT_EQ(Amounts(CashUp(100, {20, 5}, ObjectId())),
+            (std::vector<Expected>{{kCash, "Gotovina", 2375}, {kCard, "Kartica (POS)", 50}}));
+
+  // What the front end entered stays (name, counted amount, time); only the expected amount is
+  // recomputed; types no longer shown are dropped.
+  DepositSpecification entered = CashUp(100, {20, 5});
+  const auto enteredAt = At("2024-06-15T11:30:00Z");
+  entered.Data.FinalAmounts = {{kCard, "Moja kartica", 1 * kEuro, 49 * kEuro, enteredAt},
+                               {kVoucher, "Bon", 10 * kEuro, 10 * kEuro, enteredAt}};
+  auto amounts = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, entered);
+  ASSERT_TRUE(amounts);
+  ASSERT_EQ(amounts->size(), 2u);
+  EXPECT_EQ((*amounts)[1], (DepositSpecificationFinalAmount{kCard, "Moja kartica", 50 * kEuro, 49 * kEuro, enteredAt}));
+  EXPECT_EQ((*amounts)[0].Timestamp, now_);  // a new entry is stamped now
+  EXPECT_EQ((*amounts)[0].CurrentActualAmount, 0);
+}
+
+TEST_F(DepositSpecificationTest, SettingsDecideWhatIsComputed) {
+  // No settings stored: the read answers the defaults, the computation refuses.
+  auto defaults = backoffice().GetDepositSpecificationConfiguration(ctx_);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(*defaults, DepositSpecificationConfig::GetEmpty());
+  auto missing = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, CashUp(1, {}));
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound));
+
+  // Disabled: the cash-up's own amounts, untouched.
+  Configure(kCash, {kCard}, false);
+  DepositSpecification own = CashUp(100, {});
+  own.Data.FinalAmounts = {{kVoucher, "Bon", 7, 8, At("2024-06-15T08:00:00Z")}};
+  auto amounts = backoffice().calculateExpectedAmounts(ctx_, kSet, kAna, own);
+  ASSERT_TRUE(amounts);
+  EXPECT_EQ(*amounts, own.Data.FinalAmounts);
+
+  // No drawer type: only the listed types, none with the start amount.
+  Configure(ObjectId(), {kCard});
+  EXPECT_EQ(Amounts(CashUp(100, {})), (std::vector<Expected>{{kCard, "Kartica", 0}}));
+}
+
+// A cloud link whose exchange answers as the test says and keeps what it was sent; while it answers, a
+// cash-up may be saved, as a front end would during the call.
+class ExchangeCloud final : public Seams::AbsentCloud {
+ public:
+  platform::Result<Records> GetDepositSpecificationsArrayGrpc(const platform::Context&, const Records& today) override {
+    sent = today;
+    if (duringCall) duringCall();
+    return answer;
+  }
+  platform::Result<Records> answer = platform::Fail(platform::Error::New("unavailable"));
+  std::function<void()> duringCall;
+  Records sent;
+};
+
+TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDuringTheCall) {
+  auto cloud = std::make_shared<ExchangeCloud>();
+  Collaborators with;
+  with.db = db_;
+  with.grpc = cloud;
+  Controller linked(std::move(with));
+  linked.Area<Core>().SetClockForTesting([this] { return now_; });
+
+  // Cash-ups begun today, by the fixed clock.
+  auto stored = [&](const ObjectId& employee, std::int64_t start) {
+    DepositSpecification deposit = DepositSpecification::GetNew(employee);
+    deposit.ModificationInfo.CreatedAt = now_;
+    deposit.ModificationInfo.LastEditedAt = now_;
+    deposit.BusinessUnitId = kUnit;
+    deposit.Data.StartAmount = start;
+    return deposit;
+  };
+  ASSERT_TRUE(db_->CreateOrUpdateDepositSpecification(ctx_, kSet, stored(kAna, 1)));
+  ASSERT_TRUE(db_->CreateOrUpdateDepositSpecification(ctx_, kSet, stored(kBor, 1)));
+  const auto startAmounts = [&] {
+    std::map<std::string, std::int64_t> amounts;
+    for (const auto& d : db_->GetDepositSpecificationsForToday(ctx_, kSet).value_or(Records{})) {
+      amounts[d.ModificationInfo.CreatedBy.Hex()] = d.Data.StartAmount;
+    }
+    return amounts;
+  };
+
+  // A failed call keeps today's cash-ups as they are.
+  auto failed = linked.Area<Backoffice>().SyncDepositSpecifications(ctx_);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(cloud->sent.size(), 2u);
+  EXPECT_EQ(startAmounts(), (std::map<std::string, std::int64_t>{{kAna.Hex(), 1}, {kBor.Hex(), 1}}));
+
+  // Ana saves while the cloud answers with its own versions of both.
+  cloud->answer = Records{stored(kAna, 3), stored(kBor, 3)};
+  cloud->duringCall = [&] {
+    auto ana = db_->GetDepositSpecificationByEmployeeId(ctx_, kSet, kAna, kUnit);
+    ASSERT_TRUE(ana);
+    ana->Data.StartAmount = 2;
+    ASSERT_TRUE(db_->CreateOrUpdateDepositSpecification(ctx_, kSet, *ana));
+  };
+  auto exchanged = linked.Area<Backoffice>().SyncDepositSpecifications(ctx_);
+  ASSERT_TRUE(exchanged) << exchanged.error().Message();
+  EXPECT_EQ(startAmounts(), (std::map<std::string, std::int64_t>{{kAna.Hex(), 2}, {kBor.Hex(), 3}}));
+
+  // An empty answer leaves none of today's, as the exchange always did.
+  cloud->duringCall = nullptr;
+  cloud->answer = Records::Empty();
+  ASSERT_TRUE(linked.Area<Backoffice>().SyncDepositSpecifications(ctx_));
+  EXPECT_TRUE(startAmounts().empty());
+}
+
+}  // namespace
+}  // namespace Logic

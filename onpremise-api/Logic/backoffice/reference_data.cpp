@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+platform::Result<platform::List<DataStructures::HotelRooms>> Backoffice::GetHotelRooms(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetHotelRooms(ctx, database);
+  });
+}
+
+platform::Result<DataStructures::IntegrationsConfig> Backoffice::GetIntegrationsConfig(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetIntegrationsConfig",
+                     [&](const platform::Context& ctx,
+                         const std::string& database) -> platform::Result<DataStructures::IntegrationsConfig> {
+                       auto config = db->GetIntegrationsConfig(ctx, database);
+                       if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
+                         return DataStructures::IntegrationsConfig{};
+                       }
+                       return config;
+                     });
+}
+
+platform::Result<platform::List<DataStructures::PredefinedDiscount>> Backoffice::GetPredefinedDiscounts(
+    const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetPredefinedDiscounts", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetPredefinedDiscounts(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::VATGroup>> Backoffice::GetVATGroups(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetVATGroups", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetVATGroups(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::Warehouse>> Backoffice::GetWarehouses(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetWarehouses", [&](const platform::Context& ctx, const std::string& database) {
+    return db->GetWarehouses(ctx, database);
+  });
+}
+
+platform::Result<platform::List<DataStructures::WebConfig>> Backoffice::GetWebConfigs(const platform::Context& ctx) {
+  auto span = platform::tracing::StartSpan(ctx, "GetWebConfigs", kSpanType);
+  return platform::List<DataStructures::WebConfig>{};
+}
+
+std::map<std::string, StockType> Backoffice::GetStockTypes() {
+  return {
+      {"g", {"", "g", 1}},           {"dag", {"", "dag", 10}},        {"kg", {"", "kg", 1000}},
+      {"mL", {"", "mL", 1}},         {"dL", {"", "dL", 100}},         {"L", {"", "L", 1000}},
+      {"mm", {"", "mm", 1}},         {"cm", {"", "cm", 10}},          {"dm", {"", "dm", 100}},
+      {"m", {"", "m", 1000}},        {"EUR", {"", "EUR", 1000000}},   {"LRD", {"", "LRD", 1000000}},
+      {"USD", {"", "USD", 1000000}}, {"Kos", {"", "kos", 100}},
+  };
+}
+
+}  // namespace Logic

@@ -1,0 +1,118 @@
+// Pushes of tab changes to the cloud: each on a fresh context of its own, skipped as a success while the
+// cloud is not connected or the register's sync is off.
+#include <chrono>
+#include <utility>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/context/background.h"
+#include "libs/platform/json/codec.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+
+namespace Logic {
+namespace {
+
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+constexpr auto kPushDeadline = std::chrono::seconds(60);
+constexpr auto kArchivePushDeadline = std::chrono::seconds(15);
+
+constexpr std::string_view kIssuedBill = "issuedBill";
+constexpr std::string_view kInvoiceNote = "update_issued_bill_invoice_note";
+
+// The JSON record the edit type names, or an error when the payload is of another kind.
+template <class Record>
+Result<std::string> encodeRecord(const TabPushPayload& payload, std::string_view editType) {
+  const auto* record = std::get_if<Record>(&payload);
+  if (!record) return Fail(platform::Error::New("push " + std::string(editType) + ": payload of another kind"));
+  return platform::json::Encode(*record);
+}
+
+// The bytes of a push as its edit type says.
+Result<std::string> serialise(const TabPushPayload& payload, std::string_view editType) {
+  if (editType == "updateTab" || editType == "deleteTab") return encodeRecord<DataStructures::OrderBill>(payload, editType);
+  if (editType == "updateTable") return encodeRecord<DataStructures::OpenTable>(payload, editType);
+  if (editType == kIssuedBill) return encodeRecord<DataStructures::IssuedBill>(payload, editType);
+  if (editType == "deleteTable") {
+    const auto* id = std::get_if<TableIdText>(&payload);
+    if (!id) return Fail(platform::Error::New("push deleteTable: payload of another kind"));
+    return platform::json::Encode(id->Hex);
+  }
+  if (editType == "process_payment") {
+    const auto* message = std::get_if<std::shared_ptr<const TarnoEndpointAPI_gRPC::ProcessPaymentType>>(&payload);
+    if (!message) return Fail(platform::Error::New("push process_payment: payload of another kind"));
+    std::string bytes;
+    if (*message && !(*message)->SerializeToString(&bytes)) {
+      return Fail(platform::Error::New("push process_payment: encoding failed"));
+    }
+    return bytes;
+  }
+  return Fail(platform::Error::New("push: unknown edit type " + std::string(editType)));
+}
+
+}  // namespace
+
+Result<void> Core::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
+  auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
+  auto span = platform::tracing::StartSpan(fresh, "SyncOpenTabBill", kSpanType);
+  const Context ctx = span.Ctx();
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  if (!cashRegister) return Fail(cashRegister.error());
+  if (!mutexLock->GetConnectedStatus()) return {};
+  if (!cashRegister->EnableSync && editType != kIssuedBill) return {};
+  auto bytes = serialise(payload, editType);
+  if (!bytes) {
+    if (editType != "updateTab") CustomSentry::CaptureError(ctx, bytes.error());
+    return Fail(bytes.error());
+  }
+  return grpc->SendDataForExchange(ctx, *bytes, editType);
+}
+
+void Core::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
+  auto [fresh, release] = Context::Background().WithTimeout(kArchivePushDeadline);
+  auto span = platform::tracing::StartSpan(fresh, "syncArchivedBillToCloud", kSpanType);
+  const Context ctx = span.Ctx();
+  if (!mutexLock->GetConnectedStatus()) return;
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return;
+  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  if (!cashRegister || !cashRegister->EnableSync) return;
+  if (auto sent = grpc->SyncDeletedBillData(ctx, platform::List<DataStructures::DeletedOrderBill>{std::move(bill)});
+      !sent) {
+    CustomSentry::CaptureError(ctx, sent.error());
+  }
+}
+
+Result<void> Core::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
+                                                   const platform::Time& lastEditTimestamp) {
+  auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
+  auto span = platform::tracing::StartSpan(fresh, "SyncIssuedBillInvoiceNote", kSpanType);
+  const Context ctx = span.Ctx();
+  if (!mutexLock->GetConnectedStatus()) return {};
+  TarnoEndpointAPI_gRPC::UpdateIssuedBillInvoiceNoteData message;
+  message.set_issued_bill_uuid(issuedBillUuid);
+  message.set_invoice_note(invoiceNote);
+  message.set_last_edit_timestamp(lastEditTimestamp.Unix());
+  std::string bytes;
+  if (!message.SerializeToString(&bytes)) {
+    auto err = platform::Error::New("push " + std::string(kInvoiceNote) + ": encoding failed");
+    CustomSentry::CaptureError(ctx, err);
+    return Fail(err);
+  }
+  return grpc->SendDataForExchange(ctx, bytes, kInvoiceNote);
+}
+
+void Core::startTabPush(TabPushPayload payload, std::string_view editType) {
+  // The task would skip the push all the same; a thread per edit while the link is down is pure cost.
+  if (!mutexLock->GetConnectedStatus()) return;
+  platform::RunInBackground(Context::Background(), "push " + std::string(editType), kPushDeadline,
+                            [this, payload = std::move(payload), editType = std::string(editType)](const Context&) {
+                              (void)SyncOpenTabBill(payload, editType);
+                            });
+}
+
+}  // namespace Logic

@@ -1,0 +1,32 @@
+// Journal writers of returnable packaging handed back without a bill.
+#include "onpremise-api/Logic/delivery/delivery.h"
+
+namespace Logic {
+
+namespace rec = CommonLib::DataStructures;
+
+rec::JournalReturnablePackagingReturnedData Delivery::returnablePackagingOnBillToJournalData(
+    const DataStructures::ReturnablePackagingOnBill& packaging) {
+  rec::JournalReturnablePackagingReturnedData data;
+  data.UUID = packaging.UUId;
+  data.Type = packaging.Type;
+  data.PaymentTypes = platform::List<rec::JournalPaymentType>::Empty();
+  for (const auto& payment : packaging.PaymentType) {
+    data.PaymentTypes.push_back({payment.PaymentTypeID, payment.Name, payment.TotalPrice, payment.TipAmount});
+  }
+  data.ReturnablePackagingItems = platform::List<rec::JournalReturnablePackagingItem>::Empty();
+  for (const auto& item : packaging.ReturnablePackaging) {
+    data.ReturnablePackagingItems.push_back(
+        {item.UUId, item.ReturnablePackagingId.Hex(), item.Quantity, item.ReturnablePackagingName});
+  }
+  return data;
+}
+
+void Delivery::createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
+                                                          const DataStructures::ReturnablePackagingOnBill& packaging) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalReturnablePackagingReturned", kSpanType);
+  core.storeJournalEvent(span.Ctx(), at, rec::Journal::ReturnablePackagingReturned,
+                    returnablePackagingOnBillToJournalData(packaging), platform::ObjectId(), "");
+}
+
+}  // namespace Logic

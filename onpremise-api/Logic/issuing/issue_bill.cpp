@@ -1,0 +1,445 @@
+// Issuing a paid open bill. The steps run in a fixed order because the order is what keeps a failure
+// cheap: every refusal comes before the number is drawn, nothing is stored before the fiscal code is
+// computed, and what follows the store write (closing the open bill, sending, printing) never undoes it.
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
+#include "libs/platform/context/background.h"
+#include "libs/platform/ids/uuid.h"
+#include "libs/platform/json/codec.h"
+#include "libs/platform/json/writer.h"
+#include "libs/platform/sentry/client.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "libs/CommonLib/CommonFunctions/common_functions.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+
+using DataStructures::IssuedBill;
+using DataStructures::IssuedProduct;
+using DataStructures::OrderBill;
+using DataStructures::PaymentType;
+using DataStructures::PaymentTypeOnBill;
+using DataStructures::ProcessPaymentsFrontend;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+namespace {
+
+constexpr std::int64_t kPaymentKindRoomCharge = 1;
+constexpr std::int64_t kPaymentKindDeliveryNote = 2;
+constexpr std::int64_t kPaymentKindOwnConsumption = 3;
+constexpr std::int64_t kBuyerTypeWithoutTaxNumber = 3;
+constexpr std::int64_t kCashDrawerDelay = 100;
+constexpr std::string_view kCashless = CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
+// The cloud link bounds the push itself; this only keeps a stuck task from living for ever.
+constexpr platform::Duration kPackagingPushDeadline = std::chrono::minutes(10);
+
+std::string customValue(const platform::Map<std::string>& data, const std::string& key) {
+  auto it = data.find(key);
+  return it == data.end() ? std::string() : it->second;
+}
+
+bool isCardServiceType(const PaymentType& type) {
+  return type.MyCardsIntegration || type.IntegrationType == kCashless;
+}
+
+// A payment on the card terminal counts only while the register's terminal is switched on and the front
+// end did not mark the payment as taken elsewhere ("skip").
+bool isCardTerminalLine(const PaymentTypeOnBill& line, bool terminalOn) {
+  return line.PosIntegration && terminalOn && customValue(line.CustomData, "skip") != "true";
+}
+
+bool isCardServiceLine(const PaymentTypeOnBill& line) {
+  return line.MyCardsIntegration || line.IntegrationType == kCashless;
+}
+
+// The front end's tip of a payment, a decimal integer in its custom data.
+Result<std::int64_t> frontEndTip(const platform::Map<std::string>& customData) {
+  auto it = customData.find("tip_amount");
+  if (it == customData.end()) return std::int64_t{0};
+  std::int64_t value = 0;
+  const std::string& text = it->second;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    return Fail(platform::Error::New("strconv.ParseInt: parsing \"" + text + "\": value out of range"));
+  }
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return Fail(platform::Error::New("strconv.ParseInt: parsing \"" + text + "\": invalid syntax"));
+  }
+  return value;
+}
+
+}  // namespace
+
+PaymentTypeOnBill Issuing::PaymentLineOfType(const PaymentType& type) {
+  PaymentTypeOnBill line;
+  line.PaymentTypeID = type.Id;
+  line.Name = type.Name;
+  line.UseCustomNumbering = type.UseCustomNumbering;
+  line.CustomNumberingKey = type.CustomNumberingKey;
+  line.TaxCertification = type.TaxCertification;
+  line.PaymentType = type.PaymentType;
+  line.TypeOfPayment = type.TypeOfPayment;
+  line.OwnConsumptionDifferentPrice = type.OwnConsumptionDifferentPrice;
+  line.OpenCashDrawer = type.OpenCashDrawer;
+  line.PosIntegration = type.PosIntegration;
+  line.DontIncludeInTurnover = type.DontIncludeInTurnover;
+  return line;
+}
+
+IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& billUuid,
+                                          const platform::ObjectId& employeeId) {
+  auto span = platform::tracing::StartSpan(outer, "CreateIssuedBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetBillById(ctx, billUuid);
+  if (!bill) return {"", bill.error()};
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return {"", config.error()};
+  if (auto locked = forecourt.lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
+  IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId);
+  // The release must run even for a request that is being cancelled, and must not outlive it.
+  auto [releaseCtx, cancel] = ctx.Detached().WithCancel();
+  (void)forecourt.unlockFuelPumpTransactionIfPresent(releaseCtx, *bill);
+  cancel();
+  return outcome;
+}
+
+IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
+                                   const platform::ObjectId& employeeId) {
+  auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
+
+  auto joined = JoinProductsFromOpenTab(ctx, database, bill);
+  if (!joined) return fail(joined.error());
+  const std::int64_t discountValue =
+      joined->TotalWithoutDiscount != 0 ? joined->TotalWithoutDiscount - joined->Total : 0;
+
+  auto employee = db->GetEmployeeById(ctx, database, employeeId);
+  if (!employee) return fail(employee.error());
+  const auto& permissions = employee->EmployeePermissionGroup.Permissions;
+  if (CommonFunctions::ContainsInt(std::span<const std::int64_t>(permissions.data(), permissions.size()),
+                                   Core::PermissionNoIssuing)) {
+    return fail(InternalErrors::ErrCantIssueBill);
+  }
+
+  std::optional<DataStructures::OpenTable> table;
+  if (!bill.TableId.IsZero()) {
+    auto read = db->GetOpenTableById(ctx, bill.TableId);
+    if (!read) {
+      CustomSentry::CaptureError(ctx, read.error());
+      return fail(read.error());
+    }
+    table = std::move(*read);
+  }
+
+  auto payments = db->GetProcessPaymentsFrontend(ctx, database, bill.UUId);
+  if (!payments) return fail(payments.error());
+  // Refusals that give the payments back keep the ones already charged at a terminal, card service or
+  // wallet: deleting those would lose the record of money that has moved.
+  auto dropPayments = [&] {
+    for (const auto& p : *payments) {
+      const auto& type = p.PaymentType;
+      const bool charged = p.ProcessPayments.AlreadyProcessed && (type.PosIntegration || isCardServiceType(type));
+      if (charged) continue;
+      auto dropped = db->DeleteProcessPayment(ctx, p.ProcessPayments.PaymentTypeId, bill.UUId);
+      if (!dropped) CustomSentry::CaptureError(ctx, dropped.error());
+    }
+  };
+  if (!employeeEnabledBillPaymentTypes(*employee, *payments)) {
+    dropPayments();
+    return fail(InternalErrors::ErrDisabledPaymentTypesOnBill);
+  }
+  // Every later step reads the first payment line; a bill nobody paid has none.
+  if (payments->empty()) return fail(InternalErrors::ErrIssueWithoutPayments);
+
+  auto tips = db->GetTipConfiguration(ctx, database);
+  if (!tips) return fail(tips.error());
+  auto cashRegister = db->GetCashRegister(ctx, database);
+  if (!cashRegister) return fail(cashRegister.error());
+  const bool terminalOn = cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration;
+
+  platform::List<IssuedProduct> products = std::move(joined->Products);
+  auto deposit = getReturnablePackagingItemsAndTotalPrice(products);
+  auto returned = returnedPackagingOfOpenBill(bill);
+  std::int64_t billTotal = joined->Total + deposit.Total + returned.Total;
+  std::int64_t totalWithoutVat = joined->TotalWithoutVat;
+  PackagingSplit split(deposit.Total, returned.Total, billTotal);
+
+  platform::List<PaymentTypeOnBill> lines;
+  platform::List<IssuedProduct> tipLines;
+  std::int64_t paid = 0;
+  bool tipIncluded = false;
+  std::int64_t lastTipVat = 0;
+  for (const ProcessPaymentsFrontend& p : *payments) {
+    const auto& payment = p.ProcessPayments;
+    const auto& type = p.PaymentType;
+    auto fiscalType = db->GetPaymentTypeById(ctx, database, payment.PaymentTypeId);
+    if (!fiscalType) return fail(fiscalType.error());
+
+    const bool unprocessed =
+        ((type.PosIntegration && terminalOn && customValue(payment.CustomData, "skip") != "true") ||
+         isCardServiceType(type)) &&
+        !payment.AlreadyProcessed;
+    if (unprocessed) {
+      auto scope = platform::sentry::CurrentScope();
+      auto crumb = [&](std::string category, std::string message) {
+        scope.AddBreadcrumb({"info", std::move(category), std::move(message), platform::Time::Now()});
+      };
+      crumb("Bill UUID", bill.UUId);
+      auto info = platform::json::Encode(p);
+      crumb("Payment Info",
+            info ? CustomSentry::RedactSecrets(platform::json::Indent(*info, "  ")) : "Error marshalling payment");
+      crumb("Time", platform::Time::Now().Format());
+      platform::sentry::CaptureException(InternalErrors::ErrPaymentUnprocessed, scope);
+      CustomSentry::CaptureError(ctx, InternalErrors::ErrPaymentUnprocessed);
+      return fail(InternalErrors::ErrPaymentUnprocessed);
+    }
+
+    auto frontTip = frontEndTip(payment.CustomData);
+    if (!frontTip) return fail(frontTip.error());
+    const std::int64_t terminalTip = payment.GetPosData() ? payment.GetPosData()->Slip.PosSlipAmounts.TipAmount : 0;
+    std::int64_t tip = *frontTip + terminalTip;
+
+    if (tip > 0 && tips->TipIncludedAsProduct && bill.Buyer) {
+      if (!tips->VATGroup) return fail(InternalErrors::ErrTipVatGroupMissing);
+      const auto& vat = *tips->VATGroup;
+      const std::int64_t net = static_cast<std::int64_t>(static_cast<__int128>(tip) * 10000 / (10000 + vat.Percentage));
+      const std::int64_t tax = tip - net;
+      auto uuid = platform::NewUUID();
+      if (!uuid) return fail(uuid.error());
+      IssuedProduct line;
+      line.ProductUUId = std::move(*uuid);
+      line.Name = tips->Name;
+      line.Quantity = 100;
+      line.VATGroup.Id = vat.Id;
+      line.VATGroup.Name = vat.Name;
+      line.VATGroup.Percentage = vat.Percentage;
+      line.VATGroup.TaxAmount = tax;
+      line.TotalPrice = line.PricePerItem = line.TotalPriceWithoutDiscount = line.PricePerItemWithoutDiscount = tip;
+      line.TotalPriceWithoutVat = line.PricePerItemWithoutVat = net;
+      tipLines.push_back(std::move(line));
+      billTotal += tip;
+      totalWithoutVat += net;
+      tip -= tax;
+      lastTipVat = tax;
+      tipIncluded = true;
+    }
+
+    if (tip > 0 && tips->AutomaticTips) {
+      auto automatic = db->GetPaymentTypeById(ctx, database, tips->AutomaticPaymentTypeId);
+      if (!automatic) return fail(automatic.error());
+      auto firstUuid = platform::NewUUID();
+      if (!firstUuid) return fail(firstUuid.error());
+      auto secondUuid = platform::NewUUID();
+      if (!secondUuid) return fail(secondUuid.error());
+      PaymentTypeOnBill paidTip = PaymentLineOfType(type);
+      paidTip.IntegrationData = payment.IntegrationData;
+      paidTip.CustomData = payment.CustomData;
+      paidTip.TotalPrice = tip;
+      paidTip.Hidden = true;
+      paidTip.PaymentUuid = std::move(*firstUuid);
+      PaymentTypeOnBill tipOut = PaymentLineOfType(*automatic);
+      tipOut.FiscalizationData = automatic->FiscalizationData;
+      tipOut.CustomData = payment.CustomData;
+      tipOut.TotalPrice = -tip;
+      tipOut.Hidden = true;
+      tipOut.PaymentUuid = std::move(*secondUuid);
+      lines.push_back(std::move(paidTip));
+      lines.push_back(std::move(tipOut));
+    }
+
+    PaymentTypeOnBill line = PaymentLineOfType(type);
+    line.MyCardsIntegration = type.MyCardsIntegration;
+    line.IntegrationType = type.IntegrationType;
+    line.MyCardsConfig = type.MyCardsConfig;
+    line.CustomData = payment.CustomData;
+    line.Hidden = payment.Hidden;
+    line.PaymentUuid = payment.PaymentUuid;
+    line.IntegrationData = payment.IntegrationData;
+    line.FiscalizationData = fiscalType->FiscalizationData;
+    line.TipAmount = tip;
+    line.TotalPrice = (tipIncluded ? payment.Amount + tip : payment.Amount) - *frontTip;
+    paid += tipIncluded ? payment.Amount + terminalTip : payment.Amount - *frontTip;
+    split.Take(line, billTotal, tipIncluded ? line.TipAmount + lastTipVat : 0);
+    lines.push_back(std::move(line));
+  }
+  split.Adjust();
+
+  if (NumberRounding::Round(paid) != NumberRounding::Round(billTotal)) {
+    dropPayments();
+    return fail(InternalErrors::ErrPaidAmountMismatch);
+  }
+  std::optional<DataStructures::BuyerOnBill> buyer = bill.Buyer;
+  if (lines.front().PaymentType == kPaymentKindDeliveryNote && (!buyer || buyer->TaxNumber.empty())) {
+    dropPayments();
+    return fail(InternalErrors::ErrBuyerMissing);
+  }
+  if (buyer && buyer->TaxNumber.empty() && buyer->Type != kBuyerTypeWithoutTaxNumber) buyer.reset();
+  const std::int64_t issuedTotal = billTotal - deposit.Total - returned.Total;
+
+  // The issued bill and its packaging records travel to the cloud and every front end: the PIN stays home.
+  DataStructures::Employee issuer = *employee;
+  issuer.AccessPIN.clear();
+
+  auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+  if (!printer) return fail(printer.error());
+  const platform::Time issuedAt = now();
+  auto newUuid = platform::NewUUID();
+  if (!newUuid) return fail(newUuid.error());
+  const std::string uuid = std::move(*newUuid);
+  DataStructures::ReturnablePackagingOnBill issuedPackaging, returnedPackaging;
+  for (auto [record, type, items, entries, total] :
+       {std::tuple{&issuedPackaging, "issued_returnable_packaging", &deposit.Items, &split.Deposits(), deposit.Total},
+        std::tuple{&returnedPackaging, "returned_returnable_packaging", &returned.Items, &split.Returned(),
+                   -returned.Total}}) {
+    auto recordUuid = platform::NewUUID();
+    if (!recordUuid) return fail(recordUuid.error());
+    record->UUId = std::move(*recordUuid);
+    record->BillUUId = uuid;
+    record->Type = type;
+    record->Employee = issuer;
+    record->ReturnablePackaging = *items;
+    record->PaymentType = *entries;
+    record->TotalPrice = total;
+    record->Timestamp = record->LastEditTimestamp = issuedAt;
+  }
+
+  auto number = core.GetInvoiceNumber(ctx, database, lines.front().PaymentTypeID);
+  if (!number) return fail(number.error(), uuid);
+
+  IssuedBill issued;
+  issued.UUId = uuid;
+  issued.OriginalUUId = bill.UUId;
+  issued.BillIdentifier = *number;
+  issued.BillBusinessUnitId = cashRegister->BusinessUnit.BusinessUnitCode;
+  issued.BillCashRegisterId = cashRegister->CashRegisterId;
+  issued.Table = std::move(table);
+  issued.Buyer = std::move(buyer);
+  issued.Employee = issuer;
+  issued.Products = std::move(products);
+  for (auto& line : tipLines) issued.Products.push_back(std::move(line));
+  issued.TotalPrice = issuedTotal;
+  issued.TotalPriceWithoutVat = totalWithoutVat;
+  issued.TotalPriceWithoutDiscount = joined->TotalWithoutDiscount;
+  issued.DiscountValue = discountValue;
+  issued.PaymentTypes = std::move(lines);
+  issued.Notes = bill.Notes;
+  issued.InvoiceNote = bill.InvoiceNote;
+  issued.OrderNumber = bill.OrderNumber;
+  issued.BillNote = bill.BillNote;
+  issued.Timestamp = issuedAt;
+  if (issued.PaymentTypes.front().PaymentType == kPaymentKindRoomCharge) {
+    const auto& first = payments->front().ProcessPayments.CustomData;
+    issued.RoomInfo =
+        DataStructures::IssuedBillRoomInfo{customValue(first, "room_name"), customValue(first, "account_id")};
+  }
+  issued.PrinterHeader = printer->PrinterHeader;
+  issued.PrinterFooter = printer->PrinterFooter;
+  issued.LogoId = cashRegister->BusinessUnit.LogoId;
+  issued.TipIncludedAsProduct = tips->TipIncludedAsProduct;
+  issued.ReturnablePackagingItems = std::move(returned.Lines);
+  if (cashRegister->BusinessUnit.ForeignCompanyInvoiceConfig.Enabled) {
+    issued.ForeignCompanyInvoiceConfig = cashRegister->BusinessUnit.ForeignCompanyInvoiceConfig;
+  }
+  for (const auto& line : issued.PaymentTypes) {
+    if (line.UseCustomNumbering) {
+      issued.CustomNumberingId = line.CustomNumberingKey;
+      break;
+    }
+  }
+
+  bool cardTerminal = false;
+  bool cardService = false;
+  for (const auto& line : issued.PaymentTypes) {
+    if (line.PaymentType == kPaymentKindRoomCharge) {
+      auto charged = grpc->ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
+      if (!charged) {
+        auto dropped = db->DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);
+        if (!dropped) CustomSentry::CaptureError(ctx, dropped.error());
+        const bool unreachable =
+            Seams::CloudUnreachable(charged.error()) || charged.error().Is(Seams::ErrNoConnection);
+        return fail(unreachable ? InternalErrors::ErrConnectionFailed : charged.error(), uuid);
+      }
+    }
+    cardTerminal = cardTerminal || isCardTerminalLine(line, terminalOn);
+    cardService = cardService || isCardServiceLine(line);
+  }
+
+  const auto& first = issued.PaymentTypes.front();
+  if (first.PaymentType == kPaymentKindOwnConsumption) {
+    if (issued.Buyer) {
+      dropPayments();
+      return fail(InternalErrors::ErrOwnConsumptionWithBuyer, uuid);
+    }
+    if (first.OwnConsumptionDifferentPrice) {
+      auto repriced = grpc->SendBillOwnConsumption(ctx, issued);
+      if (!repriced) {
+        dropPayments();
+        return fail(InternalErrors::ErrOwnConsumptionPrices, uuid);
+      }
+      issued = std::move(*repriced);
+    }
+  }
+
+  if (issued.PaymentTypes.front().TaxCertification) {
+    auto certificate = db->GetCertificate(ctx, database);
+    if (!certificate) return fail(certificate.error(), uuid);
+    issued.CertificateId = certificate->Id;
+    auto fiscal = generateFiscalizationData(ctx, *cashRegister, issuedAt, issued, *certificate);
+    if (!fiscal) {
+      CustomSentry::CaptureError(ctx, fiscal.error());
+      return fail(fiscal.error(), uuid);
+    }
+    issued.Fiscalization = std::move(*fiscal);
+  }
+
+  if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
+  if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
+  startJournalWriter(ctx, [this, openUuid = bill.UUId, issued](const Context& task, const platform::Time& at) {
+    createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid, issued,
+                                          {});
+  });
+  if (auto closed = tabs.deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, true,
+                                                    kRemovedByEmployee);
+      !closed) {
+    return fail(closed.error(), uuid);
+  }
+  if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
+
+  for (auto [record, returnedTotal] :
+       {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
+    if (record->ReturnablePackaging.empty()) continue;
+    if (auto stored = db->AddReturnablePackaging(ctx, *record); !stored) return fail(stored.error(), uuid);
+    platform::RunInBackground(ctx, "push returnable packaging", kPackagingPushDeadline,
+                              [this, copy = *record](const Context& task) {
+                                (void)grpc->AddReturnablePackaging(task, copy);
+                              });
+    platform::RunInBackground(ctx, "print returnable packaging", kPackagingPushDeadline,
+                              [this, ctx, copy = *record, issuedTotal, returnedTotal](const Context&) {
+                                (void)PrintReturnablePackaging(ctx, copy, issuedTotal, returnedTotal);
+                              });
+  }
+
+  for (const auto& line : issued.PaymentTypes) {
+    if (line.OpenCashDrawer) {
+      (void)core.OpenCashDrawer(ctx, kCashDrawerDelay);
+      break;
+    }
+  }
+
+  if (cardTerminal) return {uuid, {}};
+  auto printed = printBillAndCopies(ctx, issued, cardService);
+  tabs.PrintOrderNumberSlipForPaidBill(ctx, uuid);
+  if (!printed) return fail(printed.error(), uuid);
+  return {uuid, {}};
+}
+
+}  // namespace Logic

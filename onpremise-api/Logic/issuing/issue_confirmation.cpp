@@ -1,0 +1,177 @@
+// Sending, confirming and printing issued bills: the bill sent to the cloud for the tax authority and
+// marked by the answer, the pipeline of a bill re-issued with new payment lines, the receipt with its
+// second copy, and the hotel room charge of a bill.
+//
+// A failed cloud call never fails an issue: the bill stays unsent, marked for subsequent submission, and
+// the resend round takes it up. Printing failures are reported and answered with fixed messages the front
+// ends show.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::IssuedBill;
+using DataStructures::PaymentTypeOnBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+// Payment kinds (the payment line's payment_type) that print a second receipt.
+constexpr std::int64_t kPaymentKindRoomCharge = 1;
+constexpr std::int64_t kPaymentKindDeliveryNote = 2;
+
+// Reply codes of the cloud that still ask for a subsequent submission to the tax authority.
+constexpr std::int64_t kReplySubsequentSend = 2;
+constexpr std::int64_t kReplySubsequentSendOnly = 3;
+
+constexpr std::int64_t kCashDrawerDelay = 100;
+
+bool skipped(const PaymentTypeOnBill& line) {
+  auto skip = line.CustomData.find("skip");
+  return skip != line.CustomData.end() && skip->second == "true";
+}
+
+// A payment that went through the card terminal: its receipt is not printed with the bill.
+bool cardTerminalPayment(const PaymentTypeOnBill& line, bool terminalSwitchOn) {
+  return line.PosIntegration && !skipped(line) && terminalSwitchOn && line.GetPosData() != nullptr;
+}
+
+bool cardServicePayment(const PaymentTypeOnBill& line) {
+  return line.MyCardsIntegration || line.IntegrationType == CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
+}
+
+}  // namespace
+
+Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill,
+                                                      bool pushToRegisters) {
+  auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
+  const Context& ctx = span.Ctx();
+  const auto sent = grpc->SendIssuedBill(ctx, bill);
+  const bool failed = !sent.Err.Empty();
+  const std::int64_t code = sent.Confirmation.Error;
+  const bool subsequent = code == kReplySubsequentSend || code == kReplySubsequentSendOnly;
+  if (failed && !subsequent) CustomSentry::CaptureError(ctx, sent.Err);
+
+  // The other registers learn of the bill whatever the register's sync switch says.
+  if (pushToRegisters) startTabPush(bill, "issuedBill");
+
+  // The marks and the fiscal merge go in one write: the issue waits for it under the sync lock. Only the
+  // merge's failure is the caller's business; the resend round reads the unsent list, not this answer.
+  std::optional<platform::Map<std::string>> fiscal;
+  if (!failed && !bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
+    fiscal = sent.Confirmation.FiscalizationData;
+  }
+  auto marked = db->MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
+                                               !failed || code == kReplySubsequentSend, fiscal);
+  if (!marked && fiscal) return Fail(marked.error());
+  return {};
+}
+
+Result<void> Issuing::processAndSendBill(const Context& outer, const std::string& database, IssuedBill& bill,
+                                            const platform::List<PaymentTypeOnBill>& paymentTypes,
+                                            const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+                                            bool reissue) {
+  auto span = platform::tracing::StartSpan(outer, "processAndSendBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  if (!paymentTypes.empty() && paymentTypes.front().TaxCertification) {
+    auto certificate = db->GetCertificate(ctx, database);
+    if (!certificate) return Fail(certificate.error());
+    bill.CertificateId = certificate->Id;
+    auto fiscalization = generateFiscalizationData(ctx, cashRegister, bill.Timestamp, bill, *certificate);
+    if (!fiscalization) return Fail(fiscalization.error());
+    bill.Fiscalization = std::move(*fiscalization);
+  }
+
+  bill.PaymentTypes = paymentTypes;
+  for (const auto& line : paymentTypes) {
+    if (line.UseCustomNumbering) {
+      bill.CustomNumberingId = line.CustomNumberingKey;
+      break;
+    }
+  }
+  if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
+
+  if (!bill.OriginalUUId.empty()) {
+    startJournalWriter(ctx, [this, paid = bill](const Context& task, const platform::Time& at) {
+      createJournalIssuedBillPaymentChanged(task, paid.OriginalUUId, at,
+                                            CommonLib::DataStructures::Journal::OrderPaid, paid, {});
+    });
+  }
+
+  if (auto confirmed = handleIssuedBillConfirmation(ctx, bill); !confirmed) return confirmed;
+
+  for (const auto& line : paymentTypes) {
+    if (!line.OpenCashDrawer) continue;
+    // A drawer that does not open must not hold up a bill already stored and sent.
+    (void)core.OpenCashDrawer(ctx, kCashDrawerDelay);
+    break;
+  }
+
+  const bool terminalSwitchOn = cashRegister.CashRegisterSettings.PosIntegrationConfiguration.PosIntegration;
+  bool terminalPayment = false;
+  bool hasSlip = false;
+  for (const auto& line : paymentTypes) {
+    // A re-issue after a buyer change prints its receipt even when the money went through the terminal:
+    // the terminal's own slip belonged to the first bill.
+    if (!reissue && cardTerminalPayment(line, terminalSwitchOn)) terminalPayment = true;
+    if (cardServicePayment(line)) hasSlip = true;
+  }
+  if (terminalPayment) return {};
+  return printBillAndCopies(ctx, bill, hasSlip);
+}
+
+Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip) {
+  auto span = platform::tracing::StartSpan(outer, "printBillAndCopies", kSpanType);
+  const Context& ctx = span.Ctx();
+  if (auto printed = PrintPrintoutBill(ctx, bill.UUId, false, hasSlip, false); !printed) {
+    CustomSentry::CaptureError(ctx, printed.error());
+    return Fail(InternalErrors::ErrPrintingFailed);
+  }
+  // A bill without payment lines is never issued; should one come, it gets the one receipt.
+  if (bill.PaymentTypes.empty()) return {};
+  const std::int64_t kind = bill.PaymentTypes.front().PaymentType;
+  if (kind != kPaymentKindRoomCharge && kind != kPaymentKindDeliveryNote) return {};
+  // The guest or the customer signs one copy and keeps the other.
+  if (auto second = PrintPrintoutBill(ctx, bill.UUId, false, false, false); !second) {
+    CustomSentry::CaptureError(ctx, second.error());
+    return Fail(InternalErrors::ErrPrintingSecondBill);
+  }
+  return {};
+}
+
+DataStructures::ChargeRequest Issuing::getChargeRequest(const IssuedBill& bill, const platform::ObjectId& clientId) {
+  DataStructures::ChargeRequest request;
+  // Only a bill whose first payment line charges a room carries its room; any other charge goes out with
+  // the room left empty.
+  if (bill.RoomInfo) {
+    request.RoomName = bill.RoomInfo->RoomId;
+    request.AccountId = bill.RoomInfo->AccountId;
+  }
+  request.CustomerId = clientId.Hex();
+  DataStructures::AdditionalData additional;
+  additional.CashRegister = bill.BillCashRegisterId;
+  additional.BusinessPremise = bill.BillBusinessUnitId;
+  additional.InvoiceId = bill.BillBusinessUnitId + bill.BillCashRegisterId + std::to_string(bill.BillIdentifier);
+  request.Charges.reserve(bill.Products.size());
+  for (const auto& line : bill.Products) {
+    DataStructures::Charge charge;
+    charge.Text = line.Name;
+    charge.ServiceDateTime = bill.Timestamp;
+    charge.PriceSingle = line.PricePerItem;
+    charge.Quantity = line.Quantity;
+    charge.Currency = "EUR";
+    charge.TaxRate = line.VATGroup.Percentage;
+    charge.AdditionalData = additional;
+    request.Charges.push_back(std::move(charge));
+  }
+  return request;
+}
+
+}  // namespace Logic

@@ -1,0 +1,164 @@
+// Changes to an issued bill after issue: its payment lines and its invoice note.
+//
+// A payment change normally rewrites the stored bill; where the tax rules forbid touching an issued bill
+// (a Croatian register, or the integration switch that makes every register behave so) the parent stays
+// as it was and a new bill carrying the new payments is issued beside it.
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "libs/platform/context/background.h"
+#include "libs/platform/ids/uuid.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::IssuedBill;
+using DataStructures::PaymentTypeOnBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+constexpr std::int64_t kCountryCroatia = 2;
+constexpr std::string_view kIssuedReturnablePackaging = "issued_returnable_packaging";
+constexpr std::string_view kReturnedReturnablePackaging = "returned_returnable_packaging";
+// The invoice-note push outlives the request by at most this.
+constexpr auto kInvoiceNotePushDeadline = std::chrono::seconds(60);
+
+bool holds(const DataStructures::Employee& employee, std::int64_t code) {
+  for (auto held : employee.EmployeePermissionGroup.Permissions) {
+    if (held == code) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<void> Issuing::mayChangeIssuedBill(const Context& ctx, const IssuedBill& bill) {
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  if (!scope->IsZero() && *scope != bill.Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
+  return {};
+}
+
+Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const IssuedBill& modified) {
+  auto span = platform::tracing::StartSpan(outer, "UpdatePaymentIssuedBills", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto parent = db->GetIssuedBillById(ctx, modified.UUId);
+  if (!parent) return Fail(parent.error());
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  const std::string& database = config->CurrentlyUsedDatabase;
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+  if (!employee) return Fail(employee.error());
+  if (!scope->IsZero() && *scope != parent->Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
+  for (const auto& line : modified.PaymentTypes) {
+    if (!employeeEnabledBillPaymentType(*employee, line.PaymentTypeID)) {
+      return Fail(InternalErrors::ErrDisabledPaymentTypesOnBill);
+    }
+  }
+  // A set that never received integration settings has every switch off, as the settings route serves it.
+  auto integrations = db->GetIntegrationsConfig(ctx, database);
+  if (!integrations && integrations.error().Is(InternalErrors::ErrNotFound)) {
+    integrations = DataStructures::IntegrationsConfig{};
+  }
+  if (!integrations) return Fail(integrations.error());
+  auto cashRegister = db->GetCashRegister(ctx, database);
+  if (!cashRegister) return Fail(cashRegister.error());
+
+  auto packaging = calculateReturnablePackagingData(ctx, *parent, modified.PaymentTypes);
+  if (!packaging) return Fail(packaging.error());
+  const platform::List<PaymentTypeOnBill> oldPayments = parent->PaymentTypes;
+
+  auto journal = [this, oldPayments](const Context& task, IssuedBill bill) {
+    startJournalWriter(task, [this, bill = std::move(bill), oldPayments](const Context& c, const platform::Time& at) {
+      createJournalIssuedBillPaymentChanged(c, bill.OriginalUUId, at,
+                                            CommonLib::DataStructures::Journal::IssuedBillPaymentUpdated, bill,
+                                            oldPayments);
+    });
+  };
+
+  if (integrations->KorvalisIntegrationEnabled || cashRegister->Country == kCountryCroatia) {
+    if (holds(*employee, Core::PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
+    // The new bill is numbered by its first payment: without one no number may be drawn.
+    if (modified.PaymentTypes.empty() || packaging->PaymentTypes.empty()) {
+      return Fail(InternalErrors::ErrIssuedBillWithoutPaymentTypes);
+    }
+    auto number = core.GetInvoiceNumber(ctx, database, packaging->PaymentTypes.front().PaymentTypeID);
+    if (!number) return Fail(number.error());
+    auto uuid = platform::NewUUID();
+    if (!uuid) return Fail(uuid.error());
+    IssuedBill bill = *parent;
+    bill.BillIdentifier = *number;
+    bill.BillCashRegisterId = cashRegister->CashRegisterId;
+    bill.UUId = std::move(*uuid);
+    bill.Timestamp = now();
+    bill.SendToCloud = false;
+    // A bill of its own: its own record id, no copies printed yet, and no fiscal data or confirmation of
+    // the parent's, which belong to another number (the pipeline signs it afresh when it must).
+    bill.Id = platform::ObjectId::New();
+    bill.CopyNumber = 0;
+    bill.FiscalizationConfirmed = false;
+    bill.Fiscalization.reset();
+    bill.CertificateId = platform::ObjectId();
+    bill.SubsequentSubmit = false;
+    auto issued = processAndSendBill(ctx, database, bill, packaging->PaymentTypes, *cashRegister, false);
+    if (!issued) return Fail(issued.error());
+    journal(ctx, std::move(bill));
+    return {};
+  }
+
+  if (auto stored = db->UpdateIssuedBillPayments(ctx, packaging->PaymentTypes, parent->UUId); !stored) {
+    return Fail(stored.error());
+  }
+  if (auto deposits = db->UpdateReturnablePackagingByBillUUID(ctx, std::string(kIssuedReturnablePackaging),
+                                                              parent->UUId, packaging->Deposits);
+      !deposits) {
+    return Fail(deposits.error());
+  }
+  if (auto returned = db->UpdateReturnablePackagingByBillUUID(ctx, std::string(kReturnedReturnablePackaging),
+                                                              parent->UUId, packaging->Returned);
+      !returned) {
+    return Fail(returned.error());
+  }
+  auto updated = db->GetIssuedBillById(ctx, parent->UUId);
+  if (!updated) return Fail(updated.error());
+  journal(ctx, *updated);
+  if (auto synced = grpc->SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
+  if (auto pushed = core.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
+  return PrintPrintoutBill(ctx, updated->UUId, false, false, false);
+}
+
+Result<IssuedBill> Issuing::UpdateInvoiceNoteOnIssuedBill(const Context& outer, const std::string& billUuid,
+                                                             const std::string& invoiceNote) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateInvoiceNoteOnIssuedBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  // The note goes on the printed bill: only who may change the bill's payments may change it.
+  if (auto allowed = mayChangeIssuedBill(ctx, *bill); !allowed) return Fail(allowed.error());
+  const std::string before = bill->InvoiceNote;
+  const platform::Time editedAt = now();
+  if (auto stored = db->UpdateIssuedBillInvoiceNote(ctx, billUuid, invoiceNote, editedAt); !stored) {
+    return Fail(stored.error());
+  }
+  bill->InvoiceNote = invoiceNote;
+  bill->LastEditTimestamp = editedAt;
+
+  startJournalWriter(ctx, [this, changed = *bill, before](const Context& task, const platform::Time& at) {
+    createJournalIssuedBillInvoiceNoteUpdated(task, changed, at, before, changed.InvoiceNote);
+  });
+  platform::RunInBackground(platform::Context::Background(), "push invoice note", kInvoiceNotePushDeadline,
+                            [this, uuid = billUuid, invoiceNote, editedAt](const Context&) {
+                              // The push and the link report their own failures; the note is stored.
+                              (void)core.SyncIssuedBillInvoiceNote(uuid, invoiceNote, editedAt);
+                            });
+  return bill;
+}
+
+}  // namespace Logic

@@ -1,0 +1,250 @@
+// Reading issued bills for the front ends, within what the calling employee may view: by printed number,
+// by uuid, by search filter, the reversal pair, the counters, and the open bill behind an issued bill.
+// The local store keeps confirmed bills for a limited time only, so the number lookup and the open-bill
+// lookup fall back to the cloud while the link is up. Nothing here writes.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::IssuedBill;
+using platform::Context;
+using platform::Fail;
+using platform::List;
+using platform::ObjectId;
+using platform::Result;
+
+// How far back the search may reach: confirmed bills older than this are purged from the store, so a
+// search there would answer an incomplete list as if it were whole.
+constexpr std::int64_t kSearchRetentionDays = 90;
+
+constexpr std::string_view kIssuedPackaging = "issued_returnable_packaging";
+
+std::string upperCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string dateText(const platform::Time& at) {
+  const auto day = at.Civil();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+  return text;
+}
+
+// Whole calendar days from the date of `earlier` to the date of `later`, both read in `earlier`'s zone.
+std::int64_t calendarDaysBetween(const platform::Time& earlier, const platform::Time& later) {
+  const auto from = earlier.Civil();
+  const auto to = later.In(earlier.Location()).Civil();
+  const auto midnight = [](const auto& d) {
+    return platform::Time::Date(d.year, d.month, d.day, 0, 0, 0, 0, platform::Zone::UTC()).Unix();
+  };
+  return (midnight(to) - midnight(from)) / 86400;
+}
+
+// The register's zone as the business-day window reads the dates: UTC when it names none, the machine's
+// when it names one this machine does not know (the window has reported that already).
+platform::Zone registerZone(const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
+  if (cashRegister.Timezone.empty()) return platform::Zone::UTC();
+  auto zone = platform::Zone::Load(cashRegister.Timezone);
+  return zone ? *zone : platform::Zone::Local();
+}
+
+platform::Time midnightOf(const platform::Time& day, const platform::Zone& zone) {
+  const auto d = day.Civil();
+  return platform::Time::Date(d.year, d.month, d.day, 0, 0, 0, 0, zone);
+}
+
+// The filter's text as a piece of a total: commas read as points (the first ten; more is no amount).
+std::string totalPiece(std::string text) {
+  int turned = 0;
+  for (char& c : text) {
+    if (c == ',' && turned < 10) {
+      c = '.';
+      ++turned;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+Result<List<IssuedBill>> Issuing::GetReversalBillByParentId(const Context& outer, const std::string& parentUuid) {
+  auto span = platform::tracing::StartSpan(outer, "GetReversalBillByParentId", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto parent = db->GetIssuedBillById(ctx, parentUuid);
+  if (!parent) return Fail(parent.error());
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  if (!Core::visibleTo(*scope, *parent)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  return db->GetReversalBillByParentId(ctx, parentUuid);
+}
+
+Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& outer, const std::string& identifier) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByIdentifier", kSpanType);
+  const Context& ctx = span.Ctx();
+  // A printed number names the bill to anyone holding the paper; the caller still sees only the bills
+  // the other reads would show them.
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  const std::string key = upperCased(identifier);
+  auto found = db->GetIssuedBillsByIdentifier(ctx, key);
+  if (!found) return Fail(found.error());
+  if (found->empty()) {
+    // The front ends read a list, never null.
+    if (!mutexLock->GetConnectedStatus()) return List<IssuedBill>::Empty();
+    found = grpc->GetIssuedBillsByCodeFromCloud(ctx, key);
+    if (!found) return Fail(found.error());
+    found->MarkFilled();
+  }
+  for (const auto& bill : *found) {
+    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  }
+  return found;
+}
+
+Result<IssuedBill> Issuing::GetIssuedBillById(const Context& outer, const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillById", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  return bill;
+}
+
+Result<IssuedBill> Issuing::GetIssuedBillForUpdatePaymentTypesById(const Context& outer,
+                                                                      const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillForUpdatePaymentTypesById", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  auto packaging = db->GetReturnablePackagingByBillUuid(ctx, billUuid);
+  if (!packaging) return Fail(packaging.error());
+  // The payments being changed paid the deposits too, and were lowered by the packaging taken back.
+  for (const auto& record : *packaging) {
+    const bool charged = record.Type == kIssuedPackaging;
+    for (const auto& payment : record.PaymentType) {
+      bill->TotalPrice += charged ? payment.TotalPrice : -payment.TotalPrice;
+    }
+  }
+  return bill;
+}
+
+Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillHistory", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (bill->ReversalBill) {
+    auto parent = db->GetIssuedBillById(ctx, bill->ParentId);
+    if (!parent) return Fail(parent.error());
+    return List<IssuedBill>{std::move(*parent)};
+  }
+  auto reversal = db->GetReversalBillByParentId(ctx, billUuid);
+  if (!reversal) return Fail(reversal.error());
+  if (reversal->empty()) return Fail(InternalErrors::ErrNotFound);
+  return reversal;
+}
+
+Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
+                                                            const DataStructures::Filter& filter) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) {
+    CustomSentry::CaptureError(ctx, config.error());
+    return Fail(config.error());
+  }
+  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  if (!cashRegister) return Fail(cashRegister.error());
+
+  // Only staff allowed to look back choose the days; the others see the business day they work in.
+  platform::Time from = now();
+  platform::Time to = from;
+  if (canViewHistory(ctx)) {
+    from = filter.Timestamp.Start;
+    to = filter.Timestamp.End;
+  }
+  platform::Time start;
+  platform::Time end;
+  auto range = core.ParseStartEndDate(ctx, dateText(from), dateText(to), *cashRegister);
+  if (range) {
+    std::tie(start, end) = *range;
+  } else if (range.error().Is(InternalErrors::ErrStartTimeAfterEndTime)) {
+    // A reversed range is no error to the front end: it simply holds no bills.
+    const platform::Zone zone = registerZone(*cashRegister);
+    start = midnightOf(from, zone);
+    end = midnightOf(to, zone);
+  } else {
+    return Fail(range.error());
+  }
+  if (calendarDaysBetween(start, now()) > kSearchRetentionDays) return Fail(InternalErrors::ErrIssuedBillsRetention);
+
+  auto scope = canViewAllBills(ctx);
+  if (!scope) return Fail(scope.error());
+  auto bills = db->GetIssuedBillsSortedInRange(ctx, *scope, start, end);
+  if (!bills) return Fail(bills.error());
+  auto kept = applyFilter(*bills, filter);
+  for (const auto& bill : kept) {
+    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  }
+  return kept;
+}
+
+List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {
+  const std::string piece = totalPiece(filter.TotalPrice);
+  auto kept = List<IssuedBill>::Empty();
+  for (const auto& bill : bills) {
+    if (!filter.Employee.IsZero() && filter.Employee != bill.Employee.Id) continue;
+    if (!filter.PaymentType.IsZero() &&
+        std::none_of(bill.PaymentTypes.begin(), bill.PaymentTypes.end(),
+                     [&](const auto& payment) { return payment.PaymentTypeID == filter.PaymentType; })) {
+      continue;
+    }
+    if (filter.Table) {
+      const ObjectId onTable = bill.Table ? bill.Table->TableId : ObjectId();
+      if (*filter.Table != onTable) continue;
+    }
+    if (filter.ReversalBill == 1 && !bill.ReversalBill) continue;
+    if (filter.ReversalBill != 0 && filter.ReversalBill != 1 && bill.ReversalBill) continue;
+    if (!piece.empty() && NumberRounding::Round(bill.TotalPrice).find(piece) == std::string::npos) continue;
+    kept.push_back(bill);
+  }
+  return kept;
+}
+
+Result<std::int64_t> Issuing::GetIssuedBillsCount(const Context& outer) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsCount", kSpanType);
+  return db->GetIssuedBillsCount(span.Ctx());
+}
+
+Result<std::int64_t> Issuing::GetReversalBillsCount(const Context& outer) {
+  auto span = platform::tracing::StartSpan(outer, "GetReversalBillsCount", kSpanType);
+  return db->GetReversalBillsCount(span.Ctx());
+}
+
+Result<std::int64_t> Issuing::GetUnsyncedBillsCount(const Context& outer) {
+  auto span = platform::tracing::StartSpan(outer, "GetUnsyncedBillsCount", kSpanType);
+  return db->GetUnsyncedBillsCount(span.Ctx());
+}
+
+
+}  // namespace Logic

@@ -1,0 +1,22 @@
+// Journal writer of an issued bill's invoice note changed after issue. It shares the action of the open
+// bill's note change, so the journal reads both as one kind of edit of the same bill.
+#include <string>
+#include <utility>
+
+#include "onpremise-api/Logic/issuing/issuing.h"
+
+namespace Logic {
+
+void Issuing::createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& outer,
+                                                           const DataStructures::IssuedBill& bill,
+                                                           const platform::Time& at, const std::string& before,
+                                                           const std::string& after) {
+  auto span = platform::tracing::StartSpan(outer, "createJournalIssuedBillInvoiceNoteUpdated", kSpanType);
+  CommonLib::DataStructures::JournalEventData payload =
+      CommonLib::DataStructures::JournalOrderInvoiceNotesUpdatedData{before, after};
+  core.createJournalEventWithIssuedBillPassedIn(span.Ctx(), bill.OriginalUUId, at,
+                                           CommonLib::DataStructures::Journal::OrderInvoiceNotesUpdated,
+                                           std::move(payload), bill);
+}
+
+}  // namespace Logic

@@ -1,0 +1,18 @@
+// Journal writer of the buyer changed on an issued bill.
+#include "onpremise-api/Logic/issuing/issuing.h"
+
+namespace Logic {
+
+namespace rec = CommonLib::DataStructures;
+using platform::Context;
+
+void Issuing::createJournalIssuedBillBuyerUpdated(const Context& ctx, const DataStructures::IssuedBill& bill,
+                                                     const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before,
+                                                     const std::optional<DataStructures::BuyerOnBill>& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalIssuedBillBuyerUpdated", kSpanType);
+  core.createJournalEventWithIssuedBillPassedIn(
+      span.Ctx(), bill.OriginalUUId, at, rec::Journal::IssuedBillBuyerUpdated,
+      rec::JournalIssuedBillBuyerUpdatedData{bill.UUId, Tabs::journalBuyerReference(before), Tabs::journalBuyerReference(after)}, bill);
+}
+
+}  // namespace Logic

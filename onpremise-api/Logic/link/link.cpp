@@ -1,0 +1,8 @@
+#include "onpremise-api/Logic/link/link.h"
+
+namespace Logic {
+
+Link::Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments)
+    : AreaBase(core), backoffice(backoffice), issuing(issuing), payments(payments) {}
+
+}  // namespace Logic

@@ -1,0 +1,236 @@
+// The interval scheduler: its start conditions, the wrapper handshake, its loop and the work of each tick.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "libs/CommonLib/Http/http.h"
+#include "libs/platform/context/background.h"
+#include "libs/platform/json/codec.h"
+#include "onpremise-api/Logic/link/link.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+
+namespace Logic {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Context;
+
+// Age after which an unsent issued bill is sent again by the three-minute work; younger ones may still be
+// on their first way.
+constexpr auto kUnsentIssuedBillAge = 60s;
+// The returnable-packaging pushes run on the scheduler's context and rely on the cloud link's limit per
+// call; the background task's own deadline is not handed to them.
+constexpr auto kPackagingPushTask = 10min;
+constexpr std::string_view kWrapperPath = "/set_active_db_details";
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Holds the interval-checking lock of the status object for a scope.
+class IntervalCheckingLock {
+ public:
+  explicit IntervalCheckingLock(MutexLock::Controller& status) : status_(status) {
+    status_.LockIsIntervalCheckingEnabled();
+  }
+  ~IntervalCheckingLock() { status_.UnlockIsIntervalCheckingEnabled(); }
+  IntervalCheckingLock(const IntervalCheckingLock&) = delete;
+  IntervalCheckingLock& operator=(const IntervalCheckingLock&) = delete;
+
+ private:
+  MutexLock::Controller& status_;
+};
+
+class SteadyIntervalTicks final : public IntervalTicks {
+ public:
+  SteadyIntervalTicks(platform::Duration oneMinute, platform::Duration threeMinutes)
+      : oneMinute_(TickGrid::Clock::now(), oneMinute), threeMinutes_(TickGrid::Clock::now(), threeMinutes) {}
+
+  IntervalTick Wait(const Context& stop) override {
+    for (;;) {
+      if (stop.Done()) return IntervalTick::Stopped;
+      const auto now = TickGrid::Clock::now();
+      const bool minuteFirst = oneMinute_.Due() <= threeMinutes_.Due();
+      TickGrid& next = minuteFirst ? oneMinute_ : threeMinutes_;
+      if (next.Due() <= now) {
+        next.Take(now);
+        return minuteFirst ? IntervalTick::OneMinute : IntervalTick::ThreeMinutes;
+      }
+      (void)stop.WaitDone(next.Due() - now);
+    }
+  }
+
+ private:
+  TickGrid oneMinute_;
+  TickGrid threeMinutes_;
+};
+
+}  // namespace
+
+void TickGrid::Take(Clock::time_point now) {
+  const auto passed = std::max(now - start_, Clock::duration::zero());
+  const auto period = std::chrono::duration_cast<Clock::duration>(period_);
+  due_ = start_ + (passed / period + 1) * period;
+}
+
+std::unique_ptr<IntervalTicks> NewSteadyIntervalTicks(platform::Duration oneMinute, platform::Duration threeMinutes) {
+  return std::make_unique<SteadyIntervalTicks>(oneMinute, threeMinutes);
+}
+
+std::int64_t Link::periodicCloudSyncEveryTicks(std::string_view text) {
+  auto period = platform::ParseDuration(text);
+  if (!period || *period < 2min) return 1;
+  return std::chrono::duration_cast<std::chrono::minutes>(*period).count();
+}
+
+void Link::EnableIntervalChecking(const Context& ctx) {
+  auto hold = holdScheduler();
+  if (!hold) return;
+  // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
+  // deadline-bound background task; the hold lets the destructor wait for it.
+  try {
+    std::thread([this, hold, ctx = ctx.Detached()] { runIntervalChecking(ctx); }).detach();
+  } catch (const std::system_error& e) {
+    CustomSentry::CaptureError(ctx, platform::Error::New(std::string("interval scheduler: no thread: ") + e.what()));
+  }
+}
+
+void Link::StartIntervalChecking(const Context& ctx) {
+  auto hold = holdScheduler();
+  if (!hold) return;
+  runIntervalChecking(ctx);
+}
+
+void Link::runIntervalChecking(const Context& ctx) {
+  // The journals go on every call, also when another run is already at work.
+  (void)core.syncJournalEvents(ctx);
+  (void)core.syncGasStationJournalEvents(ctx);
+
+  {
+    IntervalCheckingLock lock(*mutexLock);
+    if (isIntervalCheckingEnabled) return;
+    isIntervalCheckingEnabled = true;
+  }
+  struct ClearRunning {
+    Link& c;
+    ~ClearRunning() {
+      IntervalCheckingLock lock(*c.mutexLock);
+      c.isIntervalCheckingEnabled = false;
+    }
+  } clearRunning{*this};
+
+  if (!intervalCheckingMayStart(ctx)) return;
+
+  // The loop ends on the cloud link's signal or on the controller's end; the steps' context ends with
+  // the controller too, so a stuck call does not hold up the destructor for long.
+  const Context signal = grpc->NewIntervalSyncingSignal();
+  auto [loopStop, stopLoop] = signal.WithCancel();
+  auto [runCtx, stopRun] = ctx.WithCancel();
+  {
+    std::lock_guard lock(schedulerRuns->mutex);
+    schedulerRuns->stopLoop = [stopLoop, stopRun] {
+      stopLoop();
+      stopRun();
+    };
+    if (schedulerRuns->closing) schedulerRuns->stopLoop();
+  }
+  struct ForgetStop {
+    SchedulerRuns& runs;
+    ~ForgetStop() {
+      std::lock_guard lock(runs.mutex);
+      runs.stopLoop = nullptr;
+    }
+  } forgetStop{*schedulerRuns};
+
+  UpdateWoltOrders(runCtx);
+  (void)backoffice.SyncBuyers(runCtx);
+  (void)InitDOMSController(runCtx);
+
+  auto ticks = intervalTicks();
+  const std::int64_t everyTicks = periodicCloudSyncEveryTicks(environment("PERIODIC_CLOUD_SYNC_INTERVAL"));
+
+  (void)syncFuelPumpPrices(runCtx);
+  (void)syncDomsGasStationState(runCtx);
+
+  std::int64_t minute = 0;
+  for (;;) {
+    switch (ticks->Wait(loopStop)) {
+      case IntervalTick::Stopped:
+        return;
+      case IntervalTick::OneMinute:
+        oneMinuteWork(runCtx, minute, everyTicks);
+        break;
+      case IntervalTick::ThreeMinutes:
+        threeMinuteWork(runCtx);
+        break;
+    }
+  }
+}
+
+bool Link::intervalCheckingMayStart(const Context& ctx) {
+  auto installation = db->GetOnPremiseData(ctx);
+  if (!installation || !installation->Adopted || !installation->SuccessfulFirstDownload) return false;
+  auto status = db->GetCashRegisterStatus(ctx);
+  if (!status || status->Disabled) return false;
+  auto cashRegister = core.GetCashRegister(ctx);
+  if (!cashRegister) return false;
+
+  DataStructures::DBInfo info;
+  info.Client = cashRegister->ClientName;
+  info.CashRegisterName = cashRegister->CashRegisterId;
+  info.BusinessUnitName = cashRegister->BusinessUnit.Name;
+  info.BusinessUnitCode = cashRegister->BusinessUnit.BusinessUnitCode;
+  auto body = platform::json::Encode(info);
+  if (!body) {
+    CustomSentry::CaptureError(ctx, body.error());
+    return false;
+  }
+
+  if (environment("USE_WRAPPER") != "true") return true;
+  // The wrapper process keeps the service off until it knows which installation runs; Call reports a
+  // failed exchange itself.
+  auto answer = Http::Call(ctx, "POST", wrapperAddress + std::string(kWrapperPath), std::move(*body),
+                           Http::Header{{"Content-Type", "application/json"}});
+  return answer.Err.Empty() && answer.StatusCode == 200;
+}
+
+void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_t everyTicks) {
+  auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingOneMinute", "scheduler");
+  const Context& ctx = transaction.Ctx();
+  UpdateWoltOrders(ctx);
+  // The pushes run beside the scheduler and may overlap the next tick's; each keeps the controller alive
+  // while it runs.
+  for (auto push : {&Link::SyncReturnablePackaging, &Link::SyncReturnablePackagingIssuedBills}) {
+    auto hold = holdScheduler();
+    if (!hold) break;
+    platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
+                              [this, hold, push, outer](const Context&) { (void)(this->*push)(outer); });
+  }
+  (void)backoffice.SyncCashRegisterNotices(ctx);
+  (void)backoffice.SyncDepositSpecifications(ctx);
+  (void)core.syncJournalEvents(ctx);
+  (void)core.syncGasStationJournalEvents(ctx);
+  ++minute;
+  if (minute % everyTicks == 0) (void)SyncCloudFunction(ctx, false);
+  (void)InitDOMSController(ctx);
+  (void)syncFuelPumpPrices(ctx);
+  (void)syncDomsGasStationState(ctx);
+}
+
+void Link::threeMinuteWork(const Context& outer) {
+  auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingThreeMinutes", "scheduler");
+  const Context& ctx = transaction.Ctx();
+  if (!mutexLock->GetConnectedStatus()) return;
+  (void)issuing.DeleteSyncedBillsOlderThanRetention(ctx);
+  if (!backoffice.CheckForUnsentBuyers(ctx)) return;
+  if (!issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge)) return;
+  if (auto synced = backoffice.SyncBuyers(ctx); !synced) CustomSentry::CaptureError(ctx, synced.error());
+}
+
+}  // namespace Logic

@@ -1,0 +1,257 @@
+// Payment types and the split payments (process payments) of open bills.
+//
+// The store merges an amount into an existing record in one transaction, but adding to a record and
+// creating a missing one are two; processPaymentsMu keeps a second first amount of the same type from
+// creating a second record over the first, and keeps a replacement or deletion from interleaving with them.
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/ids/uuid.h"
+#include "libs/platform/json/codec.h"
+#include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/Logic/payments/payment_progress.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+namespace pb = ::TarnoEndpointAPI_gRPC;
+using DataStructures::ProcessPayments;
+using DataStructures::ProcessPaymentsFrontend;
+using platform::Context;
+using platform::Fail;
+using platform::List;
+using platform::Result;
+
+constexpr std::string_view kPushEditType = "process_payment";
+constexpr std::int64_t kProcessPaymentDelete = 0;
+constexpr std::int64_t kProcessPaymentAdd = 1;
+constexpr std::int64_t kProcessPaymentUpdate = 2;
+constexpr std::string_view kNilIdHex = "000000000000000000000000";
+
+using Message = std::shared_ptr<const pb::ProcessPaymentType>;
+
+Message addMessage(const ProcessPayments& created) {
+  auto m = std::make_shared<pb::ProcessPaymentType>();
+  m->set_type(kProcessPaymentAdd);
+  m->set_uuid(created.BillUuid);
+  m->set_process_payment_id(created.PaymentTypeId.Hex());
+  m->set_amount(created.Amount);
+  m->set_cash_register_id(created.CashRegisterId.Hex());
+  if (!created.CustomData.empty()) {
+    // An unencodable map would be a bug in the codec; the other registers then get no custom data.
+    auto json = platform::json::Encode(created.CustomData);
+    if (json) m->set_custom_data(*json);
+  }
+  m->set_payment_uuid(created.PaymentUuid);
+  m->set_timestamp(created.Timestamp.UnixMilli());
+  return m;
+}
+
+Message updateMessage(const ProcessPayments& merged, const platform::ObjectId& cashRegisterId) {
+  auto m = std::make_shared<pb::ProcessPaymentType>();
+  m->set_type(kProcessPaymentUpdate);
+  m->set_uuid(merged.BillUuid);
+  m->set_process_payment_id(merged.PaymentTypeId.Hex());
+  m->set_amount(merged.Amount);
+  m->set_cash_register_id(cashRegisterId.Hex());
+  m->set_payment_uuid(merged.PaymentUuid);
+  return m;
+}
+
+Message deleteMessage(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
+  auto m = std::make_shared<pb::ProcessPaymentType>();
+  m->set_type(kProcessPaymentDelete);
+  m->set_uuid(billUuid);
+  m->set_process_payment_id(paymentTypeId.Hex());
+  m->set_cash_register_id(std::string(kNilIdHex));
+  return m;
+}
+
+bool holds(const DataStructures::Employee& employee, std::int64_t code) {
+  for (auto held : employee.EmployeePermissionGroup.Permissions) {
+    if (held == code) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Payments::pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
+  startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
+}
+
+Result<List<DataStructures::PaymentType>> Payments::GetPaymentTypes(const Context& outer) {
+  return inCatalogue(outer, "GetPaymentTypes", [&](const Context& ctx, const std::string& database) {
+    return db->GetPaymentTypes(ctx, database);
+  });
+}
+
+Result<DataStructures::QuickPaymentTypesConfig> Payments::GetQuickPaymentTypes(const Context& outer) {
+  using Config = DataStructures::QuickPaymentTypesConfig;
+  return inCatalogue(outer, "GetQuickPaymentTypes",
+                     [&](const Context& ctx, const std::string& database) -> Result<Config> {
+                       auto config = db->GetQuickPaymentTypes(ctx, database);
+                       if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
+                         return DataStructures::QuickPaymentTypesConfig{};
+                       }
+                       return config;
+                     });
+}
+
+Result<List<ProcessPaymentsFrontend>> Payments::GetProcessPayments(const Context& outer,
+                                                                      const std::string& billUuid) {
+  return inCatalogue(outer, "GetProcessPayments", [&](const Context& ctx, const std::string& database) {
+    return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+  });
+}
+
+Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::string& database,
+                                               const platform::ObjectId& paymentTypeId) {
+  auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  if (!employee) return Fail(employee.error());
+  if (holds(*employee, Core::PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
+  if (!paymentTypeId.IsZero() && !issuing.employeeEnabledBillPaymentType(*employee, paymentTypeId)) {
+    return Fail(InternalErrors::ErrDisabledPaymentTypesOnBill);
+  }
+  return {};
+}
+
+Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
+    const Context& outer, const std::string& billUuid, const platform::ObjectId& paymentTypeId, std::int64_t amount,
+    const std::optional<platform::Map<std::string>>& customData) {
+  return inCatalogue(
+      outer, "CreateProcessPayment",
+      [&](const Context& ctx, const std::string& database) -> Result<List<ProcessPaymentsFrontend>> {
+        auto cashRegister = db->GetCashRegister(ctx, database);
+        if (!cashRegister) {
+          CustomSentry::CaptureError(ctx, cashRegister.error());
+          return Fail(cashRegister.error());
+        }
+        if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) {
+          return Fail(allowed.error());
+        }
+        {
+          std::lock_guard lock(processPaymentsMu);
+          auto merged = db->AddToAmountProcessPayment(ctx, paymentTypeId, billUuid, amount, customData);
+          if (merged) {
+            startTabPush(updateMessage(*merged, cashRegister->Id), kPushEditType);
+          } else if (merged.error().Is(InternalErrors::ErrNotFound)) {
+            auto paymentUuid = platform::NewUUID();
+            if (!paymentUuid) return Fail(paymentUuid.error());
+            ProcessPayments created;
+            created.BillUuid = billUuid;
+            created.PaymentUuid = std::move(*paymentUuid);
+            created.PaymentTypeId = paymentTypeId;
+            created.CashRegisterId = cashRegister->Id;
+            created.Amount = amount;
+            created.Timestamp = now();
+            if (customData) created.CustomData = *customData;
+            if (auto stored = db->CreateProcessPayment(ctx, created); !stored) return Fail(stored.error());
+            startTabPush(addMessage(created), kPushEditType);
+          } else {
+            return Fail(merged.error());
+          }
+        }
+        startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount](const Context& task, const platform::Time& at) {
+          createJournalOrderProcessPaymentAdded(task, billUuid, at, paymentTypeId, amount);
+        });
+        return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+      });
+}
+
+Result<void> Payments::UpdatePaymentsOnBill(const Context& outer, List<ProcessPayments> paymentTypes,
+                                              const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "UpdatePaymentsOnBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto issued = db->GetIssuedBillById(ctx, billUuid);
+  if (!issued) return Fail(issued.error());
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  const std::string& database = config->CurrentlyUsedDatabase;
+  auto cashRegister = db->GetCashRegister(ctx, database);
+  if (!cashRegister) return Fail(cashRegister.error());
+  if (auto allowed = mayTakeProcessPayment(ctx, database, platform::ObjectId()); !allowed) return Fail(allowed.error());
+
+  std::int64_t sum = 0;
+  for (auto& payment : paymentTypes) {
+    if (auto allowed = mayTakeProcessPayment(ctx, database, payment.PaymentTypeId); !allowed) {
+      return Fail(allowed.error());
+    }
+    payment.CashRegisterId = cashRegister->Id;
+    // Each record belongs to the bill in the path, whatever the body says: a record filed under another
+    // bill would change that bill's payments behind its back.
+    payment.BillUuid = billUuid;
+    sum += payment.Amount;
+  }
+  if (sum != issued->TotalPrice) {
+    CustomSentry::CaptureError(ctx, InternalErrors::ErrPaymentsSumNotMatching);
+    return Fail(InternalErrors::ErrPaymentsSumNotMatching);
+  }
+
+  std::lock_guard lock(processPaymentsMu);
+  // The new records go first, in one write (a record of a type already held replaces it); only then are
+  // the bill's other old records removed, so a failure never leaves the bill with fewer payments than
+  // either its old or its new set.
+  if (!paymentTypes.empty()) {
+    if (auto stored = db->CreateProcessPayments(ctx, paymentTypes); !stored) return Fail(stored.error());
+  }
+  for (const auto& line : issued->PaymentTypes) {
+    bool kept = false;
+    for (const auto& payment : paymentTypes) kept = kept || payment.PaymentTypeId == line.PaymentTypeID;
+    if (kept) continue;
+    if (auto removed = db->DeleteProcessPayment(ctx, line.PaymentTypeID, billUuid); !removed) {
+      return Fail(removed.error());
+    }
+  }
+  return {};
+}
+
+Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Context& outer,
+                                                                        const platform::ObjectId& paymentTypeId,
+                                                                        const std::string& billUuid) {
+  auto result = inCatalogue(
+      outer, "DeleteProcessPayment",
+      [&](const Context& ctx, const std::string& database) -> Result<List<ProcessPaymentsFrontend>> {
+        if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) {
+          return Fail(allowed.error());
+        }
+        ProcessPayments removed;
+        {
+          std::lock_guard lock(processPaymentsMu);
+          auto stored = db->GetProcessPaymentByPaymentTypeId(ctx, billUuid, paymentTypeId);
+          if (!stored) return Fail(stored.error());
+          removed = std::move(*stored);
+          if (auto gone = db->DeleteProcessPayment(ctx, paymentTypeId, billUuid); !gone) return Fail(gone.error());
+        }
+        startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount = removed.Amount](const Context& task,
+                                                                                        const platform::Time& at) {
+          createJournalOrderProcessPaymentDeleted(task, billUuid, at, paymentTypeId, amount);
+        });
+        pushProcessPaymentDeleted(billUuid, paymentTypeId);
+        return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+      });
+  if (!result) std::printf("DeleteProcessPayment: %s\n", result.error().Message().c_str());
+  return result;
+}
+
+DataStructures::PaymentInProgress Payments::GetPaymentStatus(const Context& outer) {
+  auto span = platform::tracing::StartSpan(outer, "GetPaymentStatus", kSpanType);
+  return GetPaymentInProgress();
+}
+
+void Payments::deleteUnprocessedPayments(const Context& ctx, const std::string& billUuid,
+                                           const List<ProcessPayments>& processPayments) {
+  std::lock_guard lock(processPaymentsMu);
+  for (const auto& payment : processPayments) {
+    if (payment.AlreadyProcessed) continue;
+    (void)db->DeleteProcessPayment(ctx, payment.PaymentTypeId, billUuid);
+  }
+}
+
+}  // namespace Logic

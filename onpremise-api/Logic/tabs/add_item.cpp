@@ -1,0 +1,359 @@
+// Adding products to open bills: an equal unprinted line takes the item, else a new line is added; and
+// the merge of equal lines for tickets and splits.
+#include <algorithm>
+#include <utility>
+
+#include "libs/platform/ids/uuid.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/text.h"
+#include "onpremise-api/pkg/BillLogic/bill_logic.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::OrderProducts;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+// The bill priced by the price rule inside the store write that takes the item: the line and the prices it
+// changes land in one durable commit, never the one without the other.
+const DB::BillFinish priced = [](DataStructures::OrderBill& bill) { bill = BillLogic::CalculateBillPrice(std::move(bill)); };
+
+constexpr std::int64_t kOnePiece = 100;
+
+// What both branches need before they look at the bill's lines.
+struct LineSetup {
+  DataStructures::Product Product;
+  bool MayJoin = true;       // false: the product's category always gets a new line
+  std::int64_t Quantity = 0;  // to add, hundredths
+};
+
+Result<LineSetup> setUpLine(DB::DB& db, const Context& ctx, const std::string& database,
+                            const platform::ObjectId& productId, const std::string& customName,
+                            bool requiredQuantityInput, std::int64_t quantity) {
+  LineSetup setup;
+  auto product = db.GetProductById(ctx, database, productId);
+  if (!product) return Fail(product.error());
+  setup.Product = std::move(*product);
+  if (!customName.empty()) setup.Product.Name = customName;
+  auto config = db.GetCashRegisterConfig(ctx, database);
+  if (!config) return Fail(config.error());
+  const std::string category = setup.Product.ProductCategory.Id.Hex();
+  const auto& notJoined = config->ProductCategoriesToNotJoin;
+  setup.MayJoin = std::find(notJoined.begin(), notJoined.end(), category) == notJoined.end();
+  setup.Quantity = requiredQuantityInput ? quantity : kOnePiece;
+  return setup;
+}
+
+std::int64_t discounted(std::int64_t price, std::int64_t discount) {
+  return discount > 0 ? (10000 - discount) * price / 10000 : price;
+}
+
+// A new line of the product with the fields both kinds of line share.
+Result<OrderProducts> newLine(const Context& ctx, const DataStructures::Product& product, std::int64_t price,
+                              std::int64_t modificator, std::int64_t quantity, const platform::Time& now,
+                              const platform::Time& later) {
+  auto uuid = platform::NewUUID();
+  if (!uuid) return Fail(uuid.error());
+  OrderProducts line;
+  line.Product.Id = product.Id;
+  line.Product.Name = product.Name;
+  line.Product.VATGroup.Id = product.VATGroup.Id;
+  line.Product.VATGroup.Name = product.VATGroup.Name;
+  line.Product.VATGroup.Percentage = product.VATGroup.Percentage;
+  line.Product.ProductCategory = product.ProductCategory;
+  line.Product.AdditionalOptions = product.AdditionalOptions;
+  line.Product.PrinterIds = product.PrinterIds;
+  line.Product.ExternalId = product.ExternalId;
+  line.Product.InvoiceName = product.InvoiceName;
+  line.ProductUUId = std::move(*uuid);
+  line.Quantity = quantity;
+  line.OriginalPrice = price;
+  line.Discount = modificator;
+  line.Price = discounted(price, modificator);
+  line.TotalPrice = line.Price;
+  line.SelectedOptions = platform::List<DataStructures::ProductOrderOptionBill>::Empty();
+  line.AdditionalOrderOptions = platform::List<DataStructures::AdditionalOrderOption>::Empty();
+  line.Timestamp = now;
+  line.LastEditTimestamp = later;
+  line.JoinedProductsUuid = platform::List<std::string>{line.ProductUUId};
+  line.CourseMenu = product.CourseMenu;
+  line.AddedByEmployee = usercontext::GetUserId(ctx);
+  line.AdditionalProductOptions = product.AdditionalProductOptions;
+  line.ExternalId = product.ExternalId;
+  return line;
+}
+
+// Attaches the packaging the product asks for, when the configuration has it enabled.
+Result<void> attachPackaging(DB::DB& db, const Context& ctx, const std::string& database, OrderProducts& line) {
+  auto config = db.GetReturnablePackagingConfiguration(ctx, database);
+  if (!config) {
+    if (config.error().Is(InternalErrors::ErrNotFound)) return {};
+    return Fail(config.error());
+  }
+  if (!line.AdditionalProductOptions || !line.AdditionalProductOptions->ReturnablePackagingEnabled ||
+      !config->ReturnablePackagingEnabled) {
+    return {};
+  }
+  for (const auto& type : config->ReturnablePackagings) {
+    if (type.Id != line.AdditionalProductOptions->ReturnablePackagingId) continue;
+    auto uuid = platform::NewUUID();
+    if (!uuid) return Fail(uuid.error());
+    DataStructures::ReturnablePackagingItem item;
+    item.UUId = std::move(*uuid);
+    item.ReturnablePackagingId = type.Id;
+    item.ReturnablePackagingName = type.ReturnablePackagingName;
+    item.Quantity = line.Quantity;
+    item.PricePerUnit = type.Price;
+    item.TotalPrice = line.Quantity * type.Price / 100;
+    line.TotalPrice += item.TotalPrice;
+    line.ReturnablePackaging = std::move(item);
+    return {};
+  }
+  return {};
+}
+
+// Whether the candidate line carries the request's options: the same (option, group) keys with the same
+// first quantities, and the same additional option names in the same order.
+bool sameOptions(const OrderProducts& candidate, const std::map<std::string, std::int64_t>& wanted,
+                 const platform::List<DataStructures::AdditionalOrderOption>& additional) {
+  platform::List<DataStructures::Option> held;
+  for (const auto& option : candidate.SelectedOptions) held.push_back({option.ProductId, option.GroupId, option.Quantity});
+  const auto heldQuantities = Core::removeDuplicateValues(held).second;
+  if (heldQuantities.size() != wanted.size()) return false;
+  for (const auto& [key, quantity] : wanted) {
+    auto it = heldQuantities.find(key);
+    if (it == heldQuantities.end() || it->second != quantity) return false;
+  }
+  if (candidate.AdditionalOrderOptions.size() != additional.size()) return false;
+  for (std::size_t i = 0; i < additional.size(); ++i) {
+    if (candidate.AdditionalOrderOptions[i].Name != additional[i].Name) return false;
+  }
+  return true;
+}
+
+bool sameCourse(const OrderProducts& a, const OrderProducts& b) {
+  if (!a.CourseMenu || !b.CourseMenu) return !a.CourseMenu && !b.CourseMenu;
+  return a.CourseMenu->Id == b.CourseMenu->Id;
+}
+
+bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
+  if (x.Product.Id != r.Product.Id || x.Product.Name != r.Product.Name || x.Notes != r.Notes ||
+      x.Discount != r.Discount || x.DiscountCanBeTransferred != r.DiscountCanBeTransferred ||
+      x.OriginalPrice != r.OriginalPrice || !sameCourse(x, r) || !x.IsCustomDataEqual(r) ||
+      x.SelectedOptions.size() != r.SelectedOptions.size() ||
+      x.AdditionalOrderOptions.size() != r.AdditionalOrderOptions.size()) {
+    return false;
+  }
+  for (const auto& o : x.SelectedOptions) {
+    const bool held = std::any_of(r.SelectedOptions.begin(), r.SelectedOptions.end(), [&](const auto& p) {
+      return p.ProductId == o.ProductId && p.Quantity == o.Quantity && p.OriginalPrice == o.OriginalPrice &&
+             p.Discount == o.Discount && p.IgnoreOnReceipt == o.IgnoreOnReceipt;
+    });
+    if (!held) return false;
+  }
+  for (const auto& o : x.AdditionalOrderOptions) {
+    const bool held = std::any_of(r.AdditionalOrderOptions.begin(), r.AdditionalOrderOptions.end(), [&](const auto& p) {
+      return p.Name == o.Name && p.Quantity == o.Quantity && p.GroupId == o.GroupId;
+    });
+    if (!held) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& billUuid,
+                                            const platform::ObjectId& itemId,
+                                            DataStructures::OptionsWithAdditionalOptions body) {
+  auto span = platform::tracing::StartSpan(outer, "AddItemToBill", kSpanType);
+  const Context ctx = span.Ctx();
+  if (!canEditPrintedItems(ctx, billUuid, "")) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
+  auto bill = db->GetBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  if (bill->SourceType == "external_api") return AddedItem{};
+  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  const std::string database = config->CurrentlyUsedDatabase;
+  const std::string customName = trimSpace(body.CustomName);
+
+  std::string catalogueName;
+  if (auto product = db->GetProductById(ctx, database, itemId)) catalogueName = product->Name;
+
+  std::int64_t price = body.Price;
+  std::int64_t modificator = 0;
+  if (!body.NoPredefinedPrice) {
+    auto listed = db->GetPriceForProductFromPriceList(ctx, database, itemId);
+    if (!listed) return Fail(listed.error());
+    auto discount = db->GetDiscountForProductFromModificator(ctx, database, itemId);
+    if (!discount) return Fail(discount.error());
+    price = *listed;
+    modificator = *discount;
+  }
+
+  const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
+  Result<AddedItem> added;
+  if (!withOptions) {
+    auto equal = db->CheckItemsOnBillByIdAndPrice(ctx, billUuid, itemId, price, modificator, catalogueName);
+    if (!equal) return Fail(equal.error());
+    // A forecourt sale is one pump transaction and keeps a line of its own.
+    const bool found = equal->has_value() && !body.IsFuelLine();
+    added = ItemHasNoOptions(ctx, database, billUuid, found, price, found ? **equal : OrderProducts{}, modificator,
+                             body.RequiredQuantityInput, body.Quantity, body.CustomData, customName, itemId);
+  } else {
+    auto candidates =
+        db->CheckItemsOnBillByIdPriceAndOptions(ctx, billUuid, itemId, price, modificator, catalogueName);
+    if (!candidates) return Fail(candidates.error());
+    added = ItemHasOptions(ctx, database, billUuid, !candidates->empty(), price, *candidates, body, modificator,
+                           body.RequiredQuantityInput, body.Quantity, customName, itemId);
+  }
+  if (!added) return added;
+
+  startJournalWriter(ctx, [this, database, billUuid, itemId, withOptions, quantity = body.Quantity,
+                           line = added->ItemUuid, before = std::move(*bill),
+                           after = added->Bill](const Context& task, const platform::Time& at) {
+    createJournalEventAddItem(task, database, billUuid, at, itemId, line, quantity);
+    if (withOptions) createJournalItemOrderOptionUpdated(task, billUuid, at, line, before, after);
+  });
+  return added;
+}
+
+Result<AddedItem> Tabs::ItemHasNoOptions(const Context& outer, const std::string& database,
+                                               const std::string& billUuid, bool found, std::int64_t price,
+                                               const OrderProducts& equal, std::int64_t modificator,
+                                               bool requiredQuantityInput, std::int64_t quantity,
+                                               const DataStructures::FreeJSONObject& customData,
+                                               const std::string& customName, const platform::ObjectId& productId) {
+  auto span = platform::tracing::StartSpan(outer, "ItemHasNoOptions", kSpanType);
+  const Context ctx = span.Ctx();
+  auto setup = setUpLine(*db, ctx, database, productId, customName, requiredQuantityInput, quantity);
+  if (!setup) return Fail(setup.error());
+  AddedItem added;
+  if (found && setup->MayJoin) {
+    auto raised = db->UpdateQtyOnBillItem(ctx, billUuid, equal.ProductUUId, equal.Quantity + setup->Quantity, priced);
+    if (!raised) return Fail(raised.error());
+    added = {equal.ProductUUId, std::move(*raised)};
+  } else {
+    auto appended = AddNewItemToBillWithoutOptions(ctx, database, billUuid, price, modificator, setup->Product,
+                                                   setup->Quantity, customData);
+    if (!appended) return appended;
+    added = std::move(*appended);
+  }
+  startTabPush(added.Bill, "updateTab");
+  return added;
+}
+
+Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& database,
+                                             const std::string& billUuid, bool found, std::int64_t price,
+                                             const platform::List<OrderProducts>& candidates,
+                                             const DataStructures::OptionsWithAdditionalOptions& body,
+                                             std::int64_t modificator, bool requiredQuantityInput,
+                                             std::int64_t quantity, const std::string& customName,
+                                             const platform::ObjectId& productId) {
+  auto span = platform::tracing::StartSpan(outer, "ItemHasOptions", kSpanType);
+  const Context ctx = span.Ctx();
+  const auto [options, wanted] = core.removeDuplicateValues(body.OrderOptions.Options);
+  auto setup = setUpLine(*db, ctx, database, productId, customName, requiredQuantityInput, quantity);
+  if (!setup) return Fail(setup.error());
+
+  std::optional<AddedItem> added;
+  if (found && setup->MayJoin) {
+    for (const auto& candidate : candidates) {
+      if (!sameOptions(candidate, wanted, body.AdditionalOrderOptions)) continue;
+      auto raised =
+          db->UpdateQtyOnBillItem(ctx, billUuid, candidate.ProductUUId, candidate.Quantity + setup->Quantity, priced);
+      if (!raised) return Fail(raised.error());
+      added = AddedItem{candidate.ProductUUId, std::move(*raised)};
+      break;
+    }
+  }
+  if (!added) {
+    auto appended = AddNewItemToBillWithOptions(ctx, database, billUuid, price, modificator, setup->Product, options,
+                                                productId, body.AdditionalOrderOptions, setup->Quantity);
+    if (!appended) return appended;
+    added = std::move(*appended);
+  }
+  startTabPush(added->Bill, "updateTab");
+  return std::move(*added);
+}
+
+Result<AddedItem> Tabs::AddNewItemToBillWithoutOptions(const Context& outer, const std::string& database,
+                                                             const std::string& billUuid, std::int64_t price,
+                                                             std::int64_t modificator,
+                                                             const DataStructures::Product& product,
+                                                             std::int64_t quantity,
+                                                             const DataStructures::FreeJSONObject& customData) {
+  auto span = platform::tracing::StartSpan(outer, "AddNewItemToBillWithoutOptions", kSpanType);
+  const Context ctx = span.Ctx();
+  if (product.AdditionalOptions.contains("required")) {
+    return Fail(platform::Error::New("Obvezni podatki niso izpolnjeni!"));
+  }
+  const platform::Time stamp = now();
+  auto line = newLine(ctx, product, price, modificator, quantity, stamp, now());
+  if (!line) return Fail(line.error());
+  line->CustomData = customData;
+  if (auto attached = attachPackaging(*db, ctx, database, *line); !attached) return Fail(attached.error());
+  auto stored = db->AddItemToBill(ctx, billUuid, *line, priced);
+  if (!stored) return Fail(stored.error());
+  return AddedItem{line->ProductUUId, std::move(*stored)};
+}
+
+Result<AddedItem> Tabs::AddNewItemToBillWithOptions(
+    const Context& outer, const std::string& database, const std::string& billUuid, std::int64_t price,
+    std::int64_t modificator, const DataStructures::Product& product, const platform::List<DataStructures::Option>& options,
+    const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional,
+    std::int64_t quantity) {
+  auto span = platform::tracing::StartSpan(outer, "AddNewItemToBillWithOptions", kSpanType);
+  const Context ctx = span.Ctx();
+  auto selected = CheckSelectedOptions(ctx, database, options, productId, additional);
+  if (!selected) return Fail(selected.error());
+  auto cashRegister = db->GetCashRegister(ctx, database);
+  if (!cashRegister) return Fail(cashRegister.error());
+  const platform::Time stamp = now();
+  auto line = newLine(ctx, product, price, modificator, quantity, stamp, now());
+  if (!line) return Fail(line.error());
+  line->BillCreatedBy = cashRegister->Id;
+  line->SelectedOptions = std::move(*selected);
+  line->SelectedOptions.MarkFilled();
+  line->AdditionalOrderOptions = additional;
+  for (const auto& option : line->SelectedOptions) {
+    if (!option.IgnoreOnReceipt) line->TotalPrice += option.TotalPrice;
+  }
+  if (auto attached = attachPackaging(*db, ctx, database, *line); !attached) return Fail(attached.error());
+  auto stored = db->AddItemToBill(ctx, billUuid, *line, priced);
+  if (!stored) return Fail(stored.error());
+  return AddedItem{line->ProductUUId, std::move(*stored)};
+}
+
+Result<platform::List<OrderProducts>> Tabs::JoinSameOrderBillProducts(const Context& outer,
+                                                                            platform::List<OrderProducts> lines) {
+  auto span = platform::tracing::StartSpan(outer, "JoinSameOrderBillProducts", kSpanType);
+  mutexLock->LockTimeLimitedPermissionMutex();
+  struct Unlock {
+    MutexLock::Controller& lock;
+    ~Unlock() { lock.UnlockTimeLimitedPermissionMutex(); }
+  } unlock{*mutexLock};
+  // While some employee's right to edit ordered lines runs out in time, each line keeps its own time.
+  const bool keepApart = grpc->TimeLimitedPermissionEnabled();
+
+  platform::List<OrderProducts> joined = platform::List<OrderProducts>::Empty();
+  for (auto& line : lines) {
+    auto into = keepApart ? joined.end()
+                          : std::find_if(joined.begin(), joined.end(),
+                                         [&](const OrderProducts& r) { return equalForJoin(line, r); });
+    if (into == joined.end()) {
+      joined.push_back(std::move(line));
+      continue;
+    }
+    for (const auto& uuid : line.JoinedProductsUuid) into->JoinedProductsUuid.push_back(uuid);
+    into->Quantity += line.Quantity;
+    into->LastEditTimestamp = now();
+  }
+  return joined;
+}
+
+}  // namespace Logic

@@ -1,0 +1,115 @@
+// Buyers on bills: putting a buyer on an open bill and taking it off, and refreshing the open bills after
+// a buyer record changed.
+#include <chrono>
+#include <span>
+#include <utility>
+
+#include "libs/CommonLib/CommonFunctions/common_functions.h"
+#include "libs/platform/context/background.h"
+#include "libs/platform/ids/uuid.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::BuyerOnBill;
+using DataStructures::IssuedBill;
+using DataStructures::OrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+// The notice reaches the hub within this, or is given up.
+constexpr auto kNoticeDeadline = std::chrono::seconds(30);
+
+}  // namespace
+
+Result<BuyerOnBill> Tabs::buyerOnBill(DB::DB& db, const Context& ctx, const std::string& database,
+                                            const platform::ObjectId& buyerId) {
+  auto buyer = db.GetBuyerById(ctx, buyerId);
+  if (!buyer) return Fail(buyer.error());
+  std::int64_t discount = 0;
+  auto predefined = db.GetPredefinedDiscountById(ctx, database, buyer->PredefinedDiscountId);
+  if (predefined) {
+    discount = predefined->Discount;
+  } else if (!predefined.error().Is(InternalErrors::ErrNotFound)) {
+    return Fail(predefined.error());
+  }
+  BuyerOnBill onBill;
+  onBill.Id = buyerId;
+  onBill.Name = std::move(buyer->Name);
+  onBill.Address = std::move(buyer->Address);
+  onBill.Country = std::move(buyer->Country);
+  onBill.TaxNumber = std::move(buyer->TaxNumber);
+  onBill.PredefinedDiscount = discount;
+  onBill.PredefinedDiscountId = buyer->PredefinedDiscountId;
+  onBill.AdditionalInfo = std::move(buyer->AdditionalInfo);
+  onBill.Type = buyer->Type;
+  return onBill;
+}
+
+
+Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& billUuid,
+                                             const platform::ObjectId& buyerId, bool skipEditCheck) {
+  auto span = platform::tracing::StartSpan(outer, "AddBuyerToBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto before = db->GetBillById(ctx, billUuid);
+  if (!before) return Fail(before.error());
+  if (!skipEditCheck && !canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrCantEditTable);
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  auto buyer = buyerOnBill(*db, ctx, config->CurrentlyUsedDatabase, buyerId);
+  if (!buyer) return Fail(buyer.error());
+  auto after = db->AddBuyerToBill(ctx, billUuid, *buyer);
+  if (!after) return Fail(after.error());
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
+  if (!priced) return Fail(priced.error());
+  startJournalWriter(ctx, [this, billUuid, old = std::move(before->Buyer), buyer = priced->Buyer](
+                              const Context& task, const platform::Time& at) {
+    createJournalOrderBuyerUpdated(task, billUuid, at, CommonLib::DataStructures::Journal::OrderBuyerUpdated, old,
+                                   buyer);
+  });
+  startTabPush(*priced, "updateTab");
+  return priced;
+}
+
+Result<OrderBill> Tabs::DeleteBuyerFromBill(const Context& outer, const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteBuyerFromBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto before = db->GetBillById(ctx, billUuid);
+  if (!before) return Fail(before.error());
+  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  if (!before->Buyer) return Fail(InternalErrors::ErrBuyerMissing);
+  auto after = db->DeleteBuyerFromBill(ctx, billUuid);
+  if (!after) return Fail(after.error());
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
+  if (!priced) return Fail(priced.error());
+  startJournalWriter(ctx, [this, billUuid, old = std::move(before->Buyer)](const Context& task,
+                                                                           const platform::Time& at) {
+    createJournalOrderBuyerDeleted(task, billUuid, at, old);
+  });
+  startTabPush(*priced, "updateTab");
+  return priced;
+}
+
+Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStructures::Buyer& buyer) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateBuyerOnOpenBills", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bills = db->GetAllOpenBills(ctx);
+  if (!bills) return Fail(bills.error());
+  // One bill that can't be refreshed must not keep the others on the old data; the first failure is
+  // the one worth answering.
+  Result<void> first;
+  for (const auto& bill : *bills) {
+    if (!bill.Buyer || bill.Buyer->Id != buyer.Id) continue;
+    auto refreshed = AddBuyerToBill(ctx, bill.UUId, buyer.Id, true);
+    if (!refreshed && first) first = Fail(refreshed.error());
+  }
+  platform::RunInBackground(ctx, "refreshAll notice", kNoticeDeadline,
+                            [link = grpc](const Context&) { link->NotifyFrontEnds("refreshAll", ""); });
+  return first;
+}
+
+}  // namespace Logic

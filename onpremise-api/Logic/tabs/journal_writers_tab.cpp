@@ -1,0 +1,177 @@
+// Journal writers of open-bill edits: each builds its payload from the bill before and after the change
+// and writes it through createJournalEvent.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "onpremise-api/Logic/tabs/tabs.h"
+
+namespace Logic {
+namespace {
+
+namespace rec = CommonLib::DataStructures;
+using DataStructures::OrderBill;
+using DataStructures::OrderProducts;
+using platform::Context;
+
+const OrderProducts* lineOf(const OrderBill& bill, const std::string& lineUuid) {
+  auto it = std::find_if(bill.Products.begin(), bill.Products.end(),
+                         [&](const OrderProducts& line) { return line.ProductUUId == lineUuid; });
+  return it == bill.Products.end() ? nullptr : &*it;
+}
+
+rec::JournalProductData catalogueReference(const std::string& lineUuid, const DataStructures::Product& product) {
+  return {lineUuid, product.Id, product.Name};
+}
+
+platform::List<rec::JournalOptionData> optionReferences(const OrderProducts* line) {
+  platform::List<rec::JournalOptionData> references = platform::List<rec::JournalOptionData>::Empty();
+  if (!line) return references;
+  for (const auto& option : line->SelectedOptions) references.push_back(option.ToJournalOptionData());
+  return references;
+}
+
+std::optional<rec::JournalCourseMenuData> courseReference(const OrderProducts& line) {
+  if (!line.CourseMenu) return std::nullopt;
+  return rec::JournalCourseMenuData{line.CourseMenu->Id, line.CourseMenu->Name};
+}
+
+}  // namespace
+
+Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
+                                                                         const std::string& lineUuid,
+                                                                         const OrderBill& before,
+                                                                         const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "getProductFromOldAndNewOrderBill", kSpanType);
+  LineBeforeAfter found;
+  const OrderProducts* old = lineOf(before, lineUuid);
+  if (!old) return found;
+  found.Before = *old;
+  const OrderProducts* changed = lineOf(after, lineUuid);
+  if (!changed) return found;
+  found.After = *changed;
+  found.Found = true;
+  auto config = db->GetDatabaseConfig(span.Ctx());
+  if (!config) return found;
+  if (auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, old->Product.Id)) {
+    found.Product = std::move(*product);
+  }
+  return found;
+}
+
+void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& database,
+                                           const std::string& billUuid, const platform::Time& at,
+                                           const platform::ObjectId& productId, const std::string& lineUuid,
+                                           std::int64_t) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalEventAddItem", kSpanType);
+  auto product = db->GetProductById(span.Ctx(), database, productId);
+  if (!product) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded, catalogueReference(lineUuid, *product));
+}
+
+void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
+                                                     const platform::Time& at, const std::string& lineUuid,
+                                                     const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemOrderOptionUpdated", kSpanType);
+  const OrderProducts* changed = lineOf(after, lineUuid);
+  if (!changed) return;
+  const OrderProducts* old = lineOf(before, lineUuid);
+  auto oldOptions = optionReferences(old);
+  auto newOptions = optionReferences(changed);
+  if (old) {
+    // The same option ids as often as before: a reorder or a price change is no change of options.
+    auto ids = [](const platform::List<rec::JournalOptionData>& options) {
+      std::vector<platform::ObjectId> out;
+      for (const auto& o : options) out.push_back(o.OptionId);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    if (ids(oldOptions) == ids(newOptions)) return;
+  }
+  auto config = db->GetDatabaseConfig(span.Ctx());
+  if (!config) return;
+  auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
+  if (!product) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
+                     rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, *product),
+                                                           std::move(oldOptions), std::move(newOptions)});
+}
+
+void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
+                                              const platform::Time& at, const std::string& lineUuid,
+                                              const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNameUpdated,
+                     rec::JournalProductNameUpdatedData{catalogueReference(lineUuid, line.Product),
+                                                        line.Before.Product.Name, line.After.Product.Name});
+}
+
+void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
+                                              const platform::Time& at, const std::string& lineUuid,
+                                              const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNotesUpdated,
+                     rec::JournalProductNotesUpdatedData{catalogueReference(lineUuid, line.Product), line.Before.Notes,
+                                                         line.After.Notes});
+}
+
+void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
+                                                   const platform::Time& at, const std::string& lineUuid,
+                                                   const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductCourseUpdated,
+                     rec::JournalProductCourseUpdatedData{catalogueReference(lineUuid, line.Product),
+                                                          courseReference(line.Before), courseReference(line.After)});
+}
+
+void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+                                                  const platform::Time& at, const std::string& lineUuid,
+                                                  const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
+                     rec::JournalProductQuantityChangedData{catalogueReference(lineUuid, line.Product),
+                                                            line.Before.Quantity, line.After.Quantity});
+}
+
+void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+                                                  const platform::Time& at, const std::string& lineUuid,
+                                                  const OrderBill& before, const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
+  auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
+  if (!line.Found) return;
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
+                     rec::JournalProductDiscountUpdatedData{catalogueReference(lineUuid, line.Product),
+                                                            line.Before.Discount, line.Before.DiscountType,
+                                                            line.After.Discount, line.After.DiscountType});
+}
+
+void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+                                                   const platform::Time& at, const OrderBill& before,
+                                                   const OrderBill& after) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
+                     rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
+}
+
+void Tabs::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
+                                          const std::string& billUuid, const platform::Time& at) {
+  if (tableId.IsZero()) return;
+  auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
+  core.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
+}
+
+void Tabs::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at) {
+  auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
+  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
+}
+
+}  // namespace Logic

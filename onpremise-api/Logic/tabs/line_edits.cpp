@@ -1,0 +1,243 @@
+// Edits of one attribute of a line or of a bill's notes: options, course, name, notes, invoice note.
+// Every member runs one sequence (runEdit); they differ in their checks, their store change, whether
+// they price the bill and which journal event they write.
+#include <functional>
+#include <utility>
+
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/text.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+namespace rec = CommonLib::DataStructures;
+using DataStructures::OrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+struct EditRules {
+  bool lineCheck = true;
+  bool tableCheck = true;
+  platform::Error tableRefusal = InternalErrors::ErrNoPermissionEditTable;
+  bool price = true;
+  bool pushBeforeJournal = false;
+};
+
+// The member's preparation and store change, given the bill before the change.
+using Change = std::function<Result<OrderBill>(const Context&, const OrderBill& before)>;
+// The member's journal writer; empty for members that journal nothing.
+using Writer = std::function<void(const Context&, const platform::Time&, const OrderBill&, const OrderBill&)>;
+
+Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+                          const std::string& billUuid, const std::string& itemUuid, const Change& change,
+                          Writer writer) {
+  if (rules.lineCheck && !c.canEditPrintedItems(ctx, billUuid, itemUuid)) {
+    return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
+  }
+  auto before = db.GetBillById(ctx, billUuid);
+  if (!before) return Fail(before.error());
+  if (rules.tableCheck && !c.canEdit(ctx, before->TableId)) return Fail(rules.tableRefusal);
+  auto after = change(ctx, *before);
+  if (!after) return Fail(after.error());
+  if (rules.price) {
+    after = c.CalculateBillPrice(ctx, std::move(*after));
+    if (!after) return Fail(after.error());
+  }
+  if (rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
+  if (writer) {
+    c.startJournalWriter(ctx, [writer = std::move(writer), before = std::move(*before),
+                               after = *after](const Context& task, const platform::Time& at) {
+      writer(task, at, before, after);
+    });
+  }
+  if (!rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
+  return after;
+}
+
+// The store's answer as the edit's result.
+template <class Store>
+Change storeChange(Store store) {
+  return [store = std::move(store)](const Context& ctx, const OrderBill&) { return store(ctx); };
+}
+
+}  // namespace
+
+Result<OrderBill> Tabs::UpdateOrderOptionsOnItemBill(const Context& outer, const std::string& billUuid,
+                                                          const std::string& itemUuid,
+                                                          DataStructures::OptionsWithAdditionalOptions body) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateOrderOptionsOnItemBill", kSpanType);
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto config = db->GetDatabaseConfig(ctx);
+    if (!config) return Fail(config.error());
+    auto line = db->GetItemOnBillByUuid(ctx, billUuid, itemUuid);
+    if (!line) return Fail(line.error());
+    const auto options = core.removeDuplicateValues(body.OrderOptions.Options).first;
+    auto selected = CheckSelectedOptions(ctx, config->CurrentlyUsedDatabase, options, line->Product.Id,
+                                         body.AdditionalOrderOptions);
+    if (!selected) return Fail(selected.error());
+    return db->UpdateOrderOptionsOnItemBill(ctx, billUuid, itemUuid, *selected, body.AdditionalOrderOptions);
+  };
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, change,
+                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                            const OrderBill& after) {
+                   createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
+                 });
+}
+
+Result<OrderBill> Tabs::UpdateCourseMenuOnItemBill(const Context& outer, const std::string& billUuid,
+                                                        const std::string& itemUuid,
+                                                        std::optional<DataStructures::CourseMenu> courseMenu) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateCourseMenuOnItemBill", kSpanType);
+  EditRules rules;
+  rules.pushBeforeJournal = true;
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return db->UpdateCourseMenuOnBillItem(ctx, billUuid, itemUuid, courseMenu);
+                 }),
+                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                            const OrderBill& after) {
+                   createJournalProductCourseUpdated(task, billUuid, at, itemUuid, before, after);
+                 });
+}
+
+Result<OrderBill> Tabs::UpdateProductNameOnBillItem(const Context& outer, const std::string& billUuid,
+                                                         const std::string& itemUuid,
+                                                         DataStructures::ProductName productName) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateProductNameOnBillItem", kSpanType);
+  const std::string name = trimSpace(productName.Name);
+  if (name.empty()) return Fail(InternalErrors::ErrEmptyProductName);
+  EditRules rules;
+  rules.lineCheck = false;
+  rules.price = false;
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto line = db->GetItemOnBillByUuid(ctx, billUuid, itemUuid);
+    if (!line) return Fail(line.error());
+    const bool allowed = !line->Printed && line->AdditionalProductOptions &&
+                         (line->AdditionalProductOptions->NameChangePolicy == DataStructures::NameChangePolicy::Allowed ||
+                          line->AdditionalProductOptions->NameChangePolicy == DataStructures::NameChangePolicy::Required);
+    if (!allowed) return Fail(InternalErrors::ErrNameChangeNotAllowed);
+    return db->UpdateProductNameOnBillItem(ctx, billUuid, itemUuid, name);
+  };
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change,
+                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                            const OrderBill& after) {
+                   createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
+                 });
+}
+
+Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::string& billUuid,
+                                               const std::string& itemUuid, DataStructures::Note note) {
+  auto span = platform::tracing::StartSpan(outer, "AddNoteToBillItem", kSpanType);
+  EditRules rules;
+  rules.price = false;
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return db->AddNoteToBillItem(ctx, billUuid, itemUuid, note.Note);
+                 }),
+                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                            const OrderBill& after) {
+                   createJournalItemNoteUpdated(task, billUuid, at, itemUuid, before, after);
+                 });
+}
+
+Result<OrderBill> Tabs::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
+                                                const std::string& itemUuid) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteNoteBillItem", kSpanType);
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return db->DeleteNoteBillItem(ctx, billUuid, itemUuid);
+                 }),
+                 {});
+}
+
+Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& billUuid,
+                                           DataStructures::BillNote note) {
+  auto span = platform::tracing::StartSpan(outer, "AddNoteToBill", kSpanType);
+  EditRules rules;
+  rules.lineCheck = rules.tableCheck = rules.price = false;
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
+                   return db->AddNoteToBill(ctx, billUuid, note);
+                 }),
+                 [this, billUuid, note](const Context& task, const platform::Time& at, const OrderBill& before,
+                                        const OrderBill&) {
+                   rec::OrderNoteUpdatedJournalEventPayload payload;
+                   payload.OldValue = rec::JournalBillNote{};
+                   if (before.BillNote) payload.OldValue = rec::JournalBillNote{before.BillNote->Title, before.BillNote->Description};
+                   payload.NewValue = rec::JournalBillNote{note.Title, note.Description};
+                   core.createJournalEvent(task, billUuid, at, rec::Journal::OrderNotesUpdated, std::move(payload));
+                 });
+}
+
+Result<OrderBill> Tabs::DeleteNoteFromBill(const Context& outer, const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteNoteFromBill", kSpanType);
+  EditRules rules;
+  rules.lineCheck = false;
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "",
+                 [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+                   auto stored = db->DeleteNoteFromBill(ctx, billUuid);
+                   if (!stored) return stored;
+                   // The store's change keeps the titled note; the priced bill is written whole without it.
+                   stored->BillNote.reset();
+                   return stored;
+                 },
+                 {});
+}
+
+Result<OrderBill> Tabs::AddInvoiceNoteToBill(const Context& outer, const std::string& billUuid,
+                                                  const std::string& invoiceNote) {
+  auto span = platform::tracing::StartSpan(outer, "AddInvoiceNoteToBill", kSpanType);
+  EditRules rules;
+  rules.lineCheck = rules.tableCheck = rules.price = false;
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
+                   return db->AddInvoiceNoteToBill(ctx, billUuid, invoiceNote);
+                 }),
+                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                  const OrderBill& after) {
+                   core.createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
+                                      rec::JournalOrderInvoiceNotesUpdatedData{before.InvoiceNote, after.InvoiceNote});
+                 });
+}
+
+Result<OrderBill> Tabs::AddOptionToBillItem(const Context& outer, const std::string& billUuid,
+                                                 const std::string& itemUuid, DataStructures::Options options) {
+  auto span = platform::tracing::StartSpan(outer, "AddOptionToBillItem", kSpanType);
+  EditRules rules;
+  rules.tableRefusal = InternalErrors::ErrCantEditTable;
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto config = db->GetDatabaseConfig(ctx);
+    if (!config) return Fail(config.error());
+    const std::string& database = config->CurrentlyUsedDatabase;
+    auto selected = platform::List<DataStructures::ProductOrderOptionBill>::Empty();
+    for (const auto& option : options.Options) {
+      auto price = db->GetPriceForProductFromPriceList(ctx, database, option.Id);
+      if (!price) return Fail(price.error());
+      auto product = db->GetProductById(ctx, database, option.Id);
+      if (!product) return Fail(product.error());
+      auto discount = db->GetDiscountForOrderOptionFromModificator(ctx, database, option.Id, option.GroupId);
+      if (!discount) return Fail(discount.error());
+      DataStructures::ProductOrderOptionBill priced;
+      priced.ProductId = option.Id;
+      priced.GroupId = option.GroupId;
+      priced.Name = product->Name;
+      priced.OriginalPrice = *price;
+      priced.Discount = *discount;
+      priced.Price = *discount <= 0 ? *price : (10000 - *discount) * *price / 10000;
+      priced.Quantity = option.Quantity;
+      priced.TotalPrice = priced.Price * option.Quantity;
+      priced.Timestamp = now();
+      selected.push_back(std::move(priced));
+    }
+    return db->AddOptionToBillItem(ctx, billUuid, itemUuid, selected);
+  };
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
+}
+
+Result<OrderBill> Tabs::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
+                                                  const std::string& itemUuid, const platform::ObjectId& optionId) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteOptionBillItem", kSpanType);
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return db->DeleteOptionBillItem(ctx, billUuid, itemUuid, optionId);
+                 }),
+                 {});
+}
+
+}  // namespace Logic

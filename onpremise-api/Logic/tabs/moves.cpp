@@ -1,0 +1,159 @@
+// Moving open bills to another table, and opening an issued bill's open bill again after a reversal.
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "libs/platform/context/background.h"
+#include "libs/platform/ids/uuid.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::OrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::ObjectId;
+using platform::Result;
+
+constexpr auto kArchivePushTask = std::chrono::seconds(20);
+// A removal after a restore first waits for the restoring request to release the sync lock.
+constexpr auto kEmptyBillRemovalTask = std::chrono::seconds(90);
+
+}  // namespace
+
+bool Tabs::canMoveBills(const Context& outer, const DataStructures::MoveTablesRequest& moveTables,
+                              const ObjectId& tableId) {
+  auto span = platform::tracing::StartSpan(outer, "canMoveBills", kSpanType);
+  const Context ctx = span.Ctx();
+  if (!canEdit(ctx, tableId)) return false;
+  for (const auto& uuid : moveTables.Bills) {
+    auto bill = db->GetBillById(ctx, uuid);
+    if (!bill) {
+      if (bill.error().Is(InternalErrors::ErrNotFound)) continue;
+      return false;
+    }
+    if (!canEdit(ctx, bill->TableId)) return false;
+  }
+  return true;
+}
+
+Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
+                                                   const DataStructures::MoveTablesRequest& moveTables,
+                                                   const ObjectId& tableId) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuid", kSpanType);
+  const Context ctx = span.Ctx();
+  if (moveTables.Bills.empty()) return {};
+  auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
+  if (!opened) return Fail(opened.error());
+  if (*opened) startTabPush(std::move(**opened), "updateTable");
+
+  platform::List<DataStructures::JournalOrderMovedRequest> moved;
+  // Every table a bill left, in the order first left, with the old uuid of the last bill that left it.
+  std::vector<std::pair<ObjectId, std::string>> left;
+  for (const auto& uuid : moveTables.Bills) {
+    auto newUuid = platform::NewUUID();
+    if (!newUuid) return Fail(newUuid.error());
+    auto before = db->GetBillById(ctx, uuid);
+    if (!before) return Fail(before.error());
+    auto after = db->UpdateTableIdOnBillByUuid(ctx, uuid, *newUuid, tableId);
+    if (!after) return Fail(after.error());
+    auto& [movedBill, oldTable] = *after;
+    moved.push_back({*before, movedBill});
+    auto seen = std::find_if(left.begin(), left.end(), [&](const auto& entry) { return entry.first == oldTable; });
+    if (seen == left.end()) {
+      left.emplace_back(oldTable, uuid);
+    } else {
+      seen->second = uuid;
+    }
+    if (auto deleted = db->DeleteOpenTabBill(ctx, uuid); !deleted) return Fail(deleted.error());
+    startTabPush(*before, "deleteTab");
+    startTabPush(movedBill, "updateTab");
+
+    DataStructures::DeletedOrderBill archived;
+    archived.OrderBill = *before;
+    archived.DeletedTimestamp = now();
+    archived.Type = std::string(kRemovedBySystem);
+    if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
+    platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
+                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+  }
+  startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
+    createJournalOrderMovedFromTable(task, at, moved);
+  });
+
+  for (const auto& [oldTable, lastUuid] : left) {
+    auto remaining = db->GetBillsForTableById(ctx, oldTable);
+    if (!remaining) return Fail(remaining.error());
+    if (oldTable.IsZero()) {
+      // The register always keeps a bill without a table to ring up on; that group is never closed.
+      if (remaining->empty()) {
+        if (auto created = CreateBill(ctx, ObjectId()); !created) return Fail(created.error());
+      }
+      continue;
+    }
+    if (remaining->empty()) {
+      if (auto closed = closeTable(ctx, oldTable, lastUuid); !closed) return closed;
+      continue;
+    }
+    auto table = db->GetOpenTableById(ctx, oldTable);
+    if (!table) return Fail(table.error());
+    startTabPush(std::move(*table), "updateTable");
+  }
+  return {};
+}
+
+Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
+                                                           const DataStructures::MoveTablesReversal&,
+                                                           const ObjectId& tableId, const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuidReversal", kSpanType);
+  const Context ctx = span.Ctx();
+  if (auto issued = db->GetIssuedBillById(ctx, billUuid); !issued) return Fail(issued.error());
+  auto archived = core.GetArchivedBillByUuid(ctx, billUuid);
+  if (!archived) return Fail(archived.error());
+  auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
+  if (!opened) return Fail(opened.error());
+  if (*opened) startTabPush(std::move(**opened), "updateTable");
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  if (!cashRegister) return Fail(cashRegister.error());
+
+  OrderBill restored = *archived;
+  auto uuid = platform::NewUUID();
+  if (!uuid) return Fail(uuid.error());
+  restored.UUId = std::move(*uuid);
+  restored.TableId = tableId;
+  restored.NotIssued = true;
+  restored.Timestamp = now();
+  restored.LastEditTimestamp = now();
+  restored.BillCreatedBy = cashRegister->Id;
+  if (auto created = db->CreateBill(ctx, restored); !created) return Fail(created.error());
+  startJournalWriter(ctx, [this, moved = DataStructures::JournalOrderMovedRequest{*archived, restored}](
+                              const Context& task, const platform::Time& at) {
+    createJournalOrderMovedTableEvents(task, at, moved);
+  });
+  startTabPush(restored, "updateTab");
+
+  // The store's bills, not the floor's view of them: an employee who may not see another's table would
+  // see every bill there without lines, and each would be taken for empty.
+  auto bills = db->GetBillsForTableById(ctx, tableId);
+  if (!bills) return Fail(bills.error());
+  const ObjectId employeeId = usercontext::GetUserId(ctx);
+  for (const auto& bill : *bills) {
+    if (!bill.Products.empty()) continue;
+    platform::RunInBackground(ctx, "remove empty bill", kEmptyBillRemovalTask,
+                              [this, uuid = bill.UUId, employeeId](const Context& task) {
+                                core.LockSyncMutex();
+                                (void)deleteOpenTabBillWithRemoveType(task, uuid, employeeId, true, false,
+                                                                      kRemovedByEmployee);
+                                core.UnlockSyncMutex();
+                              });
+  }
+  return {};
+}
+
+}  // namespace Logic

@@ -1,0 +1,76 @@
+// The order-number slip: the small printout of a bill's order number for a guest called by number. It is
+// a side effect of ordering and paying, so nothing here fails its caller: store and encoding failures are
+// reported, a printing failure is the dispatcher's to report.
+#include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
+#include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+namespace {
+
+using platform::Context;
+
+// The register of the catalogue set in use; failures are reported and answer nothing.
+std::optional<DataStructures::CashRegisterWithBusinessUnit> slipRegister(DB::DB& db, const Context& ctx) {
+  auto config = db.GetDatabaseConfig(ctx);
+  if (!config) {
+    CustomSentry::CaptureError(ctx, config.error());
+    return std::nullopt;
+  }
+  auto cashRegister = db.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  if (!cashRegister) {
+    CustomSentry::CaptureError(ctx, cashRegister.error());
+    return std::nullopt;
+  }
+  return std::move(*cashRegister);
+}
+
+}  // namespace
+
+void Tabs::PrintOrderNumberSlip(const Context& outer, const std::string& orderNumber) {
+  auto span = platform::tracing::StartSpan(outer, "PrintOrderNumberSlip", kSpanType);
+  const Context& ctx = span.Ctx();
+  if (orderNumber.empty()) return;
+  auto cashRegister = slipRegister(*db, ctx);
+  if (!cashRegister || cashRegister->PrinterId.IsZero()) return;
+  PrintService::OrderNumberSlip slip;
+  slip.set_date(now().Unix());
+  slip.set_order_number(orderNumber);
+  auto payload = PrinterService_gRPC::Encode(slip);
+  if (!payload) {
+    CustomSentry::CaptureError(ctx, payload.error());
+    return;
+  }
+  (void)printRequest->Print(ctx, *payload, DataStructures::OrderNumberSlipPrintout, usercontext::GetLocaleCode(ctx),
+                            cashRegister->PrinterId);
+}
+
+void Tabs::printOrderNumberSlipIfConfigured(const Context& ctx, const std::string& orderNumber,
+                                                  std::int64_t occasion) {
+  if (orderNumber.empty()) return;
+  auto cashRegister = slipRegister(*db, ctx);
+  if (!cashRegister) return;
+  const auto& numbering = cashRegister->BusinessUnit.OrderNumberingConfig;
+  if (!numbering.Enabled) return;
+  const bool wanted = occasion == kPrintOnOrder     ? numbering.PrintOnOrder
+                      : occasion == kPrintOnPayment ? numbering.PrintOnPayment
+                                                    : false;
+  if (wanted) PrintOrderNumberSlip(ctx, orderNumber);
+}
+
+void Tabs::PrintOrderNumberSlipForPaidBill(const Context& outer, const std::string& issuedBillUuid) {
+  auto span = platform::tracing::StartSpan(outer, "PrintOrderNumberSlipForPaidBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetIssuedBillById(ctx, issuedBillUuid);
+  if (!bill) {
+    CustomSentry::CaptureError(ctx, bill.error());
+    return;
+  }
+  if (bill->ReversalBill) return;
+  printOrderNumberSlipIfConfigured(ctx, bill->OrderNumber, kPrintOnPayment);
+}
+
+}  // namespace Logic

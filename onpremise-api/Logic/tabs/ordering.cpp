@@ -1,0 +1,117 @@
+// The order action and its relatives: sending a table's new lines to the kitchen and bar (with the
+// change tickets, the printed marks and the repricing), reprinting a bill's tickets, and declining to
+// print. Also the packaging reads the change tickets price with.
+#include <utility>
+
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+namespace rec = CommonLib::DataStructures;
+using DataStructures::OrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+}  // namespace
+
+Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billId, bool printOnDecrement,
+                                        const platform::ObjectId& tableId) {
+  auto span = platform::tracing::StartSpan(outer, "PrintBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) {
+    CustomSentry::CaptureError(ctx, config.error());
+    return Fail(config.error());
+  }
+  const std::string& database = config->CurrentlyUsedDatabase;
+  auto bills = db->GetBillsForTableById(ctx, tableId);
+  if (!bills) return Fail(bills.error());
+  startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
+    core.createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+  });
+
+  OrderBill result;
+  for (const auto& bill : *bills) {
+    if (printOnDecrement && bill.UUId != billId) continue;
+    if (bill.SourceType == "external_api") continue;
+    bool hasNewLines = false;
+    for (const auto& line : bill.Products) hasNewLines = hasNewLines || !line.Printed;
+    // The tickets go out before the lines are marked, so a failed ticket leaves them to order again.
+    if (auto printed = PrintMidOrderOnPrinter(ctx, database, bill, true); !printed) return Fail(printed.error());
+    auto marked = db->PrintBill(ctx, bill.UUId);
+    if (!marked) return Fail(marked.error());
+    auto changed = PrintChangesOnPrintedItems(ctx, database, std::move(*marked));
+    if (!changed) return Fail(changed.error());
+    auto joined = JoinSameOrderBillProducts(ctx, changed->Products);
+    if (!joined) return Fail(joined.error());
+    changed->Products = std::move(*joined);
+    auto priced = core.CalculateBillPrice(ctx, std::move(*changed));
+    if (!priced) return Fail(priced.error());
+    if (priced->UUId == billId) {
+      result = *priced;
+      if (hasNewLines) {
+        printOrderNumberSlipIfConfigured(ctx, priced->OrderNumber, kPrintOnOrder);
+      }
+    }
+    startTabPush(*priced, "updateTab");
+  }
+  return result;
+}
+
+Result<void> Tabs::PrintBillAgain(const Context& outer, const platform::ObjectId&, const std::string& billId) {
+  auto span = platform::tracing::StartSpan(outer, "PrintBillAgain", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  auto bill = db->GetBillById(ctx, billId);
+  if (!bill) return Fail(bill.error());
+  auto printed = PrintMidOrderOnPrinter(ctx, config->CurrentlyUsedDatabase, *bill, false);
+  if (!printed) return printed;
+  startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
+    createJournalOrderReprinted(task, billId, at);
+  });
+  return {};
+}
+
+Result<OrderBill> Tabs::PrintDeclinedBill(const Context& outer, const std::string& billUuid) {
+  auto span = platform::tracing::StartSpan(outer, "PrintDeclinedBill", kSpanType);
+  auto bill = db->PrintDeclinedBill(span.Ctx(), billUuid);
+  if (!bill) return Fail(bill.error());
+  startTabPush(*bill, "updateTab");
+  return bill;
+}
+
+Result<platform::List<DataStructures::ReturnablePackagingType>> Tabs::GetReturnablePackagingTypes(
+    const Context& ctx) {
+  return inCatalogue(ctx, "GetReturnablePackagingTypes", [this](const Context& ctx, const std::string& database)
+                                                             -> Result<platform::List<DataStructures::ReturnablePackagingType>> {
+    auto types = db->GetReturnablePackagingTypes(ctx, database);
+    // A unit without packaging set up is a common case, not a fault worth a report.
+    if (!types && !types.error().Is(InternalErrors::ErrNotFound)) CustomSentry::CaptureError(ctx, types.error());
+    return types;
+  });
+}
+
+Result<DataStructures::ReturnablePackagingConfiguration> Tabs::GetReturnablePackagingConfiguration(
+    const Context& ctx) {
+  return inCatalogue(ctx, "GetReturnablePackagingConfiguration",
+                     [this](const Context& ctx, const std::string& database)
+                         -> Result<DataStructures::ReturnablePackagingConfiguration> {
+                       auto configuration = db->GetReturnablePackagingConfiguration(ctx, database);
+                       if (configuration) return configuration;
+                       if (configuration.error().Is(InternalErrors::ErrNotFound)) {
+                         DataStructures::ReturnablePackagingConfiguration none;
+                         none.ReturnablePackagings = platform::List<DataStructures::ReturnablePackagingType>::Empty();
+                         return none;
+                       }
+                       CustomSentry::CaptureError(ctx, configuration.error());
+                       return Fail(configuration.error());
+                     });
+}
+
+}  // namespace Logic

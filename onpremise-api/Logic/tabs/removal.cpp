@@ -1,0 +1,241 @@
+// Lines and bills leaving an open bill: the removal of a whole bill (deleting, closing, issuing and the
+// clean-ups all end here), the deletion of one line, of the unprinted lines, and the deleted-line list.
+#include <chrono>
+#include <set>
+#include <utility>
+
+#include "libs/platform/context/background.h"
+#include "onpremise-api/Logic/tabs/change_records.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic {
+namespace {
+
+namespace rec = CommonLib::DataStructures;
+using DataStructures::OrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+}  // namespace
+
+Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const std::string& billUUID,
+                                                         const platform::ObjectId& employeeId,
+                                                         bool skipPermissionCheck, bool skipJournalEvent,
+                                                         std::string_view removeType) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteOpenTabBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetBillById(ctx, billUUID);
+  if (!bill) return Fail(bill.error());
+  if (!skipPermissionCheck) {
+    if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
+    if (!canDeleteBill(ctx, billUUID)) return Fail(InternalErrors::ErrCantDeleteBill);
+  }
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) {
+    CustomSentry::CaptureError(ctx, config.error());
+    return Fail(config.error());
+  }
+  bill->Type = std::string(removeType);
+  DataStructures::DeletedOrderBill archived;
+  archived.OrderBill = *bill;
+  archived.DeletedTimestamp = now();
+  archived.Type = std::string(removeType);
+  const bool withEmployee = !employeeId.IsZero();
+  if (withEmployee) {
+    auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
+    if (!employee) return Fail(employee.error());
+    archived.Employee = std::move(*employee);
+  }
+  auto working = db->GetBillById(ctx, billUUID);
+  if (!working) return Fail(working.error());
+  working->Type = std::string(removeType);
+  if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
+  platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
+                            [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+
+  if (withEmployee) {
+    for (const auto& line : working->Products) {
+      if (line.Printed) recordCancellation(working->DeletedOrderProducts, line, OptionPrices::Negated, false);
+    }
+    // The ticket is a courtesy to the kitchen: the bill goes whether or not it printed.
+    if (working->SourceType != "external_api") {
+      (void)PrintChangesOnPrintedItems(ctx, config->CurrentlyUsedDatabase, *working);
+    }
+  }
+  if (auto deleted = db->DeleteOpenTabBill(ctx, billUUID); !deleted) return Fail(deleted.error());
+  if (!skipJournalEvent) {
+    startJournalWriter(ctx, [this, removed = *working](const Context& task, const platform::Time& at) {
+      core.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
+                                              rec::JournalEmptyData{}, removed);
+    });
+  }
+  startTabPush(*working, "deleteTab");
+
+  auto remaining = db->GetBillsForTableById(ctx, working->TableId);
+  if (!remaining) return Fail(remaining.error());
+  if (!remaining->empty()) return {};
+  if (working->TableId.IsZero()) {
+    // The register always keeps a bill without a table to ring up on.
+    (void)CreateBill(ctx, platform::ObjectId());
+    return {};
+  }
+  if (auto closed = db->DeleteTable(ctx, working->TableId); !closed) return Fail(closed.error());
+  startTabPush(TableIdText{working->TableId.Hex()}, "deleteTable");
+  startJournalWriter(ctx, [this, tableId = working->TableId, uuid = working->UUId](const Context& task,
+                                                                                 const platform::Time& at) {
+    createJournalTableClosed(task, tableId, uuid, at);
+  });
+  return {};
+}
+
+Result<void> Tabs::DeleteOpenTabBill(const Context& ctx, const std::string& billUUID,
+                                           const platform::ObjectId& employeeId, bool skipPermissionCheck,
+                                           bool skipJournalEvent) {
+  return deleteOpenTabBillWithRemoveType(ctx, billUUID, employeeId, skipPermissionCheck, skipJournalEvent,
+                                         kRemovedByEmployee);
+}
+
+Result<void> Tabs::CloseOpenTabBill(const Context& outer, const std::string& uuid,
+                                          const platform::ObjectId& employeeId, bool skipPermissionCheck,
+                                          bool skipJournalEvent) {
+  auto span = platform::tracing::StartSpan(outer, "CloseOpenTabBill", kSpanType);
+  return deleteOpenTabBillWithRemoveType(span.Ctx(), uuid, employeeId, skipPermissionCheck, skipJournalEvent,
+                                         kClosedByEmployee);
+}
+
+Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::string& billUUID,
+                                                 const std::string& productUUID, const platform::ObjectId& employeeId) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteItemFromBill", kSpanType);
+  const Context& ctx = span.Ctx();
+  if (!canEditPrintedItems(ctx, billUUID, productUUID)) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
+  auto before = db->GetBillById(ctx, billUUID);
+  if (!before) return Fail(before.error());
+  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) return Fail(config.error());
+  auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
+  if (!employee) return Fail(employee.error());
+  auto line = db->GetItemOnBillByUuid(ctx, billUUID, productUUID);
+  if (!line) return Fail(line.error());
+  DataStructures::DeletedProduct deleted;
+  deleted.BillUuid = billUUID;
+  deleted.Employee = std::move(*employee);
+  deleted.Product = *line;
+  deleted.DeletedTime = now();
+  deleted.CourseMenu = line->CourseMenu;
+  if (auto stored = db->CreateDeletedProducts(ctx, deleted); !stored) return Fail(stored.error());
+  startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
+                                                                               line->Product.Name}](
+                              const Context& task, const platform::Time& at) {
+    core.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
+  });
+  auto after = db->DeleteItemFromBill(ctx, billUUID, productUUID);
+  if (!after) return Fail(after.error());
+  for (const auto& old : before->Products) {
+    if (old.ProductUUId != productUUID) continue;
+    if (old.Printed) recordCancellation(after->DeletedOrderProducts, old, OptionPrices::Zero, true);
+    break;
+  }
+  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
+  if (!priced) return Fail(priced.error());
+  startTabPush(*priced, "updateTab");
+  return priced;
+}
+
+Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
+                                                   const platform::ObjectId& employeeId) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItems", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto bill = db->GetBillById(ctx, billUuid);
+  if (!bill) return Fail(bill.error());
+  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto updated = deleteUnprintedLines(ctx, *bill, employeeId);
+  if (!updated) return Fail(updated.error());
+  auto priced = core.CalculateBillPrice(ctx, std::move(*updated));
+  if (!priced) return Fail(priced.error());
+  startTabPush(*priced, "updateTab");
+  return priced;
+}
+
+Result<void> Tabs::DeleteUnprintedItemsFromTable(const Context& outer, const platform::ObjectId& tableId,
+                                                       const platform::ObjectId& employeeId) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItemsFromTable", kSpanType);
+  const Context& ctx = span.Ctx();
+  if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto bills = db->GetBillsForTableById(ctx, tableId);
+  if (!bills) return Fail(bills.error());
+  for (const auto& bill : *bills) {
+    auto updated = deleteUnprintedLines(ctx, bill, employeeId);
+    if (!updated) return Fail(updated.error());
+    auto priced = core.CalculateBillPrice(ctx, std::move(*updated));
+    if (!priced) return Fail(priced.error());
+    startTabPush(*priced, "updateTab");
+    if (priced->Products.empty()) {
+      auto removed = deleteOpenTabBillWithRemoveType(ctx, priced->UUId, employeeId, true, false, kRemovedByEmployee);
+      if (!removed) return Fail(removed.error());
+    }
+  }
+  return {};
+}
+
+Result<OrderBill> Tabs::deleteUnprintedLines(const Context& ctx, const OrderBill& bill,
+                                                   const platform::ObjectId& employeeId) {
+  OrderBill updated = bill;
+  for (const auto& line : bill.Products) {
+    if (line.Printed) continue;
+    auto after = DeleteItemFromBill(ctx, bill.UUId, line.ProductUUId, employeeId);
+    if (!after) return Fail(after.error());
+    updated = std::move(*after);
+  }
+  return updated;
+}
+
+Result<platform::List<DataStructures::DeletedProduct>> Tabs::GetDeletedProductsByBillUuid(
+    const Context& outer, const std::string& billUUid) {
+  auto span = platform::tracing::StartSpan(outer, "GetDeletedProductsByBillUuid", kSpanType);
+  auto products = db->GetDeletedProductsByBillUUid(span.Ctx(), billUUid);
+  if (!products) return Fail(products.error());
+  if (products->empty()) return platform::List<DataStructures::DeletedProduct>::Empty();
+  return products;
+}
+
+platform::Result<void> Tabs::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
+  return inCatalogue(
+      ctx, "DeleteOrphanedBillsAndTables",
+      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
+        auto premises = db->GetWorkPremises(ctx, database);
+        if (!premises) return platform::Fail(premises.error());
+        // An empty floor plan is more likely a catalogue not yet complete than a venue without tables.
+        if (premises->empty()) return {};
+        std::set<platform::ObjectId> tables;
+        for (const auto& room : *premises) {
+          for (const auto& table : room.Tables) tables.insert(table.Id);
+        }
+        auto orphaned = [&](const platform::ObjectId& tableId) {
+          return tableId != platform::ObjectId() && !tables.contains(tableId);
+        };
+
+        auto bills = db->GetAllOpenBills(ctx);
+        if (!bills) return platform::Fail(bills.error());
+        for (const auto& bill : *bills) {
+          if (!orphaned(bill.TableId)) continue;
+          auto removed = deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, false,
+                                                         kRemovedBySystem);
+          if (!removed) return removed;
+        }
+
+        auto openTables = db->GetOpenTables(ctx);
+        if (!openTables) return platform::Fail(openTables.error());
+        for (const auto& table : *openTables) {
+          if (!orphaned(table.TableId)) continue;
+          if (auto deleted = db->DeleteTable(ctx, table.TableId); !deleted) return deleted;
+          startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
+        }
+        return {};
+      });
+}
+
+}  // namespace Logic
