@@ -1,10 +1,10 @@
 # The two commands of the README: `make run` and `make test`. Both set the machine up first.
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
-# One compile job per processor, but no more than one per 1.5 GiB of available memory: the generated
-# protocol code and the test files each take about a gigabyte to compile, and a job killed for memory
-# fails the build.
-JOBS       ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1572864)}' /proc/meminfo); \
+# One compile job per processor, but no more than one per 1.25 GiB of available memory: a unit takes
+# 0.44 GB on average, the generated protocol code and the heaviest route tests 1.1-1.45 GB, and those
+# tests compile together at the end; a job killed for memory fails the build.
+JOBS       ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1310720)}' /proc/meminfo); \
                 [ "$$m" -ge 1 ] 2>/dev/null || m=1; [ "$$m" -lt "$$n" ] && echo "$$m" || echo "$$n")
 
 .PHONY: setup configure build run test bench debug clean
