@@ -479,7 +479,7 @@ TEST_F(RecordCommandsTest, ABuyerIsStoredPutOnItsOpenBillsAndEveryFrontEndRefres
 
 TEST_F(RecordCommandsTest, ADepositSpecificationKeepsAnEnteredStartAmount) {
   StorePrinters();  // the register whose business day the store reads
-  const platform::ObjectId specificationId = Id("0000000000000000000000d5");
+  const platform::ObjectId cashUpId = Id("0000000000000000000000d5");
   auto deposit = [&](const platform::ObjectId& id, std::int64_t startAmount, bool entered) {
     const std::int64_t now = platform::Time::Now().UnixMilli();
     pb::DepositSpecification message;
@@ -517,13 +517,13 @@ TEST_F(RecordCommandsTest, ADepositSpecificationKeepsAnEnteredStartAmount) {
       {0, false, true},           // stays entered as stored
   };
   for (const auto& s : steps) {
-    ExpectAnswer(pb::UpdateDepositSpecification, deposit(specificationId, s.startAmount, s.entered));
+    ExpectAnswer(pb::UpdateDepositSpecification, deposit(cashUpId, s.startAmount, s.entered));
     EXPECT_EQ(entered(), s.want) << s.startAmount << " " << s.entered;
   }
   ASSERT_TRUE(db_->DeleteDepositSpecification(ctx_, kSet, kEmployee, kBusinessUnit));
-  ExpectAnswer(pb::UpdateDepositSpecification, deposit(specificationId, 50'000000, false));
+  ExpectAnswer(pb::UpdateDepositSpecification, deposit(cashUpId, 50'000000, false));
   EXPECT_TRUE(entered());  // a start amount counts as entered
-  EXPECT_EQ(Notices(), std::vector<std::string>(4, "update_deposit_specification " + specificationId.Hex()));
+  EXPECT_EQ(Notices(), std::vector<std::string>(4, "update_deposit_specification " + cashUpId.Hex()));
 
   // The nil id is stored, but names nothing to announce.
   ExpectAnswer(pb::UpdateDepositSpecification, deposit(platform::ObjectId(), 0, false));

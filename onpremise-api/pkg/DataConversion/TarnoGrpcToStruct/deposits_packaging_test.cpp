@@ -24,7 +24,7 @@ void stamp(msg::DepositSpecificationData* d) {
   d->set_last_edited_by(kB);
 }
 
-msg::DepositSpecification validSpecification() {
+msg::DepositSpecification validCashUp() {
   msg::DepositSpecification s;
   s.set_id(kC);
   s.set_created_by(kA);
@@ -47,7 +47,7 @@ TEST(ConvertDepositSpecification, RequiredIdsFailAndAreReportedPlainly) {
       {"no data", [](auto& s) { s.clear_data(); }},
   };
   for (const auto& c : cases) {
-    auto s = validSpecification();
+    auto s = validCashUp();
     c.spoil(s);
     test_support::ReportCollector reports;
     auto got = ConvertDepositSpecification(platform::Context(), s);
@@ -58,13 +58,13 @@ TEST(ConvertDepositSpecification, RequiredIdsFailAndAreReportedPlainly) {
 }
 
 TEST(ConvertDepositSpecification, EmptyBusinessUnitIsTheZeroId) {
-  auto got = ConvertDepositSpecification(platform::Context(), validSpecification());
+  auto got = ConvertDepositSpecification(platform::Context(), validCashUp());
   ASSERT_TRUE(got);
   EXPECT_TRUE(got->BusinessUnitId.IsZero());
 }
 
 TEST(ConvertDepositSpecification, AFailingVersionOrFinalAmountIsReportedAndLeftOut) {
-  auto s = validSpecification();
+  auto s = validCashUp();
   for (int i = 0; i < 3; ++i) {
     auto* v = s.add_data_history();
     stamp(v);
@@ -99,9 +99,9 @@ TEST(ConvertDepositSpecification, AFailingVersionOrFinalAmountIsReportedAndLeftO
 
 TEST(ConvertDepositSpecifications, TheFirstFailureStopsTheList) {
   DataConversion::Repeated<msg::DepositSpecification> list;
-  *list.Add() = validSpecification();
+  *list.Add() = validCashUp();
   list.Add();
-  *list.Add() = validSpecification();
+  *list.Add() = validCashUp();
   test_support::ReportCollector reports;
   auto got = ConvertDepositSpecifications(platform::Context(), list);
   EXPECT_EQ(got.Err.Message(), kInvalidId);
