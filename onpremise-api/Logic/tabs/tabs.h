@@ -619,11 +619,6 @@ class Tabs : public AreaBase {
   platform::Result<DataStructures::OrderBill> deleteUnprintedLines(const platform::Context& ctx,
                                                                    const DataStructures::OrderBill& bill,
                                                                    const platform::ObjectId& employeeId);
-  // Prices, journals and pushes a bill-discount change (discounts.cpp).
-  platform::Result<DataStructures::OrderBill> finishBillDiscount(const platform::Context& ctx,
-                                                                 const std::string& billUuid,
-                                                                 DataStructures::OrderBill before,
-                                                                 DataStructures::OrderBill after);
   // Ticket helpers (order_tickets.cpp): the acting employee from the set; a line's option texts, left-out
   // options first, then by name; one printer's ticket completed, filtered and handed over.
   platform::Result<DataStructures::Employee> actingEmployeeIn(const platform::Context& ctx, const std::string& database);
