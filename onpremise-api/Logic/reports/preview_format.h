@@ -48,6 +48,11 @@ inline std::string clock(const platform::Time& t, bool withSeconds) {
   return text;
 }
 
+// day.month.year, a blank and the clock of `t` read in its own zone.
+inline std::string dateAndClock(const platform::Time& t, bool withSeconds) {
+  return join(dayMonthYear(t), " ", clock(t, withSeconds));
+}
+
 // A span of nanoseconds as whole hours (as many digits as they take), minutes and seconds: 25:03:04.
 // Each part is truncated toward zero; a negative span keeps its minus on the hours.
 inline std::string hoursMinutesSeconds(std::int64_t nanoseconds) {
