@@ -15,18 +15,6 @@ using test_support::At;
 const std::string kH(PreviewRoutesTest::kHostile);
 const std::string kE(PreviewRoutesTest::kEscaped);
 
-std::string th(std::initializer_list<std::string_view> names) {
-  std::string row = "<tr>";
-  for (auto name : names) row += "<th class=''>" + std::string(name) + "</th>";
-  return row + "</tr>";
-}
-
-std::string tr(std::initializer_list<std::string_view> cells) {
-  std::string row = "<tr>";
-  for (auto cell : cells) row += "<td class=''>" + std::string(cell) + "</td>";
-  return row + "</tr>";
-}
-
 class PrintoutPreviewRoutesTest : public PreviewRoutesTest {
  protected:
   void StoreEvent(const platform::ObjectId& employee, std::string_view at, std::uint64_t type) {
@@ -61,8 +49,8 @@ TEST_F(PrintoutPreviewRoutesTest, PreviewsAnswerTheirFragmentAsHtml) {
   EXPECT_EQ(reply.body,
             ReportHeaderToday() + "<div class=' ft6  bold  center '>general.returnable_packaging_state</div><br>" +
                 "<br><br>" + "<br>" + "<br><br>" + "<table>" +
-                th({"general.cash_register", "invoice.state", "general.issued", "general.returned"}) +
-                tr({"Kasa " + kE, "general.active", "2x", "1x"}) + tr({"Kasa 2", "general.inactive", "3x", "0x"}) +
+                Th({"general.cash_register", "invoice.state", "general.issued", "general.returned"}) +
+                Tr({"Kasa " + kE, "general.active", "2x", "1x"}) + Tr({"Kasa 2", "general.inactive", "3x", "0x"}) +
                 "<tr><td  class='bold'>general.total:</td><td  class='bold'></td><td class='bold'>5.00x</td>"
                 "<td class='bold'>1.00x</td></tr></table>" +
                 std::string(kEnd));
@@ -100,11 +88,11 @@ TEST_F(PrintoutPreviewRoutesTest, PrintTypeIsReadFirstAndChoosesTheRegisters) {
   ASSERT_EQ(mine.status, 200u) << mine.body;
   EXPECT_EQ(mine.body,
             ReportHeaderToday(true) + "<div class=' ft6  bold  center '>general.deposit_value</div><br><br><br>" +
-                "<table>" + th({"general.payment_type", "general.amount"}) + tr({"Gotovina " + kE, "1.50€"}) +
+                "<table>" + Th({"general.payment_type", "general.amount"}) + Tr({"Gotovina " + kE, "1.50€"}) +
                 "<tr><td  class='bold'>general.total:</td><td class='bold'>1.50€</td></tr></table><br>" +
                 "<div class=' ft2  bold  left '>Gotovina " + kE + "</div><br><table>" +
-                th({"ingredient.packaging", "ingredient.quantity", "general.total"}) +
-                tr({"Zaboj " + kE, "3.00", "1.50€"}) +
+                Th({"ingredient.packaging", "ingredient.quantity", "general.total"}) +
+                Tr({"Zaboj " + kE, "3.00", "1.50€"}) +
                 "<tr><td  class='bold'>general.total:</td><td  class='bold'></td><td class='bold'>1.50€</td></tr>"
                 "</table><br>" +
                 std::string(kEnd));
@@ -124,7 +112,7 @@ TEST_F(PrintoutPreviewRoutesTest, EmptyPackagingAnswersShowEmptyTablesWithTheirT
   ASSERT_EQ(state.status, 200u) << state.body;
   EXPECT_EQ(state.body,
             ReportHeaderToday() + "<div class=' ft6  bold  center '>general.returnable_packaging_state</div><br>" +
-                "<br><br><table>" + th({"general.cash_register", "invoice.state", "general.issued", "general.returned"}) +
+                "<br><br><table>" + Th({"general.cash_register", "invoice.state", "general.issued", "general.returned"}) +
                 "<tr><td  class='bold'>general.total:</td><td  class='bold'></td><td class='bold'>0.00x</td>"
                 "<td class='bold'>0.00x</td></tr></table><br>" +
                 std::string(kEnd));
@@ -182,9 +170,9 @@ TEST_F(PrintoutPreviewRoutesTest, EmployeesTimeShowsEachDayAndTheCallerWithoutHi
                 "</span><span class=' ft2  bold  left '>employee_time.lunch: </span><span class=' ft2  left '>"
                 "00:30:00 <br/></span><span class=' ft2  bold  left '>employee_time.together: </span><span "
                 "class=' ft2  left '>08:30:00 <br/></span><br><table>" +
-                th({"employee_time.date", "employee_time.work", "employee_time.lunch", "employee_time.start",
+                Th({"employee_time.date", "employee_time.work", "employee_time.lunch", "employee_time.start",
                     "employee_time.end", "employee_time.together"}) +
-                tr({"<b>09.05.2024</b>", "08:00:00", "00:30:00", "08:00:00", "16:30:00", "<b>08:30:00</b>"}) +
+                Tr({"<b>09.05.2024</b>", "08:00:00", "00:30:00", "08:00:00", "16:30:00", "<b>08:30:00</b>"}) +
                 "</table>" + std::string(kEnd));
 
   // The waiter's own time: nothing logged, and without the history right the period is today's.

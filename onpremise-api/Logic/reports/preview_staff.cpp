@@ -1,8 +1,10 @@
 // The previews of staff time (work, lunch and total per business day) and of the products each employee
 // sold.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
 
@@ -66,6 +68,40 @@ Reports::Preview Reports::GetEmployeesTimePreview(const platform::Context& ctx, 
       w.WriteTable(rows, columns, true);
     }
     return w.GenerateHTML();
+  });
+}
+
+Reports::Preview Reports::GetMostSoldProductByEmployeePreview(const platform::Context& ctx,
+                                                              const std::string& dateStart,
+                                                              const std::string& dateEnd) {
+  return runPreviewFrame(ctx, {"GetMostSoldProductByEmployeePreview", true, {{dateStart, dateEnd}}},
+                         [&](const PreviewInputs& in) -> Preview {
+    auto employees = GetMostSoldProductsByEmployee(in.Ctx, in.Start, in.End);
+    if (!employees) return platform::Fail(employees.error());
+    const std::vector<Header> columns{
+        preview::column(label(in, "products_turnover.product_code"), label(in, "general.total")),
+        preview::column(label(in, "products_turnover.product")),
+        preview::column(label(in, "general.number"), "", "x"),
+        core.GetHeader(in.Ctx, label(in, "general.price"), "SUM"),
+    };
+    auto w = openPeriodPreview(in, false, "general.most_sold_product_by_employee");
+    if (!w) return platform::Fail(w.error());
+    w->WriteNL(2);
+    if (employees->empty()) w->WriteTable({}, columns, true);
+    for (const auto& employee : *employees) {
+      w->WriteStringOptionsNL(preview::join(label(in, "general.employee"), ": ", employee.EmployeeName),
+                              HTMLGenerator::Title);
+      std::vector<Html> cells;
+      for (const auto& product : employee.Products) {
+        cells.emplace_back(product.ProductCode);
+        cells.emplace_back(product.Name);
+        cells.emplace_back(std::to_string(product.Quantity));
+        cells.emplace_back(NumberRounding::Round(product.TotalPrice));
+      }
+      w->WriteTable(cells, columns, true);
+      w->WriteNL(1);
+    }
+    return w->GenerateHTML();
   });
 }
 

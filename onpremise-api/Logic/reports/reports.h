@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
@@ -408,6 +409,31 @@ class Reports : public AreaBase {
   std::string label(const PreviewInputs& in, std::string_view key) const;
   // The footer of a table's first column: the word for total and a colon.
   std::string totalFooter(const PreviewInputs& in) const { return label(in, "general.total") + ":"; }
+  // The cells of a row by tax rate: rate, the consumption rate with consumption tax, net, VAT, the
+  // consumption tax (0 for the rate "/"), total.
+  static std::vector<HTMLGenerator::Html> vatCells(const std::string& taxRate, const std::string& consumptionRate,
+                                                   std::int64_t net, std::int64_t tax, std::int64_t consumption,
+                                                   std::int64_t total, bool hasConsumptionTax);
+  // The tips of everyone, or only the caller's, per employee.
+  Preview tipsByEmployeePreview(const platform::Context& ctx, std::string_view operation,
+                                bool printOnlyForThisCashRegister, bool printAllEmployees,
+                                const std::string& dateStart, const std::string& dateEnd);
+  // The bills with order notes, or with an invoice note.
+  Preview notesPreview(const platform::Context& ctx, std::string_view operation, bool invoiceNotes,
+                       const std::string& dateStart, const std::string& dateEnd);
+  // The one table of a bill list under its header (this register) and title, then two breaks.
+  Preview billListPreview(const PreviewInputs& in, std::string_view titleKey,
+                          const std::vector<HTMLGenerator::Header>& columns,
+                          const std::vector<HTMLGenerator::Html>& cells);
+  // The stock units' factor (0 for a unit the table lacks, case counting), and the table bodies of the
+  // stock and the inventory sheet: items in such units are left out.
+  std::int64_t GetStockTypeFactor(const std::string& convertUnit);
+  std::vector<HTMLGenerator::Html> writeStock(const platform::List<DataStructures::StockItems>& stockItems);
+  std::vector<HTMLGenerator::Html> writeStockItems(const platform::List<DataStructures::StockItems>& stockItems);
+  // The week of `weekStart` from the cloud, the caller's own or everyone's, under the calling operation's
+  // span.
+  Preview employeeSchedulePreview(const platform::Context& ctx, const std::string& weekStart,
+                                  bool onlyCurrentEmployee);
 };
 
 }  // namespace Logic
