@@ -307,12 +307,12 @@ class Payments : public AreaBase {
   void SetPaymentInProgress(DataStructures::PaymentInProgress value);
   // Sets only the status; the type stays (both under the one lock).
   void SetPaymentStatus(std::int64_t status);
-
- private:
   // The provider's reconciliation of `reconciliationType` (the configuration is not read).
   platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
       const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
       const std::string& reconciliationType);
+
+ private:
   // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
   platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
                                                const platform::ObjectId& paymentTypeId);
