@@ -7,7 +7,10 @@
 // record, commit; the median of a burst of five) and one protective-code signature. The goal is p50 of an
 // issue <= 10 commits + 1 signature.
 //
-//   issuing_bench [issues]        default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
+//   issuing_bench [issues] [clients]  default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
+//                                      With clients > 1, the same number of issues follows from that many
+//                                      clients at once (one connection each, bills made beforehand): the
+//                                      issues/s of the whole run and the p50 and p99 of one issue.
 #include <lmdb.h>
 
 #include <boost/asio/connect.hpp>
@@ -17,11 +20,13 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
   // run.sh hands every bench the Google Benchmark flags; they mean nothing here.
   const bool counted = argc > 1 && argv[1][0] != '-';
   const int issues = counted ? std::max(10, std::atoi(argv[1])) : 300;
+  const int clients = counted && argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   platform::kv::TempDir dir;
   const platform::Context ctx;
 
@@ -197,13 +203,14 @@ int main(int argc, char** argv) {
   std::vector<double> times, commits, signatures;
   CommitProbe probe(dir.Path().string());
   double issuing = 0;
-  for (int i = 0; i < issues; ++i) {
+  // A bill of one line, paid in cash, stored with its payment.
+  auto makeBill = [&](const std::string& name) -> platform::Result<DataStructures::OrderBill> {
     DataStructures::OrderBill bill;
-    bill.UUId = "bench-" + std::to_string(i);
+    bill.UUId = name;
     DataStructures::OrderProducts line;
     line.Product.Id = kProduct;
     line.Product.Name = "Kava";
-    line.ProductUUId = "line-" + std::to_string(i);
+    line.ProductUUId = "line-" + name;
     line.Quantity = 100;
     line.OriginalPrice = line.Price = line.TotalPrice = 2500000;
     bill.Products = {line};
@@ -212,9 +219,19 @@ int main(int argc, char** argv) {
     payment.BillUuid = bill.UUId;
     payment.PaymentTypeId = kCash;
     payment.Amount = line.TotalPrice;
-    payment.PaymentUuid = "pay-" + std::to_string(i);
-    if (auto r = store->CreateBill(ctx, bill); !r) return fail(r.error().Message());
-    if (auto r = store->CreateProcessPayment(ctx, payment); !r) return fail(r.error().Message());
+    payment.PaymentUuid = "pay-" + name;
+    if (auto r = store->CreateBill(ctx, bill); !r) return platform::Fail(r.error());
+    if (auto r = store->CreateProcessPayment(ctx, payment); !r) return platform::Fail(r.error());
+    return bill;
+  };
+  // Until receipts print, a printed issue answers the print failure beside the new bill's uuid.
+  auto issuedFine = [](unsigned status, const std::string& body) {
+    return (status == 200 && body.find("\"success\"") != std::string::npos) ||
+           (status == 500 && body.find("tiskanju") != std::string::npos);
+  };
+  for (int i = 0; i < issues && clients == 1; ++i) {
+    auto bill = makeBill("bench-" + std::to_string(i));
+    if (!bill) return fail(bill.error().Message());
     // One request at a time: the last issue's journal and push tasks have ended, as they would have long
     // before the next customer pays. The baselines get their best case in the same state: the median of
     // five commits in a row (the first after a pause is slower) and a signature right after them.
@@ -227,16 +244,52 @@ int main(int argc, char** argv) {
     if (commits.back() < 0 || signatures.back() < 0) return fail("baseline");
     quiet();
     const auto start = Clock::now();
-    auto [status, body] = post(server->Port(), "/api/onpremise/v1/finish_orders/" + bill.UUId + "/" + kEmployee.Hex());
+    auto [status, body] = post(server->Port(), "/api/onpremise/v1/finish_orders/" + bill->UUId + "/" + kEmployee.Hex());
     const double took = millisSince(start);
     issuing += took;
-    // Until receipts print, a printed issue answers the print failure beside the new bill's uuid.
-    const bool issued = (status == 200 && body.find("\"success\"") != std::string::npos) ||
-                        (status == 500 && body.find("tiskanju") != std::string::npos);
-    if (!issued) {
+    if (!issuedFine(status, body)) {
       return fail("issue " + std::to_string(i) + " answered " + std::to_string(status) + " " + body);
     }
     times.push_back(took);
+  }
+  double wall = 0;
+  if (clients > 1) {
+    // The baselines once, in the quiet state before the run.
+    std::vector<double> burst;
+    for (int k = 0; k < 5; ++k) burst.push_back(probe.Once());
+    commits.push_back(percentile(burst, 0.5));
+    signatures.push_back(signatureOnce(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < issues; ++i) {
+      auto bill = makeBill("burst-" + std::to_string(i));
+      if (!bill) return fail(bill.error().Message());
+      names.push_back(bill->UUId);
+    }
+    (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::vector<double>> perClient(static_cast<std::size_t>(clients));
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+      threads.emplace_back([&, c] {
+        for (int i = next++; i < issues; i = next++) {
+          const auto began = Clock::now();
+          auto [status, body] = post(server->Port(), "/api/onpremise/v1/finish_orders/" +
+                                                         names[static_cast<std::size_t>(i)] + "/" + kEmployee.Hex());
+          if (!issuedFine(status, body)) {
+            std::fprintf(stderr, "issuing_bench: issue %s answered %u %s\n", names[static_cast<std::size_t>(i)].c_str(),
+                         status, body.c_str());
+            failed = true;
+          }
+          perClient[static_cast<std::size_t>(c)].push_back(millisSince(began));
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    wall = millisSince(start);
+    if (failed) return fail("an issue failed");
+    for (const auto& mine : perClient) times.insert(times.end(), mine.begin(), mine.end());
   }
   (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30));
   server.reset();
@@ -246,7 +299,8 @@ int main(int argc, char** argv) {
   const double p50 = percentile(times, 0.5);
   const double p99 = percentile(times, 0.99);
   const double goal = 10 * commit + signature;
-  std::printf("issues %d: %.1f issues/s, p50 %.3f ms, p99 %.3f ms\n", issues, 1000.0 * issues / issuing, p50, p99);
+  std::printf("issues %d, clients %d: %.1f issues/s, p50 %.3f ms, p99 %.3f ms\n", issues, clients,
+              1000.0 * issues / (clients > 1 ? wall : issuing), p50, p99);
   std::printf("baseline: durable commit p50 %.3f ms, signature p50 %.3f ms; goal 10 commits + 1 signature = %.3f ms\n",
               commit, signature, goal);
   std::printf("p50 / goal = %.2f (at most 1 meets the goal)\n", p50 / goal);
