@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
@@ -42,6 +43,7 @@
 #include "onpremise-api/DataStructures/terminal_protocol.h"
 #include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/pkg/HTMLGenerator/writer.h"
 
 namespace TarnoEndpointAPI_gRPC {
 class EmployeesSchedules;
@@ -366,6 +368,181 @@ class Reports : public AreaBase {
 
  public:
   // ---- previews (preview_*.cpp) ----
+  //
+  // Each preview renders one report as an HTML fragment for the front ends (HTMLGenerator): the right-
+  // aligned header lines, a centred title, sections and tables, then five line breaks. A preview reads
+  // the same data as the report's printout and never writes to the store, prints or changes anything
+  // but the kept acquirer reconciliation. Labels are looked up in the request's language; money is
+  // written with two decimals (halves to even) and the currency sign comes from the column specs. Every
+  // text reaches the writer as plain text and is escaped there, once.
+  //
+  // The frame of a preview (runPreviewFrame): a span named after the operation; the catalogue set in use
+  // (a failure reported, unless the preview says otherwise, and returned); the cash register; for a
+  // preview of a period the business days of the requested dates (ParseStartEndDate), replaced by the
+  // current business day for a caller without PermissionViewHistory (104), so that the data and the
+  // header show the same day; then the preview's data and sections. The first failure is returned and no
+  // fragment. Header dates are read in the register's zone.
+
+  using Preview = platform::Result<HTMLGenerator::Fragment>;
+
+  // -- headers (preview_headers.cpp) --
+
+  // The name (not the print name) of the calling employee; the store's not-found for an id no employee
+  // has, the nil id included. Nothing is reported here.
+  platform::Result<std::string> GetEmployeeHeaderText(const platform::Context& ctx);
+  // The period line shows one date when startTime and endTime less one nanosecond fall on one day,
+  // else both, with the from and to words and two line feeds. The branch office line names the unit, or
+  // all units for the nil id; the cash-register line names all registers unless forOne (then it is
+  // empty). A failed look-up of the calling employee fails the header.
+  platform::Result<HTMLGenerator::ReportHeader> GenerateReportHeader(
+      const platform::Context& ctx, const std::string& bussinessUnitName, const std::string& clientName,
+      const std::string& cashRegisterId, const platform::Time& startTime, const platform::Time& endTime,
+      const platform::ObjectId& bussinessUnitId, bool forOne);
+  // The date line shows the present date, and its time of day (hours:minutes) for stockType 1.
+  platform::Result<HTMLGenerator::StockReportHeader> GenerateStockReportHeader(const platform::Context& ctx,
+                                                                               const std::string& clientName,
+                                                                               std::int64_t stockType,
+                                                                               const platform::ObjectId& businessUnitId,
+                                                                               const std::string& businessUnitName);
+  // Always both dates, endTime as it is.
+  platform::Result<HTMLGenerator::EmployeesTime> GenerateEmployeesTimeHeader(const platform::Context& ctx,
+                                                                             const platform::Time& startTime,
+                                                                             const platform::Time& endTime,
+                                                                             const std::string& clientName);
+
+  // -- the end of day (preview_end_of_day.cpp) --
+
+  // Up to seven sections, as the business unit's turnover settings switch them on.
+  Preview GetEndOfDayPreview(const platform::Context& ctx, const std::string& dateStart, const std::string& dateEnd);
+  // The texts cut into triples, the triples sorted by their texts in byte order. Texts after the last
+  // whole triple stay at the end, in their order.
+  static platform::List<std::string> sortGroupedArray(const platform::List<std::string>& texts);
+
+  // -- turnovers (preview_turnovers.cpp) --
+
+  Preview GetPaymentTypesEmployeeTurnoverPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                 const std::string& dateStart, const std::string& dateEnd);
+  Preview GetCategoriesTurnoverPreview(const platform::Context& ctx, const std::string& dateStart,
+                                       const std::string& dateEnd);
+  Preview GetPaymentTypesTurnoverPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                         const std::string& dateStart, const std::string& dateEnd);
+  Preview GetCashRegisterTurnoverPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                         const std::string& dateStart, const std::string& dateEnd);
+  Preview GetPaymentTypesTogetherPreview(const platform::Context& ctx, const std::string& dateStart,
+                                         const std::string& dateEnd);
+
+  // -- tips (preview_tips.cpp) --
+
+  Preview GetTipAmountByEmployeePreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                        const std::string& dateStart, const std::string& dateEnd);
+  Preview GetTipsTurnoverByCashRegistersPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                const std::string& dateStart, const std::string& dateEnd);
+  Preview GetMyTipPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                          const std::string& dateStart, const std::string& dateEnd);
+  Preview GetBillsWithTipsPreview(const platform::Context& ctx, const std::string& dateStart,
+                                  const std::string& dateEnd);
+
+  // -- bill lists (preview_bill_lists.cpp) --
+  //
+  // Bill times are read in the register's zone.
+
+  Preview GetReversalBillsTurnoverPreview(const platform::Context& ctx, const std::string& dateStart,
+                                          const std::string& dateEnd);
+  Preview GetIssuedBillsWithNotesPreview(const platform::Context& ctx, const std::string& dateStart,
+                                         const std::string& dateEnd);
+  Preview GetIssuedBillsWithInvoiceNotesPreview(const platform::Context& ctx, const std::string& dateStart,
+                                                const std::string& dateEnd);
+  Preview GetBillsWithDiscountsPreview(const platform::Context& ctx, const std::string& dateStart,
+                                       const std::string& dateEnd);
+
+  // -- staff time and most sold (preview_staff.cpp) --
+
+  // Work, lunch and total time per business day of one employee, or of everyone for the nil id. Spans
+  // show whole hours however many.
+  Preview GetEmployeesTimePreview(const platform::Context& ctx, const std::string& dateStart,
+                                  const std::string& dateEnd, const platform::ObjectId& employeeId);
+  Preview GetMostSoldProductByEmployeePreview(const platform::Context& ctx, const std::string& dateStart,
+                                              const std::string& dateEnd);
+
+  // -- stock and inventory sheet (preview_stock.cpp) --
+
+  // stockType 0: the stock on the day, 1: the current stock; any other asks the cloud nothing.
+  Preview GetStockPreview(const platform::Context& ctx, std::int64_t stockType);
+  Preview GetInventorySheetPreview(const platform::Context& ctx);
+
+  // -- returnable packaging (preview_packaging.cpp) --
+
+  Preview GetReturnablePackagingStatusPreview(const platform::Context& ctx);
+  Preview GetReturnablePackagingByPaymentTypesTurnoverPreview(const platform::Context& ctx,
+                                                              bool printOnlyForThisCashRegister);
+
+  // -- card-terminal reconciliation and open tables (preview_terminal_tables.cpp) --
+
+  // Asks the terminal; an acquirer reconciliation ("AcquirerReconciliation") it answers is kept whole
+  // for the reconciliation printout. A failed call keeps what was kept.
+  Preview GetReconciliationPreview(const platform::Context& ctx, const std::string& reconciliationType);
+  // The open tables of one employee, or of everyone for the nil id.
+  Preview GetOpenTablesPrintoutPreview(const platform::Context& ctx, const platform::ObjectId& employeeId);
+
+  // -- staff schedules (preview_schedules.cpp) --
+
+  // One week of the calling employee's schedule, or of everyone's day by day, as the cloud keeps it;
+  // "no connection" while the cloud link is down.
+  Preview GetEmployeeSchedulePreview(const platform::Context& ctx, const std::string& weekStart);
+  Preview GetAllEmployeesSchedulePreview(const platform::Context& ctx, const std::string& weekStart);
+
+ private:
+  // What a preview names to its frame.
+  struct PreviewSpec {
+    std::string_view Operation;        // the span's name
+    bool ReportConfigFailure = true;   // false: a failed configuration read is returned unreported
+    // The requested first and last day, year-month-day; absent for a preview without a period.
+    std::optional<std::pair<std::string_view, std::string_view>> Period;
+  };
+  // What the frame has gathered for the preview's own steps.
+  struct PreviewInputs {
+    const platform::Context& Ctx;  // the span's
+    const std::string& Database;
+    const DataStructures::CashRegisterWithBusinessUnit& CashRegister;
+    // The period the data cover, after the history rule; without a period both are the present moment.
+    platform::Time Start;
+    platform::Time End;
+    std::string Language;
+  };
+  using PreviewBody = std::function<Preview(const PreviewInputs&)>;
+  Preview runPreviewFrame(const platform::Context& ctx, const PreviewSpec& spec, const PreviewBody& body);
+  // A writer holding the report header of the period (all registers unless forOne) and the title.
+  platform::Result<HTMLGenerator::Controller> openPeriodPreview(const PreviewInputs& in, bool forOne,
+                                                                std::string_view titleKey);
+  // The message under `key` in the preview's language.
+  std::string label(const PreviewInputs& in, std::string_view key) const;
+  // The footer of a table's first column: the word for total and a colon.
+  std::string totalFooter(const PreviewInputs& in) const { return label(in, "general.total") + ":"; }
+  // The cells of a row by tax rate: rate, the consumption rate with consumption tax, net, VAT, the
+  // consumption tax (0 for the rate "/"), total.
+  static std::vector<HTMLGenerator::Html> vatCells(const std::string& taxRate, const std::string& consumptionRate,
+                                                   std::int64_t net, std::int64_t tax, std::int64_t consumption,
+                                                   std::int64_t total, bool hasConsumptionTax);
+  // The tips of everyone, or only the caller's, per employee.
+  Preview tipsByEmployeePreview(const platform::Context& ctx, std::string_view operation,
+                                bool printOnlyForThisCashRegister, bool printAllEmployees,
+                                const std::string& dateStart, const std::string& dateEnd);
+  // The bills with order notes, or with an invoice note.
+  Preview notesPreview(const platform::Context& ctx, std::string_view operation, bool invoiceNotes,
+                       const std::string& dateStart, const std::string& dateEnd);
+  // The one table of a bill list under its header (this register) and title, then two breaks.
+  Preview billListPreview(const PreviewInputs& in, std::string_view titleKey,
+                          const std::vector<HTMLGenerator::Header>& columns,
+                          const std::vector<HTMLGenerator::Html>& cells);
+  // The stock units' factor (0 for a unit the table lacks, case counting), and the table bodies of the
+  // stock and the inventory sheet: items in such units are left out.
+  std::int64_t GetStockTypeFactor(const std::string& convertUnit);
+  std::vector<HTMLGenerator::Html> writeStock(const platform::List<DataStructures::StockItems>& stockItems);
+  std::vector<HTMLGenerator::Html> writeStockItems(const platform::List<DataStructures::StockItems>& stockItems);
+  // The week of `weekStart` from the cloud, the caller's own or everyone's, under the calling operation's
+  // span.
+  Preview employeeSchedulePreview(const platform::Context& ctx, const std::string& weekStart,
+                                  bool onlyCurrentEmployee);
 };
 
 }  // namespace Logic
