@@ -598,6 +598,13 @@ TEST_F(ReportPrintoutRoutesTest, ReconciliationsFromMemoryOrFromTheTerminal) {
   EXPECT_EQ(terminal_.Requests()[0].Category, "Reconciliation");
   EXPECT_NE(terminal_.Requests()[0].Body.find("SaleReconciliation"), std::string::npos);
 
+  // The terminal's own failure comes back as it is; nothing prints.
+  terminal_.SetMode(fake_terminal::Mode::Status500);
+  auto refused = Print("/reconciliation/sale_reconciliation");
+  EXPECT_EQ(refused.status, 500u);
+  EXPECT_NE(refused.body, kPrintingFailed);
+  EXPECT_EQ(Printed(), taken_);
+
   // A failed print is answered in the receipt's words.
   printer_->SetStatus(grpc::Status(grpc::StatusCode::UNAVAILABLE, "jammed"));
   auto failed = Print("/reconciliation/acquirer_reconciliation");
