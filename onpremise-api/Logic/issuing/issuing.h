@@ -5,9 +5,11 @@
 // informative invoice (the bill as it would be issued now), the queries and history of issued bills,
 // their payment and invoice-note changes, retention, reversals and the issued bill's buyer change.
 //
-// Locks: issuing runs inside the core's sync lock its route takes, as do the changes of issued bills; the
-// queries and printouts take none. Code that runs inside such a route must not take it again. Journal
-// events, pushes and deposit prints run afterwards as background tasks.
+// Locks: issuing runs inside the core's sync lock its route takes until the bill is stored and its open
+// bill closed, and gives the lock back before it sends and prints; the changes of issued bills run inside
+// the lock for their whole route; the queries and printouts take none. Code that runs inside such a route
+// must not take it again. A change of a bill whose first send is still running waits for that send (see
+// FirstSends). Journal events, pushes and deposit prints run afterwards as background tasks.
 //
 // It calls the core, tabs (closing the open bill, the order-number slip) and the forecourt (fuel lines).
 // Built once by the root after them; lives until the process ends.
@@ -15,11 +17,14 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -149,20 +154,8 @@ class Issuing : public AreaBase {
   platform::Result<DataStructures::IssuedBill> ChangeBuyerOnIssuedBill(const platform::Context& ctx,
                                                                        const std::string& issuedBillUuid, bool reissue,
                                                                        const platform::ObjectId& buyerId);
-  // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
-  // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
-  // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
-  platform::Result<DataStructures::IssuedBill> duplicateIssuedBill(
-      const platform::Context& ctx, const std::string& database, const std::string& issuedBillUuid,
-      const platform::ObjectId& buyerId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
 
   // ---- journal writer of the issued bill's buyer (journal_writers_issued_buyer.cpp) ----
-
-  // "issued_bill_buyer_updated" on the open bill `bill` came from, through createJournalEventWithIssuedBillPassedIn.
-  void createJournalIssuedBillBuyerUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
-                                           const platform::Time& at,
-                                           const std::optional<DataStructures::BuyerOnBill>& before,
-                                           const std::optional<DataStructures::BuyerOnBill>& after);
 
   // ---- issuing (issue_bill.cpp, issued_lines.cpp, issue_packaging.cpp, issue_confirmation.cpp,
   //      fiscal_data.cpp, issuing.cpp) ----
@@ -170,13 +163,17 @@ class Issuing : public AreaBase {
   // Issuing turns a paid open bill into a numbered issued bill: lines joined and taxed, payments turned
   // into payment lines with tips and packaging shares, the paid sum checked, a number drawn, the fiscal
   // code computed, the bill stored, the open bill closed, the bill sent to the cloud and printed. It runs
-  // inside the sync lock its route takes; journal events, pushes and deposit prints run afterwards as tasks.
+  // inside the sync lock its route takes up to the close; journal events, pushes and deposit prints run
+  // afterwards as tasks.
 
   // Issues the open bill `billUuid` for the employee `employeeId`. The uuid is the new issued bill's,
   // empty when the failure came before it was chosen; a print failure comes with the uuid of a bill that
-  // is stored, closed and sent.
+  // is stored, closed and sent. `releaseSyncLock` (may be empty) gives back the route's sync lock; it runs
+  // once the bill is stored and its open bill closed, before the cloud and the printer are waited for, and
+  // not at all when the issue ends before that.
   IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
-                                const platform::ObjectId& employeeId);
+                                const platform::ObjectId& employeeId,
+                                const std::function<void()>& releaseSyncLock = {});
   // A payment line of an issued bill with the fields it copies from its payment type; the amounts are the
   // caller's to fill.
   static DataStructures::PaymentTypeOnBill PaymentLineOfType(const DataStructures::PaymentType& type);
@@ -214,9 +211,6 @@ class Issuing : public AreaBase {
   // items grouped per packaging and their total D (summed per line, truncated).
   static PackagingDeposit getReturnablePackagingItemsAndTotalPrice(
       platform::List<DataStructures::IssuedProduct>& products);
-  // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
-  static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
-      const platform::List<DataStructures::ReturnablePackagingItem>& items);
   // The packaging the customer brought back on the open bill: its items, its lines for the issued bill
   // and its total R (the sum of the lines' totals, negative).
   static ReturnedPackaging returnedPackagingOfOpenBill(const DataStructures::OrderBill& bill);
@@ -261,10 +255,6 @@ class Issuing : public AreaBase {
       const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
       const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
       const DataStructures::FURSCertificate& certificate);
-  platform::Result<FiscalCode> generateFiscalizationDataSlovenia(
-      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
-      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
-      const DataStructures::FURSCertificate& certificate);
   platform::Result<FiscalCode> generateFiscalizationDataCroatia(
       const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
       const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
@@ -287,16 +277,11 @@ class Issuing : public AreaBase {
                                                   std::int64_t billTotal, std::int64_t returnedTotal);
   // The register's printer beeps as the delivery-platform settings say (their not-found when none).
   platform::Result<void> PrinterBeep(const platform::Context& ctx);
-  // Encodes `message` (a failure reported and returned) and prints it on `printerId` in the request's
-  // locale; the dispatcher's answer is returned as it is.
-  platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
-                                       std::int64_t reportType, const platform::ObjectId& printerId);
-  // The printer-service encoding of `message`; a failure is reported and returned.
-  platform::Result<std::string> encodeDocument(const platform::Context& ctx, const google::protobuf::Message& message);
 
   // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).
   IssueOutcome issueBill(const platform::Context& ctx, const std::string& database,
-                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId);
+                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId,
+                         const std::function<void()>& releaseSyncLock);
 
   // ---- receipt data of issued bills (receipt_data.cpp) ----
 
@@ -313,7 +298,6 @@ class Issuing : public AreaBase {
                                                             const DataStructures::BusinessUnit& businessUnit,
                                                             bool isTaxPayer, bool isCopy, bool hasSlip);
 
-
   // ---- informative invoice (informative_invoice.cpp) ----
   //
   // A pro-forma printout of an open bill for the guest to check before paying: nothing is issued or
@@ -326,16 +310,6 @@ class Issuing : public AreaBase {
   // "order_info_receipt_printed" event is queued before printing, so it is written whatever the printer
   // answers; a print failure is reported and answered with ErrPrintingFailed, and the bill stays put.
   platform::Result<void> PrintInformativeInvoice(const platform::Context& ctx, const std::string& billUuid);
-  // When the business unit says "print_and_transfer" and its transfer table is a table of the premises:
-  // the bill's unprinted lines count as printed (skipped by the user) and the bill moves to that table
-  // under a new uuid. Any other setting, or a table the premises lack, leaves the bill and succeeds.
-  platform::Result<void> transferInformativeInvoiceBill(
-      const platform::Context& ctx, const std::string& billUuid,
-      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
-  // The printer-service message of the informative invoice of `bill`, its lines joined as `joined`.
-  static PrintService::InformativeInvoice buildInformativeInvoice(
-      const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
-      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt);
 
   // ---- issued-bill queries and history (issued_bill_queries.cpp) ----
 
@@ -388,11 +362,6 @@ class Issuing : public AreaBase {
   // progress could not be removed (the resend of unsent bills sends it), neither journalled nor printed
   // when the cloud's answer could not be recorded, and only unprinted when printing failed.
   IssueOutcome CreateReversalBill(const platform::Context& ctx, const DataStructures::IssuedBill& request);
-  // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
-  // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
-  // new_issued_bill_uuid the uuid of the bill it reverses.
-  void createJournalIssuedBillReversed(const platform::Context& ctx, const platform::Time& at,
-                                       const DataStructures::IssuedBill& reversal);
 
   // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
   //
@@ -417,13 +386,6 @@ class Issuing : public AreaBase {
   platform::Result<DataStructures::IssuedBill> UpdateInvoiceNoteOnIssuedBill(const platform::Context& ctx,
                                                                              const std::string& billUuid,
                                                                              const std::string& invoiceNote);
-  // "order_invoice_notes_updated" of the issued bill's open bill, with the note before and after.
-  void createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
-                                                 const platform::Time& at, const std::string& before,
-                                                 const std::string& after);
-  // Whether the acting employee may change `bill`: staff who see every bill, or the bill's issuer;
-  // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
-  platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // ---- retention purge, future-bill removal and resending (issued_bill_retention.cpp) ----
   //
@@ -453,8 +415,76 @@ class Issuing : public AreaBase {
   platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
 
  private:
+  // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
+  // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
+  // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
+  platform::Result<DataStructures::IssuedBill> duplicateIssuedBill(
+      const platform::Context& ctx, const std::string& database, const std::string& issuedBillUuid,
+      const platform::ObjectId& buyerId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+
+  // "issued_bill_buyer_updated" on the open bill `bill` came from, through createJournalEventWithIssuedBillPassedIn.
+  void createJournalIssuedBillBuyerUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                           const platform::Time& at,
+                                           const std::optional<DataStructures::BuyerOnBill>& before,
+                                           const std::optional<DataStructures::BuyerOnBill>& after);
+  // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
+  static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
+      const platform::List<DataStructures::ReturnablePackagingItem>& items);
+  platform::Result<FiscalCode> generateFiscalizationDataSlovenia(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  // Encodes `message` (a failure reported and returned) and prints it on `printerId` in the request's
+  // locale; the dispatcher's answer is returned as it is.
+  platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
+                                       std::int64_t reportType, const platform::ObjectId& printerId);
+  // The printer-service encoding of `message`; a failure is reported and returned.
+  platform::Result<std::string> encodeDocument(const platform::Context& ctx, const google::protobuf::Message& message);
+  // When the business unit says "print_and_transfer" and its transfer table is a table of the premises:
+  // the bill's unprinted lines count as printed (skipped by the user) and the bill moves to that table
+  // under a new uuid. Any other setting, or a table the premises lack, leaves the bill and succeeds.
+  platform::Result<void> transferInformativeInvoiceBill(
+      const platform::Context& ctx, const std::string& billUuid,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The printer-service message of the informative invoice of `bill`, its lines joined as `joined`.
+  static PrintService::InformativeInvoice buildInformativeInvoice(
+      const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt);
+  // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
+  // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
+  // new_issued_bill_uuid the uuid of the bill it reverses.
+  void createJournalIssuedBillReversed(const platform::Context& ctx, const platform::Time& at,
+                                       const DataStructures::IssuedBill& reversal);
+  // "order_invoice_notes_updated" of the issued bill's open bill, with the note before and after.
+  void createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                                 const platform::Time& at, const std::string& before,
+                                                 const std::string& after);
+  // Whether the acting employee may change `bill`: staff who see every bill, or the bill's issuer;
+  // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
+  platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
+
+  // The issued bills whose first send to the cloud runs after their issue gave the sync lock back. The
+  // cloud must take a bill before any change of it, and the marks of its first answer must not be
+  // written over by a change that read the bill before them: so the changes of issued bills (reversal,
+  // payments, buyer, invoice note) wait for a pending first send of their bill, and the resend leaves
+  // such a bill to its first send.
+  class FirstSends {
+   public:
+    void Begin(const std::string& uuid);
+    void End(const std::string& uuid);
+    // Returns once no first send of `uuid` is pending; at once when none is.
+    void Await(const std::string& uuid);
+    bool Pending(const std::string& uuid);
+
+   private:
+    std::mutex mu;
+    std::condition_variable ended;
+    std::multiset<std::string> uuids;  // GUARDED_BY(mu)
+  };
+
   Tabs& tabs;
   Forecourt& forecourt;
+  FirstSends firstSends;
 };
 
 }  // namespace Logic
