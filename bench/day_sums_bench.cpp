@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "bench/issued_bills_file.h"
+#include "bench/rounds.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
@@ -65,11 +66,6 @@ const ObjectId kManager = bench_issued_bills::fixedId('e', 9);
 int fail(const std::string& what) {
   std::fprintf(stderr, "day_sums_bench: %s\n", what.c_str());
   return 1;
-}
-
-long envNumber(const char* name, long fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::atol(value) : fallback;
 }
 
 Time dayStart(int day) { return Time::Date(2024, 3, 1 + day, 0, 0, 0, 0, platform::Zone::UTC()); }
@@ -294,12 +290,6 @@ double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // A field of /proc/self/status in kB.
 long status(const std::string& field) {
   std::ifstream in("/proc/self/status");
@@ -342,8 +332,8 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "memory") {
     return memoryChild(argv[2], static_cast<measure>(std::atoi(argv[3])), std::atoi(argv[4]));
   }
-  const int rounds = static_cast<int>(envNumber("ROUNDS", 7));
-  const int calls = static_cast<int>(envNumber("CALLS", 5));
+  const int rounds = static_cast<int>(bench::EnvNumber("ROUNDS", 7));
+  const int calls = static_cast<int>(bench::EnvNumber("CALLS", 5));
   platform::kv::TempDir dir;
   const std::string path = dir.File("bolt.db");
   if (auto seeded = seed(path); !seeded) return fail("seed: " + seeded.error().Message());
@@ -370,14 +360,14 @@ int main(int argc, char** argv) {
           if (!(*service)->Call(m)) return fail(std::string(nameOf(m)) + ": wrong answer");
           each.push_back(millisSince(start));
         }
-        times[m].push_back(median(each));
+        times[m].push_back(bench::Percentile(each, 0.5));
       }
     }
-    const double raw = median(times[measure::Raw]);
+    const double raw = bench::Percentile(times[measure::Raw], 0.5);
     for (measure m : kMeasures) {
       const auto& t = times[m];
-      std::printf("%7d %-24s %10.2f (%6.2f-%6.2f) %10.2f\n", bills, nameOf(m), median(t),
-                  *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), median(t) / raw);
+      std::printf("%7d %-24s %26s %10.2f\n", bills, nameOf(m), bench::Spread(t, "%.2f").c_str(),
+                  bench::Percentile(t, 0.5) / raw);
     }
   }
 
