@@ -14,7 +14,8 @@ namespace {
 using test_support::At;
 using test_support::Id;
 
-constexpr char kCredential[] = "dXNlcjpzZWNyZXQ=";
+// The same credential as the other terminal tests of this binary: the provider reads it once per process.
+constexpr const char* kCredential = "cG9zOnNlY3JldDE=";
 const std::string kE(PreviewRoutesTest::kEscaped);
 const std::string kH(PreviewRoutesTest::kHostile);
 const std::string kTitle = "<div class=' ft6  bold  center '>";
