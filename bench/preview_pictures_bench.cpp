@@ -3,8 +3,9 @@
 //
 //   preview_pictures_bench serve
 //       seeds a store in a temporary folder (a register in Ljubljana showing every end-of-day section,
-//       staff with every right, a day of issued bills, time events) and the fake cloud's stock, staff
-//       schedules and packaging figures, all with names holding & < > " '; starts the server on a free
+//       staff with every right, a day of issued bills, time events), the fake cloud's stock, staff
+//       schedules and packaging figures and the fake card terminal's reconciliation totals, all with names
+//       holding & < > " '; starts the server on a free
 //       loopback port and prints "port <n> user <employee id>"; serves until its standard input closes.
 //   Anything else (bench/run.sh passes benchmark flags) prints what it is for and ends.
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "testing/fake_cloud/fake_cloud.h"
+#include "testing/fake_terminal/fake_terminal.h"
 
 namespace {
 
@@ -142,6 +144,18 @@ int main(int argc, char** argv) {
   }
   platform::kv::TempDir dir;
   const platform::Context ctx;
+  constexpr const char* kCredential = "cHJldmlldzpwaWN0dXJlcw==";
+  ::setenv("BESTERON_CREDENTIAL", kCredential, 1);
+  fake_terminal::Terminal terminal(kCredential);
+  std::string reconciliation = fake_terminal::ReconciliationReply("Success");
+  const std::string totals =
+      R"("TransactionTotals":[{"PaymentCurrency":"EUR","PaymentInstrumentType":"Card","PaymentTotals":[)"
+      R"({"TransactionType":"Debit <b>&'\"","TransactionAmount":125.5,"TransactionCount":14},)"
+      R"({"TransactionType":"Refund","TransactionAmount":-12.4,"TransactionCount":1}]}])";
+  if (const auto at = reconciliation.find(R"("TransactionTotals":[])"); at != std::string::npos) {
+    reconciliation.replace(at, std::string_view(R"("TransactionTotals":[])").size(), totals);
+  }
+  terminal.SetReply("Reconciliation", reconciliation);
   auto cloud = fake_cloud::FakeCloud::Start();
   if (!cloud) return fail(cloud.error().Message());
   programCloud(**cloud);
@@ -173,6 +187,8 @@ int main(int argc, char** argv) {
   sections.ReceiptReversalCountPerPaymentType = true;
   cashRegister.CurrencyConfig.PrintString = "€";
   cashRegister.CurrencyConfig.PrintTextPosition = "right";
+  cashRegister.CashRegisterSettings.PosIntegrationConfiguration = {
+      true, "Besteron", platform::RawJSON(R"({"tid":"T-1","ip_address":")" + terminal.Address() + R"("})")};
   DataStructures::Employee manager;
   manager.Id = platform::ObjectId::New();
   manager.Name = hostile("Ana Novak");
@@ -219,6 +235,7 @@ int main(int argc, char** argv) {
   with.grpc = link;
   auto logic = Logic::NewController(ctx, std::move(with));
   if (!logic) return fail(logic.error().Message());
+  if (auto r = (*logic)->Area<Logic::Payments>().InitPaymentProvider(ctx); !r) return fail(r.error().Message());
   // The seeded day is "yesterday" for every preview.
   (*logic)->Area<Logic::Core>().SetClockForTesting([] { return at("2024-05-10T12:00:00+02:00"); });
   HTTP_API::Options options;

@@ -14,21 +14,11 @@ using Logic::Reports;
 using platform::Context;
 using platform::Result;
 
-// A print type other than these two words is refused before anything is read or printed.
-const platform::Error errWrongPrintType = platform::Error::New("Wrong print type");
-
-// "cash_register": only this register's bills; "business_unit": every register of the business unit.
-Result<bool> printOnlyForThisCashRegister(const std::string& type) {
-  if (type == "cash_register") return true;
-  if (type == "business_unit") return false;
-  return platform::Fail(errWrongPrintType);
-}
-
 // A printout of a period by print type.
 template <Result<void> (Reports::*Print)(const Context&, bool, const std::string&, const std::string&)>
 Result<void> byPrintType(Reports& c, const Context& ctx, const std::string& type, const std::string& dateStart,
                          const std::string& dateEnd) {
-  auto flag = printOnlyForThisCashRegister(type);
+  auto flag = PrintOnlyForThisCashRegister(type);
   if (!flag) return platform::Fail(flag.error());
   return (c.*Print)(ctx, *flag, dateStart, dateEnd);
 }
@@ -37,25 +27,25 @@ Result<void> byPrintType(Reports& c, const Context& ctx, const std::string& type
 template <bool PrintAllEmployees>
 Result<void> tipWithdrawal(Reports& c, const Context& ctx, const std::string& type, const std::string& dateStart,
                            const std::string& dateEnd) {
-  auto flag = printOnlyForThisCashRegister(type);
+  auto flag = PrintOnlyForThisCashRegister(type);
   if (!flag) return platform::Fail(flag.error());
   return c.GetTipWithdrawal(ctx, *flag, PrintAllEmployees, dateStart, dateEnd);
 }
 
 Result<void> packagingTurnover(Reports& c, const Context& ctx, const std::string& type) {
-  auto flag = printOnlyForThisCashRegister(type);
+  auto flag = PrintOnlyForThisCashRegister(type);
   if (!flag) return platform::Fail(flag.error());
   return c.GetReturnablePackagingPaymentTypesTurnoverPrintout(ctx, *flag);
 }
 
 // "current": the current stock; any other word: the stock on the day.
 Result<void> stock(Reports& c, const Context& ctx, const std::string& type) {
-  return c.GetStock(ctx, type == "current" ? 1 : 0);
+  return c.GetStock(ctx, StockType(type));
 }
 
 // "sale_reconciliation" asks the terminal for a sale reconciliation; any other word prints the acquirer's.
 Result<void> reconciliation(Reports& c, const Context& ctx, const std::string& type) {
-  return c.PrintReconciliation(ctx, type == "sale_reconciliation" ? "SaleReconciliation" : "AcquirerReconciliation");
+  return c.PrintReconciliation(ctx, ReconciliationType(type));
 }
 
 Result<void> ownEmployeeTime(Reports& c, const Context& ctx, const std::string& dateStart, const std::string& dateEnd) {
@@ -65,9 +55,6 @@ Result<void> ownEmployeeTime(Reports& c, const Context& ctx, const std::string& 
 Result<void> ownOpenTables(Reports& c, const Context& ctx) {
   return c.PrintOpenTablesPrintout(ctx, usercontext::GetUserId(ctx));
 }
-
-// abortEmployeeSchedule: the cloud link's "no connection" is 503, any other failure 500.
-const Failures scheduleFailures{500, {{Seams::ErrNoConnection, 503}}};
 
 }  // namespace
 
@@ -138,10 +125,10 @@ RouteGroup Controller::printoutRoutes() {
                     {checkPermissions(213)},
                     call(&Reports::GetMostSoldProductByEmployee, {500}, dateStart, dateEnd)},
               Route{http::verb::get, "/employee_schedule/:week_start", {},
-                    call(&Reports::PrintEmployeeSchedule, scheduleFailures, Text{"week_start"})},
+                    call(&Reports::PrintEmployeeSchedule, kScheduleFailures, Text{"week_start"})},
               Route{http::verb::get, "/all_employees_schedule/:week_start",
                     {checkPermissions(214)},
-                    call(&Reports::PrintAllEmployeesSchedule, scheduleFailures, Text{"week_start"})},
+                    call(&Reports::PrintAllEmployeesSchedule, kScheduleFailures, Text{"week_start"})},
               Use{checkPermissions(210)},
               Route{http::verb::get, "/tip_amount_by_cash_register_turnover/:type/:dateStart/:dateEnd",
                     {checkPermissions(211)},

@@ -347,6 +347,37 @@ TEST_F(ReportPreviewsTest, TipsGroupByEmployeeAndHeadTheirTablesByVariant) {
       << registers.body;
 }
 
+TEST_F(ReportPreviewsTest, ConsumptionTaxAddsItsColumnsAndARateOfNoneShowsZero) {
+  auto taxed = rt::withConsumption(rt::line("Pivo", 4 * kUnit), 500, kUnit / 5);
+  Issue({rt::bill("a", At("2024-05-09T10:00:00+02:00"), {taxed, rt::line("Juha", 3 * kUnit)},
+                  {rt::payment(rt::kCash, "Gotovina", 7 * kUnit)})});
+  const auto reply = Preview("/cash_register_turnover/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  const std::string start = kTitle + "general.cash_register_turnover</div><br><table>" +
+                            Th({"general.rate", "general.consumption", "general.net", "general.vat",
+                                "general.consumption_tax", "general.total"});
+  ASSERT_NE(reply.body.find(start), std::string::npos) << reply.body;
+  // Six cells a row; the row without consumption tax shows 0.00 in its column.
+  const auto body = reply.body.substr(reply.body.find(start) + start.size());
+  EXPECT_NE(body.find("<td class=''>/</td>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<td class=''>/</td><td class=''>2.46€</td><td class=''>0.54€</td><td class=''>0.00€</td>"
+                      "<td class=''>3.00€</td></tr>"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("<td class='bold'>7.00€</td></tr></table>"), std::string::npos) << body;
+
+  // The end of day's VAT statement is the same table.
+  const auto endOfDay = Preview("/end_of_day_turnover/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(endOfDay.status, 200u) << endOfDay.body;
+  EXPECT_NE(endOfDay.body.find("general.vat_statement</div><br><table>" +
+                               Th({"general.rate", "general.consumption", "general.net", "general.vat",
+                                   "general.consumption_tax", "general.total"})),
+            std::string::npos)
+      << endOfDay.body;
+  EXPECT_NE(endOfDay.body.find("<td class=''>0.00€</td><td class=''>3.00€</td></tr>"), std::string::npos)
+      << endOfDay.body;
+}
+
 class DisconnectedPreviewsTest : public PreviewRoutesTest {
  protected:
   bool ConnectCloud() override { return false; }
