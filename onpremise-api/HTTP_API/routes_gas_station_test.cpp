@@ -543,6 +543,32 @@ TEST_P(GasStationTest, TheStationReachesTheCloud) {
   EXPECT_EQ(state.pumps(1).error().code(), "05");
 }
 
+TEST_P(GasStationTest, AConfirmedClientIsKeptAndAFailedConnectIsRecordedUntilAFreshClientConnects) {
+  // The protocol left to the client's default must not rebuild a working client every minute.
+  Configure([](auto& config) { config.Protocol = config.Protocol == "jpl" ? "" : config.Protocol; });
+  Connect();
+  const auto kept = forecourt().domsClient();
+  Connect();
+  EXPECT_EQ(forecourt().domsClient(), kept);
+
+  // A new address: the client is replaced, and this one can't be reached.
+  Configure([](auto& config) { config.Ip = "localhost"; });
+  const int reachable = port_forecourt_;
+  port_forecourt_ = 1;
+  auto failed = forecourt().InitDOMSController(ctx_);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(forecourt().domsClient(), kept);
+  EXPECT_EQ(forecourt().getDOMSLastError().first, failed.error().Message());
+  EXPECT_FALSE(forecourt().getDOMSLastError().second.IsZero());
+  EXPECT_FALSE(Pumps().doms_ready);
+
+  port_forecourt_ = reachable;
+  Configure([](auto& config) { config.Ip = "127.0.0.1"; });
+  Connect();
+  EXPECT_TRUE(Pumps().doms_ready);
+  EXPECT_EQ(forecourt().getDOMSLastError().first, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWireForms, GasStationTest, ::testing::Values("jpl", "binary"),
                          [](const auto& info) { return info.param; });
 
