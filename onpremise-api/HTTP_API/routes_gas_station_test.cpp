@@ -461,9 +461,15 @@ TEST_P(GasStationTest, PumpCommandsNeedPermission121AndAreJournalled) {
   station_->SetPumpError("02", fake_forecourt::PumpError{"05", "Lost", "20240101120000", "7"});
   EXPECT_EQ(Call(http::verb::post, "/gas_station/02/clear_error", "", kDora).status, 200u);
   EXPECT_FALSE(station_->PumpById("02")->Error);
-  auto unknown = Call(http::verb::post, "/gas_station/99/open", "", kDora);
-  EXPECT_EQ(unknown.status, 500u);
-  EXPECT_NE(unknown.body.find("doms: request rejected"), std::string::npos) << unknown.body;
+  // Pump ids go to the controller as they are written; what it can't take is its error, nothing else.
+  for (const char* pump : {"99", "abc", "123456789012345678901234567890", "-1"}) {
+    auto unknown = Call(http::verb::post, std::string("/gas_station/") + pump + "/open", "", kDora);
+    EXPECT_EQ(unknown.status, 500u) << pump;
+    EXPECT_NE(unknown.body.find("\"error\":\"doms: "), std::string::npos) << pump << ": " << unknown.body;
+    auto collected = Call(http::verb::post, std::string("/gas_station/") + pump + "/collect/" + pump,
+                          R"({"order_uuid":"x"})");
+    EXPECT_EQ(collected.body, R"({"bill":null})") << pump;
+  }
   EXPECT_EQ(FuelJournal(), (std::vector<std::string>{"gas_station_closed 02", "gas_station_opened 02",
                                                      "error_cleared 02"}));
 }
