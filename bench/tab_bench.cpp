@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "libs/platform/ids/object_id.h"
+#include "bench/tab_catalogue.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 
 namespace {
@@ -35,9 +36,8 @@ int fail(const std::string& what) {
   return 1;
 }
 
-const platform::ObjectId kEmployee = *platform::ObjectId::FromHex("0000000000000000000000e1");
-const platform::ObjectId kProduct = *platform::ObjectId::FromHex("0000000000000000000000f1");
-const platform::ObjectId kPriceList = *platform::ObjectId::FromHex("00000000000000000000f001");
+using tab_bench::kEmployee;
+using tab_bench::kProduct;
 
 int seed(const char* path) {
   ::setenv("DB_PATH", path, 1);
@@ -49,33 +49,7 @@ int seed(const char* path) {
   if (!config) return fail(config.error().Message());
   const std::string set = config->CurrentlyUsedDatabase;
   if (auto r = (*store)->SetUpSchema(ctx, set); !r) return fail(r.error().Message());
-
-  DataStructures::CashRegisterWithBusinessUnit cashRegister;
-  cashRegister.Id = platform::ObjectId::New();
-  cashRegister.EnableSync = true;
-  DataStructures::Employee employee;
-  employee.Id = kEmployee;
-  employee.Name = "Bench";
-  DataStructures::Product product;
-  product.Id = kProduct;
-  product.Name = "Kava";
-  DataStructures::PriceList list;
-  list.Id = kPriceList;
-  list.Active = true;
-  list.ValidConditions.Interval = "daily";
-  list.ValidConditions.ValidInfinite = true;
-  list.ValidConditions.IsWholeDay = true;
-  DataStructures::PriceListItem price;
-  price.Id = platform::ObjectId::New();
-  price.ItemId = kProduct;
-  price.Price = 1'500'000;
-  price.PriceListId = kPriceList;
-  for (auto r : {(*store)->CreateCashRegister(ctx, set, cashRegister),
-                 (*store)->CreateCashRegisterConfig(ctx, DataStructures::CashRegisterConfig{}, set),
-                 (*store)->CreateEmployees(ctx, {employee}, set), (*store)->CreateProducts(ctx, {product}, set),
-                 (*store)->CreatePriceLists(ctx, {list}, set), (*store)->CreatePriceListItems(ctx, {price}, set)}) {
-    if (!r) return fail(r.error().Message());
-  }
+  if (auto r = tab_bench::SeedCatalogue(**store, set); !r) return fail(r.error().Message());
   if (auto r = (*store)->Close(); !r) return fail(r.error().Message());
   std::printf("employee %s product %s\n", kEmployee.Hex().c_str(), kProduct.Hex().c_str());
   return 0;

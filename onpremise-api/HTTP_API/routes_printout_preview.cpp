@@ -1,23 +1,195 @@
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/HTTP_API/printout_handlers.h"
 #include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/reports/reports.h"
+#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
+namespace {
 
-// HTML previews of the reports, and three routes that print instead (served as in "/printout"). Rows of
-// other groups of work take their places as those are built (shown in brackets).
+using Logic::Reports;
+using Preview = Reports::Preview;
+
+// Reads a preview's inputs from the request and calls it; nothing when the inputs were refused (the
+// request is answered then).
+using PreviewCall = std::function<std::optional<Preview>(Reports&, Request&)>;
+
+// The endpoint of a preview route: 200 with the fragment, its content type and "Content-Disposition:
+// html"; a failure is the JSON error object with the status of `failures`.
+Endpoint previewEndpoint(std::shared_ptr<Logic::Controller> root, std::vector<std::string_view> params,
+                         Failures failures, PreviewCall call) {
+  auto reports = endpoint_detail::areaOf<Reports>(std::move(root));
+  return Custom(
+      [reports = std::move(reports), failures = std::move(failures), call = std::move(call)](Request& r) {
+        auto preview = call(*reports, r);
+        if (!preview) return;
+        if (!*preview) {
+          const auto a = AnswerFor(preview->error(), failures);
+          r.AbortWithError(a.Status, a.Text);
+          return;
+        }
+        r.SetHeader("Content-Disposition", "html");
+        r.Data(200, (*preview)->ContentType, (*preview)->Text);
+      },
+      std::move(params));
+}
+
+// ":type" of a print-type route: true for "cash_register", false for "business_unit"; any other text is
+// answered 500 "Wrong print type" before anything is read.
+std::optional<bool> printOnlyForThisCashRegister(Request& r) {
+  const std::string type = r.Param("type");
+  if (type == "cash_register") return true;
+  if (type == "business_unit") return false;
+  r.AbortWithError(500, "Wrong print type");
+  return std::nullopt;
+}
+
+using DatesPreview = Preview (Reports::*)(const platform::Context&, const std::string&, const std::string&);
+using TypedDatesPreview = Preview (Reports::*)(const platform::Context&, bool, const std::string&,
+                                               const std::string&);
+
+const Failures kPreviewFailures{500};
+// The schedules answer the cloud link's "no connection" with 503.
+const Failures kScheduleFailures{500, {{Seams::ErrNoConnection, 503}}};
+
+}  // namespace
+
+// HTML previews of the reports, and three routes that print instead (served as in "/printout"). No
+// route takes the sync lock: previews read the store as it stands.
 RouteGroup Controller::printoutPreviewRoutes() {
+  const auto dates = [this](DatesPreview op, std::string_view from = "date_start", std::string_view to = "date_end") {
+    return previewEndpoint(c, {from, to}, kPreviewFailures, [=](Reports& a, Request& r) -> std::optional<Preview> {
+      return (a.*op)(r.Ctx(), r.Param(from), r.Param(to));
+    });
+  };
+  const auto typedDates = [this](TypedDatesPreview op, std::string_view from = "date_start",
+                                 std::string_view to = "date_end") {
+    return previewEndpoint(c, {"type", from, to}, kPreviewFailures,
+                           [=](Reports& a, Request& r) -> std::optional<Preview> {
+      const auto flag = printOnlyForThisCashRegister(r);
+      if (!flag) return std::nullopt;
+      return (a.*op)(r.Ctx(), *flag, r.Param(from), r.Param(to));
+    });
+  };
+  const auto plain = [this](std::vector<std::string_view> params, Failures failures,
+                            std::function<Preview(Reports&, Request&)> op) {
+    return previewEndpoint(c, std::move(params), std::move(failures),
+                           [op = std::move(op)](Reports& a, Request& r) -> std::optional<Preview> { return op(a, r); });
+  };
+  const auto employeesTime = [&](bool onlyMine) {
+    return plain({"date_start", "date_end"}, kPreviewFailures, [onlyMine](Reports& a, Request& r) {
+      const auto employee = onlyMine ? usercontext::GetUserId(r.Ctx()) : platform::ObjectId();
+      return a.GetEmployeesTimePreview(r.Ctx(), r.Param("date_start"), r.Param("date_end"), employee);
+    });
+  };
+  const auto openTables = [&](bool onlyMine) {
+    return plain({}, kPreviewFailures, [onlyMine](Reports& a, Request& r) {
+      const auto employee = onlyMine ? usercontext::GetUserId(r.Ctx()) : platform::ObjectId();
+      return a.GetOpenTablesPrintoutPreview(r.Ctx(), employee);
+    });
+  };
+  using http::verb;
   return {"/printout_preview",
           {},
           {
-              Route{http::verb::get, "/informative_invoice/:bill_uuid",
+              Route{verb::get, "/informative_invoice/:bill_uuid",
                     {checkPermissions(119)},
                     call(PrintInformativeInvoice, {500}, Text{"bill_uuid"})},
-              Route{http::verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
+              Route{verb::get, "/print/:bill_uuid", {}, call(ReprintBill, {500}, Text{"bill_uuid"})},
               Use{checkPermissions(200)},
-              // ["/end_of_day_turnover/:date_start/:date_end" to "/stock/:type"]
-              Route{http::verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
-              // ["/reconciliation/:type" to "/open_tables", Use 210, the four tip routes]
+              Route{verb::get, "/end_of_day_turnover/:date_start/:date_end",
+                    {checkPermissions(208)},
+                    dates(&Reports::GetEndOfDayPreview)},
+              Route{verb::get, "/payment_types_employee_turnover/:type/:date_start/:date_end",
+                    {checkPermissions(201)},
+                    typedDates(&Reports::GetPaymentTypesEmployeeTurnoverPreview)},
+              Route{verb::get, "/categories_turnover/:date_start/:date_end",
+                    {checkPermissions(202)},
+                    dates(&Reports::GetCategoriesTurnoverPreview)},
+              Route{verb::get, "/reversal_bills_turnover/:date_start/:date_end",
+                    {checkPermissions(203)},
+                    dates(&Reports::GetReversalBillsTurnoverPreview)},
+              Route{verb::get, "/issued_bills_with_notes/:date_start/:date_end", {},
+                    dates(&Reports::GetIssuedBillsWithNotesPreview)},
+              Route{verb::get, "/issued_bills_with_invoice_notes/:date_start/:date_end", {},
+                    dates(&Reports::GetIssuedBillsWithInvoiceNotesPreview)},
+              Route{verb::get, "/bills_with_discounts/:date_start/:date_end",
+                    {checkPermissions(204)},
+                    dates(&Reports::GetBillsWithDiscountsPreview)},
+              Route{verb::get, "/payment_types_turnover/:type/:date_start/:date_end",
+                    {checkPermissions(205)},
+                    typedDates(&Reports::GetPaymentTypesTurnoverPreview)},
+              Route{verb::get, "/cash_register_turnover/:type/:date_start/:date_end",
+                    {checkPermissions(207)},
+                    typedDates(&Reports::GetCashRegisterTurnoverPreview)},
+              Route{verb::get, "/inventory_sheet",
+                    {checkPermissions(206)},
+                    plain({}, kPreviewFailures,
+                          [](Reports& a, Request& r) { return a.GetInventorySheetPreview(r.Ctx()); })},
+              Route{verb::get, "/payment_types_together/:date_start/:date_end",
+                    {checkPermissions(205)},
+                    dates(&Reports::GetPaymentTypesTogetherPreview)},
+              Route{verb::get, "/employee_time/:date_start/:date_end", {}, employeesTime(true)},
+              Route{verb::get, "/employees_time/:date_start/:date_end", {checkPermissions(117)}, employeesTime(false)},
+              Route{verb::get, "/stock/:type",
+                    {checkPermissions(206)},
+                    plain({"type"}, kPreviewFailures,
+                          [](Reports& a, Request& r) {
+                            return a.GetStockPreview(r.Ctx(), r.Param("type") == "current" ? 1 : 0);
+                          })},
+              Route{verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
+              Route{verb::get, "/reconciliation/:type", {},
+                    plain({"type"}, kPreviewFailures,
+                          [](Reports& a, Request& r) {
+                            const bool sale = r.Param("type") == "sale_reconciliation";
+                            return a.GetReconciliationPreview(r.Ctx(),
+                                                              sale ? "SaleReconciliation" : "AcquirerReconciliation");
+                          })},
+              Route{verb::get, "/returnable_packaging_payment_types_turnover/:type", {},
+                    previewEndpoint(c, {"type"}, kPreviewFailures,
+                                    [](Reports& a, Request& r) -> std::optional<Preview> {
+                                      const auto flag = printOnlyForThisCashRegister(r);
+                                      if (!flag) return std::nullopt;
+                                      return a.GetReturnablePackagingByPaymentTypesTurnoverPreview(r.Ctx(), *flag);
+                                    })},
+              Route{verb::get, "/returnable_packaging_status", {},
+                    plain({}, kPreviewFailures,
+                          [](Reports& a, Request& r) { return a.GetReturnablePackagingStatusPreview(r.Ctx()); })},
+              Route{verb::get, "/most_sold_product_by_employee/:date_start/:date_end",
+                    {checkPermissions(213)},
+                    dates(&Reports::GetMostSoldProductByEmployeePreview)},
+              Route{verb::get, "/employee_schedule/:week_start", {},
+                    plain({"week_start"}, kScheduleFailures,
+                          [](Reports& a, Request& r) {
+                            return a.GetEmployeeSchedulePreview(r.Ctx(), r.Param("week_start"));
+                          })},
+              Route{verb::get, "/all_employees_schedule/:week_start",
+                    {checkPermissions(214)},
+                    plain({"week_start"}, kScheduleFailures,
+                          [](Reports& a, Request& r) {
+                            return a.GetAllEmployeesSchedulePreview(r.Ctx(), r.Param("week_start"));
+                          })},
+              Route{verb::get, "/open_tables/all", {checkPermissions(103)}, openTables(false)},
+              Route{verb::get, "/open_tables", {}, openTables(true)},
+              Use{checkPermissions(210)},
+              Route{verb::get, "/tip_amount_by_cash_registers/:type/:dateStart/:dateEnd",
+                    {checkPermissions(211)},
+                    typedDates(&Reports::GetTipsTurnoverByCashRegistersPreview, "dateStart", "dateEnd")},
+              Route{verb::get, "/tip_amount_by_employee/:type/:dateStart/:dateEnd",
+                    {checkPermissions(211)},
+                    typedDates(&Reports::GetTipAmountByEmployeePreview, "dateStart", "dateEnd")},
+              Route{verb::get, "/my_tip/:type/:dateStart/:dateEnd", {},
+                    typedDates(&Reports::GetMyTipPreview, "dateStart", "dateEnd")},
+              Route{verb::get, "/bills_with_tips/:dateStart/:dateEnd", {},
+                    dates(&Reports::GetBillsWithTipsPreview, "dateStart", "dateEnd")},
           }};
 }
 

@@ -5,14 +5,15 @@
 #include <utility>
 
 namespace Logic {
+
 Controller::Controller(Collaborators with)
     : core(std::make_unique<Core>(std::move(with))),
-      reports(std::make_unique<Reports>(*core)),
       tabs(std::make_unique<Tabs>(*core)),
       forecourt(std::make_unique<Forecourt>(*core, *tabs)),
       backoffice(std::make_unique<Backoffice>(*core, *tabs)),
       issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
       payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
+      reports(std::make_unique<Reports>(*core, *backoffice, *payments)),
       delivery(std::make_unique<Delivery>(*core, *tabs, *issuing)),
       link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments, *forecourt)) {}
 

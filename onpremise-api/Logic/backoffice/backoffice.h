@@ -140,7 +140,6 @@ class Backoffice : public AreaBase {
     bool Changed = false;
     std::int64_t Watermark = 0;
   };
-  platform::Result<AppliedBuyersDelta> applyBuyersDelta(const platform::Context& ctx, std::int64_t watermark);
 
   // ---- cash-register notices (notices.cpp) ----
   //
@@ -160,20 +159,6 @@ class Backoffice : public AreaBase {
   platform::Result<void> SyncCashRegisterNotices(const platform::Context& ctx);
   // The installation record as stored. It holds the cloud token: never log or answer it.
   platform::Result<DataStructures::OnPremiseData> GetOnPremiseData(const platform::Context& ctx);
-
-  // ---- journal writers of buyers (journal_writers_buyers.cpp) ----
-  //
-  // They gather the common fields themselves (no table, no bill): a failed gathering writes nothing, and
-  // neither it nor a failed store write is reported.
-
-  // The store step of the writers that gather themselves: gathers for no table, sets the time, action
-  // and payload and stores the event at once, dropping any failure.
-  void storeUnreportedJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
-                                   CommonLib::DataStructures::JournalEventData payload);
-  void createJournalBuyerCreated(const platform::Context& ctx, const platform::Time& at,
-                                 const DataStructures::Buyer& buyer);
-  void createJournalBuyerUpdated(const platform::Context& ctx, const platform::Time& at,
-                                 const DataStructures::Buyer& before, const DataStructures::Buyer& after);
 
   // ---- employees and working time (working_time.cpp, working_time_report.cpp) ----
   //
@@ -201,10 +186,6 @@ class Backoffice : public AreaBase {
   // an employee the catalogue set lacks. Changes made before a failure stay. REQUIRES: the caller holds
   // the sync lock.
   platform::Result<void> SendTableTransferEmployeeId(const platform::Context& ctx, const platform::ObjectId& employeeId);
-  // The "employee_transfer" journal event (journal_writers_staff.cpp).
-  void createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
-                                     const DataStructures::Employee& before, const DataStructures::Employee& after,
-                                     std::int64_t tablesCount);
 
   // ---- PIN time log (time_log.cpp) ----
   //
@@ -279,6 +260,26 @@ class Backoffice : public AreaBase {
       const platform::Context& ctx, const std::string& taxNumber);
 
  private:
+  platform::Result<AppliedBuyersDelta> applyBuyersDelta(const platform::Context& ctx, std::int64_t watermark);
+
+  // ---- journal writers of buyers (journal_writers_buyers.cpp) ----
+  //
+  // They gather the common fields themselves (no table, no bill): a failed gathering writes nothing, and
+  // neither it nor a failed store write is reported.
+
+  // The store step of the writers that gather themselves: gathers for no table, sets the time, action
+  // and payload and stores the event at once, dropping any failure.
+  void storeUnreportedJournalEvent(const platform::Context& ctx, const platform::Time& at, std::string_view action,
+                                   CommonLib::DataStructures::JournalEventData payload);
+  void createJournalBuyerCreated(const platform::Context& ctx, const platform::Time& at,
+                                 const DataStructures::Buyer& buyer);
+  void createJournalBuyerUpdated(const platform::Context& ctx, const platform::Time& at,
+                                 const DataStructures::Buyer& before, const DataStructures::Buyer& after);
+  // The "employee_transfer" journal event (journal_writers_staff.cpp).
+  void createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
+                                     const DataStructures::Employee& before, const DataStructures::Employee& after,
+                                     std::int64_t tablesCount);
+
   Tabs& tabs;
 };
 

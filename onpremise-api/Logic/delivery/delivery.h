@@ -123,14 +123,17 @@ class Delivery : public AreaBase {
   // before it stay handed over. Nothing is stored.
   platform::Result<void> PrintWoltOrderOnPrinter(const platform::Context& ctx, const std::string& database,
                                                  const DataStructures::WoltOrderBill& orderBill, bool printFirstTime);
-  PrintService::WoltPrintedOrder ConvertWoltPrintedOrder(const platform::Context& ctx, const WoltPrintedOrder& ticket);
   // For tests: how often the acceptance print task reads the stored order, and how long it waits in all
   // (1 s and 30 s). Set before any acceptance.
   void SetWoltAcceptancePrintPeriods(platform::Duration poll, platform::Duration deadline) {
     woltAcceptancePoll = poll;
     woltAcceptanceDeadline = deadline;
   }
+
+
  private:
+  PrintService::WoltPrintedOrder ConvertWoltPrintedOrder(const platform::Context& ctx, const WoltPrintedOrder& ticket);
+
   void startWoltAcceptancePrint(const platform::Context& ctx, std::string woltId, std::string database);
   // Both acceptances: the cloud call differs (with the pickup time, or self-delivered with the total time).
   platform::Result<DataStructures::WoltOrderBill> acceptWoltOrder(const platform::Context& ctx,

@@ -149,20 +149,8 @@ class Issuing : public AreaBase {
   platform::Result<DataStructures::IssuedBill> ChangeBuyerOnIssuedBill(const platform::Context& ctx,
                                                                        const std::string& issuedBillUuid, bool reissue,
                                                                        const platform::ObjectId& buyerId);
-  // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
-  // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
-  // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
-  platform::Result<DataStructures::IssuedBill> duplicateIssuedBill(
-      const platform::Context& ctx, const std::string& database, const std::string& issuedBillUuid,
-      const platform::ObjectId& buyerId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
 
   // ---- journal writer of the issued bill's buyer (journal_writers_issued_buyer.cpp) ----
-
-  // "issued_bill_buyer_updated" on the open bill `bill` came from, through createJournalEventWithIssuedBillPassedIn.
-  void createJournalIssuedBillBuyerUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
-                                           const platform::Time& at,
-                                           const std::optional<DataStructures::BuyerOnBill>& before,
-                                           const std::optional<DataStructures::BuyerOnBill>& after);
 
   // ---- issuing (issue_bill.cpp, issued_lines.cpp, issue_packaging.cpp, issue_confirmation.cpp,
   //      fiscal_data.cpp, issuing.cpp) ----
@@ -214,9 +202,6 @@ class Issuing : public AreaBase {
   // items grouped per packaging and their total D (summed per line, truncated).
   static PackagingDeposit getReturnablePackagingItemsAndTotalPrice(
       platform::List<DataStructures::IssuedProduct>& products);
-  // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
-  static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
-      const platform::List<DataStructures::ReturnablePackagingItem>& items);
   // The packaging the customer brought back on the open bill: its items, its lines for the issued bill
   // and its total R (the sum of the lines' totals, negative).
   static ReturnedPackaging returnedPackagingOfOpenBill(const DataStructures::OrderBill& bill);
@@ -261,10 +246,6 @@ class Issuing : public AreaBase {
       const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
       const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
       const DataStructures::FURSCertificate& certificate);
-  platform::Result<FiscalCode> generateFiscalizationDataSlovenia(
-      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
-      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
-      const DataStructures::FURSCertificate& certificate);
   platform::Result<FiscalCode> generateFiscalizationDataCroatia(
       const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
       const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
@@ -287,12 +268,6 @@ class Issuing : public AreaBase {
                                                   std::int64_t billTotal, std::int64_t returnedTotal);
   // The register's printer beeps as the delivery-platform settings say (their not-found when none).
   platform::Result<void> PrinterBeep(const platform::Context& ctx);
-  // Encodes `message` (a failure reported and returned) and prints it on `printerId` in the request's
-  // locale; the dispatcher's answer is returned as it is.
-  platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
-                                       std::int64_t reportType, const platform::ObjectId& printerId);
-  // The printer-service encoding of `message`; a failure is reported and returned.
-  platform::Result<std::string> encodeDocument(const platform::Context& ctx, const google::protobuf::Message& message);
 
   // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).
   IssueOutcome issueBill(const platform::Context& ctx, const std::string& database,
@@ -313,7 +288,6 @@ class Issuing : public AreaBase {
                                                             const DataStructures::BusinessUnit& businessUnit,
                                                             bool isTaxPayer, bool isCopy, bool hasSlip);
 
-
   // ---- informative invoice (informative_invoice.cpp) ----
   //
   // A pro-forma printout of an open bill for the guest to check before paying: nothing is issued or
@@ -326,16 +300,6 @@ class Issuing : public AreaBase {
   // "order_info_receipt_printed" event is queued before printing, so it is written whatever the printer
   // answers; a print failure is reported and answered with ErrPrintingFailed, and the bill stays put.
   platform::Result<void> PrintInformativeInvoice(const platform::Context& ctx, const std::string& billUuid);
-  // When the business unit says "print_and_transfer" and its transfer table is a table of the premises:
-  // the bill's unprinted lines count as printed (skipped by the user) and the bill moves to that table
-  // under a new uuid. Any other setting, or a table the premises lack, leaves the bill and succeeds.
-  platform::Result<void> transferInformativeInvoiceBill(
-      const platform::Context& ctx, const std::string& billUuid,
-      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
-  // The printer-service message of the informative invoice of `bill`, its lines joined as `joined`.
-  static PrintService::InformativeInvoice buildInformativeInvoice(
-      const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
-      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt);
 
   // ---- issued-bill queries and history (issued_bill_queries.cpp) ----
 
@@ -388,11 +352,6 @@ class Issuing : public AreaBase {
   // progress could not be removed (the resend of unsent bills sends it), neither journalled nor printed
   // when the cloud's answer could not be recorded, and only unprinted when printing failed.
   IssueOutcome CreateReversalBill(const platform::Context& ctx, const DataStructures::IssuedBill& request);
-  // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
-  // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
-  // new_issued_bill_uuid the uuid of the bill it reverses.
-  void createJournalIssuedBillReversed(const platform::Context& ctx, const platform::Time& at,
-                                       const DataStructures::IssuedBill& reversal);
 
   // ---- payment and invoice-note changes on issued bills (issued_bill_changes.cpp) ----
   //
@@ -417,13 +376,6 @@ class Issuing : public AreaBase {
   platform::Result<DataStructures::IssuedBill> UpdateInvoiceNoteOnIssuedBill(const platform::Context& ctx,
                                                                              const std::string& billUuid,
                                                                              const std::string& invoiceNote);
-  // "order_invoice_notes_updated" of the issued bill's open bill, with the note before and after.
-  void createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
-                                                 const platform::Time& at, const std::string& before,
-                                                 const std::string& after);
-  // Whether the acting employee may change `bill`: staff who see every bill, or the bill's issuer;
-  // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
-  platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // ---- retention purge, future-bill removal and resending (issued_bill_retention.cpp) ----
   //
@@ -453,6 +405,54 @@ class Issuing : public AreaBase {
   platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
 
  private:
+  // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
+  // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
+  // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
+  platform::Result<DataStructures::IssuedBill> duplicateIssuedBill(
+      const platform::Context& ctx, const std::string& database, const std::string& issuedBillUuid,
+      const platform::ObjectId& buyerId, const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+
+  // "issued_bill_buyer_updated" on the open bill `bill` came from, through createJournalEventWithIssuedBillPassedIn.
+  void createJournalIssuedBillBuyerUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                           const platform::Time& at,
+                                           const std::optional<DataStructures::BuyerOnBill>& before,
+                                           const std::optional<DataStructures::BuyerOnBill>& after);
+  // One item per packaging id: the first item's uuid and unit price, summed quantity, its total; no name.
+  static platform::List<DataStructures::ReturnablePackagingItem> GroupReturnablePackagingItems(
+      const platform::List<DataStructures::ReturnablePackagingItem>& items);
+  platform::Result<FiscalCode> generateFiscalizationDataSlovenia(
+      const platform::Context& ctx, const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+      const platform::Time& issueTime, const DataStructures::IssuedBill& bill,
+      const DataStructures::FURSCertificate& certificate);
+  // Encodes `message` (a failure reported and returned) and prints it on `printerId` in the request's
+  // locale; the dispatcher's answer is returned as it is.
+  platform::Result<void> printDocument(const platform::Context& ctx, const google::protobuf::Message& message,
+                                       std::int64_t reportType, const platform::ObjectId& printerId);
+  // The printer-service encoding of `message`; a failure is reported and returned.
+  platform::Result<std::string> encodeDocument(const platform::Context& ctx, const google::protobuf::Message& message);
+  // When the business unit says "print_and_transfer" and its transfer table is a table of the premises:
+  // the bill's unprinted lines count as printed (skipped by the user) and the bill moves to that table
+  // under a new uuid. Any other setting, or a table the premises lack, leaves the bill and succeeds.
+  platform::Result<void> transferInformativeInvoiceBill(
+      const platform::Context& ctx, const std::string& billUuid,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+  // The printer-service message of the informative invoice of `bill`, its lines joined as `joined`.
+  static PrintService::InformativeInvoice buildInformativeInvoice(
+      const DataStructures::OrderBill& bill, const JoinedLines& joined, const std::string& served,
+      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, const platform::Time& printedAt);
+  // "issued_bill_reversed" of the stored reversal bill `reversal`, on its open bill's uuid. The payload
+  // keeps the cloud's historical naming: reversed_issued_bill_uuid is the reversal's own uuid and
+  // new_issued_bill_uuid the uuid of the bill it reverses.
+  void createJournalIssuedBillReversed(const platform::Context& ctx, const platform::Time& at,
+                                       const DataStructures::IssuedBill& reversal);
+  // "order_invoice_notes_updated" of the issued bill's open bill, with the note before and after.
+  void createJournalIssuedBillInvoiceNoteUpdated(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                                 const platform::Time& at, const std::string& before,
+                                                 const std::string& after);
+  // Whether the acting employee may change `bill`: staff who see every bill, or the bill's issuer;
+  // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
+  platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
+
   Tabs& tabs;
   Forecourt& forecourt;
 };

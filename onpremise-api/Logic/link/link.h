@@ -92,14 +92,6 @@ class Link : public AreaBase {
   // the name and Registered.
   platform::Result<DataStructures::OnPremiseData> SendOnPremiseToCloud(const platform::Context& ctx,
                                                                        const DataStructures::OnPremiseData& installation);
-  // check register: the answer holds only Adopted, the service's "status"; when that is true the
-  // credentials are fetched first (their failure does not change the answer).
-  platform::Result<DataStructures::OnPremiseData> CheckStatusOnCloud(const platform::Context& ctx,
-                                                                     const DataStructures::OnPremiseData& installation);
-  // get credentials: stores the cloud token with the reassigned flag (the installation is then
-  // adopted); an empty token fails.
-  platform::Result<void> GetJwtTokenFromCloud(const platform::Context& ctx,
-                                              const DataStructures::OnPremiseData& installation);
   // The registration screen's state as stored. While not adopted it asks the registration service; an
   // installation it does not know (or one never registered) gets empty open bills and tables and is
   // registered anew, and the answer is then the new name with Registered.
@@ -128,7 +120,16 @@ class Link : public AreaBase {
   // for the download (up to 150 s) and succeeds whatever its outcome; a failed read of the installation
   // record is returned.
   platform::Result<void> RefreshData(const platform::Context& ctx);
+
  private:
+  // check register: the answer holds only Adopted, the service's "status"; when that is true the
+  // credentials are fetched first (their failure does not change the answer).
+  platform::Result<DataStructures::OnPremiseData> CheckStatusOnCloud(const platform::Context& ctx,
+                                                                     const DataStructures::OnPremiseData& installation);
+  // get credentials: stores the cloud token with the reassigned flag (the installation is then
+  // adopted); an empty token fails.
+  platform::Result<void> GetJwtTokenFromCloud(const platform::Context& ctx,
+                                              const DataStructures::OnPremiseData& installation);
 
   // One registration call (registration.cpp): the status and body of the answer.
   platform::Result<std::pair<int, std::string>> registrationCall(const platform::Context& ctx, std::string_view path,

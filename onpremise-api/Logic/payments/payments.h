@@ -81,10 +81,6 @@ class Payments : public AreaBase {
 
   // The provider's diagnosis.
   platform::Result<void> GetPosDiagnosis(const platform::Context& ctx);
-  // The provider's reconciliation of `reconciliationType` (the configuration is not read).
-  platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
-      const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
-      const std::string& reconciliationType);
   // A card payment: success is a slip of status 3; a provider error is returned as it is, any other
   // refusal as PAYMENT_FAILED. Store reads fail as they come; a counter failure is PAYMENT_FAILED.
   platform::Result<DataStructures::PosPaymentData> SendPaymentToPos(const platform::Context& ctx,
@@ -140,18 +136,6 @@ class Payments : public AreaBase {
   // failures are ignored.
   void deleteUnprocessedPayments(const platform::Context& ctx, const std::string& billUuid,
                                  const platform::List<DataStructures::ProcessPayments>& processPayments);
-  // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
-  platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
-                                               const platform::ObjectId& paymentTypeId);
-  // Journal writers of process payments ("order_process_payment_created" / "..._deleted").
-  void createJournalOrderProcessPaymentAdded(const platform::Context& ctx, const std::string& billUuid,
-                                             const platform::Time& at, const platform::ObjectId& paymentTypeId,
-                                             std::int64_t amount);
-  void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const std::string& billUuid,
-                                               const platform::Time& at, const platform::ObjectId& paymentTypeId,
-                                               std::int64_t amount);
-  // Tells the other registers in the background that the bill's record of the type is gone.
-  void pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId);
   // Serialises this process's changes of process-payment records.
   std::mutex processPaymentsMu;
 
@@ -281,11 +265,6 @@ class Payments : public AreaBase {
     std::vector<platform::ObjectId> Kept;
     platform::Error Err;
   };
-  // Reverses the wallet charge of each of `payments` (the bill's records) that holds one, each failure
-  // reported. Records already reversed, and records of other kinds, are left alone.
-  CashlessWipe reverseChargedCashlessPayments(const platform::Context& ctx, const std::string& billUuid,
-                                              const platform::List<DataStructures::ProcessPayments>& payments);
-
 
   // ---- card-terminal payments on bills (terminal_payments.cpp) ----
   //
@@ -323,13 +302,34 @@ class Payments : public AreaBase {
 
   // ---- the card payment in progress (pos_integration.cpp) ----
 
-
   // The card payment in progress, as served to the front ends.
   DataStructures::PaymentInProgress GetPaymentInProgress();
   void SetPaymentInProgress(DataStructures::PaymentInProgress value);
   // Sets only the status; the type stays (both under the one lock).
   void SetPaymentStatus(std::int64_t status);
+
  private:
+  // The provider's reconciliation of `reconciliationType` (the configuration is not read).
+  platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
+      const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
+      const std::string& reconciliationType);
+  // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
+  platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
+                                               const platform::ObjectId& paymentTypeId);
+  // Journal writers of process payments ("order_process_payment_created" / "..._deleted").
+  void createJournalOrderProcessPaymentAdded(const platform::Context& ctx, const std::string& billUuid,
+                                             const platform::Time& at, const platform::ObjectId& paymentTypeId,
+                                             std::int64_t amount);
+  void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const std::string& billUuid,
+                                               const platform::Time& at, const platform::ObjectId& paymentTypeId,
+                                               std::int64_t amount);
+  // Tells the other registers in the background that the bill's record of the type is gone.
+  void pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId);
+  // Reverses the wallet charge of each of `payments` (the bill's records) that holds one, each failure
+  // reported. Records already reversed, and records of other kinds, are left alone.
+  CashlessWipe reverseChargedCashlessPayments(const platform::Context& ctx, const std::string& billUuid,
+                                              const platform::List<DataStructures::ProcessPayments>& payments);
+
   Tabs& tabs;
   Issuing& issuing;
 

@@ -1,27 +1,183 @@
-// Reports: the report data of the register, read from the store and computed, never stored. It owns the
-// working-time report now; the report data, printouts and previews land here.
+// Reports: the report data of the register, read from the store and computed, never stored, and the
+// printouts of every report on this register's printer.
 //
-// It holds no lock and calls only the core. Built once by the root after the core.
+// Statistics compute one report's data for a period from the store's report scans after the calling
+// employee's rights are applied: without PermissionViewHistory (104) the period becomes the current
+// business day, without PermissionViewAllBills (103) only the employee's own bills count, and with
+// PermissionOnlyEnabledCategories (209) the categories report counts only the group's enabled categories.
+// Rows come out in a defined order (stable sorts; names in byte order unless a sort names the Slovenian
+// collator). Printouts and previews of one report call the same statistic.
+//
+// Printouts run the core's report print frame and return only an error: success means the print request
+// was handed to the print dispatcher and accepted. For a caller without the history right the printed
+// period is the business day the data cover (both texts its start date), not the dates asked for. Only
+// the end-of-day printout writes: it takes a copy number from a counter before it prints.
+//
+// The last acquirer reconciliation of the card terminal is kept here whole: the reconciliation preview
+// replaces it, the reconciliation printout reads it; each sees it whole under its own lock.
+//
+// It calls the core, the back office (deposit specifications) and payments (the card terminal). Built
+// once by the root after them.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/terminal_protocol.h"
+#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/pkg/HTMLGenerator/writer.h"
+
+namespace TarnoEndpointAPI_gRPC {
+class EmployeesSchedules;
+}
 
 namespace Logic {
 
 class Reports : public AreaBase {
  public:
-  explicit Reports(Core& core);
+  Reports(Core& core, Backoffice& backoffice, Payments& payments);
+
+  // ---- turnover statistics (statistics.cpp) ----
+  //
+  // Each runs the frame of a statistic: a span named after it; the catalogue set in use (a failure
+  // reported and returned); the cash register (returned); the period (kept with the history right, else
+  // the current business day); the register filter (the register's code when the flag is set, else all);
+  // the employee filter (the nil id with the all-bills right, else the caller's id; a failure returned);
+  // the scan (its failure returned); the sort. Results of a failed statistic are not to be used.
+
+  struct EndOfDayStatistic {
+    DataStructures::EndOfDayTurnover Turnover;
+    bool HasConsumptionTax = false;
+  };
+  struct CashRegisterTurnoverStatistic {
+    platform::List<DataStructures::CashRegisterTurnover> Rows = platform::List<DataStructures::CashRegisterTurnover>::Empty();
+    bool HasConsumptionTax = false;
+  };
+  struct PaymentTypesStatistic {
+    platform::List<DataStructures::PaymentTypesGroupTurnoverPrintout2> Groups =
+        platform::List<DataStructures::PaymentTypesGroupTurnoverPrintout2>::Empty();
+    bool HasConsumptionTax = false;
+  };
+
+  // Every cash register's end of day (no register filter); the numbering of tax-certified payment types
+  // is labelled with "general.tax_certified" in the caller's language.
+  platform::Result<EndOfDayStatistic> GetEndOfDayTurnoverStatistic(const platform::Context& ctx,
+                                                                  const platform::Time& startTime,
+                                                                  const platform::Time& endTime);
+  platform::Result<CashRegisterTurnoverStatistic> GetCashRegisterTurnoverStatistic(
+      const platform::Context& ctx, bool printOnlyForThisCashRegister, const platform::Time& startTime,
+      const platform::Time& endTime);
+  // One group per cash register code ...
+  platform::Result<PaymentTypesStatistic> GetPaymentTypesTurnoverStatistic(const platform::Context& ctx,
+                                                                           bool printOnlyForThisCashRegister,
+                                                                           const platform::Time& startTime,
+                                                                           const platform::Time& endTime);
+  // ... per employee ...
+  platform::Result<PaymentTypesStatistic> GetPaymentTypesEmployeeTurnoverStatistic(
+      const platform::Context& ctx, bool printOnlyForThisCashRegister, const platform::Time& startTime,
+      const platform::Time& endTime);
+  // ... per payment type, over every register.
+  platform::Result<PaymentTypesStatistic> GetPaymentTypesTogetherStatistic(const platform::Context& ctx,
+                                                                           const platform::Time& startTime,
+                                                                           const platform::Time& endTime);
+  // The employee filter is read from the employee's own permission group (code 103), as are the enabled
+  // categories passed with canViewAllCategories.
+  platform::Result<platform::List<DataStructures::CategoriesTurnover>> GetCategoriesTurnoverStatistic(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+
+  // Folds each group's per-rate rows into one total per payment type id (the first name met kept; only
+  // TotalPrice survives). Totals are kept per input group, so two groups of one name keep their own
+  // sums. The flag is set by any ConsumptionRate other than "/" (the empty text counts as a rate).
+  static PaymentTypesStatistic handlePaymentTypeTurnoverData(
+      const platform::List<DataStructures::PaymentTypesGroupTurnover>& groups);
+  // Stable sorts, texts in byte order, numbers as signed integers, all ascending.
+  static void sortPaymentTypesTurnover(platform::List<DataStructures::PaymentTypesGroupTurnoverPrintout2>& groups);
+  static void sortCategoriesTurnover(platform::List<DataStructures::CategoriesTurnover>& categories);
+  static void sortCashRegisterTurnover(platform::List<DataStructures::CashRegisterTurnover>& rows);
+  // Categories, open tables, payment types, receipt counts, VAT groups and the employee groups (and each
+  // group's rows); the numbering stays as scanned.
+  static void sortEndOfDay(DataStructures::EndOfDayTurnover& turnover);
+
+  // ---- bill-list and tip statistics (bill_list_statistics.cpp) ----
+  //
+  // The frame above, the employee filter only. The bill lists sort by the bill number after the last
+  // "-" of the identifier: ascending, the notes lists descending; equal numbers keep the scan's order and
+  // a number that does not read sorts last, in the scan's order.
+
+  platform::Result<platform::List<DataStructures::ReversalBillsTurnover>> GetReversalBillsTurnoverStatistic(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+  platform::Result<platform::List<DataStructures::IssuedBillsWithNotes>> getIssuedBillsWithNotesStatistic(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+  platform::Result<platform::List<DataStructures::IssuedBillsWithNotes>> getIssuedBillsWithInvoiceNotesStatistic(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+  platform::Result<platform::List<DataStructures::BillsWithDiscounts>> GetBillsWithDiscountsStatistic(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+  platform::Result<platform::List<DataStructures::BillsWithTips>> GetBillsWithTipsStatistic(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+  // Tips per employee, or per cash register. With printAllEmployees false the employee filter is the
+  // caller's own id whatever the rights. Groups by name in byte order; inside, rows by Amount, then the
+  // payment type's name in Slovenian alphabetical order.
+  platform::Result<platform::List<DataStructures::TipPrintouts>> GetTipAmountByEmployeesTurnoverStatistic(
+      const platform::Context& ctx, bool printOnlyForThisCashRegister, bool printAllEmployees,
+      const platform::Time& startTime, const platform::Time& endTime);
+  platform::Result<platform::List<DataStructures::TipCashRegisterPrintouts>>
+  GetTipAmountByCashRegistersTurnoverStatistic(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                               bool printAllEmployees, const platform::Time& startTime,
+                                               const platform::Time& endTime);
+
+  // The bill number of an identifier ("P1-K1-12" gives 12); nothing when the digits do not read.
+  static std::optional<std::int64_t> billNumberOf(const std::string& billIdentifier);
+  static void sortReversalBill(platform::List<DataStructures::ReversalBillsTurnover>& rows);
+  static void sortIssuedBill(platform::List<DataStructures::IssuedBillsWithNotes>& rows);
+  static void sortBillsWithDiscount(platform::List<DataStructures::BillsWithDiscounts>& rows);
+  static void sortBillsTips(platform::List<DataStructures::BillsWithTips>& rows);
+  static void sortTipAmountTurnover(platform::List<DataStructures::TipPrintouts>& groups);
+  static void sortTipAmountByCashRegistersTurnover(platform::List<DataStructures::TipCashRegisterPrintouts>& groups);
+  // Groups by name, then each group's items by name; stable, byte order.
+  static void sortStock(platform::List<DataStructures::StockGroup>& groups);
+
+  // ---- most sold products by employee (most_sold.cpp) ----
+
+  // Every employee's sales of the period (the history rule applies; no employee filter, no sort: the
+  // scan orders employees by name and products by quantity, largest first).
+  platform::Result<platform::List<DataStructures::MostSoldProductByEmployee>> GetMostSoldProductsByEmployee(
+      const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime);
+
+  // ---- employee schedules (employee_schedule.cpp) ----
+
+  // What a schedule printout or preview shows: the calling employee, the register and the cloud's week
+  // (absent when the cloud answered none).
+  struct EmployeeScheduleData {
+    DataStructures::Employee Employee;
+    DataStructures::CashRegisterWithBusinessUnit CashRegister;
+    std::shared_ptr<const TarnoEndpointAPI_gRPC::EmployeesSchedules> Schedules;
+  };
+  // Reads the configuration (a failure reported), the calling employee and the register, then asks the
+  // cloud for the week that holds `weekStart` (unchecked text), only the caller's schedule with the flag.
+  // The cloud link's error ("no connection" while disconnected) comes back unchanged.
+  platform::Result<EmployeeScheduleData> getEmployeeScheduleData(const platform::Context& ctx,
+                                                                 const std::string& weekStart,
+                                                                 bool onlyCurrentEmployee);
+  platform::Result<void> PrintEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart);
+  platform::Result<void> PrintAllEmployeesSchedule(const platform::Context& ctx, const std::string& weekStart);
 
   // ---- the working-time report (working_time_report.cpp) ----
 
@@ -46,6 +202,238 @@ class Reports : public AreaBase {
                                                               const std::optional<DataStructures::TimeEvent>& carried,
                                                               const platform::Time& start, const platform::Time& end,
                                                               std::pair<int, int> closing, const platform::Zone& zone);
+
+  // ---- the last acquirer reconciliation ----
+
+  // A copy of the kept reconciliation (the empty one until the first is kept), and its replacement.
+  DataStructures::ReconciliationPOIResponse GetAcquirerReconciliation() const;
+  void SetAcquirerReconciliation(DataStructures::ReconciliationPOIResponse reconciliation);
+
+ private:
+  // What a statistic's own steps get from the frame: the span's context, the catalogue set, the register
+  // and the period after the history rule.
+  struct StatisticInputs {
+    const platform::Context& Ctx;
+    const std::string& Database;
+    const DataStructures::CashRegisterWithBusinessUnit& CashRegister;
+    platform::Time Start;
+    platform::Time End;
+  };
+  // Steps 1 to 4 of a statistic, then `body`.
+  template <class Body>
+  auto runStatistic(const platform::Context& ctx, std::string_view operation, const platform::Time& startTime,
+                    const platform::Time& endTime, Body body) -> decltype(body(std::declval<StatisticInputs&>()));
+  // A bill-list statistic: the frame, the employee filter, `scan` (a report scan of the store taking
+  // that filter and the period) and `sort` after a good scan.
+  template <class Row, class Scan>
+  platform::Result<platform::List<Row>> billListStatistic(const platform::Context& ctx, std::string_view operation,
+                                                          const platform::Time& startTime,
+                                                          const platform::Time& endTime, Scan scan,
+                                                          void (*sort)(platform::List<Row>&));
+  // A tip statistic: the frame, the register filter of the flag, the employee filter of
+  // printAllEmployees, `scan` (a tip scan of the store) and `sort`.
+  template <class Group, class Scan>
+  platform::Result<platform::List<Group>> tipStatistic(const platform::Context& ctx, std::string_view operation,
+                                                       bool printOnlyForThisCashRegister, bool printAllEmployees,
+                                                       const platform::Time& startTime, const platform::Time& endTime,
+                                                       Scan scan, void (*sort)(platform::List<Group>&));
+  // A payment-type statistic: the frame, the register filter of the flag, the employee filter, then
+  // `scan(inputs, employee, registerFilter)`, merged and sorted.
+  template <class Scan>
+  platform::Result<PaymentTypesStatistic> paymentTypesStatistic(const platform::Context& ctx,
+                                                                std::string_view operation,
+                                                                bool printOnlyForThisCashRegister,
+                                                                const platform::Time& startTime,
+                                                                const platform::Time& endTime, Scan scan);
+  // The period a statistic counts: as asked with the history right, else the current business day.
+  std::pair<platform::Time, platform::Time> reportPeriod(const platform::Context& ctx,
+                                                         const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
+                                                         const platform::Time& startTime,
+                                                         const platform::Time& endTime);
+
+  Backoffice& backoffice;
+  Payments& payments;
+
+  mutable std::mutex acquirerReconciliationMutex;
+  DataStructures::ReconciliationPOIResponse acquirerReconciliation;  // GUARDED_BY(acquirerReconciliationMutex)
+
+ public:
+  // ---- previews (preview_*.cpp) ----
+  //
+  // Each preview renders one report as an HTML fragment for the front ends (HTMLGenerator): the right-
+  // aligned header lines, a centred title, sections and tables, then five line breaks. A preview reads
+  // the same data as the report's printout and never writes to the store, prints or changes anything
+  // but the kept acquirer reconciliation. Labels are looked up in the request's language; money is
+  // written with two decimals (halves to even) and the currency sign comes from the column specs. Every
+  // text reaches the writer as plain text and is escaped there, once.
+  //
+  // The frame of a preview (runPreviewFrame): a span named after the operation; the catalogue set in use
+  // (a failure reported, unless the preview says otherwise, and returned); the cash register; for a
+  // preview of a period the business days of the requested dates (ParseStartEndDate), replaced by the
+  // current business day for a caller without PermissionViewHistory (104), so that the data and the
+  // header show the same day; then the preview's data and sections. The first failure is returned and no
+  // fragment. Header dates are read in the register's zone.
+
+  using Preview = platform::Result<HTMLGenerator::Fragment>;
+
+  // -- headers (preview_headers.cpp) --
+
+  // The name (not the print name) of the calling employee; the store's not-found for an id no employee
+  // has, the nil id included. Nothing is reported here.
+  platform::Result<std::string> GetEmployeeHeaderText(const platform::Context& ctx);
+  // The period line shows one date when startTime and endTime less one nanosecond fall on one day,
+  // else both, with the from and to words and two line feeds. The branch office line names the unit, or
+  // all units for the nil id; the cash-register line names all registers unless forOne (then it is
+  // empty). A failed look-up of the calling employee fails the header.
+  platform::Result<HTMLGenerator::ReportHeader> GenerateReportHeader(
+      const platform::Context& ctx, const std::string& bussinessUnitName, const std::string& clientName,
+      const std::string& cashRegisterId, const platform::Time& startTime, const platform::Time& endTime,
+      const platform::ObjectId& bussinessUnitId, bool forOne);
+  // The date line shows the present date, and its time of day (hours:minutes) for stockType 1.
+  platform::Result<HTMLGenerator::StockReportHeader> GenerateStockReportHeader(const platform::Context& ctx,
+                                                                               const std::string& clientName,
+                                                                               std::int64_t stockType,
+                                                                               const platform::ObjectId& businessUnitId,
+                                                                               const std::string& businessUnitName);
+  // Always both dates, endTime as it is.
+  platform::Result<HTMLGenerator::EmployeesTime> GenerateEmployeesTimeHeader(const platform::Context& ctx,
+                                                                             const platform::Time& startTime,
+                                                                             const platform::Time& endTime,
+                                                                             const std::string& clientName);
+
+  // -- the end of day (preview_end_of_day.cpp) --
+
+  // Up to seven sections, as the business unit's turnover settings switch them on.
+  Preview GetEndOfDayPreview(const platform::Context& ctx, const std::string& dateStart, const std::string& dateEnd);
+  // The texts cut into triples, the triples sorted by their texts in byte order. Texts after the last
+  // whole triple stay at the end, in their order.
+  static platform::List<std::string> sortGroupedArray(const platform::List<std::string>& texts);
+
+  // -- turnovers (preview_turnovers.cpp) --
+
+  Preview GetPaymentTypesEmployeeTurnoverPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                 const std::string& dateStart, const std::string& dateEnd);
+  Preview GetCategoriesTurnoverPreview(const platform::Context& ctx, const std::string& dateStart,
+                                       const std::string& dateEnd);
+  Preview GetPaymentTypesTurnoverPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                         const std::string& dateStart, const std::string& dateEnd);
+  Preview GetCashRegisterTurnoverPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                         const std::string& dateStart, const std::string& dateEnd);
+  Preview GetPaymentTypesTogetherPreview(const platform::Context& ctx, const std::string& dateStart,
+                                         const std::string& dateEnd);
+
+  // -- tips (preview_tips.cpp) --
+
+  Preview GetTipAmountByEmployeePreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                        const std::string& dateStart, const std::string& dateEnd);
+  Preview GetTipsTurnoverByCashRegistersPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                const std::string& dateStart, const std::string& dateEnd);
+  Preview GetMyTipPreview(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                          const std::string& dateStart, const std::string& dateEnd);
+  Preview GetBillsWithTipsPreview(const platform::Context& ctx, const std::string& dateStart,
+                                  const std::string& dateEnd);
+
+  // -- bill lists (preview_bill_lists.cpp) --
+  //
+  // Bill times are read in the register's zone.
+
+  Preview GetReversalBillsTurnoverPreview(const platform::Context& ctx, const std::string& dateStart,
+                                          const std::string& dateEnd);
+  Preview GetIssuedBillsWithNotesPreview(const platform::Context& ctx, const std::string& dateStart,
+                                         const std::string& dateEnd);
+  Preview GetIssuedBillsWithInvoiceNotesPreview(const platform::Context& ctx, const std::string& dateStart,
+                                                const std::string& dateEnd);
+  Preview GetBillsWithDiscountsPreview(const platform::Context& ctx, const std::string& dateStart,
+                                       const std::string& dateEnd);
+
+  // -- staff time and most sold (preview_staff.cpp) --
+
+  // Work, lunch and total time per business day of one employee, or of everyone for the nil id. Spans
+  // show whole hours however many.
+  Preview GetEmployeesTimePreview(const platform::Context& ctx, const std::string& dateStart,
+                                  const std::string& dateEnd, const platform::ObjectId& employeeId);
+  Preview GetMostSoldProductByEmployeePreview(const platform::Context& ctx, const std::string& dateStart,
+                                              const std::string& dateEnd);
+
+  // -- stock and inventory sheet (preview_stock.cpp) --
+
+  // stockType 0: the stock on the day, 1: the current stock; any other asks the cloud nothing.
+  Preview GetStockPreview(const platform::Context& ctx, std::int64_t stockType);
+  Preview GetInventorySheetPreview(const platform::Context& ctx);
+
+  // -- returnable packaging (preview_packaging.cpp) --
+
+  Preview GetReturnablePackagingStatusPreview(const platform::Context& ctx);
+  Preview GetReturnablePackagingByPaymentTypesTurnoverPreview(const platform::Context& ctx,
+                                                              bool printOnlyForThisCashRegister);
+
+  // -- card-terminal reconciliation and open tables (preview_terminal_tables.cpp) --
+
+  // Asks the terminal; an acquirer reconciliation ("AcquirerReconciliation") it answers is kept whole
+  // for the reconciliation printout. A failed call keeps what was kept.
+  Preview GetReconciliationPreview(const platform::Context& ctx, const std::string& reconciliationType);
+  // The open tables of one employee, or of everyone for the nil id.
+  Preview GetOpenTablesPrintoutPreview(const platform::Context& ctx, const platform::ObjectId& employeeId);
+
+  // -- staff schedules (preview_schedules.cpp) --
+
+  // One week of the calling employee's schedule, or of everyone's day by day, as the cloud keeps it;
+  // "no connection" while the cloud link is down.
+  Preview GetEmployeeSchedulePreview(const platform::Context& ctx, const std::string& weekStart);
+  Preview GetAllEmployeesSchedulePreview(const platform::Context& ctx, const std::string& weekStart);
+
+ private:
+  // What a preview names to its frame.
+  struct PreviewSpec {
+    std::string_view Operation;        // the span's name
+    bool ReportConfigFailure = true;   // false: a failed configuration read is returned unreported
+    // The requested first and last day, year-month-day; absent for a preview without a period.
+    std::optional<std::pair<std::string_view, std::string_view>> Period;
+  };
+  // What the frame has gathered for the preview's own steps.
+  struct PreviewInputs {
+    const platform::Context& Ctx;  // the span's
+    const std::string& Database;
+    const DataStructures::CashRegisterWithBusinessUnit& CashRegister;
+    // The period the data cover, after the history rule; without a period both are the present moment.
+    platform::Time Start;
+    platform::Time End;
+    std::string Language;
+  };
+  using PreviewBody = std::function<Preview(const PreviewInputs&)>;
+  Preview runPreviewFrame(const platform::Context& ctx, const PreviewSpec& spec, const PreviewBody& body);
+  // A writer holding the report header of the period (all registers unless forOne) and the title.
+  platform::Result<HTMLGenerator::Controller> openPeriodPreview(const PreviewInputs& in, bool forOne,
+                                                                std::string_view titleKey);
+  // The message under `key` in the preview's language.
+  std::string label(const PreviewInputs& in, std::string_view key) const;
+  // The footer of a table's first column: the word for total and a colon.
+  std::string totalFooter(const PreviewInputs& in) const { return label(in, "general.total") + ":"; }
+  // The cells of a row by tax rate: rate, the consumption rate with consumption tax, net, VAT, the
+  // consumption tax (0 for the rate "/"), total.
+  static std::vector<HTMLGenerator::Html> vatCells(const std::string& taxRate, const std::string& consumptionRate,
+                                                   std::int64_t net, std::int64_t tax, std::int64_t consumption,
+                                                   std::int64_t total, bool hasConsumptionTax);
+  // The tips of everyone, or only the caller's, per employee.
+  Preview tipsByEmployeePreview(const platform::Context& ctx, std::string_view operation,
+                                bool printOnlyForThisCashRegister, bool printAllEmployees,
+                                const std::string& dateStart, const std::string& dateEnd);
+  // The bills with order notes, or with an invoice note.
+  Preview notesPreview(const platform::Context& ctx, std::string_view operation, bool invoiceNotes,
+                       const std::string& dateStart, const std::string& dateEnd);
+  // The one table of a bill list under its header (this register) and title, then two breaks.
+  Preview billListPreview(const PreviewInputs& in, std::string_view titleKey,
+                          const std::vector<HTMLGenerator::Header>& columns,
+                          const std::vector<HTMLGenerator::Html>& cells);
+  // The stock units' factor (0 for a unit the table lacks, case counting), and the table bodies of the
+  // stock and the inventory sheet: items in such units are left out.
+  std::int64_t GetStockTypeFactor(const std::string& convertUnit);
+  std::vector<HTMLGenerator::Html> writeStock(const platform::List<DataStructures::StockItems>& stockItems);
+  std::vector<HTMLGenerator::Html> writeStockItems(const platform::List<DataStructures::StockItems>& stockItems);
+  // The week of `weekStart` from the cloud, the caller's own or everyone's, under the calling operation's
+  // span.
+  Preview employeeSchedulePreview(const platform::Context& ctx, const std::string& weekStart,
+                                  bool onlyCurrentEmployee);
 };
 
 }  // namespace Logic

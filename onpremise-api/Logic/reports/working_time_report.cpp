@@ -86,8 +86,6 @@ EmployeeTimePerDay groupIntoDays(const platform::List<TimeEvent>& events, std::p
 
 }  // namespace
 
-Reports::Reports(Core& core) : AreaBase(core) {}
-
 Time Reports::getDayFromTimestamp(const Time& t, std::pair<int, int> closing, const platform::Zone& zone) {
   const auto local = t.In(zone).Civil();
   const int dayBack = local.hour * 60 + local.minute < closing.first * 60 + closing.second ? 1 : 0;

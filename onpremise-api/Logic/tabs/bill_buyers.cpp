@@ -7,6 +7,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -20,6 +21,8 @@ using DataStructures::OrderBill;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
+using edits::EditRules;
+using edits::runEdit;
 
 // The notice reaches the hub within this, or is given up.
 constexpr auto kNoticeDeadline = std::chrono::seconds(30);
@@ -52,46 +55,39 @@ Result<BuyerOnBill> Tabs::buyerOnBill(DB::DB& db, const Context& ctx, const std:
 
 
 Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& billUuid,
-                                             const platform::ObjectId& buyerId, bool skipEditCheck) {
+                                        const platform::ObjectId& buyerId, bool skipEditCheck) {
   auto span = platform::tracing::StartSpan(outer, "AddBuyerToBill", kSpanType);
-  const Context& ctx = span.Ctx();
-  auto before = db->GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (!skipEditCheck && !canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrCantEditTable);
-  auto config = db->GetDatabaseConfig(ctx);
-  if (!config) return Fail(config.error());
-  auto buyer = buyerOnBill(*db, ctx, config->CurrentlyUsedDatabase, buyerId);
-  if (!buyer) return Fail(buyer.error());
-  auto after = db->AddBuyerToBill(ctx, billUuid, *buyer);
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startJournalWriter(ctx, [this, billUuid, old = std::move(before->Buyer), buyer = priced->Buyer](
-                              const Context& task, const platform::Time& at) {
-    createJournalOrderBuyerUpdated(task, billUuid, at, CommonLib::DataStructures::Journal::OrderBuyerUpdated, old,
-                                   buyer);
-  });
-  startTabPush(*priced, "updateTab");
-  return priced;
+  EditRules rules;
+  rules.lineCheck = false;
+  rules.tableCheck = !skipEditCheck;
+  rules.tableRefusal = InternalErrors::ErrCantEditTable;
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto config = db->GetDatabaseConfig(ctx);
+    if (!config) return Fail(config.error());
+    auto buyer = buyerOnBill(*db, ctx, config->CurrentlyUsedDatabase, buyerId);
+    if (!buyer) return Fail(buyer.error());
+    return db->AddBuyerToBill(ctx, billUuid, *buyer);
+  };
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", change,
+                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                  const OrderBill& after) {
+                   createJournalOrderBuyerUpdated(task, billUuid, at,
+                                                  CommonLib::DataStructures::Journal::OrderBuyerUpdated, before.Buyer,
+                                                  after.Buyer);
+                 });
 }
 
 Result<OrderBill> Tabs::DeleteBuyerFromBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteBuyerFromBill", kSpanType);
-  const Context& ctx = span.Ctx();
-  auto before = db->GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  if (!before->Buyer) return Fail(InternalErrors::ErrBuyerMissing);
-  auto after = db->DeleteBuyerFromBill(ctx, billUuid);
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startJournalWriter(ctx, [this, billUuid, old = std::move(before->Buyer)](const Context& task,
-                                                                           const platform::Time& at) {
-    createJournalOrderBuyerDeleted(task, billUuid, at, old);
-  });
-  startTabPush(*priced, "updateTab");
-  return priced;
+  EditRules rules;
+  rules.lineCheck = false;
+  auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
+    if (!before.Buyer) return Fail(InternalErrors::ErrBuyerMissing);
+    return db->DeleteBuyerFromBill(ctx, billUuid);
+  };
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", change,
+                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                                  const OrderBill&) { createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer); });
 }
 
 Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStructures::Buyer& buyer) {

@@ -1,9 +1,9 @@
 // Edits of one attribute of a line or of a bill's notes: options, course, name, notes, invoice note.
 // Every member runs one sequence (runEdit); they differ in their checks, their store change, whether
 // they price the bill and which journal event they write.
-#include <functional>
 #include <utility>
 
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -17,50 +17,9 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-struct EditRules {
-  bool lineCheck = true;
-  bool tableCheck = true;
-  platform::Error tableRefusal = InternalErrors::ErrNoPermissionEditTable;
-  bool price = true;
-  bool pushBeforeJournal = false;
-};
-
-// The member's preparation and store change, given the bill before the change.
-using Change = std::function<Result<OrderBill>(const Context&, const OrderBill& before)>;
-// The member's journal writer; empty for members that journal nothing.
-using Writer = std::function<void(const Context&, const platform::Time&, const OrderBill&, const OrderBill&)>;
-
-Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
-                          const std::string& billUuid, const std::string& itemUuid, const Change& change,
-                          Writer writer) {
-  if (rules.lineCheck && !c.canEditPrintedItems(ctx, billUuid, itemUuid)) {
-    return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  }
-  auto before = db.GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (rules.tableCheck && !c.canEdit(ctx, before->TableId)) return Fail(rules.tableRefusal);
-  auto after = change(ctx, *before);
-  if (!after) return Fail(after.error());
-  if (rules.price) {
-    after = c.CalculateBillPrice(ctx, std::move(*after));
-    if (!after) return Fail(after.error());
-  }
-  if (rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
-  if (writer) {
-    c.startJournalWriter(ctx, [writer = std::move(writer), before = std::move(*before),
-                               after = *after](const Context& task, const platform::Time& at) {
-      writer(task, at, before, after);
-    });
-  }
-  if (!rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
-  return after;
-}
-
-// The store's answer as the edit's result.
-template <class Store>
-Change storeChange(Store store) {
-  return [store = std::move(store)](const Context& ctx, const OrderBill&) { return store(ctx); };
-}
+using edits::EditRules;
+using edits::runEdit;
+using edits::storeChange;
 
 }  // namespace
 

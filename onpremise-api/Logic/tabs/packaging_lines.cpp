@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -15,6 +16,16 @@ using platform::Context;
 using platform::Fail;
 using platform::List;
 using platform::Result;
+using edits::EditRules;
+using edits::runEdit;
+
+// Packaging lines are refused on a table the employee may not edit with the edit refusal; they journal
+// nothing.
+EditRules PackagingRules() {
+  EditRules rules;
+  rules.tableRefusal = InternalErrors::ErrCantEditTable;
+  return rules;
+}
 
 }  // namespace
 
@@ -64,71 +75,49 @@ List<OrderProducts> Tabs::groupPackagingProducts(const List<OrderProducts>& line
 }
 
 Result<OrderBill> Tabs::UpdateReturnablePackagingItemsOnBill(const Context& outer, const std::string& billUuid,
-                                                                   DataStructures::ReturnablePackagingOnBill packaging) {
+                                                              DataStructures::ReturnablePackagingOnBill packaging) {
   auto span = platform::tracing::StartSpan(outer, "UpdateReturnablePackagingItemsOnBill", kSpanType);
-  const Context& ctx = span.Ctx();
-  auto bill = db->GetBillById(ctx, billUuid);
-  if (!bill) return Fail(bill.error());
-  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
-  auto types = GetReturnablePackagingTypes(ctx);
-  if (!types) return Fail(types.error());
-  std::map<platform::ObjectId, DataStructures::ReturnablePackagingType> byId;
-  for (const auto& type : *types) byId.emplace(type.Id, type);
-  auto added = convertReturnablePackagingToOrderProducts(packaging.ReturnablePackaging, byId);
-  if (!added) return Fail(added.error());
-  // The bill's own lines come first, so a type it already holds keeps its line, uuid and price.
-  List<OrderProducts> lines = std::move(bill->ReturnablePackagingItems);
-  for (auto& line : *added) lines.push_back(std::move(line));
-  auto after = db->UpdateReturnablePackagingItemsOnBill(ctx, billUuid, groupPackagingProducts(lines));
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  EditRules rules = PackagingRules();
+  rules.lineCheck = false;
+  auto change = [&](const Context& ctx, const OrderBill& bill) -> Result<OrderBill> {
+    auto types = GetReturnablePackagingTypes(ctx);
+    if (!types) return Fail(types.error());
+    std::map<platform::ObjectId, DataStructures::ReturnablePackagingType> byId;
+    for (const auto& type : *types) byId.emplace(type.Id, type);
+    auto added = convertReturnablePackagingToOrderProducts(packaging.ReturnablePackaging, byId);
+    if (!added) return Fail(added.error());
+    // The bill's own lines come first, so a type it already holds keeps its line, uuid and price.
+    List<OrderProducts> lines = bill.ReturnablePackagingItems;
+    for (auto& line : *added) lines.push_back(std::move(line));
+    return db->UpdateReturnablePackagingItemsOnBill(ctx, billUuid, groupPackagingProducts(lines));
+  };
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", change, {});
 }
 
 Result<OrderBill> Tabs::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
-                                                                const std::string& itemUuid,
-                                                                const std::string& qtyType) {
+                                                           const std::string& itemUuid, const std::string& qtyType) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillReturnablePackagingItem", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUuid, itemUuid)) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto bill = db->GetBillById(ctx, billUuid);
-  if (!bill) return Fail(bill.error());
-  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
-  auto line = db->GetReturnablePackagingItemOnBillByUuid(ctx, billUuid, itemUuid);
-  if (!line) return Fail(line.error());
-  Result<OrderBill> after = OrderBill{};
-  if (qtyType == "increment") {
-    after = db->SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, 100, 0);
-  } else if (qtyType == "decrement" && line->Quantity > 100) {
-    after = db->SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, -100, 1);
-  } else if (qtyType == "decrement") {
-    after = db->DeleteReturnablePackagingItemFromBill(ctx, billUuid, itemUuid);
-  } else {
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto line = db->GetReturnablePackagingItemOnBillByUuid(ctx, billUuid, itemUuid);
+    if (!line) return Fail(line.error());
+    if (qtyType == "increment") return db->SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, 100, 0);
+    if (qtyType == "decrement" && line->Quantity > 100) {
+      return db->SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, -100, 1);
+    }
+    if (qtyType == "decrement") return db->DeleteReturnablePackagingItemFromBill(ctx, billUuid, itemUuid);
     return Fail(InternalErrors::ErrWrongTypeOfIncrement);
-  }
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  };
+  return runEdit(core, *db, span.Ctx(), PackagingRules(), billUuid, itemUuid, change, {});
 }
 
 Result<OrderBill> Tabs::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
-                                                                     const std::string& itemUuid, std::int64_t qty) {
+                                                                const std::string& itemUuid, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillReturnablePackagingItem", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUuid, itemUuid)) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto bill = db->GetBillById(ctx, billUuid);
-  if (!bill) return Fail(bill.error());
-  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
-  auto after = db->UpdateQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, qty);
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  return runEdit(core, *db, span.Ctx(), PackagingRules(), billUuid, itemUuid,
+                 edits::storeChange([&](const Context& ctx) {
+                   return db->UpdateQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, qty);
+                 }),
+                 {});
 }
 
 }  // namespace Logic

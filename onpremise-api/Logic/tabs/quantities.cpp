@@ -2,6 +2,7 @@
 // line keeps a change record of its net change, so the next ticket tells the kitchen the difference.
 #include <utility>
 
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/change_records.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -14,6 +15,9 @@ using DataStructures::OrderProducts;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
+using edits::EditRules;
+using edits::runEdit;
+using edits::storeChange;
 
 const platform::Error ErrWrongStepType = platform::Error::New("naroben tip povečave");
 
@@ -39,116 +43,92 @@ Result<Step> stepOf(std::string_view qtyType, std::int64_t unit) {
 }  // namespace
 
 Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::string& billUuid,
-                                                  const std::string& productItemUUID, std::int64_t newQuantity) {
+                                             const std::string& productItemUUID, std::int64_t newQuantity) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillItem", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUuid, productItemUUID)) {
-    return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  }
-  auto before = db->GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto after = db->UpdateQtyOnBillItem(ctx, billUuid, productItemUUID, newQuantity);
-  if (!after) return Fail(after.error());
-  auto records = before->DeletedOrderProducts;
-  if (const OrderProducts* old = lineOf(*before, productItemUUID); old && old->Printed) {
-    if (auto* record = findChangeRecord(records, productItemUUID)) {
-      record->Quantity = newQuantity - record->OriginalQuantity;
-    } else {
-      records.push_back(changeRecordOf(*old, newQuantity - old->Quantity, OptionPrices::Zero));
+  auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
+    auto after = db->UpdateQtyOnBillItem(ctx, billUuid, productItemUUID, newQuantity);
+    if (!after) return Fail(after.error());
+    auto records = before.DeletedOrderProducts;
+    if (const OrderProducts* old = lineOf(before, productItemUUID); old && old->Printed) {
+      if (auto* record = findChangeRecord(records, productItemUUID)) {
+        record->Quantity = newQuantity - record->OriginalQuantity;
+      } else {
+        records.push_back(changeRecordOf(*old, newQuantity - old->Quantity, OptionPrices::Zero));
+      }
     }
-  }
-  after->DeletedOrderProducts = std::move(records);
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startJournalWriter(ctx, [this, billUuid, productItemUUID, before = std::move(*before),
-                           after = *priced](const Context& task, const platform::Time& at) {
-    createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
-  });
-  startTabPush(*priced, "updateTab");
-  return priced;
+    after->DeletedOrderProducts = std::move(records);
+    return after;
+  };
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, productItemUUID, change,
+                 [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
+                                                   const OrderBill& before, const OrderBill& after) {
+                   createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
+                 });
 }
 
 Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& billUuid,
-                                             const std::string& productItemUUID, const std::string& qtyType,
-                                             const platform::ObjectId& employeeId) {
+                                        const std::string& productItemUUID, const std::string& qtyType,
+                                        const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillItem", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUuid, productItemUUID)) {
-    return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  }
-  auto before = db->GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrCantEditTable);
-  auto step = stepOf(qtyType, 100);
-  if (!step) return Fail(step.error());
-  auto old = db->GetItemOnBillByUuid(ctx, billUuid, productItemUUID);
-  if (!old) return Fail(old.error());
-  Result<OrderBill> after = OrderBill{};
-  if (step->amount < 0 && old->Quantity <= 100) {
-    after = DeleteItemFromBill(ctx, billUuid, productItemUUID, employeeId);
-  } else {
-    after = db->SumQtyOnBillItem(ctx, billUuid, productItemUUID, step->amount, step->floor);
-  }
-  if (!after) return Fail(after.error());
-  // A step the store refused (the line at or below its floor) changed nothing the kitchen must hear of.
-  const bool stepped = step->amount < 0 || old->Quantity > step->floor;
-  if (old->Printed && stepped) {
-    if (auto* record = findChangeRecord(after->DeletedOrderProducts, productItemUUID)) {
-      if (record->OriginalQuantity + record->Quantity + step->amount >= 0) record->Quantity += step->amount;
+  EditRules rules;
+  rules.tableRefusal = InternalErrors::ErrCantEditTable;
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto step = stepOf(qtyType, 100);
+    if (!step) return Fail(step.error());
+    auto old = db->GetItemOnBillByUuid(ctx, billUuid, productItemUUID);
+    if (!old) return Fail(old.error());
+    Result<OrderBill> after = OrderBill{};
+    if (step->amount < 0 && old->Quantity <= 100) {
+      after = DeleteItemFromBill(ctx, billUuid, productItemUUID, employeeId);
     } else {
-      after->DeletedOrderProducts.push_back(changeRecordOf(*old, step->amount, OptionPrices::AsOnLine));
+      after = db->SumQtyOnBillItem(ctx, billUuid, productItemUUID, step->amount, step->floor);
     }
-  }
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  // This event takes the time its task runs, not the operation's.
-  startJournalWriter(ctx, [this, billUuid, productItemUUID, before = std::move(*before),
-                           after = *priced](const Context& task, const platform::Time&) {
-    createJournalItemQuantityUpdated(task, billUuid, now(), productItemUUID, before, after);
-  });
-  startTabPush(*priced, "updateTab");
+    if (!after) return Fail(after.error());
+    // A step the store refused (the line at or below its floor) changed nothing the kitchen must hear of.
+    const bool stepped = step->amount < 0 || old->Quantity > step->floor;
+    if (old->Printed && stepped) {
+      if (auto* record = findChangeRecord(after->DeletedOrderProducts, productItemUUID)) {
+        if (record->OriginalQuantity + record->Quantity + step->amount >= 0) record->Quantity += step->amount;
+      } else {
+        after->DeletedOrderProducts.push_back(changeRecordOf(*old, step->amount, OptionPrices::AsOnLine));
+      }
+    }
+    return after;
+  };
+  auto priced = runEdit(core, *db, span.Ctx(), rules, billUuid, productItemUUID, change,
+                        // This event takes the time its task runs, not the operation's.
+                        [this, billUuid, productItemUUID](const Context& task, const platform::Time&,
+                                                          const OrderBill& before, const OrderBill& after) {
+                          createJournalItemQuantityUpdated(task, billUuid, now(), productItemUUID, before, after);
+                        });
+  if (!priced) return priced;
   if (qtyType == "decrement" && priced->Products.empty()) {
-    auto printed = PrintBill(ctx, billUuid, true, priced->TableId);
+    auto printed = PrintBill(span.Ctx(), billUuid, true, priced->TableId);
     if (!printed) return Fail(printed.error());
   }
   return priced;
 }
 
 Result<OrderBill> Tabs::UpdateOptionQtyOnBillItem(const Context& outer, const std::string& billUuid,
-                                                        const std::string& itemUuid,
-                                                        const platform::ObjectId& optionId, std::int64_t qty) {
+                                                   const std::string& itemUuid, const platform::ObjectId& optionId,
+                                                   std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOptionQtyOnBillItem", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUuid, itemUuid)) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto before = db->GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto after = db->UpdateOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, qty);
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return db->UpdateOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, qty);
+                 }),
+                 {});
 }
 
 Result<OrderBill> Tabs::SumOptionQtyBillItem(const Context& outer, const std::string& billUuid,
-                                                   const std::string& itemUuid, const std::string& qtyType,
-                                                   const platform::ObjectId& optionId) {
+                                              const std::string& itemUuid, const std::string& qtyType,
+                                              const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "SumOptionQtyBillItem", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUuid, itemUuid)) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto before = db->GetBillById(ctx, billUuid);
-  if (!before) return Fail(before.error());
-  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto step = stepOf(qtyType, 1);
-  if (!step) return Fail(step.error());
-  auto after = db->SumOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, step->amount, step->floor);
-  if (!after) return Fail(after.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
+    auto step = stepOf(qtyType, 1);
+    if (!step) return Fail(step.error());
+    return db->SumOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, step->amount, step->floor);
+  };
+  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, change, {});
 }
 
 }  // namespace Logic

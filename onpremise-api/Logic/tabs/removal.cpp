@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/change_records.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -18,6 +19,8 @@ using DataStructures::OrderBill;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
+using edits::EditRules;
+using edits::runEdit;
 
 }  // namespace
 
@@ -107,57 +110,48 @@ Result<void> Tabs::CloseOpenTabBill(const Context& outer, const std::string& uui
 }
 
 Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::string& billUUID,
-                                                 const std::string& productUUID, const platform::ObjectId& employeeId) {
+                                            const std::string& productUUID, const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteItemFromBill", kSpanType);
-  const Context& ctx = span.Ctx();
-  if (!canEditPrintedItems(ctx, billUUID, productUUID)) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto before = db->GetBillById(ctx, billUUID);
-  if (!before) return Fail(before.error());
-  if (!canEdit(ctx, before->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto config = db->GetDatabaseConfig(ctx);
-  if (!config) return Fail(config.error());
-  auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
-  if (!employee) return Fail(employee.error());
-  auto line = db->GetItemOnBillByUuid(ctx, billUUID, productUUID);
-  if (!line) return Fail(line.error());
-  DataStructures::DeletedProduct deleted;
-  deleted.BillUuid = billUUID;
-  deleted.Employee = std::move(*employee);
-  deleted.Product = *line;
-  deleted.DeletedTime = now();
-  deleted.CourseMenu = line->CourseMenu;
-  if (auto stored = db->CreateDeletedProducts(ctx, deleted); !stored) return Fail(stored.error());
-  startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
-                                                                               line->Product.Name}](
-                              const Context& task, const platform::Time& at) {
-    core.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
-  });
-  auto after = db->DeleteItemFromBill(ctx, billUUID, productUUID);
-  if (!after) return Fail(after.error());
-  for (const auto& old : before->Products) {
-    if (old.ProductUUId != productUUID) continue;
-    if (old.Printed) recordCancellation(after->DeletedOrderProducts, old, OptionPrices::Zero, true);
-    break;
-  }
-  auto priced = core.CalculateBillPrice(ctx, std::move(*after));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
+    auto config = db->GetDatabaseConfig(ctx);
+    if (!config) return Fail(config.error());
+    auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
+    if (!employee) return Fail(employee.error());
+    auto line = db->GetItemOnBillByUuid(ctx, billUUID, productUUID);
+    if (!line) return Fail(line.error());
+    DataStructures::DeletedProduct deleted;
+    deleted.BillUuid = billUUID;
+    deleted.Employee = std::move(*employee);
+    deleted.Product = *line;
+    deleted.DeletedTime = now();
+    deleted.CourseMenu = line->CourseMenu;
+    if (auto stored = db->CreateDeletedProducts(ctx, deleted); !stored) return Fail(stored.error());
+    // The deletion is journalled once it is recorded, before the line leaves the bill.
+    startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
+                                                                                 line->Product.Name}](
+                                const Context& task, const platform::Time& at) {
+      core.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
+    });
+    auto after = db->DeleteItemFromBill(ctx, billUUID, productUUID);
+    if (!after) return Fail(after.error());
+    for (const auto& old : before.Products) {
+      if (old.ProductUUId != productUUID) continue;
+      if (old.Printed) recordCancellation(after->DeletedOrderProducts, old, OptionPrices::Zero, true);
+      break;
+    }
+    return after;
+  };
+  return runEdit(core, *db, span.Ctx(), {}, billUUID, productUUID, change, {});
 }
 
 Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
-                                                   const platform::ObjectId& employeeId) {
+                                              const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItems", kSpanType);
-  const Context& ctx = span.Ctx();
-  auto bill = db->GetBillById(ctx, billUuid);
-  if (!bill) return Fail(bill.error());
-  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto updated = deleteUnprintedLines(ctx, *bill, employeeId);
-  if (!updated) return Fail(updated.error());
-  auto priced = core.CalculateBillPrice(ctx, std::move(*updated));
-  if (!priced) return Fail(priced.error());
-  startTabPush(*priced, "updateTab");
-  return priced;
+  EditRules rules;
+  rules.lineCheck = false;
+  return runEdit(core, *db, span.Ctx(), rules, billUuid, "",
+                 [&](const Context& ctx, const OrderBill& bill) { return deleteUnprintedLines(ctx, bill, employeeId); },
+                 {});
 }
 
 Result<void> Tabs::DeleteUnprintedItemsFromTable(const Context& outer, const platform::ObjectId& tableId,

@@ -87,15 +87,6 @@ class Tabs : public AreaBase {
   // later failure.
   platform::Result<OpenedBill> CreateBill(const platform::Context& ctx, const platform::ObjectId& tableId);
 
-  // ---- option rules (options.cpp) ----
-
-  // Prices the options chosen for one line of `productId` and checks them against the rules of the
-  // product's option groups (groups checked in the display group's order, so a request breaking two
-  // rules always gets the same refusal). Refusals are plain errors with fixed texts.
-  platform::Result<platform::List<DataStructures::ProductOrderOptionBill>> CheckSelectedOptions(
-      const platform::Context& ctx, const std::string& database, const platform::List<DataStructures::Option>& options,
-      const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional);
-
   // ---- adding items (add_item.cpp) ----
   //
   // Puts a catalogue product on an open bill, raising the quantity of an equal unprinted line instead of
@@ -105,30 +96,6 @@ class Tabs : public AreaBase {
   platform::Result<AddedItem> AddItemToBill(const platform::Context& ctx, const std::string& billUuid,
                                             const platform::ObjectId& itemId,
                                             DataStructures::OptionsWithAdditionalOptions body);
-  platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
-                                               const std::string& billUuid, bool found, std::int64_t price,
-                                               const DataStructures::OrderProducts& equal, std::int64_t modificator,
-                                               bool requiredQuantityInput, std::int64_t quantity,
-                                               const DataStructures::FreeJSONObject& customData,
-                                               const std::string& customName, const platform::ObjectId& productId);
-  platform::Result<AddedItem> ItemHasOptions(const platform::Context& ctx, const std::string& database,
-                                             const std::string& billUuid, bool found, std::int64_t price,
-                                             const platform::List<DataStructures::OrderProducts>& candidates,
-                                             const DataStructures::OptionsWithAdditionalOptions& body,
-                                             std::int64_t modificator, bool requiredQuantityInput,
-                                             std::int64_t quantity, const std::string& customName,
-                                             const platform::ObjectId& productId);
-  platform::Result<AddedItem> AddNewItemToBillWithoutOptions(const platform::Context& ctx, const std::string& database,
-                                                             const std::string& billUuid, std::int64_t price,
-                                                             std::int64_t modificator,
-                                                             const DataStructures::Product& product,
-                                                             std::int64_t quantity,
-                                                             const DataStructures::FreeJSONObject& customData);
-  platform::Result<AddedItem> AddNewItemToBillWithOptions(
-      const platform::Context& ctx, const std::string& database, const std::string& billUuid, std::int64_t price,
-      std::int64_t modificator, const DataStructures::Product& product,
-      const platform::List<DataStructures::Option>& options, const platform::ObjectId& productId,
-      const platform::List<DataStructures::AdditionalOrderOption>& additional, std::int64_t quantity);
   // Merges equal lines of the list (nothing stored, nothing repriced); while the time-limited-permission
   // flag is set every line stays apart. Holds the shared status object's time-limited-permission lock.
   platform::Result<platform::List<DataStructures::OrderProducts>> JoinSameOrderBillProducts(
@@ -175,42 +142,6 @@ class Tabs : public AreaBase {
                                                                    const std::string& billUuid,
                                                                    const std::string& itemUuid,
                                                                    const platform::ObjectId& optionId);
-
-  // ---- journal writers of bill edits (journal_writers_tab.cpp) ----
-  //
-  // Each builds its payload and writes it through createJournalEvent; they run inside a task of
-  // startJournalWriter. A line missing from the bill after (or, but for options, from the bill before)
-  // writes nothing.
-
-  void createJournalEventAddItem(const platform::Context& ctx, const std::string& database,
-                                 const std::string& billUuid, const platform::Time& at,
-                                 const platform::ObjectId& productId, const std::string& lineUuid,
-                                 std::int64_t quantity);
-  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                           const platform::Time& at, const std::string& lineUuid,
-                                           const DataStructures::OrderBill& before,
-                                           const DataStructures::OrderBill& after);
-  void createJournalItemNameUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                    const platform::Time& at, const std::string& lineUuid,
-                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalItemNoteUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                    const platform::Time& at, const std::string& lineUuid,
-                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalProductCourseUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                         const platform::Time& at, const std::string& lineUuid,
-                                         const DataStructures::OrderBill& before,
-                                         const DataStructures::OrderBill& after);
-  // The line in both bills (the first of that uuid in each) and its catalogue product (empty when it
-  // can't be read); found is false when the line is missing from either bill.
-  struct LineBeforeAfter {
-    DataStructures::OrderProducts Before;
-    DataStructures::OrderProducts After;
-    DataStructures::Product Product;
-    bool Found = false;
-  };
-  LineBeforeAfter getProductFromOldAndNewOrderBill(const platform::Context& ctx, const std::string& lineUuid,
-                                                   const DataStructures::OrderBill& before,
-                                                   const DataStructures::OrderBill& after);
 
   // ---- line quantities (quantities.cpp) ----
   //
@@ -319,17 +250,6 @@ class Tabs : public AreaBase {
   // One ticket per printer the lines' products name; a printer whose cash-register or work-premise
   // filter excludes this register or room gets none. Tickets for a printer of interface type 0 are
   // handed over in line, others in a background task; the dispatcher's answer is never examined.
-
-  // The order ticket of the bill's change records with a positive quantity, then of its unprinted lines
-  // (every line when `printFirstTime` is clear). Marks nothing, stores nothing.
-  platform::Result<void> PrintMidOrderOnPrinter(const platform::Context& ctx, const std::string& database,
-                                                const DataStructures::OrderBill& orderBill, bool printFirstTime);
-  // The change ticket of the records with a negative quantity; then every record is cleared ([]) and
-  // the bill stored and returned. A failure before that keeps the records for the next ticket.
-  platform::Result<DataStructures::OrderBill> PrintChangesOnPrintedItems(const platform::Context& ctx,
-                                                                         const std::string& database,
-                                                                         DataStructures::OrderBill orderBill);
-  PrintService::PrintedOrder ConvertPrintedOrder(const platform::Context& ctx, const PrintedOrder& ticket);
   PrintService::PrintedOrderProduct ConvertPrintedOrderProduct(const platform::Context& ctx,
                                                                const DataStructures::PrintedOrderProduct& line);
   // The order action on every bill of the table (only `billId` with `printOnDecrement`; never a bill from
@@ -364,23 +284,6 @@ class Tabs : public AreaBase {
   // The packaging configuration; none stored reads as disabled with no types.
   platform::Result<DataStructures::ReturnablePackagingConfiguration> GetReturnablePackagingConfiguration(
       const platform::Context& ctx);
-
-  // ---- journal writers of quantities, discounts, closing and reprints (journal_writers_tab.cpp) ----
-
-  void createJournalItemQuantityUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                        const platform::Time& at, const std::string& lineUuid,
-                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalItemDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                        const platform::Time& at, const std::string& lineUuid,
-                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                         const platform::Time& at, const DataStructures::OrderBill& before,
-                                         const DataStructures::OrderBill& after);
-  // Nothing for the nil table id.
-  void createJournalTableClosed(const platform::Context& ctx, const platform::ObjectId& tableId,
-                                const std::string& billUuid, const platform::Time& at);
-  void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
-                                   const platform::Time& at);
 
   // ---- buyers on open bills (bill_buyers.cpp) ----
   //
@@ -462,15 +365,6 @@ class Tabs : public AreaBase {
                                                            const DataStructures::MoveTablesReversal& moveTables,
                                                            const platform::ObjectId& tableId,
                                                            const std::string& billUuid);
-  // The open-table record for a table that holds no bill yet, from the first room of the floor plan that
-  // holds it, stored and returned; none when the table is open already. ErrTableNotFound when no room
-  // holds it. Nothing is pushed.
-  platform::Result<std::optional<DataStructures::OpenTable>> openTableForBills(const platform::Context& ctx,
-                                                                              const platform::ObjectId& tableId,
-                                                                              const platform::ObjectId& userId);
-  // Deletes the open-table record, pushes "deleteTable" and journals "table_closed" for `billUuid`.
-  platform::Result<void> closeTable(const platform::Context& ctx, const platform::ObjectId& tableId,
-                                    const std::string& billUuid);
 
   // ---- splitting and merging bills (split_merge.cpp) ----
   //
@@ -495,27 +389,6 @@ class Tabs : public AreaBase {
   platform::Result<void> UpdateBillsAfterSplitting(const platform::Context& ctx,
                                                    platform::List<DataStructures::OrderBill> bills,
                                                    const platform::ObjectId& tableId);
-
-  // ---- journal writers of moves and splits (journal_writers_moves.cpp) ----
-
-  // The pair of move events for every moved bill, in list order.
-  void createJournalOrderMovedFromTable(const platform::Context& ctx, const platform::Time& at,
-                                        const platform::List<DataStructures::JournalOrderMovedRequest>& moved);
-  // "order_moved_from_table" on the old uuid, then "order_moved_to_table" on the new one.
-  void createJournalOrderMovedTableEvents(const platform::Context& ctx, const platform::Time& at,
-                                          const DataStructures::JournalOrderMovedRequest& moved);
-  void createJournalOrderMovedFromTableEvent(const platform::Context& ctx, const platform::Time& at,
-                                             const DataStructures::JournalOrderMovedRequest& moved);
-  void createJournalOrderMovedToTableEvent(const platform::Context& ctx, const platform::Time& at,
-                                           const DataStructures::JournalOrderMovedRequest& moved);
-  // One "order_split" per bill before (listing every new bill) and per new bill (listing itself); new
-  // bills are those with lines or packaging lines, and without any nothing is written.
-  void createJournalEventsForBillSplit(const platform::Context& ctx, const platform::ObjectId& tableId,
-                                       const platform::Time& at, const platform::List<DataStructures::OrderBill>& before,
-                                       const platform::List<DataStructures::OrderBill>& after);
-  void createJournalOrderSplit(const platform::Context& ctx, const std::string& billUuid,
-                               const platform::ObjectId& tableId, const platform::Time& at,
-                               CommonLib::DataStructures::JournalOrderBillSplitData payload);
 
   // ---- open tables (open_tables.cpp) ----
 
@@ -555,14 +428,6 @@ class Tabs : public AreaBase {
       const platform::Context& ctx, const platform::ObjectId& tableId);
   // The stored colouring rule; "no_color" when none is stored.
   platform::Result<DataStructures::TableColorConfig> GetTableColorConfiguration(const platform::Context& ctx);
-  // The colours of the distinct employees (among `employees`) who opened the table's bills, in byte order.
-  platform::Result<platform::List<std::string>> getTableColorsByTableId(
-      const platform::Context& ctx, const platform::List<DataStructures::Employee>& employees,
-      const DataStructures::OpenTable& table);
-  // The employee opened the table or one of its bills.
-  platform::Result<bool> isEmployeeResponsibleForOpenTable(const platform::Context& ctx,
-                                                           const DataStructures::OpenTable& table,
-                                                           const platform::ObjectId& employeeId);
   // The order-number slip of a freshly paid bill (none for a reversal); never fails its caller
   // (order_number_slip.cpp).
   void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const std::string& issuedBillUuid);
@@ -575,10 +440,6 @@ class Tabs : public AreaBase {
   platform::Result<void> PrintBillDetails(const platform::Context& ctx, const std::string& billUuid);
   platform::Result<void> PrintBillDetailsHeaderAndIngredients(const platform::Context& ctx,
                                                               const std::string& billUuid);
-  // Either of the two: the span `operation`, the report type and the journal action.
-  platform::Result<void> printBillDetailsAs(const platform::Context& ctx, const std::string& billUuid,
-                                            std::string_view operation, std::int64_t reportType,
-                                            std::string_view action);
 
   // The encoded message of the bill details and the printer to print it on. Every read but the open
   // table's is fatal and returned as it came; a table that cannot be read leaves the table name and its
@@ -587,8 +448,6 @@ class Tabs : public AreaBase {
     std::string DataToSend;
     platform::ObjectId PrinterId;
   };
-  platform::Result<BillDetailsPrintData> prepareBillDetailsPrintData(const platform::Context& ctx,
-                                                                    const std::string& billUuid);
 
   // The ingredients of the bill's lines and their selected options, summed per ingredient, in no fixed
   // order. A line counts its whole pieces (at least 1); an option counts its whole pieces (at least 1)
@@ -597,9 +456,172 @@ class Tabs : public AreaBase {
   // it returns); a product that cannot be read adds nothing, its line's options included. Never fails.
   platform::List<DataStructures::BillDetailsIngredient> aggregateOrderIngredients(
       const platform::Context& ctx, const std::string& database, const DataStructures::OrderBill& bill);
+
   // ---- journal writers of buyers on bills (journal_writers_buyers.cpp) ----
   //
   // A buyer is journalled as a buyer reference; an absent buyer as a reference with every field empty.
+
+  // A buyer as the journal references it; an absent one with every field empty, never null.
+  static CommonLib::DataStructures::JournalBuyerData journalBuyerReference(
+      const std::optional<DataStructures::BuyerOnBill>& buyer);
+
+ private:
+  // ---- option rules (options.cpp) ----
+
+  // Prices the options chosen for one line of `productId` and checks them against the rules of the
+  // product's option groups (groups checked in the display group's order, so a request breaking two
+  // rules always gets the same refusal). Refusals are plain errors with fixed texts.
+  platform::Result<platform::List<DataStructures::ProductOrderOptionBill>> CheckSelectedOptions(
+      const platform::Context& ctx, const std::string& database, const platform::List<DataStructures::Option>& options,
+      const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional);
+
+  // ---- adding items, its steps (add_item.cpp) ----
+
+  platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
+                                               const std::string& billUuid, bool found, std::int64_t price,
+                                               const DataStructures::OrderProducts& equal, std::int64_t modificator,
+                                               bool requiredQuantityInput, std::int64_t quantity,
+                                               const DataStructures::FreeJSONObject& customData,
+                                               const std::string& customName, const platform::ObjectId& productId);
+  platform::Result<AddedItem> ItemHasOptions(const platform::Context& ctx, const std::string& database,
+                                             const std::string& billUuid, bool found, std::int64_t price,
+                                             const platform::List<DataStructures::OrderProducts>& candidates,
+                                             const DataStructures::OptionsWithAdditionalOptions& body,
+                                             std::int64_t modificator, bool requiredQuantityInput,
+                                             std::int64_t quantity, const std::string& customName,
+                                             const platform::ObjectId& productId);
+  platform::Result<AddedItem> AddNewItemToBillWithoutOptions(const platform::Context& ctx, const std::string& database,
+                                                             const std::string& billUuid, std::int64_t price,
+                                                             std::int64_t modificator,
+                                                             const DataStructures::Product& product,
+                                                             std::int64_t quantity,
+                                                             const DataStructures::FreeJSONObject& customData);
+  platform::Result<AddedItem> AddNewItemToBillWithOptions(
+      const platform::Context& ctx, const std::string& database, const std::string& billUuid, std::int64_t price,
+      std::int64_t modificator, const DataStructures::Product& product,
+      const platform::List<DataStructures::Option>& options, const platform::ObjectId& productId,
+      const platform::List<DataStructures::AdditionalOrderOption>& additional, std::int64_t quantity);
+
+  // ---- journal writers of bill edits (journal_writers_tab.cpp) ----
+  //
+  // Each builds its payload and writes it through createJournalEvent; they run inside a task of
+  // startJournalWriter. A line missing from the bill after (or, but for options, from the bill before)
+  // writes nothing.
+
+  // The line in both bills (the first of that uuid in each) and its catalogue product (empty when it
+  // can't be read); found is false when the line is missing from either bill.
+  struct LineBeforeAfter {
+    DataStructures::OrderProducts Before;
+    DataStructures::OrderProducts After;
+    DataStructures::Product Product;
+    bool Found = false;
+  };
+  void createJournalEventAddItem(const platform::Context& ctx, const std::string& database,
+                                 const std::string& billUuid, const platform::Time& at,
+                                 const platform::ObjectId& productId, const std::string& lineUuid,
+                                 std::int64_t quantity);
+  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                           const platform::Time& at, const std::string& lineUuid,
+                                           const DataStructures::OrderBill& before,
+                                           const DataStructures::OrderBill& after);
+  void createJournalItemNameUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                    const platform::Time& at, const std::string& lineUuid,
+                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalItemNoteUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                    const platform::Time& at, const std::string& lineUuid,
+                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalProductCourseUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                         const platform::Time& at, const std::string& lineUuid,
+                                         const DataStructures::OrderBill& before,
+                                         const DataStructures::OrderBill& after);
+  LineBeforeAfter getProductFromOldAndNewOrderBill(const platform::Context& ctx, const std::string& lineUuid,
+                                                   const DataStructures::OrderBill& before,
+                                                   const DataStructures::OrderBill& after);
+
+  // ---- tickets, their steps (order_tickets.cpp, ordering.cpp) ----
+
+  // The order ticket of the bill's change records with a positive quantity, then of its unprinted lines
+  // (every line when `printFirstTime` is clear). Marks nothing, stores nothing.
+  platform::Result<void> PrintMidOrderOnPrinter(const platform::Context& ctx, const std::string& database,
+                                                const DataStructures::OrderBill& orderBill, bool printFirstTime);
+  // The change ticket of the records with a negative quantity; then every record is cleared ([]) and
+  // the bill stored and returned. A failure before that keeps the records for the next ticket.
+  platform::Result<DataStructures::OrderBill> PrintChangesOnPrintedItems(const platform::Context& ctx,
+                                                                         const std::string& database,
+                                                                         DataStructures::OrderBill orderBill);
+  PrintService::PrintedOrder ConvertPrintedOrder(const platform::Context& ctx, const PrintedOrder& ticket);
+
+  // ---- journal writers of quantities, discounts, closing and reprints (journal_writers_tab.cpp) ----
+
+  void createJournalItemQuantityUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                        const platform::Time& at, const std::string& lineUuid,
+                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalItemDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                        const platform::Time& at, const std::string& lineUuid,
+                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
+  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                         const platform::Time& at, const DataStructures::OrderBill& before,
+                                         const DataStructures::OrderBill& after);
+  // Nothing for the nil table id.
+  void createJournalTableClosed(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                const std::string& billUuid, const platform::Time& at);
+  void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
+                                   const platform::Time& at);
+
+  // ---- tables opened and closed by bills (open_tables.cpp) ----
+
+  // The open-table record for a table that holds no bill yet, from the first room of the floor plan that
+  // holds it, stored and returned; none when the table is open already. ErrTableNotFound when no room
+  // holds it. Nothing is pushed.
+  platform::Result<std::optional<DataStructures::OpenTable>> openTableForBills(const platform::Context& ctx,
+                                                                              const platform::ObjectId& tableId,
+                                                                              const platform::ObjectId& userId);
+  // Deletes the open-table record, pushes "deleteTable" and journals "table_closed" for `billUuid`.
+  platform::Result<void> closeTable(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                    const std::string& billUuid);
+
+  // ---- journal writers of moves and splits (journal_writers_moves.cpp) ----
+
+  // The pair of move events for every moved bill, in list order.
+  void createJournalOrderMovedFromTable(const platform::Context& ctx, const platform::Time& at,
+                                        const platform::List<DataStructures::JournalOrderMovedRequest>& moved);
+  // "order_moved_from_table" on the old uuid, then "order_moved_to_table" on the new one.
+  void createJournalOrderMovedTableEvents(const platform::Context& ctx, const platform::Time& at,
+                                          const DataStructures::JournalOrderMovedRequest& moved);
+  void createJournalOrderMovedFromTableEvent(const platform::Context& ctx, const platform::Time& at,
+                                             const DataStructures::JournalOrderMovedRequest& moved);
+  void createJournalOrderMovedToTableEvent(const platform::Context& ctx, const platform::Time& at,
+                                           const DataStructures::JournalOrderMovedRequest& moved);
+  // One "order_split" per bill before (listing every new bill) and per new bill (listing itself); new
+  // bills are those with lines or packaging lines, and without any nothing is written.
+  void createJournalEventsForBillSplit(const platform::Context& ctx, const platform::ObjectId& tableId,
+                                       const platform::Time& at, const platform::List<DataStructures::OrderBill>& before,
+                                       const platform::List<DataStructures::OrderBill>& after);
+  void createJournalOrderSplit(const platform::Context& ctx, const std::string& billUuid,
+                               const platform::ObjectId& tableId, const platform::Time& at,
+                               CommonLib::DataStructures::JournalOrderBillSplitData payload);
+
+  // ---- open tables, their steps (open_tables.cpp) ----
+
+  // The colours of the distinct employees (among `employees`) who opened the table's bills, in byte order.
+  platform::Result<platform::List<std::string>> getTableColorsByTableId(
+      const platform::Context& ctx, const platform::List<DataStructures::Employee>& employees,
+      const DataStructures::OpenTable& table);
+  // The employee opened the table or one of its bills.
+  platform::Result<bool> isEmployeeResponsibleForOpenTable(const platform::Context& ctx,
+                                                           const DataStructures::OpenTable& table,
+                                                           const platform::ObjectId& employeeId);
+
+  // ---- bill details, their steps (bill_details.cpp) ----
+
+  // Either of the two: the span `operation`, the report type and the journal action.
+  platform::Result<void> printBillDetailsAs(const platform::Context& ctx, const std::string& billUuid,
+                                            std::string_view operation, std::int64_t reportType,
+                                            std::string_view action);
+  platform::Result<BillDetailsPrintData> prepareBillDetailsPrintData(const platform::Context& ctx,
+                                                                    const std::string& billUuid);
+
+  // ---- journal writers of buyers on bills (journal_writers_buyers.cpp) ----
 
   // `action` with the buyer before and after, through createJournalEvent.
   void createJournalOrderBuyerUpdated(const platform::Context& ctx, const std::string& billUuid,
@@ -609,21 +631,13 @@ class Tabs : public AreaBase {
   // "order_buyer_deleted": the removed buyer, no new one (null).
   void createJournalOrderBuyerDeleted(const platform::Context& ctx, const std::string& billUuid,
                                       const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before);
-  // A buyer as the journal references it; an absent one with every field empty, never null.
-  static CommonLib::DataStructures::JournalBuyerData journalBuyerReference(
-      const std::optional<DataStructures::BuyerOnBill>& buyer);
 
- private:
+  // ---- other steps ----
 
   // The unprinted lines of `bill` deleted one by one (removal.cpp); the bill as the last deletion left it.
   platform::Result<DataStructures::OrderBill> deleteUnprintedLines(const platform::Context& ctx,
                                                                    const DataStructures::OrderBill& bill,
                                                                    const platform::ObjectId& employeeId);
-  // Prices, journals and pushes a bill-discount change (discounts.cpp).
-  platform::Result<DataStructures::OrderBill> finishBillDiscount(const platform::Context& ctx,
-                                                                 const std::string& billUuid,
-                                                                 DataStructures::OrderBill before,
-                                                                 DataStructures::OrderBill after);
   // Ticket helpers (order_tickets.cpp): the acting employee from the set; a line's option texts, left-out
   // options first, then by name; one printer's ticket completed, filtered and handed over.
   platform::Result<DataStructures::Employee> actingEmployeeIn(const platform::Context& ctx, const std::string& database);

@@ -1,0 +1,44 @@
+#include "onpremise-api/Logic/tabs/bill_edit.h"
+
+#include <utility>
+
+namespace Logic::edits {
+
+using DataStructures::OrderBill;
+using platform::Context;
+using platform::Fail;
+using platform::Result;
+
+Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+                          const std::string& billUuid, const std::string& itemUuid, const Change& change,
+                          Writer writer) {
+  if (rules.lineCheck && !c.canEditPrintedItems(ctx, billUuid, itemUuid)) {
+    return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
+  }
+  if (rules.discountCheck == DiscountCheck::BeforeRead && !c.canAddDiscount(ctx)) {
+    return Fail(InternalErrors::ErrNoPermissionAddDiscount);
+  }
+  auto before = db.GetBillById(ctx, billUuid);
+  if (!before) return Fail(before.error());
+  if (rules.discountCheck == DiscountCheck::AfterRead && !c.canAddDiscount(ctx)) {
+    return Fail(InternalErrors::ErrNoPermissionAddDiscount);
+  }
+  if (rules.tableCheck && !c.canEdit(ctx, before->TableId)) return Fail(rules.tableRefusal);
+  auto after = change(ctx, *before);
+  if (!after) return Fail(after.error());
+  if (rules.price) {
+    after = c.CalculateBillPrice(ctx, std::move(*after));
+    if (!after) return Fail(after.error());
+  }
+  if (rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
+  if (writer) {
+    c.startJournalWriter(ctx, [writer = std::move(writer), before = std::move(*before),
+                               after = *after](const Context& task, const platform::Time& at) {
+      writer(task, at, before, after);
+    });
+  }
+  if (!rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
+  return after;
+}
+
+}  // namespace Logic::edits

@@ -1,0 +1,61 @@
+// The one sequence every edit of an open bill runs: the permission checks in their order, the bill read,
+// the edit's own preparation and store change, pricing, then the push and the journal task (neither
+// awaited). The edits differ only in what their EditRules declare and in their change and writer.
+//
+// Used inside the tabs folder only; the caller holds whatever lock its route holds.
+//
+// Thread safety: runEdit keeps no state; it may run on any number of threads at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/time/time.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace Logic::edits {
+
+// Where the discount permission is judged: not at all, before the bill is read, or after the read and
+// before the table check.
+enum class DiscountCheck { None, BeforeRead, AfterRead };
+
+struct EditRules {
+  // canEditPrintedItems on the bill and line, before anything is read.
+  bool lineCheck = true;
+  DiscountCheck discountCheck = DiscountCheck::None;
+  // canEdit on the bill's table, refused with tableRefusal.
+  bool tableCheck = true;
+  platform::Error tableRefusal = InternalErrors::ErrNoPermissionEditTable;
+  // Prices the changed bill (and stores the priced bill) before it is pushed and answered.
+  bool price = true;
+  // The push is started before the journal task (their relative order shows in the push stream tests).
+  bool pushBeforeJournal = false;
+};
+
+// The edit's preparation and store change, given the bill as read before it; answers the changed bill.
+using Change = std::function<platform::Result<DataStructures::OrderBill>(const platform::Context&,
+                                                                         const DataStructures::OrderBill& before)>;
+// The edit's journal writer, run in a task with the bill before and the answered bill; empty for edits
+// that journal nothing (or that start their own event inside their change).
+using Writer = std::function<void(const platform::Context&, const platform::Time&, const DataStructures::OrderBill&,
+                                  const DataStructures::OrderBill&)>;
+
+platform::Result<DataStructures::OrderBill> runEdit(Core& core, DB::DB& db, const platform::Context& ctx,
+                                                    const EditRules& rules, const std::string& billUuid,
+                                                    const std::string& itemUuid, const Change& change,
+                                                    Writer writer);
+
+// A change that is only the store's call: the store's answer is the changed bill.
+template <class Store>
+Change storeChange(Store store) {
+  return [store = std::move(store)](const platform::Context& ctx, const DataStructures::OrderBill&) {
+    return store(ctx);
+  };
+}
+
+}  // namespace Logic::edits
