@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -333,9 +334,11 @@ TEST_P(GasStationTest, CollectPutsTheTransactionOnTheBillOnceAtTheMoneyDue) {
   EXPECT_EQ(twice.status, 500u);
   EXPECT_EQ(twice.body, R"({"error":"fuel pump transaction is already on another bill"})");
   EXPECT_TRUE(Stored(other).Products.empty());
-  // A grade with no product can't be sold.
+  // A grade with no product can't be sold, nor a volume under one hundredth.
   const std::string gas = Fuelled("10", "02", "1000", "800");
   EXPECT_EQ(Collect("10", gas, other).body, R"({"error":"gas product not found or mapped"})");
+  const std::string drop = Fuelled("02", "01", "0", "1");
+  EXPECT_EQ(Collect("02", drop, other).body, R"({"error":"fuel pump transaction volume or amount cannot be sold"})");
   EXPECT_EQ(FuelJournal(), std::vector<std::string>{"fuel_product_added_to_order 02"});
 }
 
@@ -573,6 +576,49 @@ TEST_P(GasStationTest, AConfirmedClientIsKeptAndAFailedConnectIsRecordedUntilAFr
   Connect();
   EXPECT_TRUE(Pumps().doms_ready);
   EXPECT_EQ(forecourt().getDOMSLastError().first, "");
+}
+
+TEST_P(GasStationTest, ALostConnectionIsTheLastErrorAndARunInProgressIsNotWaitedFor) {
+  Connect();
+  if (jpl_) {
+    jpl_->DropAll();
+  } else {
+    binary_->DropConnections();
+  }
+  EXPECT_TRUE(eventually([&] { return !forecourt().getDOMSLastError().first.empty(); }));
+
+  // A run that is making its client holds the forecourt; another run does not queue behind it.
+  std::promise<void> release;
+  std::promise<void> making;
+  auto gate = release.get_future().share();
+  forecourt().SetClientFactoryForTesting([&, gate](DOMS::Config cfg, Logic::Forecourt::DisconnectHandler) {
+    making.set_value();
+    gate.wait();
+    cfg.Port = port_forecourt_;
+    station_->SetAccessCode(DOMS::buildAccessCode(DOMS::withDefaults(cfg)));
+    return std::shared_ptr<DOMS::DOMSClient>(DOMS::New(cfg));
+  });
+  Configure([this](auto& config) { config.PosIdMappings = {{"8", kRegister}}; });
+  auto first = std::async(std::launch::async, [&] { return forecourt().InitDOMSController(ctx_); });
+  making.get_future().wait();
+  EXPECT_TRUE(forecourt().InitDOMSController(ctx_));
+  release.set_value();
+  auto made = first.get();
+  EXPECT_TRUE(made) << made.error().Message();
+  EXPECT_TRUE(Pumps().doms_ready);
+}
+
+TEST_P(GasStationTest, ATransactionGoneFromTheControllerStopsTheIssue) {
+  Connect();
+  const std::string bill = OpenBillOn(kTable);
+  const std::string transaction = Fuelled();
+  ASSERT_EQ(Collect("02", transaction, bill).status, 200u);
+  ASSERT_TRUE(forecourt().domsClient()->ClearTransaction(ctx_, "02", transaction, "2000", "2918", {}));
+  Pay(bill, 29180000);
+  const auto refused = Issue(bill).error;
+  // The binary protocol's refusals carry no text to recognise.
+  EXPECT_EQ(refused, jpl_ ? "fuel pump transaction not found" : "doms: request rejected: access_error");
+  EXPECT_TRUE(store_->GetBillById(ctx_, bill));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWireForms, GasStationTest, ::testing::Values("jpl", "binary"),
