@@ -391,6 +391,7 @@ TEST_P(GasStationTest, AFailedClearDoesNotFailTheIssueAndIsRetriedAlsoAfterARest
   const std::string bill = OpenBillOn(kTable);
   const std::string transaction = Fuelled();
   ASSERT_EQ(Collect("02", transaction, bill).status, 200u);
+  const auto sold = Stored(bill).Products;
   Pay(bill, 29180000);
   SilenceClears(true);
   EXPECT_EQ(Issue(bill).error, "success");
@@ -399,9 +400,15 @@ TEST_P(GasStationTest, AFailedClearDoesNotFailTheIssueAndIsRetriedAlsoAfterARest
     // The controller never saw the clear: the transaction stays locked for it.
     ASSERT_EQ(Buffer("02").size(), 1u);
     EXPECT_EQ(Buffer("02")[0].LockedBy, "7");
-    // While it waits, nobody can sell it again.
-    EXPECT_EQ(Collect("02", transaction, OpenBillOn(kTable2)).body,
+    // While it waits, nobody can sell it again: not by collecting it, nor with a line that names it.
+    const std::string again = OpenBillOn(kTable2);
+    EXPECT_EQ(Collect("02", transaction, again).body,
               R"({"error":"fuel pump transaction is already sold and waits to be cleared"})");
+    auto copy = Stored(again);
+    copy.Products = sold;
+    ASSERT_TRUE(store_->UpdateBill(ctx_, copy));
+    Pay(again, 29180000);
+    EXPECT_EQ(Issue(again).error, "fuel pump transaction is already sold and waits to be cleared");
   } else {
     // The controller cleared it but its answer was lost: the retry finds it gone and drops the record.
     EXPECT_TRUE(Buffer("02").empty());

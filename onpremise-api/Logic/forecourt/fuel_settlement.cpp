@@ -78,6 +78,17 @@ Result<void> Forecourt::lockFuelPumpTransactionForBill(const Context& outer, con
     CustomSentry::CaptureError(ctx, *invalid);
     return Fail(*invalid);
   }
+  // A transaction an issued bill sold and the controller has not cleared yet is still locked by this
+  // register: collecting it again would sell it twice.
+  auto pending = db->GetFuelSettlements(ctx);
+  if (!pending) return Fail(pending.error());
+  for (const auto& record : *pending) {
+    for (const auto& line : lines) {
+      if (record.FuelPumpId == line.fuelPumpId && record.TransSeqNo == line.transactionId) {
+        return Fail(InternalErrors::ErrFuelPumpTransactionAwaitingClear);
+      }
+    }
+  }
   auto mapping = getDOMSProductMapping(ctx);
   if (!mapping) return Fail(mapping.error());
   const ProductMapping products = mapping->value_or(ProductMapping());
