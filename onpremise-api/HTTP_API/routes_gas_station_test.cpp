@@ -628,6 +628,42 @@ TEST_P(GasStationTest, ATransactionGoneFromTheControllerStopsTheIssue) {
   EXPECT_TRUE(store_->GetBillById(ctx_, bill));
 }
 
+TEST_P(GasStationTest, TheReportedStateNameAndRunningFuellingFollowThePumpsState) {
+  Connect();
+  auto seen = [&](const std::string& pump, auto holds) {
+    return eventually([&] {
+      for (const auto& status : forecourt().domsClient()->Pumps()) {
+        if (status.FpID == pump && holds(status)) return true;
+      }
+      return false;
+    });
+  };
+  auto reported = [&] {
+    EXPECT_TRUE(forecourt().syncDomsGasStationState(ctx_));
+    auto calls = fakeCloud_->CallsTo("SendDomsGasStationState");
+    return calls.empty() ? pb::DomsGasStationState() : calls.back().Request<pb::DomsGasStationState>();
+  };
+  station_->StartFuelling("10", "01", "500", "730");
+  station_->SetMainState("10", "05H");
+  station_->SetSubStates("02", 16);  // off line, whatever its main state
+  ASSERT_TRUE(seen("10", [](const auto& s) { return s.MainState == "05H" && s.Fuelling; }));
+  ASSERT_TRUE(seen("02", [](const auto& s) { return !s.SubStates.Online; }));
+  auto state = reported();
+  ASSERT_EQ(state.pumps_size(), 2);
+  EXPECT_EQ(state.pumps(0).state_name(), "Offline");
+  EXPECT_FALSE(state.pumps(0).online());
+  EXPECT_FALSE(state.pumps(1).has_active_fueling());  // authorised, not fuelling
+
+  station_->SetMainState("10", "04H");
+  ASSERT_TRUE(seen("10", [](const auto& s) { return s.MainState == "04H"; }));
+  state = reported();
+  ASSERT_EQ(state.pumps_size(), 2);
+  ASSERT_TRUE(state.pumps(1).has_active_fueling());
+  EXPECT_EQ(state.pumps(1).active_fueling().grade_id(), "01");
+  EXPECT_EQ(state.pumps(1).active_fueling().volume(), 5000000);
+  EXPECT_EQ(state.pumps(1).active_fueling().amount(), 7300000);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWireForms, GasStationTest, ::testing::Values("jpl", "binary"),
                          [](const auto& info) { return info.param; });
 
