@@ -72,8 +72,9 @@ Result<void> Forecourt::lockFuelPumpTransactionForBill(const Context& outer, con
   }
   if (!sellsFuel) return {};
   if (!isDOMSReadyForCashRegister(ctx)) return Fail(InternalErrors::ErrDOMSNotReadyForFuelOrder);
+  // The client may have gone since the gate: a bill must not be issued with fuel nobody locked.
   auto client = domsClient();
-  if (!connected(client) || !isDOMSIntegrationEnabled(ctx)) return {};
+  if (!connected(client) || !isDOMSIntegrationEnabled(ctx)) return Fail(InternalErrors::ErrDOMSNotReadyForFuelOrder);
   if (invalid) {
     CustomSentry::CaptureError(ctx, *invalid);
     return Fail(*invalid);
