@@ -131,11 +131,17 @@ class Forecourt : public AreaBase {
                                                              const std::string& transactionId,
                                                              const std::string& billUuid);
   // Adds the buffered transaction to the open bill as a fuel line whose total is the money due; an
-  // empty bill when nothing was added (off, not buffered, already on this bill). Run under the sync lock.
+  // empty bill when nothing was added (off, not buffered, already on this bill). Refused: a transaction on
+  // another open bill, one an issued bill sold that waits for its clear, a volume under 0.01 or a value
+  // that is no number, a grade without a product. Run under the sync lock.
   platform::Result<DataStructures::OrderBill> CollectFuelPumpTransaction(const platform::Context& ctx,
                                                                        const std::string& fuelPumpId,
                                                                        const std::string& transactionId,
                                                                        const std::string& billUuid);
+  // Nothing for a bill without fuel lines. Else refused unless the forecourt is ready for this register,
+  // every fuel line names its transaction and pump as texts and no transaction waits for a clear; then
+  // each transaction is collected and must be the line's grade, volume and money. A refusal unlocks what
+  // was collected.
   platform::Result<void> lockFuelPumpTransactionForBill(const platform::Context& ctx,
                                                         const DataStructures::OrderBill& bill);
   // Stores the settlement records of what the lock collected for `bill`, to be issued as `issuedBillUuid`.
