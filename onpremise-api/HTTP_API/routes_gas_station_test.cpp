@@ -664,6 +664,23 @@ TEST_P(GasStationTest, TheReportedStateNameAndRunningFuellingFollowThePumpsState
   EXPECT_EQ(state.pumps(1).active_fueling().amount(), 7300000);
 }
 
+TEST_P(GasStationTest, APricePushWritesEveryPriceGroupLongEnoughForTheGrade) {
+  if (binary_) GTEST_SKIP() << "the binary form carries a price for every grade in every group";
+  fake_forecourt::PriceSet groups;
+  groups.PriceGroupIds = {"01", "02"};
+  groups.GradeIds = {"02", "01"};
+  groups.Prices = {{"800", "1459"}, {"900"}};
+  station_->SetPriceSet(groups);
+  Configure([](auto& config) { config.PriceUpdatingEnabled = true; });
+  Connect();
+  SetDieselPrice(1600000);
+  ASSERT_TRUE(forecourt().syncFuelPumpPrices(ctx_));
+  const auto set = station_->CurrentPriceSet();
+  ASSERT_EQ(set.Prices.size(), 2u);
+  EXPECT_EQ(set.Prices[0], (std::vector<std::string>{"800", "1600"}));
+  EXPECT_EQ(set.Prices[1], (std::vector<std::string>{"900"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWireForms, GasStationTest, ::testing::Values("jpl", "binary"),
                          [](const auto& info) { return info.param; });
 
