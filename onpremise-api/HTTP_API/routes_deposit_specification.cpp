@@ -7,6 +7,7 @@
 #include "libs/platform/json/writer.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/reports/reports.h"
 
 namespace HTTP_API {
 namespace {
@@ -134,6 +135,7 @@ RouteGroup Controller::depositSpecificationRoutes() {
               Route{http::verb::get, "/", {}, call(&L::GetDepositSpecification, {500})},
               Route{http::verb::get, "/:id", {}, call(byId, {500, {{errInvalidId, 400}}}, Text{"id"})},
               Route{http::verb::post, "/", {}, call(save, {500}, Body<DepositSpecification>{})},
+              Route{http::verb::post, "/print", {}, call(&Logic::Reports::PrintDepositSpecification, {500})},
           }};
 }
 

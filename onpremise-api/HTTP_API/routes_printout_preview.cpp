@@ -1,5 +1,4 @@
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,7 +8,6 @@
 #include "onpremise-api/HTTP_API/printout_handlers.h"
 #include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
@@ -18,9 +16,8 @@ namespace {
 using Logic::Reports;
 using Preview = Reports::Preview;
 
-// Reads a preview's inputs from the request and calls it; nothing when the inputs were refused (the
-// request is answered then).
-using PreviewCall = std::function<std::optional<Preview>(Reports&, Request&)>;
+// Reads a preview's inputs from the request and calls it.
+using PreviewCall = std::function<Preview(Reports&, Request&)>;
 
 // The endpoint of a preview route: 200 with the fragment, its content type and "Content-Disposition:
 // html"; a failure is the JSON error object with the status of `failures`.
@@ -29,27 +26,16 @@ Endpoint previewEndpoint(std::shared_ptr<Logic::Controller> root, std::vector<st
   auto reports = endpoint_detail::areaOf<Reports>(std::move(root));
   return Custom(
       [reports = std::move(reports), failures = std::move(failures), call = std::move(call)](Request& r) {
-        auto preview = call(*reports, r);
-        if (!preview) return;
-        if (!*preview) {
-          const auto a = AnswerFor(preview->error(), failures);
+        const auto preview = call(*reports, r);
+        if (!preview) {
+          const auto a = AnswerFor(preview.error(), failures);
           r.AbortWithError(a.Status, a.Text);
           return;
         }
         r.SetHeader("Content-Disposition", "html");
-        r.Data(200, (*preview)->ContentType, (*preview)->Text);
+        r.Data(200, preview->ContentType, preview->Text);
       },
       std::move(params));
-}
-
-// ":type" of a print-type route: true for "cash_register", false for "business_unit"; any other text is
-// answered 500 "Wrong print type" before anything is read.
-std::optional<bool> printOnlyForThisCashRegister(Request& r) {
-  const std::string type = r.Param("type");
-  if (type == "cash_register") return true;
-  if (type == "business_unit") return false;
-  r.AbortWithError(500, "Wrong print type");
-  return std::nullopt;
 }
 
 using DatesPreview = Preview (Reports::*)(const platform::Context&, const std::string&, const std::string&);
@@ -57,8 +43,6 @@ using TypedDatesPreview = Preview (Reports::*)(const platform::Context&, bool, c
                                                const std::string&);
 
 const Failures kPreviewFailures{500};
-// The schedules answer the cloud link's "no connection" with 503.
-const Failures kScheduleFailures{500, {{Seams::ErrNoConnection, 503}}};
 
 }  // namespace
 
@@ -66,23 +50,20 @@ const Failures kScheduleFailures{500, {{Seams::ErrNoConnection, 503}}};
 // route takes the sync lock: previews read the store as it stands.
 RouteGroup Controller::printoutPreviewRoutes() {
   const auto dates = [this](DatesPreview op, std::string_view from = "date_start", std::string_view to = "date_end") {
-    return previewEndpoint(c, {from, to}, kPreviewFailures, [=](Reports& a, Request& r) -> std::optional<Preview> {
+    return previewEndpoint(c, {from, to}, kPreviewFailures, [=](Reports& a, Request& r) {
       return (a.*op)(r.Ctx(), r.Param(from), r.Param(to));
     });
   };
   const auto typedDates = [this](TypedDatesPreview op, std::string_view from = "date_start",
                                  std::string_view to = "date_end") {
-    return previewEndpoint(c, {"type", from, to}, kPreviewFailures,
-                           [=](Reports& a, Request& r) -> std::optional<Preview> {
-      const auto flag = printOnlyForThisCashRegister(r);
-      if (!flag) return std::nullopt;
+    return previewEndpoint(c, {"type", from, to}, kPreviewFailures, [=](Reports& a, Request& r) -> Preview {
+      const auto flag = PrintOnlyForThisCashRegister(r.Param("type"));
+      if (!flag) return platform::Fail(flag.error());
       return (a.*op)(r.Ctx(), *flag, r.Param(from), r.Param(to));
     });
   };
-  const auto plain = [this](std::vector<std::string_view> params, Failures failures,
-                            std::function<Preview(Reports&, Request&)> op) {
-    return previewEndpoint(c, std::move(params), std::move(failures),
-                           [op = std::move(op)](Reports& a, Request& r) -> std::optional<Preview> { return op(a, r); });
+  const auto plain = [this](std::vector<std::string_view> params, Failures failures, PreviewCall op) {
+    return previewEndpoint(c, std::move(params), std::move(failures), std::move(op));
   };
   const auto employeesTime = [&](bool onlyMine) {
     return plain({"date_start", "date_end"}, kPreviewFailures, [onlyMine](Reports& a, Request& r) {
@@ -143,23 +124,21 @@ RouteGroup Controller::printoutPreviewRoutes() {
                     {checkPermissions(206)},
                     plain({"type"}, kPreviewFailures,
                           [](Reports& a, Request& r) {
-                            return a.GetStockPreview(r.Ctx(), r.Param("type") == "current" ? 1 : 0);
+                            return a.GetStockPreview(r.Ctx(), StockType(r.Param("type")));
                           })},
               Route{verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
               Route{verb::get, "/reconciliation/:type", {},
                     plain({"type"}, kPreviewFailures,
                           [](Reports& a, Request& r) {
-                            const bool sale = r.Param("type") == "sale_reconciliation";
-                            return a.GetReconciliationPreview(r.Ctx(),
-                                                              sale ? "SaleReconciliation" : "AcquirerReconciliation");
+                            return a.GetReconciliationPreview(r.Ctx(), ReconciliationType(r.Param("type")));
                           })},
               Route{verb::get, "/returnable_packaging_payment_types_turnover/:type", {},
-                    previewEndpoint(c, {"type"}, kPreviewFailures,
-                                    [](Reports& a, Request& r) -> std::optional<Preview> {
-                                      const auto flag = printOnlyForThisCashRegister(r);
-                                      if (!flag) return std::nullopt;
-                                      return a.GetReturnablePackagingByPaymentTypesTurnoverPreview(r.Ctx(), *flag);
-                                    })},
+                    plain({"type"}, kPreviewFailures,
+                          [](Reports& a, Request& r) -> Preview {
+                            const auto flag = PrintOnlyForThisCashRegister(r.Param("type"));
+                            if (!flag) return platform::Fail(flag.error());
+                            return a.GetReturnablePackagingByPaymentTypesTurnoverPreview(r.Ctx(), *flag);
+                          })},
               Route{verb::get, "/returnable_packaging_status", {},
                     plain({}, kPreviewFailures,
                           [](Reports& a, Request& r) { return a.GetReturnablePackagingStatusPreview(r.Ctx()); })},

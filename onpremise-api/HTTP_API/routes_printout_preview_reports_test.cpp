@@ -291,6 +291,93 @@ TEST_F(ReportPreviewsTest, SchedulesMatchDaysByDate) {
                 "<div class=' ft2  left '>employee_schedule.no_schedule_entered</div><br><br>" + std::string(kEnd));
 }
 
+TEST_F(ReportPreviewsTest, BillListsShowBillTimesInTheRegistersZone) {
+  // Stored in UTC, shown in Ljubljana's summer time.
+  auto reversal = rt::bill("r", At("2024-05-09T08:00:00Z"), {rt::line("Juha", -3 * kUnit)},
+                           {rt::payment(rt::kCash, "Gotovina", -3 * kUnit)});
+  reversal.ReversalBill = true;
+  auto noted = rt::bill("n", At("2024-05-09T21:30:00Z"), {rt::line("Juha", 2 * kUnit)},
+                        {rt::payment(rt::kCash, "Gotovina", 2 * kUnit)});
+  noted.BillNote = DataStructures::BillNote{"Miza 4", ""};
+  Issue({reversal, noted});
+
+  const auto reversals = Preview("/reversal_bills_turnover/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(reversals.status, 200u) << reversals.body;
+  EXPECT_EQ(reversals.body,
+            ReportHeaderToday(true, "09.05.2024") + kTitle + "reversal_bills.reversal_bills</div><br><table>" +
+                Th({"general.employee", "general.bill", "general.time", "general.amount"}) +
+                Tr({"Ana " + kE, "pp1-bl1-1", "09.05.2024 10:00:00", "3.00€"}) +
+                "<tr><td  class='bold'>general.total:</td><td  class='bold'></td><td  class='bold'></td>"
+                "<td class='bold'>3.00€</td></tr></table><br><br>" +
+                std::string(kEnd));
+  // 21:30 UTC is 23:30 of the same business day in Ljubljana.
+  const auto notes = Preview("/issued_bills_with_notes/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(notes.status, 200u) << notes.body;
+  EXPECT_NE(notes.body.find(Tr({"pp1-bl1-2", "Ana " + kE, "09.05.2024 23:30", "2.00€", "Miza 4"})), std::string::npos)
+      << notes.body;
+}
+
+TEST_F(ReportPreviewsTest, TipsGroupByEmployeeAndHeadTheirTablesByVariant) {
+  Issue({rt::bill("t", At("2024-05-09T10:00:00+02:00"), {rt::line("Juha", 3 * kUnit)},
+                  {rt::payment(rt::kCash, "Gotovina", 3 * kUnit, true, 0, kUnit / 2)})});
+  // This register's tips only (the register's code is not the bill's): none.
+  const auto empty = Preview("/tip_amount_by_employee/cash_register/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(empty.status, 200u) << empty.body;
+  const std::string columns = Th({"general.payment_type", "general.amount"});
+  const std::string zero = "<tr><td  class='bold'>general.total:</td><td class='bold'>0.00€</td></tr></table>";
+  EXPECT_EQ(empty.body, ReportHeaderToday(true, "09.05.2024") + kTitle + "general.employee_tip</div><br><br>" +
+                            "<div class=' ft2  bold  left '>GENERAL.PAYMENT_TYPE</div><br><table>" + columns + zero +
+                            "<br>" + std::string(kEnd));
+
+  const std::string table = "<table>" + columns + Tr({"Gotovina", "0.50€"}) +
+                            "<tr><td  class='bold'>general.total:</td><td class='bold'>0.50€</td></tr></table><br>";
+  const auto everyone = Preview("/tip_amount_by_employee/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(everyone.status, 200u) << everyone.body;
+  EXPECT_EQ(everyone.body, ReportHeaderToday(false, "09.05.2024") + kTitle + "general.employee_tip</div><br><br>" +
+                               kSection + "Ana P " + kE + "</div><br>" +
+                               "<div class=' ft2  bold  left '>GENERAL.EMPLOYEE</div><br>" + table +
+                               std::string(kEnd));
+  const auto mine = Preview("/my_tip/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(mine.status, 200u) << mine.body;
+  EXPECT_NE(mine.body.find("<div class=' ft2  bold  left '>GENERAL.PAYMENT_TYPE</div><br>" + table), std::string::npos)
+      << mine.body;
+  const auto registers = Preview("/tip_amount_by_cash_registers/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(registers.status, 200u) << registers.body;
+  EXPECT_NE(registers.body.find(kSection + "GENERAL.CASH_REGISTER: bl1</div><br>"), std::string::npos)
+      << registers.body;
+}
+
+TEST_F(ReportPreviewsTest, ConsumptionTaxAddsItsColumnsAndARateOfNoneShowsZero) {
+  auto taxed = rt::withConsumption(rt::line("Pivo", 4 * kUnit), 500, kUnit / 5);
+  Issue({rt::bill("a", At("2024-05-09T10:00:00+02:00"), {taxed, rt::line("Juha", 3 * kUnit)},
+                  {rt::payment(rt::kCash, "Gotovina", 7 * kUnit)})});
+  const auto reply = Preview("/cash_register_turnover/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(reply.status, 200u) << reply.body;
+  const std::string start = kTitle + "general.cash_register_turnover</div><br><table>" +
+                            Th({"general.rate", "general.consumption", "general.net", "general.vat",
+                                "general.consumption_tax", "general.total"});
+  ASSERT_NE(reply.body.find(start), std::string::npos) << reply.body;
+  // Six cells a row; the row without consumption tax shows 0.00 in its column.
+  const auto body = reply.body.substr(reply.body.find(start) + start.size());
+  EXPECT_NE(body.find("<td class=''>/</td>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<td class=''>/</td><td class=''>2.46€</td><td class=''>0.54€</td><td class=''>0.00€</td>"
+                      "<td class=''>3.00€</td></tr>"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("<td class='bold'>7.00€</td></tr></table>"), std::string::npos) << body;
+
+  // The end of day's VAT statement is the same table.
+  const auto endOfDay = Preview("/end_of_day_turnover/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(endOfDay.status, 200u) << endOfDay.body;
+  EXPECT_NE(endOfDay.body.find("general.vat_statement</div><br><table>" +
+                               Th({"general.rate", "general.consumption", "general.net", "general.vat",
+                                   "general.consumption_tax", "general.total"})),
+            std::string::npos)
+      << endOfDay.body;
+  EXPECT_NE(endOfDay.body.find("<td class=''>0.00€</td><td class=''>3.00€</td></tr>"), std::string::npos)
+      << endOfDay.body;
+}
+
 class DisconnectedPreviewsTest : public PreviewRoutesTest {
  protected:
   bool ConnectCloud() override { return false; }

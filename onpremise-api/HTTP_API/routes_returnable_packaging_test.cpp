@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -227,11 +228,14 @@ TEST_F(ReturnablePackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyW
   auto issued = Call(http::verb::post, "/issue_returnable_packaging_bill", "{ not read }");
   EXPECT_EQ(issued.status, 200u) << issued.body;
   EXPECT_EQ(issued.body, "");
-  ASSERT_TRUE(printer_->WaitForCalls(1, 10s));
+  // The receipt, and the packaging state from its own task, in either order.
+  ASSERT_TRUE(printer_->WaitForCalls(2, 10s));
   auto calls = printer_->Calls();
-  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls.size(), 2u);
+  if (calls[0].envelope.report_type() != PrintService::InvoicePrintout) std::swap(calls[0], calls[1]);
   EXPECT_EQ(calls[0].envelope.report_type(), PrintService::InvoicePrintout);
   EXPECT_EQ(calls[0].Payload<PrintService::Receipt>().total_price(), "2.00");
+  EXPECT_EQ(calls[1].envelope.report_type(), PrintService::ReturnablePackagingStatePrintout);
   EXPECT_EQ(fakeCloud_->CallsTo("CreateReturnablePackagingIssuedBill").size(), 1u);
 
   fakeCloud_->SetStatus("CreateReturnablePackagingIssuedBill", grpc::Status(grpc::StatusCode::INTERNAL, "boom"));

@@ -14,7 +14,7 @@ Controller::Controller(Collaborators with)
       issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
       payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
       reports(std::make_unique<Reports>(*core, *backoffice, *payments)),
-      delivery(std::make_unique<Delivery>(*core, *tabs, *issuing)),
+      delivery(std::make_unique<Delivery>(*core, *tabs, *issuing, *reports)),
       link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments, *forecourt)) {}
 
 Controller::~Controller() { core->closeScheduler(); }

@@ -22,6 +22,20 @@ namespace {
 constexpr std::size_t kGrowthStep = std::size_t{1} << 30;
 constexpr std::size_t kMaxMapSize = std::size_t{1} << 40;
 
+// The most Updates one batch applies: a leader keeps its own caller waiting while it applies the others.
+constexpr std::size_t kMaxBatch = 128;
+
+// Transactions running on this thread (of any Env). An Update called inside one would wait on a batch
+// that cannot end before it does, so it writes alone.
+thread_local int runningTransactions = 0;
+
+struct Running {
+  Running() { ++runningTransactions; }
+  ~Running() { --runningTransactions; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+};
+
 Error systemError(std::string_view what, const std::string& path, int err) {
   return Error::New(std::string(what) + " " + path + ": " + std::generic_category().message(err));
 }
@@ -133,6 +147,7 @@ Result<void> Env::view(Body body) {
     }
     if (rc != 0) return Fail(EngineError("begin read transaction", rc));
     Txn txn(raw, dbi_, false, maxKey_);
+    Running running;
     auto result = body(txn);
     if (txn.failure_) return Fail(*txn.failure_);
     return result;
@@ -140,6 +155,134 @@ Result<void> Env::view(Body body) {
 }
 
 Result<void> Env::update(Body body) {
+  if (runningTransactions > 0) return updateAlone(body);
+  Writer self(body);
+  std::unique_lock lock(queueMutex_);
+  writers_.push_back(&self);
+  self.wake.wait(lock, [&] { return self.done || writers_.front() == &self; });
+  if (!self.done) {
+    // The front of the queue leads: it applies every writer queued so far, its own function first.
+    std::vector<Writer*> batch;
+    for (Writer* writer : writers_) {
+      batch.push_back(writer);
+      if (batch.size() == kMaxBatch) break;
+    }
+    lock.unlock();
+    try {
+      applyBatch(batch);
+    } catch (...) {
+      // Only the engine's own bookkeeping can throw here (out of memory): whoever has no answer gets it,
+      // and the queue moves on.
+      for (Writer* writer : batch) {
+        if (!writer->answer && !writer->thrown) writer->thrown = std::current_exception();
+      }
+    }
+    lock.lock();
+    for (Writer* writer : batch) {
+      writers_.pop_front();
+      writer->done = true;
+      if (writer != &self) writer->wake.notify_one();
+    }
+    if (!writers_.empty()) writers_.front()->wake.notify_one();
+  }
+  lock.unlock();
+  if (self.thrown) std::rethrow_exception(self.thrown);
+  return std::move(*self.answer);
+}
+
+void Env::applyBatch(const std::vector<Writer*>& batch) {
+  auto alone = [this](Writer* writer) {
+    try {
+      writer->answer = updateAlone(writer->body);
+    } catch (...) {
+      writer->thrown = std::current_exception();
+    }
+  };
+  auto answered = [](const Writer* writer) { return writer->answer.has_value() || writer->thrown; };
+  auto answerAll = [&](const std::vector<Writer*>& writers, const Result<void>& answer) {
+    for (Writer* writer : writers) {
+      if (!answered(writer)) writer->answer = answer;
+    }
+  };
+  if (batch.size() == 1) return alone(batch.front());
+
+  std::vector<Writer*> pending = batch;
+  while (!pending.empty()) {
+    std::size_t seen = 0;
+    std::optional<std::vector<Writer*>> retryAlone;
+    {
+      std::shared_lock lock(gate_);
+      if (closed_) return answerAll(pending, Fail(ErrDatabaseNotOpen));
+      MDB_txn* parent = nullptr;
+      int rc = mdb_txn_begin(env_, nullptr, 0, &parent);
+      if (rc == MDB_MAP_RESIZED) {
+        lock.unlock();
+        if (auto adopted = adoptMapSize(); !adopted) return answerAll(pending, adopted);
+        continue;
+      }
+      if (rc != 0) return answerAll(pending, Fail(EngineError("begin write transaction", rc)));
+      seen = mapSizeLocked();
+      // Owns the handle: leaving the scope without committing aborts the batch.
+      Txn batchTxn(parent, dbi_, true, maxKey_);
+      if (auto applied = applyNested(parent, pending)) {
+        rc = batchTxn.commit();
+        if (rc == 0) return answerAll(*applied, Result<void>{});
+        if (rc != MDB_MAP_FULL) retryAlone = std::move(*applied);
+      }
+    }
+    if (retryAlone) {
+      // The shared sync failed: each writer tries again with a commit of its own, so that one whose
+      // change cannot be written fails alone.
+      for (Writer* writer : *retryAlone) alone(writer);
+      return;
+    }
+    std::erase_if(pending, answered);
+    if (auto grown = grow(seen); !grown) return answerAll(pending, grown);
+  }
+}
+
+std::optional<std::vector<Env::Writer*>> Env::applyNested(MDB_txn* parent, const std::vector<Writer*>& pending) {
+  std::vector<Writer*> applied;
+  for (Writer* writer : pending) {
+    MDB_txn* raw = nullptr;
+    if (int rc = mdb_txn_begin(env_, parent, 0, &raw); rc != 0) {
+      writer->answer = Fail(EngineError("begin nested transaction", rc));
+      continue;
+    }
+    // Leaving an iteration early aborts the nested transaction with its Txn.
+    Txn txn(raw, dbi_, true, maxKey_);
+    Result<void> result;
+    try {
+      Running running;
+      result = writer->body(txn);
+    } catch (...) {
+      writer->thrown = std::current_exception();
+    }
+    if (txn.mapFull_) {
+      writer->thrown = nullptr;  // whatever the function made of the full map, it runs again
+      return std::nullopt;
+    }
+    if (writer->thrown) continue;
+    if (txn.failure_) {
+      writer->answer = Fail(*txn.failure_);
+      continue;
+    }
+    if (!result) {
+      writer->answer = std::move(result);
+      continue;
+    }
+    int rc = txn.commit();
+    if (rc == MDB_MAP_FULL) return std::nullopt;
+    if (rc != 0) {
+      writer->answer = Fail(EngineError("commit", rc));
+      continue;
+    }
+    applied.push_back(writer);
+  }
+  return applied;
+}
+
+Result<void> Env::updateAlone(Body body) {
   for (;;) {
     std::size_t seen = 0;
     {
@@ -155,7 +298,10 @@ Result<void> Env::update(Body body) {
       if (rc != 0) return Fail(EngineError("begin write transaction", rc));
       seen = mapSizeLocked();
       Txn txn(raw, dbi_, true, maxKey_);
-      auto result = body(txn);
+      auto result = [&] {
+        Running running;
+        return body(txn);
+      }();
       // A full map makes any outcome of the body meaningless: it may even have swallowed the error.
       if (!txn.mapFull_) {
         if (txn.failure_) return Fail(*txn.failure_);

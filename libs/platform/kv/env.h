@@ -6,12 +6,22 @@
 //
 // View runs a function in a read transaction, Update in a write transaction. Update commits when the
 // function succeeds and the engine met no failure, and every commit reaches the disk before Update
-// returns; otherwise nothing the function did remains. One write transaction runs at a time (others
-// wait); read transactions run beside it and beside each other, each on its own snapshot.
+// returns; otherwise nothing the function did remains. Writes are serial: each function sees the
+// effects of every Update that returned before it was called; read transactions run beside the writes
+// and beside each other, each on its own snapshot.
+//
+// Group commit: the functions of concurrent Updates are applied together, one after another on the
+// thread of the first of them, in one write transaction with one disk sync, each in a nested
+// transaction of its own, so a function that fails (or meets an engine failure, or throws) is undone
+// alone and the others still commit. No Update returns success before the sync that holds its effects.
+// When that sync fails, the functions run again one by one, each with its own commit. An exception
+// thrown by a function reaches its own caller. A thread that calls Update while it runs a transaction
+// (which the REQUIRES below forbids) writes alone, as it would without group commit.
 //
 // When the file's map is full, Update throws the attempt away, grows the map and runs the function
-// again: the function given to Update must produce its effects only through the transaction, or reset
-// what it collects each time it starts.
+// again (a function of a batch that grew may run again as well): the function given to Update must
+// produce its effects only through the transaction, or reset what it collects each time it starts, and
+// must not depend on the thread it runs on.
 //
 // Open refuses a file that is no store file or is shorter than its own header says it is (a file cut
 // short would fault the process when the engine touches a page past its end; see file_header.h). An
@@ -28,10 +38,17 @@
 // threads at once; Close waits for running transactions to end.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "libs/platform/errors/error.h"
 #include "libs/platform/kv/txn.h"
@@ -78,6 +95,7 @@ class Env {
   class Body {
    public:
     template <class F>
+      requires(!std::is_same_v<std::remove_cv_t<F>, Body>)
     explicit Body(F& fn)
         : fn_(const_cast<void*>(static_cast<const void*>(&fn))),
           call_([](void* f, Txn& txn) -> Result<void> { return (*static_cast<F*>(f))(txn); }) {}
@@ -90,8 +108,26 @@ class Env {
 
   Env(std::string path, MDB_env* env, unsigned dbi, int lockFd);
 
+  // One Update waiting in the queue: its function, and its answer once the batch holding it is done.
+  struct Writer {
+    explicit Writer(Body b) : body(b) {}
+    Body body;
+    std::optional<Result<void>> answer;
+    std::exception_ptr thrown;
+    bool done = false;
+    std::condition_variable wake;
+  };
+
   Result<void> view(Body body);
   Result<void> update(Body body);
+  // One function in a write transaction of its own (the path of a lone writer).
+  Result<void> updateAlone(Body body);
+  // Answers every writer of `batch` (the leader's thread; the queue's mutex not held).
+  void applyBatch(const std::vector<Writer*>& batch);
+  // REQUIRES: gate_ held shared and the write transaction `parent` open. Runs `pending` one by one in
+  // nested transactions; answers the failed ones and gives the ones applied to `parent`, or nothing
+  // when the map filled up (every writer not answered stays pending).
+  std::optional<std::vector<Writer*>> applyNested(MDB_txn* parent, const std::vector<Writer*>& pending);
   // REQUIRES: gate_ held (shared or exclusive).
   std::size_t mapSizeLocked() const;
   // Grows the map unless another writer already grew it past `seen`.
@@ -109,6 +145,9 @@ class Env {
   bool closed_ = false;
   bool foundEmptyFile_ = false;
   std::size_t maxKey_;
+  // The writers waiting for their Update, oldest first; the front one applies the next batch.
+  std::mutex queueMutex_;
+  std::deque<Writer*> writers_;
 };
 
 }  // namespace platform::kv

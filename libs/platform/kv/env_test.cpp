@@ -8,7 +8,10 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "libs/platform/kv/errors.h"
 #include "libs/platform/kv/temp_dir.h"
@@ -212,6 +215,147 @@ TEST(Env, CommittedDataSurvivesReopening) {
     EXPECT_EQ(txn.GetBucket("fresh")->Get("k"), "fresh");
     return {};
   }));
+}
+
+// Concurrent writers share commits: every outcome still reaches its own caller, a failing or throwing
+// function is undone alone, and the others' changes all land.
+TEST(Env, ConcurrentWritersFailAloneAndCommitTheRest) {
+  TempDir dir;
+  auto env = MustOpen(dir.File("store.db"));
+  ASSERT_TRUE(Put(*env, "b", "seed", "x"));
+  enum class Kind { Commit, Fail, FailAfterWriting, Throw };
+  auto kindOf = [](int i) {
+    switch (i % 7) {
+      case 2: return Kind::Fail;
+      case 4: return Kind::FailAfterWriting;
+      case 5: return Kind::Throw;
+      default: return Kind::Commit;
+    }
+  };
+  constexpr int kThreads = 16;
+  constexpr int kWrites = 40;
+  const Error refused = Error::New("refused");
+  std::atomic<int> ranElsewhere{0};
+  std::vector<std::thread> threads;
+  std::vector<std::string> wrong;
+  std::mutex wrongMutex;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const auto caller = std::this_thread::get_id();
+      for (int w = 0; w < kWrites; ++w) {
+        const int i = t * kWrites + w;
+        const Kind kind = kindOf(i);
+        auto write = [&] {
+          return env->Update([&](Txn& txn) -> Result<void> {
+            if (std::this_thread::get_id() != caller) ++ranElsewhere;
+            auto b = *txn.GetBucket("b");
+            if (auto r = b.Put(Numbered("k", i), "v"); !r) return r;
+            if (kind == Kind::Throw) throw std::runtime_error("thrown " + std::to_string(i));
+            if (kind == Kind::FailAfterWriting) {
+              (void)b.Delete("seed");
+              (void)txn.CreateBucket(Numbered("made", i));
+            }
+            if (kind == Kind::Fail || kind == Kind::FailAfterWriting) return Fail(refused);
+            return {};
+          });
+        };
+        std::string outcome;
+        try {
+          auto r = write();
+          outcome = r ? "ok" : (r.error().Is(refused) ? "refused" : r.error().Message());
+        } catch (const std::runtime_error& e) {
+          outcome = e.what();
+        }
+        const std::string want = kind == Kind::Throw ? "thrown " + std::to_string(i)
+                                 : kind == Kind::Commit ? "ok" : "refused";
+        if (outcome != want) {
+          std::lock_guard lock(wrongMutex);
+          wrong.push_back(Numbered("write ", i) + ": " + outcome);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  // Other callers' functions ran on a leader's thread: the writes were batched.
+  EXPECT_GT(ranElsewhere.load(), 0);
+  ASSERT_TRUE(env->View([&](Txn& txn) -> Result<void> {
+    auto b = *txn.GetBucket("b");
+    EXPECT_EQ(b.Get("seed"), "x");
+    for (int i = 0; i < kThreads * kWrites; ++i) {
+      EXPECT_EQ(b.Get(Numbered("k", i)).has_value(), kindOf(i) == Kind::Commit) << i;
+      EXPECT_FALSE(txn.GetBucket(Numbered("made", i))) << i;
+    }
+    return {};
+  }));
+}
+
+// A batch that fills the map grows it and runs its functions again; nothing is lost or doubled.
+TEST(Env, ConcurrentWritersGrowTheMapTogether) {
+  TempDir dir;
+  const std::string path = dir.File("store.db");
+  auto env = MustOpen(path, Options{.InitialMapSize = 256 << 10});
+  const std::size_t before = env->MapSize();
+  const std::string value(64 << 10, 'v');
+  constexpr int kThreads = 8;
+  constexpr int kWrites = 12;
+  std::vector<std::thread> threads;
+  std::atomic<int> failed{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int w = 0; w < kWrites; ++w) {
+        auto r = env->Update([&](Txn& txn) -> Result<void> {
+          auto b = txn.CreateBucketIfNotExists("big");
+          if (!b) return Fail(b.error());
+          // The count is read and raised in the same function: a run that was thrown away must not count.
+          auto stored = b->Get("count");
+          int count = stored ? std::stoi(std::string(*stored)) : 0;
+          if (auto r = b->Put("count", std::to_string(count + 1)); !r) return r;
+          return b->Put(Numbered("k", t * kWrites + w), value);
+        });
+        if (!r) ++failed;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_GT(env->MapSize(), before);
+  ASSERT_TRUE(env->Close());
+  env = MustOpen(path);
+  EXPECT_EQ(Read(*env, "big", "count"), std::to_string(kThreads * kWrites));
+  for (int i = 0; i < kThreads * kWrites; ++i) EXPECT_EQ(Read(*env, "big", Numbered("k", i)), value) << i;
+}
+
+// A write made while the same thread holds a snapshot (which the contract forbids, but callers have done)
+// still completes while others write, and no writer waits on that snapshot.
+TEST(Env, WriteInsideAReadCompletesBesideOtherWriters) {
+  TempDir dir;
+  auto env = MustOpen(dir.File("store.db"));
+  ASSERT_TRUE(Put(*env, "b", "k", "old"));
+  std::atomic<bool> stop{false};
+  std::atomic<int> others{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; !stop; ++i) {
+        if (Put(*env, "b", Numbered(Numbered("w", t) + "-", i), "v")) ++others;
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    const int seen = others.load();
+    ASSERT_TRUE(env->View([&](Txn& txn) -> Result<void> {
+      EXPECT_EQ(txn.GetBucket("b")->Get("k"), round == 0 ? "old" : Numbered("inside", round - 1));
+      EXPECT_TRUE(Put(*env, "b", "k", Numbered("inside", round)));
+      // Other writers keep committing while this snapshot stays open.
+      while (others.load() < seen + 3) std::this_thread::yield();
+      EXPECT_EQ(txn.GetBucket("b")->Get("k"), round == 0 ? "old" : Numbered("inside", round - 1));
+      return {};
+    }));
+  }
+  stop = true;
+  for (auto& thread : writers) thread.join();
+  EXPECT_EQ(Read(*env, "b", "k"), "inside19");
 }
 
 }  // namespace

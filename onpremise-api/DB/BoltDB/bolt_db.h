@@ -296,9 +296,12 @@ class BoltDB : public DB::DB {
                                           const std::string& database) override;
   platform::Result<platform::List<DataStructures::Warehouse>> GetWarehouses(const platform::Context& ctx,
                                                                             const std::string& database) override;
+  std::uint64_t GetCatalogueVersion() override;
 
   // ---- OpenBills (open_bills.h) ----
 
+  platform::Result<void> InOneWrite(const platform::Context& ctx,
+                                    const std::function<platform::Result<void>(const platform::Context&)>& work) override;
   platform::Result<void> CreateBill(const platform::Context& ctx, const DataStructures::OrderBill& bill) override;
   platform::Result<void> CreateBills(const platform::Context& ctx,
                                      const platform::List<DataStructures::OrderBill>& bills) override;
@@ -347,6 +350,8 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx) override;
   platform::Result<DataStructures::OpenTable> GetOpenTableById(const platform::Context& ctx,
                                                                const platform::ObjectId& tableId) override;
+  platform::Result<DataStructures::OpenTable> GetStoredOpenTableById(const platform::Context& ctx,
+                                                                     const platform::ObjectId& tableId) override;
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesByEmployeeId(
       const platform::Context& ctx, const platform::ObjectId& employeeId) override;
   platform::Result<void> CreateTable(const platform::Context& ctx, const DataStructures::OpenTable& table) override;
@@ -665,6 +670,9 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::BillsWithTips>> GetBillsWithTips(
       const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
       const platform::Time& endTime) override;
+  platform::Result<void> VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
+                                          const platform::Time& startTime, const platform::Time& endTime,
+                                          const std::function<void(DataStructures::IssuedBill&&)>& visit) override;
   platform::Result<platform::List<DataStructures::TipPrintouts>> GetTipAmountTurnover(
       const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime,
       const platform::ObjectId& employeeId, const std::string& onpremiseId) override;

@@ -2,6 +2,7 @@
 
 namespace Logic {
 
-Delivery::Delivery(Core& core, Tabs& tabs, Issuing& issuing) : AreaBase(core), tabs(tabs), issuing(issuing) {}
+Delivery::Delivery(Core& core, Tabs& tabs, Issuing& issuing, Reports& reports)
+    : AreaBase(core), tabs(tabs), issuing(issuing), reports(reports) {}
 
 }  // namespace Logic

@@ -5,7 +5,8 @@
 // request. The task that prints an accepted order holds the scheduler's bookkeeping so that it never
 // outlives the business logic.
 //
-// It calls the core, tabs (tickets) and issuing (issued bills, fiscal codes, printouts). Built once by the
+// It calls the core, tabs (tickets), issuing (issued bills, fiscal codes, printouts) and reports (the
+// packaging-state printout). Built once by the
 // root after them; lives until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once; different orders run
@@ -47,7 +48,7 @@ namespace Logic {
 
 class Delivery : public AreaBase {
  public:
-  Delivery(Core& core, Tabs& tabs, Issuing& issuing);
+  Delivery(Core& core, Tabs& tabs, Issuing& issuing, Reports& reports);
 
   // ---- Wolt delivery orders (wolt_orders.cpp) and their tickets (wolt_ticket.cpp) ----
 
@@ -217,9 +218,6 @@ class Delivery : public AreaBase {
   // total is kept in the packaging-bill store, sent, and marked sent. The packaging-state printout runs as
   // a task whatever happens after it starts. Code 122 on the employee refuses with ErrCantIssueBill.
   platform::Result<void> IssueReturnablePackagingBill(const platform::Context& ctx);
-  // The packaging state of the cash registers on this register's printer; comes with the report printouts,
-  // until then "report printouts: GetReturnablePackagingStatusesPrintout: not available".
-  platform::Result<void> GetReturnablePackagingStatusesPrintout(const platform::Context& ctx);
 
   // -- its journal writers (journal_writers_packaging.cpp) --
 
@@ -234,6 +232,7 @@ class Delivery : public AreaBase {
  private:
   Tabs& tabs;
   Issuing& issuing;
+  Reports& reports;
 };
 
 }  // namespace Logic

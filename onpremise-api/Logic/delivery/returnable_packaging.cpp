@@ -14,6 +14,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -208,11 +209,6 @@ Result<bool> Delivery::CheckifReturnablePackagingBillCanBeIssued(const Context& 
   return true;
 }
 
-Result<void> Delivery::GetReturnablePackagingStatusesPrintout(const Context& outer) {
-  auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatusesPrintout", kSpanType);
-  return Fail(Seams::NotAvailable("report printouts", "GetReturnablePackagingStatusesPrintout"));
-}
-
 Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
   return inCatalogue(outer, "IssueReturnablePackagingBill",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
@@ -264,7 +260,7 @@ Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
     bill.LogoId = businessUnit.LogoId;
 
     platform::RunInBackground(ctx, "returnable packaging state printout", std::chrono::seconds(30),
-                              [this](const Context& task) { (void)GetReturnablePackagingStatusesPrintout(task); });
+                              [this](const Context& task) { (void)reports.GetReturnablePackagingStatusesPrintout(task); });
 
     const bool positive = bill.TotalPrice > 0;
     if (positive) {

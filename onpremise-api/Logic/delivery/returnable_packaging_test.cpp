@@ -2,6 +2,7 @@
 // real store, the real cloud link talking to the fake cloud, and a recording printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -452,10 +453,11 @@ TEST_F(ReturnablePackagingTest, ThePackagingBillCountsWholePiecesAtLocalPricesWi
   ASSERT_TRUE(kept) << "kept in the packaging-bill store";
   EXPECT_EQ(kept->Products.size(), 2u);
 
-  // Its receipt is printed from the stored bill.
+  // Its receipt is printed from the stored bill; the packaging state prints from its own task.
   auto printed = printer_->Types();
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(printed[0], DataStructures::InvoiceConst);
+  std::sort(printed.begin(), printed.end());
+  EXPECT_EQ(printed, (std::vector<std::int64_t>{DataStructures::InvoiceConst,
+                                                DataStructures::ReturnablePackagingStatePrintout}));
 }
 
 TEST_F(ReturnablePackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
@@ -469,7 +471,8 @@ TEST_F(ReturnablePackagingTest, ABillOfNothingOutstandingIsOnlyKeptAndSent) {
   pb::IssuedBill sent = SentPackagingBill();
   EXPECT_FALSE(db_->GetIssuedBillById(ctx_, sent.uuid()));
   EXPECT_TRUE(cloud_->CallsTo("SendBillV2").empty());
-  EXPECT_TRUE(printer_->All().empty());
+  // No receipt: only the packaging state, which prints whatever the bill comes to.
+  EXPECT_EQ(printer_->Types(), (std::vector<std::int64_t>{DataStructures::ReturnablePackagingStatePrintout}));
   auto kept = db_->UpdateReturnablePackagingIssuedBillSendToCloud(ctx_, sent.uuid());
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->BillIdentifier, 0);

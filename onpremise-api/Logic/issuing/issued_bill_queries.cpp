@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
@@ -75,6 +78,37 @@ std::string totalPiece(std::string text) {
     }
   }
   return text;
+}
+
+// Whether `bill` passes the filter (Issuing::applyFilter), `piece` being totalPiece of its total.
+bool passes(const IssuedBill& bill, const DataStructures::Filter& filter, const std::string& piece) {
+  if (!filter.Employee.IsZero() && filter.Employee != bill.Employee.Id) return false;
+  if (!filter.PaymentType.IsZero() &&
+      std::none_of(bill.PaymentTypes.begin(), bill.PaymentTypes.end(),
+                   [&](const auto& payment) { return payment.PaymentTypeID == filter.PaymentType; })) {
+    return false;
+  }
+  if (filter.Table) {
+    const ObjectId onTable = bill.Table ? bill.Table->TableId : ObjectId();
+    if (*filter.Table != onTable) return false;
+  }
+  if (filter.ReversalBill == 1 && !bill.ReversalBill) return false;
+  if (filter.ReversalBill != 0 && filter.ReversalBill != 1 && bill.ReversalBill) return false;
+  return piece.empty() || NumberRounding::Round(bill.TotalPrice).find(piece) != std::string::npos;
+}
+
+// The bills, newest Timestamp first; bills of one instant keep their order. Bills are large: each is
+// moved into the answer once, in its place, and its node freed at once.
+List<IssuedBill> newestFirst(std::vector<std::unique_ptr<IssuedBill>> bills) {
+  std::stable_sort(bills.begin(), bills.end(),
+                   [](const auto& a, const auto& b) { return a->Timestamp > b->Timestamp; });
+  std::vector<IssuedBill> sorted;
+  sorted.reserve(bills.size());
+  for (auto& bill : bills) {
+    sorted.push_back(std::move(*bill));
+    bill.reset();
+  }
+  return List<IssuedBill>(std::move(sorted));
 }
 
 }  // namespace
@@ -200,9 +234,14 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
 
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  auto bills = db->GetIssuedBillsSortedInRange(ctx, *scope, start, end);
-  if (!bills) return Fail(bills.error());
-  auto kept = applyFilter(*bills, filter);
+  // Only the bills that pass are kept: the walk holds one more bill than the answer does.
+  const std::string piece = totalPiece(filter.TotalPrice);
+  std::vector<std::unique_ptr<IssuedBill>> passed;
+  auto walked = db->VisitIssuedBills(ctx, *scope, start, end, [&](IssuedBill&& bill) {
+    if (passes(bill, filter, piece)) passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
+  });
+  if (!walked) return Fail(walked.error());
+  List<IssuedBill> kept = newestFirst(std::move(passed));
   for (const auto& bill : kept) {
     if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   }
@@ -213,20 +252,7 @@ List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataS
   const std::string piece = totalPiece(filter.TotalPrice);
   auto kept = List<IssuedBill>::Empty();
   for (const auto& bill : bills) {
-    if (!filter.Employee.IsZero() && filter.Employee != bill.Employee.Id) continue;
-    if (!filter.PaymentType.IsZero() &&
-        std::none_of(bill.PaymentTypes.begin(), bill.PaymentTypes.end(),
-                     [&](const auto& payment) { return payment.PaymentTypeID == filter.PaymentType; })) {
-      continue;
-    }
-    if (filter.Table) {
-      const ObjectId onTable = bill.Table ? bill.Table->TableId : ObjectId();
-      if (*filter.Table != onTable) continue;
-    }
-    if (filter.ReversalBill == 1 && !bill.ReversalBill) continue;
-    if (filter.ReversalBill != 0 && filter.ReversalBill != 1 && bill.ReversalBill) continue;
-    if (!piece.empty() && NumberRounding::Round(bill.TotalPrice).find(piece) == std::string::npos) continue;
-    kept.push_back(bill);
+    if (passes(bill, filter, piece)) kept.push_back(bill);
   }
   return kept;
 }

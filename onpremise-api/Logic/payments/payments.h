@@ -81,6 +81,11 @@ class Payments : public AreaBase {
 
   // The provider's diagnosis.
   platform::Result<void> GetPosDiagnosis(const platform::Context& ctx);
+  // The provider's reconciliation of `reconciliationType` (the configuration is not read); the reports'
+  // reconciliation printout and preview ask it.
+  platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
+      const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
+      const std::string& reconciliationType);
   // A card payment: success is a slip of status 3; a provider error is returned as it is, any other
   // refusal as PAYMENT_FAILED. Store reads fail as they come; a counter failure is PAYMENT_FAILED.
   platform::Result<DataStructures::PosPaymentData> SendPaymentToPos(const platform::Context& ctx,
@@ -309,10 +314,6 @@ class Payments : public AreaBase {
   void SetPaymentStatus(std::int64_t status);
 
  private:
-  // The provider's reconciliation of `reconciliationType` (the configuration is not read).
-  platform::Result<DataStructures::ReconciliationPOIResponse> GetPosReconciliation(
-      const platform::Context& ctx, const DataStructures::PosIntegrationConfiguration& configuration,
-      const std::string& reconciliationType);
   // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
   platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
                                                const platform::ObjectId& paymentTypeId);

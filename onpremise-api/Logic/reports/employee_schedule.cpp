@@ -3,9 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -30,6 +33,29 @@ platform::Result<Reports::EmployeeScheduleData> Reports::getEmployeeScheduleData
   if (!week) return platform::Fail(week.error());
   data.Schedules = std::make_shared<const TarnoEndpointAPI_gRPC::EmployeesSchedules>(std::move(*week));
   return data;
+}
+
+platform::Result<void> Reports::printEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart,
+                                                     bool onlyCurrentEmployee, std::int64_t reportType) {
+  auto data = getEmployeeScheduleData(ctx, weekStart, onlyCurrentEmployee);
+  if (!data) return platform::Fail(data.error());
+  auto payload = PrinterService_gRPC::Encode(PrinterService::ConvertEmployeeScheduleReport(
+      data->Schedules.get(), data->Employee.Id.Hex(), data->Employee.Name, onlyCurrentEmployee));
+  if (!payload) {
+    CustomSentry::CaptureError(ctx, payload.error());
+    return platform::Fail(payload.error());
+  }
+  return printRequest->Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), data->CashRegister.PrinterId);
+}
+
+platform::Result<void> Reports::PrintEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart) {
+  auto span = platform::tracing::StartSpan(ctx, "PrintEmployeeSchedule", kSpanType);
+  return printEmployeeSchedule(span.Ctx(), weekStart, true, DataStructures::EmployeeSchedulePrintout);
+}
+
+platform::Result<void> Reports::PrintAllEmployeesSchedule(const platform::Context& ctx, const std::string& weekStart) {
+  auto span = platform::tracing::StartSpan(ctx, "PrintAllEmployeesSchedule", kSpanType);
+  return printEmployeeSchedule(span.Ctx(), weekStart, false, DataStructures::AllEmployeesSchedulePrintout);
 }
 
 }  // namespace Logic

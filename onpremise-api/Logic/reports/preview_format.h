@@ -37,7 +37,7 @@ inline std::string dayMonthYear(const platform::Time& t) {
 }
 
 // hours:minutes, or hours:minutes:seconds, of `t` read in its own zone.
-inline std::string clock(const platform::Time& t, bool withSeconds) {
+inline std::string clockText(const platform::Time& t, bool withSeconds) {
   const auto c = t.Civil();
   char text[16];
   if (withSeconds) {
@@ -50,7 +50,7 @@ inline std::string clock(const platform::Time& t, bool withSeconds) {
 
 // day.month.year, a blank and the clock of `t` read in its own zone.
 inline std::string dateAndClock(const platform::Time& t, bool withSeconds) {
-  return join(dayMonthYear(t), " ", clock(t, withSeconds));
+  return join(dayMonthYear(t), " ", clockText(t, withSeconds));
 }
 
 // A span of nanoseconds as whole hours (as many digits as they take), minutes and seconds: 25:03:04.

@@ -82,7 +82,7 @@ Result<HTMLGenerator::StockReportHeader> Reports::GenerateStockReportHeader(cons
 
   HTMLGenerator::StockReportHeader header;
   std::string date = preview::dayMonthYear(present);
-  if (stockType == 1) date = preview::join(date, " ", preview::clock(present, false));
+  if (stockType == 1) date = preview::join(date, " ", preview::clockText(present, false));
   header.EndTime = labelled(lookup("general.date"), date);
   header.WarehouseName = labelled(lookup("headers.branch_office"),
                                   businessUnitId.IsZero() ? lookup("headers.all_branch_offices") : businessUnitName);

@@ -61,8 +61,8 @@ Reports::Preview Reports::GetEmployeesTimePreview(const platform::Context& ctx, 
         rows.push_back(Html::Bold(preview::dayMonthYear(day.Date)));
         rows.emplace_back(preview::hoursMinutesSeconds(day.Duration.Work.count()));
         rows.emplace_back(preview::hoursMinutesSeconds(day.Duration.Lunch.count()));
-        rows.emplace_back(day.Events.empty() ? std::string() : preview::clock(day.Events.front().Timestamp, true));
-        rows.emplace_back(day.Events.size() < 2 ? std::string() : preview::clock(day.Events.back().Timestamp, true));
+        rows.emplace_back(day.Events.empty() ? std::string() : preview::clockText(day.Events.front().Timestamp, true));
+        rows.emplace_back(day.Events.size() < 2 ? std::string() : preview::clockText(day.Events.back().Timestamp, true));
         rows.push_back(Html::Bold(preview::hoursMinutesSeconds(day.Duration.Total.count())));
       }
       w.WriteTable(rows, columns, true);

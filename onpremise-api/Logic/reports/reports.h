@@ -48,6 +48,9 @@
 namespace TarnoEndpointAPI_gRPC {
 class EmployeesSchedules;
 }
+namespace google::protobuf {
+class Message;
+}
 
 namespace Logic {
 
@@ -179,6 +182,88 @@ class Reports : public AreaBase {
   platform::Result<void> PrintEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart);
   platform::Result<void> PrintAllEmployeesSchedule(const platform::Context& ctx, const std::string& weekStart);
 
+  // ---- turnover printouts (turnover_printouts.cpp) ----
+  //
+  // Dates are year-month-day texts of the register's zone; a date that does not read, or a start after
+  // the end ("start time is after end time"), fails before anything is printed. Printed with the author's
+  // Name unless said otherwise.
+
+  platform::Result<void> GetCashRegisterTurnover(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                 const std::string& dateStart, const std::string& dateEnd);
+  platform::Result<void> GetPaymentTypesTurnover(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                 const std::string& dateStart, const std::string& dateEnd);
+  platform::Result<void> GetPaymentTypesEmployeeTurnover(const platform::Context& ctx,
+                                                         bool printOnlyForThisCashRegister,
+                                                         const std::string& dateStart, const std::string& dateEnd);
+  // With the author's PrintName.
+  platform::Result<void> GetPaymentTypesTogether(const platform::Context& ctx, const std::string& dateStart,
+                                                 const std::string& dateEnd);
+  platform::Result<void> GetCategoriesTurnover(const platform::Context& ctx, const std::string& dateStart,
+                                               const std::string& dateEnd);
+  // Takes the next copy number of the business day the data cover (counter -2, key day.month.year, this
+  // calendar year) before the message is built: a printout that fails afterwards has used its number.
+  platform::Result<void> GetEndOfDayTurnover(const platform::Context& ctx, const std::string& dateStart,
+                                             const std::string& dateEnd);
+
+  // ---- bill-list, tip, most-sold and working-time printouts (bill_list_printouts.cpp) ----
+
+  platform::Result<void> GetReversalBillsTurnover(const platform::Context& ctx, const std::string& dateStart,
+                                                  const std::string& dateEnd);
+  platform::Result<void> GetBillsWithDiscounts(const platform::Context& ctx, const std::string& dateStart,
+                                               const std::string& dateEnd);
+  // These two return a failed configuration read unreported.
+  platform::Result<void> GetIssuedBillsWithNotes(const platform::Context& ctx, const std::string& dateStart,
+                                                 const std::string& dateEnd);
+  platform::Result<void> GetIssuedBillsWithInvoiceNotes(const platform::Context& ctx, const std::string& dateStart,
+                                                        const std::string& dateEnd);
+  platform::Result<void> GetBillsWithTips(const platform::Context& ctx, const std::string& dateStart,
+                                          const std::string& dateEnd);
+  // The tip printouts carry the author's PrintName and a title in the caller's language.
+  platform::Result<void> GetTipAmountByCashRegisterTurnover(const platform::Context& ctx,
+                                                            bool printOnlyForThisCashRegister,
+                                                            const std::string& dateStart, const std::string& dateEnd);
+  platform::Result<void> GetTipAmountByEmployeeTurnover(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                                        const std::string& dateStart, const std::string& dateEnd);
+  platform::Result<void> GetMyTip(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                  const std::string& dateStart, const std::string& dateEnd);
+  // The slip names the employees only for all employees of all registers; it prints no period.
+  platform::Result<void> GetTipWithdrawal(const platform::Context& ctx, bool printOnlyForThisCashRegister,
+                                          bool printAllEmployees, const std::string& dateStart,
+                                          const std::string& dateEnd);
+  platform::Result<void> GetMostSoldProductByEmployee(const platform::Context& ctx, const std::string& dateStart,
+                                                      const std::string& dateEnd);
+  // One employee's working time, or everybody's for the nil id; the dates asked for, whatever the rights.
+  platform::Result<void> GetEmployeesTime(const platform::Context& ctx, const std::string& dateStart,
+                                          const std::string& dateEnd, const platform::ObjectId& employeeId);
+
+  // ---- printouts of cloud, store and terminal data (data_printouts.cpp) ----
+  //
+  // None prints a period. A cloud failure comes back as the cloud link gave it (it has reported it).
+
+  // Stock type 0 is the stock on the day, 1 the current stock (flagged); any other type prints an empty
+  // list, flagged, without asking the cloud. The cloud is asked before the register is read.
+  platform::Result<void> GetStock(const platform::Context& ctx, std::int64_t stockType);
+  platform::Result<void> GetInventorySheet(const platform::Context& ctx);
+  // Per cash register of the business unit: its name, its state in the caller's language, and the pieces
+  // issued and returned (whole, truncated).
+  platform::Result<void> GetReturnablePackagingStatusesPrintout(const platform::Context& ctx);
+  // For this register, or (flag off) for all of them (the nil id goes to the cloud).
+  platform::Result<void> GetReturnablePackagingPaymentTypesTurnoverPrintout(const platform::Context& ctx,
+                                                                           bool printOnlyForThisCashRegister);
+  // Every open table for the nil id, else the tables of that employee (read first: a failure ends it).
+  platform::Result<void> PrintOpenTablesPrintout(const platform::Context& ctx, const platform::ObjectId& employeeId);
+  // The caller's deposit specification of the business day (a new open one when none is stored); the
+  // store's "not found" without a stored configuration.
+  platform::Result<void> PrintDepositSpecification(const platform::Context& ctx);
+  // "AcquirerReconciliation" prints the kept reconciliation; any other type asks the card terminal. A
+  // failed print is reported and answered "Prišlo je do napake pri tiskanju računa".
+  platform::Result<void> PrintReconciliation(const platform::Context& ctx, const std::string& reconciliationType);
+  // One printed line per table in order: "/" for a table without a name and for an employee that cannot
+  // be read; each employee is read once per call.
+  platform::Result<platform::List<DataStructures::OpenTablePrintout>> convertFromOpenTableToOpenTablePrintout(
+      const platform::Context& ctx, const platform::List<DataStructures::OpenTable>& tables,
+      const std::string& database);
+
   // ---- the working-time report (working_time_report.cpp) ----
 
   // The working-time report from `start` to `end` (to now when that is earlier) for one employee, or
@@ -250,6 +335,30 @@ class Reports : public AreaBase {
                                                          const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
                                                          const platform::Time& startTime,
                                                          const platform::Time& endTime);
+
+  // What distinguishes one period printout: the frame's spec and whether its data follow the history
+  // rule (then a caller without the right sees the business day of the data as the printed period).
+  struct PeriodPrintout {
+    std::string_view Operation;
+    std::int64_t ReportType = 0;
+    Core::PrintAuthor Author = Core::PrintAuthor::Name;
+    bool ReportConfigFailure = true;
+    bool HistoryRule = true;
+  };
+  using PeriodMessageBuilder = std::function<platform::Result<std::unique_ptr<google::protobuf::Message>>(
+      const Core::ReportPrintInputs&, const DataStructures::TimePeriod& printed)>;
+  platform::Result<void> printPeriodReport(const platform::Context& ctx, const PeriodPrintout& printout,
+                                           const std::string& dateStart, const std::string& dateEnd,
+                                           const PeriodMessageBuilder& build);
+  // The printouts whose data come from the cloud before the register is read (stock, inventory sheet).
+  using StockFetch = std::function<platform::Result<platform::List<DataStructures::StockGroup>>(const platform::Context&)>;
+  using StockMessage = std::function<std::unique_ptr<google::protobuf::Message>(
+      platform::List<DataStructures::StockGroup>, const std::string& author)>;
+  platform::Result<void> printStockReport(const platform::Context& ctx, std::string_view operation,
+                                          std::int64_t reportType, const StockFetch& fetch,
+                                          const StockMessage& message);
+  platform::Result<void> printEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart,
+                                               bool onlyCurrentEmployee, std::int64_t reportType);
 
   Backoffice& backoffice;
   Payments& payments;
