@@ -625,6 +625,13 @@ class BoltDB : public DB::DB {
   platform::Result<std::vector<std::string>> QuarantineGasStationJournalEvents(
       const platform::Context& ctx, const std::vector<std::string>& keys) override;
 
+  // ---- FuelSettlements (fuel_settlements.h) ----
+
+  platform::Result<void> CreateFuelSettlements(const platform::Context& ctx,
+                                               const platform::List<::DB::FuelSettlement>& records) override;
+  platform::Result<platform::List<::DB::FuelSettlement>> GetFuelSettlements(const platform::Context& ctx) override;
+  platform::Result<void> DeleteFuelSettlement(const platform::Context& ctx, const ::DB::FuelSettlement& record) override;
+
   // ---- ReportScans (report_scans.h) ----
 
   platform::Result<::DB::CashRegisterTurnoverScan> GetCashRegisterTurnover(const platform::Context& ctx,

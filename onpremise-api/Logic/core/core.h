@@ -186,6 +186,7 @@ class Core {
   static constexpr std::int64_t PermissionViewHistory = 104;
   static constexpr std::int64_t PermissionAddDiscount = 105;
   static constexpr std::int64_t PermissionOnlyEnabledPaymentTypes = 110;  // restricts: only the group's payment types
+  static constexpr std::int64_t PermissionToggleFuelPump = 121;  // opening, closing and clearing pumps
   static constexpr std::int64_t PermissionOnlyEnabledCategories = 209;  // restricts: holding it takes a right away
   static constexpr std::int64_t PermissionNoIssuing = 122;  // restricts: bars issuing bills
 

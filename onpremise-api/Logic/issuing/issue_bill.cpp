@@ -407,6 +407,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     issued.Fiscalization = std::move(*fiscal);
   }
 
+  if (auto recorded = forecourt.recordFuelSettlement(ctx, bill, uuid); !recorded) return fail(recorded.error(), uuid);
   if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
   if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
   startJournalWriter(ctx, [this, openUuid = bill.UUId, issued](const Context& task, const platform::Time& at) {
