@@ -1,255 +1,157 @@
-// The issue route under a steady trickle: one POST /finish_orders/:bill_uuid/:employee_id at a time on a
-// real store file, a Slovenian register signing with a 2048-bit key, the real cloud link at the fake cloud
-// on loopback and a print dispatcher that records and answers at once. Each bill (one line, paid in cash)
-// is made through the store between requests, so only the issue itself is timed.
+// Issuing on the shipped service binary, as a venue runs it (bench/venue.h: adopted, the cloud link up at
+// the fake cloud, a Slovenian register signing with a 2048-bit key, receipts printed through the
+// printer-service client to the fake printer service), at 1, 16 and 64 clients (ISSUE_CLIENTS), against the
+// goal of 10 raw durable commits plus one protective-code signature.
 //
-// Interleaved with the issues, on the same disk: the store's bare durable commit (begin, put of a bill-sized
-// record, commit; the median of a burst of five) and one protective-code signature. The goal is p50 of an
-// issue <= 10 commits + 1 signature.
+// Each round prepares its bills first (opened, one line, paid in cash, over HTTP), waits for the service to
+// settle, then every client issues its share of them with POST /finish_orders/:bill_uuid/:employee_id one
+// after another; only the issues are timed. ISSUE_ROUNDS (3) rounds per client count, each of
+// max(ISSUES (60), 4 x clients) issues. Between the rounds, the baselines are measured on the same disk in
+// the same state: the median of a burst of five raw commits (bench/venue.h) and one signature with the key
+// already parsed, as every issue after the first signs. Every answer must be 200 "success": the first one
+// that is not is printed and the bench fails. The prints the fake printer service received are counted.
 //
-//   issuing_bench [issues]        default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
-#include <lmdb.h>
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
+// Reported per client count: the median (min-max) of the rounds for issues per second, p50 and p99; the
+// goal 10 commits + 1 signature; p50 at one client / goal, and issues/s at each count / issues/s at one.
+//
+//   issuing_bench                 SERVICE=<binary> measures another build
+// Google Benchmark's flags (run.sh passes them) are ignored.
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/venue.h"
 #include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
-#include "libs/CommonLib/Fiscalization/test_keys.h"
-#include "libs/platform/context/background.h"
-#include "libs/platform/kv/temp_dir.h"
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "testing/fake_cloud/fake_cloud.h"
-#include "testing/support/recording_printer.h"
+#include "libs/platform/time/time.h"
 
 namespace {
 
-namespace http = boost::beast::http;
-using Clock = std::chrono::steady_clock;
-
-int fail(const std::string& what) {
+int fail(const std::string& what, const bench::Venue* venue = nullptr) {
+  if (venue != nullptr) std::fprintf(stderr, "the service's last lines:\n%s\n", venue->LogTail().c_str());
   std::fprintf(stderr, "issuing_bench: %s\n", what.c_str());
   return 1;
 }
 
-const platform::ObjectId kEmployee = *platform::ObjectId::FromHex("0000000000000000000000e1");
-const platform::ObjectId kProduct = *platform::ObjectId::FromHex("0000000000000000000000f1");
-const platform::ObjectId kCash = *platform::ObjectId::FromHex("0000000000000000000001a1");
-const platform::ObjectId kPrinter = *platform::ObjectId::FromHex("0000000000000000000000f7");
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
-  return values[index];
-}
-
-double millisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Bare durable commits of a bill-sized record on the store's disk, one at a time between the issues.
-class CommitProbe {
- public:
-  explicit CommitProbe(const std::string& folder) {
-    const std::string path = folder + "/commits.mdb";
-    ok_ = mdb_env_create(&env_) == 0 && mdb_env_set_mapsize(env_, std::size_t{1} << 30) == 0 &&
-          mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR, 0600) == 0;
-  }
-  ~CommitProbe() {
-    if (env_) mdb_env_close(env_);
-  }
-  // One commit's milliseconds; negative on failure.
-  double Once() {
-    if (!ok_) return -1;
-    const auto start = Clock::now();
-    MDB_txn* txn = nullptr;
-    MDB_dbi dbi;
-    if (mdb_txn_begin(env_, nullptr, 0, &txn) != 0 || mdb_dbi_open(txn, nullptr, 0, &dbi) != 0) return -1;
-    const std::string key = "bill-" + std::to_string(n_++ % 64);
-    MDB_val k{key.size(), const_cast<char*>(key.data())};
-    MDB_val v{value_.size(), const_cast<char*>(value_.data())};
-    if (mdb_put(txn, dbi, &k, &v, 0) != 0 || mdb_txn_commit(txn) != 0) return -1;
-    return millisSince(start);
-  }
-
- private:
-  MDB_env* env_ = nullptr;
-  bool ok_ = false;
-  long n_ = 0;
-  // A bill of a few lines as the store keeps it is about 3 KB of JSON.
-  const std::string value_ = std::string(3000, 'b');
-};
-
-// One protective-code signature with the key already parsed (the code keeps the parsed key), as every issue
-// after the first one signs.
 double signatureOnce(int i) {
-  const auto start = Clock::now();
+  const auto start = bench::Clock::now();
   auto zoi = FiscalizationSl::GetZOI(12345678, platform::Time::Now(), std::to_string(i), "PP1", "BL1", 12340000,
                                      Fiscalization::testing::kRsaKeyPkcs8);
   if (!zoi) return -1;
-  return millisSince(start);
+  return bench::MillisSince(start);
 }
 
-std::pair<unsigned, std::string> post(std::uint16_t port, const std::string& target) {
-  boost::asio::io_context ioc;
-  boost::beast::tcp_stream stream(ioc);
-  boost::beast::error_code ec;
-  stream.socket().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
-  if (ec) return {0, ec.message()};
-  http::request<http::string_body> request(http::verb::post, target, 11);
-  request.set(http::field::host, "127.0.0.1");
-  request.set("User", kEmployee.Hex());
-  request.prepare_payload();
-  http::write(stream, request, ec);
-  boost::beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  http::read(stream, buffer, response, ec);
-  if (ec) return {0, ec.message()};
-  return {response.result_int(), response.body()};
+// Opens and pays `count` bills with `clients` connections at once; their uuids, or the failure.
+std::vector<std::string> prepare(bench::Venue& venue, int count, int clients, std::string& failure) {
+  std::vector<std::string> bills(static_cast<std::size_t>(count));
+  std::mutex mu;
+  std::atomic<int> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < std::min(clients, count); ++w) {
+    workers.emplace_back([&] {
+      bench::Client client(venue.Port(), venue.Employee());
+      for (int i = next++; i < count; i = next++) {
+        auto bill = bench::OpenBill(client);
+        std::string why = bill.failure;
+        if (why.empty()) {
+          const std::string payment = R"({"bill_uuid":")" + bill.uuid + R"(","payment_type_id":")" +
+                                      std::string(bench::kCashPaymentTypeId) +
+                                      R"(","amount":)" + std::to_string(bill.total) + "}";
+          auto paid = client.Send(bench::http::verb::post, "/payment_types/process_payment", payment);
+          if (paid.status != 200) why = "the payment answered " + std::to_string(paid.status) + " " + paid.body;
+        }
+        std::lock_guard lock(mu);
+        if (!why.empty()) {
+          if (failure.empty()) failure = why;
+          return;
+        }
+        bills[static_cast<std::size_t>(i)] = bill.uuid;
+      }
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  return bills;
+}
+
+// The clients issue the bills, each taking the next one not yet issued.
+bench::Load issue(bench::Venue& venue, const std::vector<std::string>& bills, int clients) {
+  std::atomic<std::size_t> taken{0};
+  auto next = [&](int) -> std::optional<bench::LoadRequest> {
+    const std::size_t i = taken++;
+    if (i >= bills.size()) return std::nullopt;
+    return bench::LoadRequest{bench::http::verb::post, "/finish_orders/" + bills[i] + "/" + venue.Employee(), ""};
+  };
+  auto expected = [](const std::string& body) { return body.find("\"success\"") != std::string::npos; };
+  return bench::Drive(venue.Port(), venue.Employee(), clients, next, expected);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // run.sh hands every bench the Google Benchmark flags; they mean nothing here.
-  const bool counted = argc > 1 && argv[1][0] != '-';
-  const int issues = counted ? std::max(10, std::atoi(argv[1])) : 300;
-  platform::kv::TempDir dir;
-  const platform::Context ctx;
+int main() {
+  const long rounds = std::max(1L, bench::EnvNumber("ISSUE_ROUNDS", 3));
+  const long issuesPerRound = std::max(10L, bench::EnvNumber("ISSUES", 60));
+  const auto counts = bench::EnvNumbers("ISSUE_CLIENTS", "1 16 64");
+  std::string failure;
+  auto venue = bench::Venue::Start(failure);
+  if (!venue) return fail(failure);
+  bench::RawCommits raw(venue->Folder());
+  std::printf("== issue: %s, adopted, cloud link up, prints to the fake printer service; %ld rounds\n",
+              venue->Service().c_str(), rounds);
+  std::fflush(stdout);
 
-  auto cloud = fake_cloud::FakeCloud::Start();
-  if (!cloud) return fail(cloud.error().Message());
-  ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", (*cloud)->Address().c_str(), 1);
-  ::setenv("USE_TLS", "false", 1);
-  ::setenv("DB_PATH", dir.File("bolt.db").c_str(), 1);
-  auto opened = BoltDB::BoltDB::New();
-  if (!opened) return fail(opened.error().Message());
-  std::shared_ptr<BoltDB::BoltDB> store = *opened;
-  if (auto r = store->Init(); !r) return fail(r.error().Message());
-  auto config = store->GetDatabaseConfig(ctx);
-  if (!config) return fail(config.error().Message());
-  const std::string set = config->CurrentlyUsedDatabase;
-  if (auto r = store->SetUpSchema(ctx, set); !r) return fail(r.error().Message());
-
-  DataStructures::CashRegisterWithBusinessUnit cashRegister;
-  cashRegister.Id = platform::ObjectId::New();
-  cashRegister.EnableSync = true;
-  cashRegister.Country = 1;
-  cashRegister.ClientTaxNumber = 12345678;
-  cashRegister.CashRegisterId = "BL1";
-  cashRegister.PrinterId = kPrinter;
-  cashRegister.BusinessUnit.BusinessUnitCode = "PP1";
-  DataStructures::Employee employee;
-  employee.Id = kEmployee;
-  employee.Name = "Bench";
-  DataStructures::Product product;
-  product.Id = kProduct;
-  product.Name = "Kava";
-  product.VATGroup.Percentage = 2200;
-  DataStructures::PaymentType cash;
-  cash.Id = kCash;
-  cash.Active = true;
-  cash.Name = "Gotovina";
-  cash.TaxCertification = true;
-  DataStructures::PrinterConfig printer;
-  printer.Id = kPrinter;
-  DataStructures::FURSCertificate certificate;
-  certificate.Id = platform::ObjectId::New();
-  certificate.PrivateKeyPkcs8 = Fiscalization::testing::kRsaKeyPkcs8;
-  for (auto r : {store->CreateCashRegister(ctx, set, cashRegister),
-                 store->CreateEmployees(ctx, platform::List<DataStructures::Employee>{employee}, set),
-                 store->CreateProducts(ctx, {product}, set), store->CreatePaymentTypes(ctx, {cash}, set),
-                 store->CreatePrinterConfig(ctx, printer, set),
-                 store->CreateTipConfiguration(ctx, DataStructures::TipsConfiguration{}, set),
-                 store->CreateCertificate(ctx, set, certificate), store->UpdateOnpremiseJwtToken(ctx, "token", false),
-                 store->UpdateOnpremiseFirstDownload(ctx, {})}) {
-    if (!r) return fail(r.error().Message());
-  }
-
-  auto mutexLock = std::make_shared<MutexLock::Controller>();
-  auto link = std::make_shared<gRPCLogic::Controller>(store, mutexLock);
-  if (auto r = link->EstablishConnection(ctx); !r) return fail(r.error().Message());
-  Logic::Collaborators with;
-  with.db = store;
-  with.mutexLock = mutexLock;
-  with.grpc = link;
-  with.printRequest = std::make_shared<test_support::RecordingPrinter>();
-  auto logic = Logic::NewController(ctx, std::move(with));
-  if (!logic) return fail(logic.error().Message());
-  HTTP_API::Options options;
-  options.Address = "127.0.0.1:0";
-  auto server = std::make_unique<HTTP_API::Controller>(*logic, std::move(options));
-  if (auto r = server->Start(ctx); !r) return fail(r.error().Message());
-
-  std::vector<double> times, commits, signatures;
-  CommitProbe probe(dir.Path().string());
-  double issuing = 0;
-  for (int i = 0; i < issues; ++i) {
-    DataStructures::OrderBill bill;
-    bill.UUId = "bench-" + std::to_string(i);
-    DataStructures::OrderProducts line;
-    line.Product.Id = kProduct;
-    line.Product.Name = "Kava";
-    line.ProductUUId = "line-" + std::to_string(i);
-    line.Quantity = 100;
-    line.OriginalPrice = line.Price = line.TotalPrice = 2500000;
-    bill.Products = {line};
-    bill.TotalPrice = line.TotalPrice;
-    DataStructures::ProcessPayments payment;
-    payment.BillUuid = bill.UUId;
-    payment.PaymentTypeId = kCash;
-    payment.Amount = line.TotalPrice;
-    payment.PaymentUuid = "pay-" + std::to_string(i);
-    if (auto r = store->CreateBill(ctx, bill); !r) return fail(r.error().Message());
-    if (auto r = store->CreateProcessPayment(ctx, payment); !r) return fail(r.error().Message());
-    // One request at a time: the last issue's journal and push tasks have ended, as they would have long
-    // before the next customer pays. The baselines get their best case in the same state: the median of
-    // five commits in a row (the first after a pause is slower) and a signature right after them.
-    auto quiet = [] { (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30)); };
-    quiet();
-    std::vector<double> burst;
-    for (int k = 0; k < 5; ++k) burst.push_back(probe.Once());
-    commits.push_back(*std::min_element(burst.begin(), burst.end()) < 0 ? -1 : percentile(burst, 0.5));
-    signatures.push_back(signatureOnce(i));
-    if (commits.back() < 0 || signatures.back() < 0) return fail("baseline");
-    quiet();
-    const auto start = Clock::now();
-    auto [status, body] = post(server->Port(), "/api/onpremise/v1/finish_orders/" + bill.UUId + "/" + kEmployee.Hex());
-    const double took = millisSince(start);
-    issuing += took;
-    // Until receipts print, a printed issue answers the print failure beside the new bill's uuid.
-    const bool issued = (status == 200 && body.find("\"success\"") != std::string::npos) ||
-                        (status == 500 && body.find("tiskanju") != std::string::npos);
-    if (!issued) {
-      return fail("issue " + std::to_string(i) + " answered " + std::to_string(status) + " " + body);
+  struct Summary {
+    int clients;
+    std::vector<double> perSecond, p50, p99, goal;
+  };
+  std::vector<Summary> summaries;
+  long signed_ = 0, commitNumber = 0;
+  for (int clients : counts) {
+    Summary summary{clients, {}, {}, {}, {}};
+    const int count = static_cast<int>(std::max<long>(issuesPerRound, 4L * clients));
+    for (long round = 1; round <= rounds; ++round) {
+      auto bills = prepare(*venue, count, clients, failure);
+      if (!failure.empty()) return fail(failure, venue.get());
+      // The preparation's journal events and pushes settle as they would between customers.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::vector<double> burst;
+      for (int k = 0; k < 5; ++k) burst.push_back(raw.Once(commitNumber++));
+      const double signature = signatureOnce(static_cast<int>(signed_++));
+      if (*std::min_element(burst.begin(), burst.end()) < 0 || signature < 0) return fail("baseline failed");
+      const double goal = 10 * bench::Percentile(burst, 0.5) + signature;
+      const std::size_t printsBefore = venue->Printer().CallCount();
+      auto issued = issue(*venue, bills, clients);
+      if (!issued.failure.empty()) return fail(issued.failure, venue.get());
+      // Receipts may print after the answer: wait for them a while before counting.
+      (void)venue->Printer().WaitForCalls(printsBefore + bills.size(), std::chrono::seconds(30));
+      const std::size_t prints = venue->Printer().CallCount() - printsBefore;
+      const double p50 = bench::Percentile(issued.millis, 0.5);
+      const double p99 = bench::Percentile(issued.millis, 0.99);
+      std::printf("%d clients, round %ld: %zu issues, %.1f/s, p50 %.2f ms, p99 %.2f ms; goal %.2f ms; %zu prints\n",
+                  clients, round, issued.millis.size(), issued.perSecond, p50, p99, goal, prints);
+      std::fflush(stdout);
+      summary.perSecond.push_back(issued.perSecond);
+      summary.p50.push_back(p50);
+      summary.p99.push_back(p99);
+      summary.goal.push_back(goal);
     }
-    times.push_back(took);
+    summaries.push_back(std::move(summary));
   }
-  (void)platform::WaitForBackgroundTasks(std::chrono::seconds(30));
-  server.reset();
 
-  const double commit = percentile(commits, 0.5);
-  const double signature = percentile(signatures, 0.5);
-  const double p50 = percentile(times, 0.5);
-  const double p99 = percentile(times, 0.99);
-  const double goal = 10 * commit + signature;
-  std::printf("issues %d: %.1f issues/s, p50 %.3f ms, p99 %.3f ms\n", issues, 1000.0 * issues / issuing, p50, p99);
-  std::printf("baseline: durable commit p50 %.3f ms, signature p50 %.3f ms; goal 10 commits + 1 signature = %.3f ms\n",
-              commit, signature, goal);
-  std::printf("p50 / goal = %.2f (at most 1 meets the goal)\n", p50 / goal);
-  (void)store->Close();
+  std::printf("== issue, median (min-max) of %ld rounds\n", rounds);
+  std::printf("%8s %24s %26s %26s %26s %12s %14s\n", "clients", "issues/s", "p50 ms", "p99 ms",
+              "goal ms (10 commits + 1 sig)", "p50 / goal", "issues/s / 1");
+  const double one = summaries.empty() ? 0 : bench::Percentile(summaries.front().perSecond, 0.5);
+  for (const auto& s : summaries) {
+    const double goal = bench::Percentile(s.goal, 0.5);
+    std::printf("%8d %24s %26s %26s %26s %12.2f %14.2f\n", s.clients, bench::Spread(s.perSecond, "%.1f").c_str(),
+                bench::Spread(s.p50, "%.2f").c_str(), bench::Spread(s.p99, "%.2f").c_str(),
+                bench::Spread(s.goal, "%.2f").c_str(), bench::Percentile(s.p50, 0.5) / goal,
+                one > 0 ? bench::Percentile(s.perSecond, 0.5) / one : 0.0);
+  }
+  std::printf("== service log: %ld error reports\n", venue->Reports());
   return 0;
 }

@@ -9,30 +9,16 @@
 //   refresh_memory_bench            SERVICE=<binary> measures another build (default: ../bin/onpremise-api
 //                                   beside this program's folder)
 // Command-line arguments are ignored (run.sh passes Google Benchmark's).
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "bench/adopted_service.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "testing/fake_cloud/catalogue.h"
 #include "testing/fake_cloud/fake_cloud.h"
-#include "testing/http_fake/http_fake.h"
 
 namespace {
 
@@ -45,39 +31,14 @@ int fail(const std::string& what) {
 }
 
 // The same, followed by the service's console output (its folder goes away when the bench ends).
-int failWithLog(const std::string& what, const std::string& log) {
-  std::ifstream in(log);
-  std::fprintf(stderr, "refresh_memory_bench: %s; the service said:\n%s\n", what.c_str(),
-               std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+int failWithLog(const std::string& what, const bench_service::AdoptedService& service) {
+  std::fprintf(stderr, "refresh_memory_bench: %s; the service said:\n%s\n", what.c_str(), service.Console().c_str());
   return 1;
 }
 
 long envNumber(const char* name, long fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::atol(value) : fallback;
-}
-
-// A port that was free a moment ago on 127.0.0.1.
-std::uint16_t freePort() {
-  boost::asio::io_context ioc;
-  boost::asio::ip::tcp::acceptor acceptor(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  return acceptor.local_endpoint().port();
-}
-
-// The status of GET `target`, 0 when the service did not answer.
-unsigned get(std::uint16_t port, const std::string& target) {
-  boost::asio::io_context ioc;
-  boost::beast::tcp_stream stream(ioc);
-  boost::beast::error_code ec;
-  stream.socket().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
-  if (ec) return 0;
-  http::request<http::empty_body> request(http::verb::get, target, 11);
-  request.set(http::field::host, "127.0.0.1");
-  http::write(stream, request, ec);
-  boost::beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  http::read(stream, buffer, response, ec);
-  return ec ? 0 : response.result_int();
 }
 
 // A field of /proc/<pid>/status ("VmRSS", "Threads"), as its leading number (kB for sizes).
@@ -89,18 +50,12 @@ long procStatus(pid_t pid, const std::string& field) {
   return -1;
 }
 
-std::string defaultService() {
-  auto self = std::filesystem::read_symlink("/proc/self/exe");
-  return (self.parent_path().parent_path() / "bin" / "onpremise-api").string();
-}
-
 }  // namespace
 
 int main() {
   const long refreshes = envNumber("REFRESHES", 300);
   const long nameBytes = envNumber("BUYER_NAME_BYTES", 1'000'000);
-  const char* serviceSetting = std::getenv("SERVICE");
-  const std::string service = serviceSetting != nullptr ? serviceSetting : defaultService();
+  const std::string service = bench_service::Binary();
   platform::kv::TempDir dir;
 
   auto cloud = fake_cloud::FakeCloud::Start();
@@ -114,57 +69,12 @@ int main() {
     buyer->set_predefined_discount_id("000000000000000000000000");
     (*cloud)->SetReply("GetBuyersDelta", page);
   }
-  http_fake::Server registration;
-  registration.SetHandler([](const http_fake::Request& r) {
-    http_fake::Reply reply;
-    if (r.Target.ends_with("/check_register")) {
-      reply.Body = R"({"status":true})";
-    } else if (r.Target.ends_with("/get_credentials")) {
-      reply.Body = R"({"token":"bench-token","reassigned":false})";
-    } else {
-      reply.Status = 404;
-    }
-    return reply;
-  });
-
-  const std::uint16_t port = freePort();
-  const std::string listen = "127.0.0.1:" + std::to_string(port);
-  const std::string log = dir.File("service.log");
-  const std::string store = dir.File("bolt.db");
-  const pid_t pid = ::fork();
-  if (pid < 0) return fail("fork");
-  if (pid == 0) {
-    ::setenv("DB_PATH", store.c_str(), 1);
-    ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
-    ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", (*cloud)->Address().c_str(), 1);
-    ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration.Url().c_str(), 1);
-    ::setenv("USE_TLS", "false", 1);
-    ::unsetenv("SENTRY_DSN");
-    ::unsetenv("ELASTIC_APM_SERVER_URL");
-    if (std::freopen(log.c_str(), "w", stdout) == nullptr || std::freopen(log.c_str(), "a", stderr) == nullptr) {
-      std::_Exit(127);
-    }
-    ::execl(service.c_str(), service.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  struct Reaper {
-    pid_t pid;
-    bool reaped = false;
-    ~Reaper() {
-      if (reaped) return;
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reaper{pid};
-
-  const std::string api = "/api/onpremise/v1";
-  bool up = false;
-  for (int i = 0; i < 400 && !up && !reaper.reaped; ++i) {
-    up = get(port, api + "/ping") == 200;
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    reaper.reaped = ::waitpid(pid, nullptr, WNOHANG) == pid;
-  }
-  if (!up) return failWithLog("the service " + service + " did not come up", log);
+  bench_service::AdoptedService adopted(dir);
+  if (auto failed = adopted.Start(service, (*cloud)->Address()); !failed.empty()) return failWithLog(failed, adopted);
+  const pid_t pid = adopted.Pid();
+  const std::uint16_t port = adopted.Port();
+  const std::string store = adopted.Store();
+  const std::string& api = bench_service::kApi;
 
   std::printf("service %s, buyer name %ld bytes, %ld refreshes\n", service.c_str(), nameBytes, refreshes);
   auto report = [&](long n) {
@@ -179,8 +89,8 @@ int main() {
   report(0);
   for (long n = 1; n <= refreshes; ++n) {
     const auto before = (*cloud)->CallsTo("GetProducts").size();
-    if (get(port, api + "/register/check") != 200) return failWithLog("register/check failed", log);
-    if ((*cloud)->CallsTo("GetProducts").size() == before) return failWithLog("register/check ran no refresh", log);
+    if (bench_service::Get(port, api + "/register/check") != 200) return failWithLog("register/check failed", adopted);
+    if ((*cloud)->CallsTo("GetProducts").size() == before) return failWithLog("register/check ran no refresh", adopted);
     if (n == 1 || n == 10 || n % 100 == 0) report(n);
   }
   return 0;

@@ -10,11 +10,12 @@
 # server beside the load:
 #   minimal    GET / on the minimal server
 #   ping       GET /api/onpremise/v1/ping on the service (the engine middleware, the request log line)
-#   store      GET $STORE_TARGET on the service: a route that reads the store when the binary has one
-#              (e.g. STORE_TARGET=/api/onpremise/v1/cash_registers/); by default an unknown path under the
-#              API, /api/onpremise/v1/bench/unknown (the engine middleware and the not-found answer, 404)
+#   store      GET $STORE_TARGET on the service, by default /api/onpremise/v1/cash_registers/ (a route that
+#              reads and decodes the cash register from the store; the store file is seeded with one before
+#              the service starts, by tab_bench seed)
 # Reported: the median of the rounds with their spread (min-max), and the medians' ratios to the minimal
 # server's at the same connection count. Numbers vary with the machine and its load: compare within one run.
+# Every answer must be 2xx: a run that got any other answer, or none, says so and the bench fails.
 # HTTP_ONLY=1 skips the Google Benchmark binaries; SERVICE=<binary> measures another build of the service;
 # MINIMAL_THREADS sets the minimal server's I/O threads (default: one per processor).
 set -euo pipefail
@@ -72,7 +73,9 @@ await_file() {
   return 1
 }
 
-# The service, on a port of its choice among a few random ones (another process may hold one).
+# The service, on a port of its choice among a few random ones (another process may hold one), on a store
+# with a cash register for the store-reading route to read.
+"$build/bench/tab_bench" seed "$work/bolt.db" >/dev/null
 for _ in $(seq 1 10); do
   service_port=$((20000 + RANDOM % 30000))
   env -u SENTRY_DSN -u ELASTIC_APM_SERVER_URL DB_PATH="$work/bolt.db" SERVER_PORT_TESTING="127.0.0.1:$service_port" \
@@ -98,7 +101,7 @@ minimal_port=$(awk '$1 == "minimal" {print $2}' "$work/minimal.ready")
 declare -A url=(
   [minimal]="http://127.0.0.1:$minimal_port/"
   [ping]="http://127.0.0.1:$service_port/api/onpremise/v1/ping"
-  [store]="http://127.0.0.1:$service_port${STORE_TARGET:-/api/onpremise/v1/bench/unknown}"
+  [store]="http://127.0.0.1:$service_port${STORE_TARGET:-/api/onpremise/v1/cash_registers/}"
 )
 targets=(minimal ping store)
 
@@ -118,6 +121,18 @@ measure() {
     $1 == "Non-2xx" { other = $5 }
     END { printf "%.0f %.3f %d %d\n", rps, p99, errors, other }
   ' "$work/wrk.txt"
+}
+
+# Fails the bench when a run (label, non-2xx count, requests per second) got answers other than 2xx, or none.
+all_answered() {
+  if [ "$2" -ne 0 ]; then
+    echo "== $1: $2 answers were not 2xx"
+    exit 1
+  fi
+  if [ "$3" -eq 0 ]; then
+    echo "== $1: no answers (wrk said: $(head -c 300 "$work/wrk.txt"))"
+    exit 1
+  fi
 }
 
 process_line() {
@@ -140,13 +155,17 @@ for idle in 0 "$idle_count"; do
     done
   fi
   for connections in $connection_counts; do
-    for target in "${targets[@]}"; do measure "${url[$target]}" "$connections" 2s >/dev/null; done  # warm-up
+    for target in "${targets[@]}"; do  # warm-up
+      read -r rps _ _ other < <(measure "${url[$target]}" "$connections" 2s)
+      all_answered "$target (warm-up, $connections connections)" "$other" "$rps"
+    done
     for round in $(seq 1 "$rounds"); do
       for i in "${!targets[@]}"; do
         # Each round starts with another target, so that no target always follows the same one.
         target=${targets[$(((i + round) % ${#targets[@]}))]}
         read -r rps p99 errors other < <(measure "${url[$target]}" "$connections" "$duration")
         echo "$idle $connections $target $rps $p99 $errors $other" | tee -a "$results"
+        all_answered "$target ($connections connections, $idle idle)" "$other" "$rps"
       done
     done
   done

@@ -1,37 +1,36 @@
-// Helpers of the tab-engine benchmark (bench/tab_engine.sh), which drives the shipped service binary with
-// wrk on the route that adds a product to a bill:
+// Adding an item under load on the shipped service binary, as a venue runs it (bench/venue.h: adopted, the
+// cloud link up, sync on), against the store's raw durable commits at the same concurrency on the same disk.
 //
-//   tab_bench seed <store-file>
-//       writes a store as the first catalogue download leaves it for the benchmark: a cash register with its
-//       configuration, one employee, one product with its price in an always-valid price list; prints
-//       "employee <hex> product <hex>".
-//   tab_bench open <port> <employee-hex> <product-hex>
-//       opens a bill without a table through GET /bills/<nil>/new, adds the product once (so that the load
-//       raises the quantity of that line) and prints the bill's uuid; fails unless both answer a bill.
-//   tab_bench commits <folder> <seconds>
-//       the baseline: bare durable LMDB commits (begin, put of a bill-sized record, commit) on the same disk
-//       for <seconds>; prints "commits <per second>".
-#include <lmdb.h>
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
-#include <chrono>
+// At each connection count (TAB_CONNECTIONS, default "16 64") every connection opens a bill of its own
+// without a table and then, in a closed loop, adds the catalogue's first product to it again (the
+// quantity-raise path: the bill read, the repriced bill stored, its journal event and cloud push). The
+// baseline: as many threads each committing a bill-sized record straight on the engine, one commit after
+// another (the engine lets one writer commit at a time, so this is the disk's rate of single commits).
+// The two alternate in TAB_ROUNDS (3) rounds of TAB_SECONDS (10) seconds each. Reported per count: the
+// median (min-max) of the rounds for adds per second, their p50 and p99, raw commits per second and the
+// ratio adds / raw commits. Every answer must be 200 with the bill: the first one that is not is printed
+// and the bench fails.
+//
+//   tab_bench                     run the bench (SERVICE=<binary> measures another build)
+//   tab_bench seed <store-file>   writes a store with a cash register, its configuration, one employee and
+//                                 one priced product (for run.sh's store-reading route); prints
+//                                 "employee <hex> product <hex>"
+// Google Benchmark's flags (run.sh passes them) are ignored.
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
-#include <utility>
+#include <vector>
 
-#include "libs/platform/ids/object_id.h"
 #include "bench/tab_catalogue.h"
+#include "bench/venue.h"
+#include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 
 namespace {
 
-int fail(const std::string& what) {
+int fail(const std::string& what, const bench::Venue* venue = nullptr) {
+  if (venue != nullptr) std::fprintf(stderr, "the service's last lines:\n%s\n", venue->LogTail().c_str());
   std::fprintf(stderr, "tab_bench: %s\n", what.c_str());
   return 1;
 }
@@ -55,68 +54,83 @@ int seed(const char* path) {
   return 0;
 }
 
-// One request to the service; the answer's status and body.
-std::pair<unsigned, std::string> request(const char* port, boost::beast::http::verb method, const std::string& target,
-                                         const char* employee, std::string body) {
-  namespace beast = boost::beast;
-  namespace http = beast::http;
-  boost::asio::io_context ioc;
-  beast::tcp_stream stream(ioc);
-  beast::error_code ec;
-  stream.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::atoi(port))}, ec);
-  if (ec) return {0, "connect: " + ec.message()};
-  http::request<http::string_body> req(method, "/api/onpremise/v1" + target, 11);
-  req.set(http::field::host, "bench");
-  req.set("User", employee);
-  req.body() = std::move(body);
-  req.prepare_payload();
-  http::write(stream, req, ec);
-  beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  if (!ec) http::read(stream, buffer, response, ec);
-  if (ec) return {0, ec.message()};
-  return {response.result_int(), response.body()};
+// Every connection adds to its own bill for `seconds`.
+bench::Load addItems(bench::Venue& venue, const std::vector<std::string>& bills, double seconds) {
+  const auto end = bench::Clock::now() +
+                   std::chrono::duration_cast<bench::Clock::duration>(std::chrono::duration<double>(seconds));
+  auto next = [&](int connection) -> std::optional<bench::LoadRequest> {
+    if (bench::Clock::now() >= end) return std::nullopt;
+    return bench::LoadRequest{bench::http::verb::post,
+                              "/bills/" + bills[static_cast<std::size_t>(connection)] + "/" +
+                                  std::string(bench::kProductId),
+                              "{}"};
+  };
+  // An add that found nothing to add to answers 200 without a bill.
+  auto expected = [](const std::string& body) { return !body.starts_with("{\"bill\":null"); };
+  return bench::Drive(venue.Port(), venue.Employee(), static_cast<int>(bills.size()), next, expected);
 }
 
-int open(const char* port, const char* employee, const char* product) {
-  namespace http = boost::beast::http;
-  auto [status, body] = request(port, http::verb::get, "/bills/" + platform::ObjectId().Hex() + "/new", employee, "");
-  // The answer lists the open bills without a table; the new one is the last "uuid" of a bill.
-  const std::string key = "\"uuid\":\"";
-  const auto at = body.rfind(key);
-  if (status != 200 || at == std::string::npos) return fail("GET new bill answered " + body);
-  const std::string bill = body.substr(at + key.size(), body.find('"', at + key.size()) - at - key.size());
-  auto [added, answer] = request(port, http::verb::post, "/bills/" + bill + "/" + product, employee, "{}");
-  if (added != 200 || answer.starts_with("{\"bill\":null")) return fail("adding the product answered " + answer);
-  std::printf("%s\n", bill.c_str());
-  return 0;
-}
+int run() {
+  const long rounds = std::max(1L, bench::EnvNumber("TAB_ROUNDS", 3));
+  const double seconds = static_cast<double>(std::max(1L, bench::EnvNumber("TAB_SECONDS", 10)));
+  const auto counts = bench::EnvNumbers("TAB_CONNECTIONS", "16 64");
+  std::string failure;
+  auto venue = bench::Venue::Start(failure);
+  if (!venue) return fail(failure);
+  bench::RawCommits raw(venue->Folder());
+  std::printf("== add item: %s, adopted, cloud link up; %ld rounds of %.0f s; raw commits in the same folder\n",
+              venue->Service().c_str(), rounds, seconds);
+  std::fflush(stdout);
 
-int commits(const std::string& folder, int seconds) {
-  MDB_env* env = nullptr;
-  const std::string path = folder + "/commits.mdb";
-  if (mdb_env_create(&env) != 0 || mdb_env_set_mapsize(env, std::size_t{1} << 30) != 0 ||
-      mdb_env_open(env, path.c_str(), MDB_NOSUBDIR, 0600) != 0) {
-    return fail("opening " + path);
+  struct Summary {
+    int connections;
+    std::vector<double> adds, p50, p99, commits, ratio;
+  };
+  std::vector<Summary> summaries;
+  for (int connections : counts) {
+    std::vector<std::string> bills;
+    for (int i = 0; i < connections; ++i) {
+      bench::Client client(venue->Port(), venue->Employee());
+      auto bill = bench::OpenBill(client);
+      if (!bill.failure.empty()) return fail(bill.failure, venue.get());
+      bills.push_back(bill.uuid);
+    }
+    Summary summary{connections, {}, {}, {}, {}, {}};
+    for (long round = 1; round <= rounds; ++round) {
+      // The baseline first in odd rounds and second in even ones, so that neither always follows the other.
+      double commits = 0;
+      bench::Load adds;
+      for (int step = 0; step < 2; ++step) {
+        if ((step == 0) == (round % 2 == 1)) {
+          commits = raw.Run(connections, seconds);
+        } else {
+          adds = addItems(*venue, bills, seconds);
+        }
+      }
+      if (!adds.failure.empty()) return fail(adds.failure, venue.get());
+      if (commits <= 0) return fail("raw commits failed");
+      const double p50 = bench::Percentile(adds.millis, 0.5);
+      const double p99 = bench::Percentile(adds.millis, 0.99);
+      std::printf("%d connections, round %ld: add item %.0f/s (p50 %.2f ms, p99 %.2f ms), raw commits %.0f/s, ratio %.2f\n",
+                  connections, round, adds.perSecond, p50, p99, commits, adds.perSecond / commits);
+      std::fflush(stdout);
+      summary.adds.push_back(adds.perSecond);
+      summary.p50.push_back(p50);
+      summary.p99.push_back(p99);
+      summary.commits.push_back(commits);
+      summary.ratio.push_back(adds.perSecond / commits);
+    }
+    summaries.push_back(std::move(summary));
   }
-  // A bill of a few lines as the store keeps it is about 3 KB of JSON.
-  const std::string value(3000, 'b');
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  const auto started = std::chrono::steady_clock::now();
-  long done = 0;
-  while (std::chrono::steady_clock::now() < end) {
-    MDB_txn* txn = nullptr;
-    MDB_dbi dbi;
-    if (mdb_txn_begin(env, nullptr, 0, &txn) != 0 || mdb_dbi_open(txn, nullptr, 0, &dbi) != 0) return fail("begin");
-    const std::string key = "bill-" + std::to_string(done % 64);
-    MDB_val k{key.size(), const_cast<char*>(key.data())};
-    MDB_val v{value.size(), const_cast<char*>(value.data())};
-    if (mdb_put(txn, dbi, &k, &v, 0) != 0 || mdb_txn_commit(txn) != 0) return fail("put/commit");
-    ++done;
+  std::printf("== add item, median (min-max) of %ld rounds\n", rounds);
+  std::printf("%6s %22s %24s %24s %22s %20s\n", "conns", "adds/s", "p50 ms", "p99 ms", "raw commits/s",
+              "adds / raw commits");
+  for (const auto& s : summaries) {
+    std::printf("%6d %22s %24s %24s %22s %20s\n", s.connections, bench::Spread(s.adds).c_str(),
+                bench::Spread(s.p50, "%.2f").c_str(), bench::Spread(s.p99, "%.2f").c_str(),
+                bench::Spread(s.commits).c_str(), bench::Spread(s.ratio, "%.2f").c_str());
   }
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  mdb_env_close(env);
-  std::printf("commits %.0f\n", static_cast<double>(done) / elapsed);
+  std::printf("== service log: %ld error reports\n", venue->Reports());
   return 0;
 }
 
@@ -125,7 +139,6 @@ int commits(const std::string& folder, int seconds) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "seed" && argc == 3) return seed(argv[2]);
-  if (mode == "open" && argc == 5) return open(argv[2], argv[3], argv[4]);
-  if (mode == "commits" && argc == 4) return commits(argv[2], std::atoi(argv[3]));
-  return fail("usage: tab_bench seed <store-file> | open <port> <employee-hex> <product-hex> | commits <folder> <seconds>");
+  if (mode.empty() || mode.starts_with("-")) return run();
+  return fail("usage: tab_bench | tab_bench seed <store-file>");
 }

@@ -22,9 +22,13 @@
 // and the most-sold list looks its products up in the catalogue, each such read a transaction of its
 // own after the walk (so they may see a later state than the bills did), reporting its own failures.
 //
+// VisitIssuedBills is the walk itself for folds that live above the store: it hands each bill to the
+// caller's visitor instead of summing it, and reports only the skipped entries (see its comment).
+//
 // Thread safety: every operation may be called from any number of threads at once, beside writers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -153,6 +157,17 @@ class ReportScans {
   virtual platform::Result<platform::List<DataStructures::MostSoldProductByEmployee>> GetMostSoldProductByEmployee(
       const platform::Context& ctx, const std::string& database, const platform::Time& startTime,
       const platform::Time& endTime) = 0;
+
+  // ---- the bills one by one ----
+
+  // Calls visit(bill) for each bill of the period of `employeeId` (the zero id: every employee), in index
+  // order, each decoded once and the visitor's to keep or drop before the next is read. A failure ends the
+  // walk after the visitor has seen the bills before it: the caller drops what it had gathered.
+  // Unreported (the skipped index entries are still reported): its callers report what they need.
+  // REQUIRES: `visit` makes no store call (it runs inside the walk's read transaction).
+  virtual platform::Result<void> VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
+                                                  const platform::Time& startTime, const platform::Time& endTime,
+                                                  const std::function<void(DataStructures::IssuedBill&&)>& visit) = 0;
 };
 
 }  // namespace DB

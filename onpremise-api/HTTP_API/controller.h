@@ -91,6 +91,14 @@ class Controller {
   Handler requireEmployee();
   // Holds the business logic's sync lock for the rest of the chain.
   Handler LockParalelExecution();
+  // The same lock, which the handler may give back before the chain ends (SyncLockRelease): for an
+  // operation whose last steps wait for peers after its own store work is done and must not keep the
+  // other waiters behind them.
+  Handler LockParalelExecutionReleasable();
+  // The early release of the lock that LockParalelExecutionReleasable holds for `r`. It releases at most
+  // once, whoever calls it and however often; the end of the chain then releases nothing more. A route
+  // without that handler gets a call that does nothing.
+  static std::function<void()> SyncLockRelease(const Request& r);
 
  private:
   // The API's route groups in registration order (routes.cpp).

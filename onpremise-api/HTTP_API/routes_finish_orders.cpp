@@ -48,12 +48,15 @@ Result<FursAnswer> fursConfirmation(Logic::Issuing& c, const Context& ctx) {
 }  // namespace
 
 // Issuing, reversing, finding and changing issued bills, then the two reprints. Issuing holds the sync
-// lock: it closes the open bill it issues. The runs of rows live beside the work they serve.
+// lock while it closes the open bill it issues and gives it back once the bill is stored and closed: the
+// answer still waits for the cloud and the printer, other waiters do not. The runs of rows live beside
+// the work they serve.
 RouteGroup Controller::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
     if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
-    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
+    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId,
+                                                                       SyncLockRelease(r));
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(IssueAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());
@@ -65,7 +68,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   // issue in a colleague's name.
   rows.emplace_back(Route{http::verb::post,
                           "/:bill_uuid/:employee_id",
-                          {LockParalelExecution(), refusePermission(Logic::Core::PermissionNoIssuing)},
+                          {LockParalelExecutionReleasable(), refusePermission(Logic::Core::PermissionNoIssuing)},
                           Custom(issue, {"bill_uuid", "employee_id"})});
   for (RouteRows run : {reversalRows(), issuedBillQueryRows(), issuedBillChangeRows()}) {
     for (auto& row : run) rows.push_back(std::move(row));

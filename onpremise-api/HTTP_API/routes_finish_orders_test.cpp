@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
@@ -299,6 +302,38 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
     fakeCloud_->SetStatus("ChargeRoom", grpc::Status::OK);
     fakeCloud_->SetReply("ChargeRoom", pb::Confirmation());
   }
+}
+
+TEST_F(IssueRouteTest, AnIssueWaitingForAFrozenCloudHoldsNoOtherWaitersEdits) {
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  const std::string other = OpenBillOn(kTable3);
+  Pay(open, kCash, 2000000);
+  const auto before = fakeCloud_->CallsTo("SendBillV2").size();
+  // A hung link: the call is taken and never answered while the cloud runs.
+  fakeCloud_->SetDelay("SendBillV2", std::chrono::minutes(10));
+
+  std::atomic<bool> issueAnswered{false};
+  Issued issued;
+  std::thread issuing([&] {
+    issued = Issue(open);
+    issueAnswered = true;
+  });
+  ASSERT_TRUE(fakeCloud_->WaitForCalls("SendBillV2", before + 1, std::chrono::seconds(20)));
+
+  // The issue waits for the cloud with its bill stored and closed; another bill's edit goes ahead.
+  auto added = Call(http::verb::post, "/bills/" + other + "/" + kBeer.Hex(), "{}");
+  EXPECT_EQ(added.status, 200u) << added.body;
+  EXPECT_FALSE(issueAnswered);
+  EXPECT_FALSE(store_->GetBillById(ctx_, open));
+
+  // The cloud going away ends the wait: the bill stays listed for the resend.
+  fakeCloud_.reset();
+  issuing.join();
+  EXPECT_EQ(issued.reply.status, 200u) << issued.reply.body;
+  ASSERT_FALSE(issued.answer.new_uuid.empty());
+  auto bill = StoredIssued(issued.answer.new_uuid);
+  EXPECT_FALSE(bill.SendToCloud);
+  EXPECT_TRUE(bill.SubsequentSubmit);
 }
 
 TEST_F(IssueRouteTest, TipOfABuyersBillBecomesALineAndTheAutomaticTipTwoHiddenPayments) {

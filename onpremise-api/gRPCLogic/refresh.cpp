@@ -1,8 +1,6 @@
 // The full catalogue refresh: every data set into the spare catalogue set, then the swap. The front ends
 // keep reading the current set until the swap, which is one write; a refresh that stops part-way leaves
 // the current set as it was.
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/pkg/Allocator/allocator.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -128,7 +127,7 @@ Result<Labels> Controller::RefreshDatabase(const Context&) {
   // The refresh's thirty-odd threads each leave freed pieces of megabyte-sized replies and records in the
   // arena they ran on; without giving back the whole free pages among them, resident memory creeps up
   // from one refresh to the next.
-  ::malloc_trim(0);
+  Allocator::ReturnFreeMemory();
   release();
   return answer;
 }

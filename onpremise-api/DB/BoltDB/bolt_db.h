@@ -296,6 +296,7 @@ class BoltDB : public DB::DB {
                                           const std::string& database) override;
   platform::Result<platform::List<DataStructures::Warehouse>> GetWarehouses(const platform::Context& ctx,
                                                                             const std::string& database) override;
+  std::uint64_t GetCatalogueVersion() override;
 
   // ---- OpenBills (open_bills.h) ----
 
@@ -658,6 +659,9 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::BillsWithTips>> GetBillsWithTips(
       const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
       const platform::Time& endTime) override;
+  platform::Result<void> VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
+                                          const platform::Time& startTime, const platform::Time& endTime,
+                                          const std::function<void(DataStructures::IssuedBill&&)>& visit) override;
   platform::Result<platform::List<DataStructures::TipPrintouts>> GetTipAmountTurnover(
       const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime,
       const platform::ObjectId& employeeId, const std::string& onpremiseId) override;

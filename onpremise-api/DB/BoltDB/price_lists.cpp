@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/catalogue_lists.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/pricing.h"
@@ -109,9 +110,9 @@ Result<std::int64_t> ModificatorDiscount(Txn& tx, std::string_view database, con
 
 Result<void> BoltDB::CreatePriceLists(const Context& ctx, const platform::List<PriceList>& priceLists,
                                       const std::string& database) {
-  return update(ctx, "CreatePriceLists", [&](Txn& tx) {
+  return catalogueChanged(update(ctx, "CreatePriceLists", [&](Txn& tx) {
     return storeById(tx, database, kPriceLists, priceLists, [](const PriceList& l) { return l.IsActive(); });
-  });
+  }));
 }
 
 Result<platform::List<PriceList>> BoltDB::GetPriceLists(const Context& ctx, const std::string& database) {
@@ -120,7 +121,7 @@ Result<platform::List<PriceList>> BoltDB::GetPriceLists(const Context& ctx, cons
 
 Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::List<PriceListItem>& items,
                                           const std::string& database) {
-  return update(ctx, "CreatePriceListItems", [&](Txn& tx) -> Result<void> {
+  return catalogueChanged(update(ctx, "CreatePriceListItems", [&](Txn& tx) -> Result<void> {
     auto all = bucketAt(tx, {database, kPriceListItems});
     if (!all) return Fail(InternalErrors::ErrNotFound);
     for (const PriceListItem& item : items) {
@@ -129,7 +130,7 @@ Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::Li
       if (auto put = putRecord(*nested, IdKey(item.Id), item); !put) return put;
     }
     return {};
-  });
+  }));
 }
 
 Result<std::int64_t> BoltDB::GetPriceForProductFromPriceList(const Context& ctx, const std::string& database,
@@ -160,9 +161,9 @@ Result<std::map<ObjectId, std::int64_t>> BoltDB::GetPricesForProductsFromPriceLi
 
 Result<void> BoltDB::CreateModificators(const Context& ctx, const platform::List<Modificator>& modificators,
                                         const std::string& database) {
-  return update(ctx, "CreateModificators", [&](Txn& tx) {
+  return catalogueChanged(update(ctx, "CreateModificators", [&](Txn& tx) {
     return storeById(tx, database, kModificators, modificators, [](const Modificator& m) { return m.IsActive(); });
-  });
+  }));
 }
 
 Result<platform::List<Modificator>> BoltDB::GetModificators(const Context& ctx, const std::string& database) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/catalogue_lists.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
@@ -47,19 +48,22 @@ void sortByOrderIndex(Groups& groups) {
 Result<void> BoltDB::CreateSupergroupDisplayGroups(const Context& ctx,
                                                    const platform::List<SupergroupDisplayGroup>& supergroups,
                                                    const std::string& database) {
-  return update(ctx, "CreateSupergroupDisplayGroups",
-                [&](Txn& tx) { return storeById(tx, database, kSupergroupDisplayGroups, supergroups); });
+  return catalogueChanged(update(ctx, "CreateSupergroupDisplayGroups", [&](Txn& tx) {
+    return storeById(tx, database, kSupergroupDisplayGroups, supergroups);
+  }));
 }
 
 Result<void> BoltDB::CreateProductDisplayGroups(const Context& ctx, const platform::List<DisplayGroup>& groups,
                                                 const std::string& database) {
-  return update(ctx, "CreateProductDisplayGroups",
-                [&](Txn& tx) { return storeById(tx, database, kProductDisplayGroups, groups); });
+  return catalogueChanged(update(ctx, "CreateProductDisplayGroups", [&](Txn& tx) {
+    return storeById(tx, database, kProductDisplayGroups, groups);
+  }));
 }
 
 Result<void> BoltDB::CreateProducts(const Context& ctx, const platform::List<Product>& products,
                                     const std::string& database) {
-  return update(ctx, "CreateProducts", [&](Txn& tx) { return storeById(tx, database, kProducts, products); });
+  return catalogueChanged(
+      update(ctx, "CreateProducts", [&](Txn& tx) { return storeById(tx, database, kProducts, products); }));
 }
 
 Result<platform::List<DisplayGroup>> BoltDB::GetProductDisplayGroups(const Context& ctx, const std::string& database) {

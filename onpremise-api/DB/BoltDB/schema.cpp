@@ -1,5 +1,6 @@
 // The bucket tree and the two catalogue sets: set-up, drops and the swap of the set names.
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 
@@ -28,7 +29,7 @@ Result<CurrentDatabaseConfig> BoltDB::GetDatabaseConfig(const Context& ctx) {
 }
 
 Result<void> BoltDB::UpdateDatabaseConfig(const Context& ctx, const std::string& current, const std::string& backup) {
-  return update(ctx, "UpdateDatabaseConfig", [&](Txn& tx) -> Result<void> {
+  return catalogueChanged(update(ctx, "UpdateDatabaseConfig", [&](Txn& tx) -> Result<void> {
     auto config = bucketAt(tx, {kConfig});
     if (!config) return Fail(InternalErrors::ErrNotFound);
     auto sets = getRecord<CurrentDatabaseConfig>(*config, kCurrentDatabaseKey);
@@ -36,18 +37,18 @@ Result<void> BoltDB::UpdateDatabaseConfig(const Context& ctx, const std::string&
     sets->CurrentlyUsedDatabase = current;
     sets->BackupDatabase = backup;
     return putRecord(*config, kCurrentDatabaseKey, *sets);
-  });
+  }));
 }
 
 Result<void> BoltDB::DropDatabase(const Context& ctx, const std::string& name) {
-  return update(ctx, "DropDatabase", [&](Txn& tx) -> Result<void> {
+  return catalogueChanged(update(ctx, "DropDatabase", [&](Txn& tx) -> Result<void> {
     if (!tx.GetBucket(name)) return {};
     return tx.DeleteBucket(name);
-  });
+  }));
 }
 
 Result<void> BoltDB::SetUpSchema(const Context& ctx, const std::string& database) {
-  return update(ctx, "SetUpSchema", [&](Txn& tx) -> Result<void> {
+  return catalogueChanged(update(ctx, "SetUpSchema", [&](Txn& tx) -> Result<void> {
     auto set = tx.CreateBucketIfNotExists(database);
     if (!set) return Fail(set.error());
     for (auto name : kSetSubBuckets) {
@@ -60,7 +61,7 @@ Result<void> BoltDB::SetUpSchema(const Context& ctx, const std::string& database
       if (auto b = tx.GetBucket(root)->CreateBucketIfNotExists(sub); !b) return Fail(b.error());
     }
     return {};
-  });
+  }));
 }
 
 Result<void> BoltDB::SetUpSchemaOpenTabs(const Context& ctx) { return setUpOpenTabs(ctx, "SetUpSchemaOpenTabs"); }

@@ -66,10 +66,11 @@ class Backoffice : public AreaBase {
 
   // ---- catalogue with current prices (catalogue.cpp) ----
   //
-  // The three listings of the catalogue set in use, each read afresh and priced at the moment of the
-  // request in the register's zone: every listed product and option gets the price of its highest-priority
-  // price list valid now (0 without one) and the discount of the highest-priority modificator in force
-  // (ties: the first in the store's order). Options are sorted by name and option groups by name with the
+  // The three listings of the catalogue set in use, each priced at the moment of the request in the
+  // register's zone from records decoded once per version of the catalogue (a change to the set or a
+  // swap of the sets is seen by the next listing): every listed product and option gets the price of
+  // its highest-priority price list valid now (0 without one) and the discount of the highest-priority
+  // modificator in force (ties: the first in the store's order). Options are sorted by name and option groups by name with the
   // required ones first, in Slovenian order, stable. A failed read of the listing, the prices, the
   // modificators or the options' product records fails the listing: it never answers wrong prices.
 
@@ -281,6 +282,12 @@ class Backoffice : public AreaBase {
                                      std::int64_t tablesCount);
 
   Tabs& tabs;
+
+  // What the catalogue listings decoded from the set in use, kept while the store's catalogue version
+  // stays (catalogue.cpp).
+  class CatalogueCache;
+  static std::shared_ptr<CatalogueCache> newCatalogueCache();
+  std::shared_ptr<CatalogueCache> catalogueCache = newCatalogueCache();
 };
 
 }  // namespace Logic

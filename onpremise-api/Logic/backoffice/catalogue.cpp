@@ -1,14 +1,18 @@
 // The catalogue as the order screens list it: sorted, with the prices and discounts that hold at the
 // moment of the request.
 //
-// Each listing reads what pricing needs once for the whole listing, in one set: the price-list prices of
-// every listed product and option (one store transaction), the modificators, and (for the display
-// groups) the product records of the listed products and options; the product list is its own source of
-// product records. Any failed read fails the listing, so a front end never shows a price computed from
-// part of the data.
+// What a listing shows of the set changes only with the set, so it is decoded and sorted once per
+// catalogue version (DB::Catalogue::GetCatalogueVersion) and kept, with the modificators and (for the
+// display groups) the product records of the listed products and options; the product list is its own
+// source of product records. What depends on the moment is worked out on every request from a copy:
+// the price-list prices of every listed product and option (one store transaction, read afresh) and the
+// modificators in force. Any failed read fails the listing, so a front end never shows a price computed
+// from part of the data.
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -196,15 +200,15 @@ void collectIds(const List<P>& products, List<ObjectId>& ids, IdSet& seen) {
   }
 }
 
+// The prices of `ids` now, read for this listing, and the modificators in force now.
 Result<Pricing> readPricing(DB::DB& db, const platform::Context& ctx, const std::string& database,
-                            const List<ObjectId>& ids, const platform::Time& now) {
+                            const List<ObjectId>& ids, const List<Modificator>& modificators,
+                            const platform::Time& now) {
   const platform::Zone zone = usercontext::GetCashRegisterTimezone(ctx);
   auto prices = db.GetPricesForProductsFromPriceList(ctx, database, ids);
   if (!prices) return Fail(prices.error());
-  auto modificators = db.GetModificators(ctx, database);
-  if (!modificators) return Fail(modificators.error());
   return Pricing{IdMap<std::int64_t>(prices->begin(), prices->end()),
-                 ModificatorsInForce(*modificators, now.In(zone), zone)};
+                 ModificatorsInForce(modificators, now.In(zone), zone)};
 }
 
 // Steps shared by both variants: the product's own price and discount, then each option group either
@@ -230,24 +234,46 @@ void priceProduct(P& product, const Pricing& pricing, std::int64_t discount, Pri
   }
 }
 
-// The display-group variant over every product list of a listing: prices, the product records of the
-// products and options, and the modificators read once for all.
-Result<void> priceDisplayGroupProducts(DB::DB& db, const platform::Context& ctx, const std::string& database,
-                                       const platform::Time& now,
-                                       const std::vector<List<ProductDisplayGroup>*>& lists) {
-  List<ObjectId> ids = List<ObjectId>::Empty();
-  IdSet seen;
-  for (auto* products : lists) collectIds(*products, ids, seen);
-  auto pricing = readPricing(db, ctx, database, ids, now);
-  if (!pricing) return Fail(pricing.error());
-  auto records = db.GetProductsByIds(ctx, database, ids);
-  if (!records) {
-    CustomSentry::CaptureError(ctx, records.error());
-    return Fail(records.error());
+// ---- the decoded catalogue ----
+
+// A listing as decoded from the store and sorted for the order screens, with the ids it prices (its
+// products, then their options, each once) and the product records that pricing reads. Built once per
+// catalogue version and never changed after: requests price copies of it.
+struct ProductsListing {
+  List<Product> Products;
+  List<ObjectId> Ids = List<ObjectId>::Empty();
+  IdMap<const Product*> Records;  // into Products: the list holds every product of the set
+};
+template <class Groups>
+struct DisplayGroupsListing {
+  Groups Listed;
+  List<ObjectId> Ids = List<ObjectId>::Empty();
+  std::map<ObjectId, Product> Records;
+};
+using GroupsListing = DisplayGroupsListing<List<DataStructures::DisplayGroup>>;
+using SupergroupsListing = DisplayGroupsListing<List<DataStructures::SupergroupDisplayGroup>>;
+
+// The display groups of a listing, wherever they sit in it.
+std::vector<DataStructures::DisplayGroup*> groupsOf(List<DataStructures::DisplayGroup>& groups) {
+  std::vector<DataStructures::DisplayGroup*> all;
+  for (auto& group : groups) all.push_back(&group);
+  return all;
+}
+std::vector<DataStructures::DisplayGroup*> groupsOf(List<DataStructures::SupergroupDisplayGroup>& supergroups) {
+  std::vector<DataStructures::DisplayGroup*> all;
+  for (auto& supergroup : supergroups) {
+    for (auto& group : supergroup.DisplayGroups) all.push_back(&group);
   }
+  return all;
+}
+
+// The display-group variant over every product list of a listing: the prices read now, the product
+// records of the products and options and the modificators as decoded.
+void priceDisplayGroupProducts(const Pricing& pricing, const std::map<ObjectId, Product>& records,
+                               const std::vector<DataStructures::DisplayGroup*>& groups) {
   auto recordOf = [&](const ObjectId& id) -> const Product* {
-    auto it = records->find(id);
-    return it == records->end() ? nullptr : &it->second;
+    auto it = records.find(id);
+    return it == records.end() ? nullptr : &it->second;
   };
   // An option's price and discount depend only on the option and its group, which repeat across products.
   struct Priced {
@@ -262,58 +288,155 @@ Result<void> priceDisplayGroupProducts(DB::DB& db, const platform::Context& ctx,
       const Product* record = recordOf(option.Id);
       const ObjectId productId = record != nullptr ? option.Id : ObjectId();
       const ObjectId categoryId = record != nullptr ? record->ProductCategory.Id : ObjectId();
-      const std::int64_t e = pricing->modificators.Discount(productId, categoryId, &group.Id);
-      at->second = {discounted(pricing->PriceOf(option.Id), e), e > 0 ? e : 0};
+      const std::int64_t e = pricing.modificators.Discount(productId, categoryId, &group.Id);
+      at->second = {discounted(pricing.PriceOf(option.Id), e), e > 0 ? e : 0};
     }
     option.Price = at->second.price;
     option.Discount = at->second.discount;
   };
-  for (auto* products : lists) {
-    for (auto& product : *products) {
-      priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
+  for (auto* group : groups) {
+    for (auto& product : group->Products) {
+      priceProduct(product, pricing, productDiscount(pricing.modificators, product.Id, recordOf(product.Id)),
                    priceOption);
     }
   }
-  return {};
 }
 
-// Sorts and prices the display groups' products of a listing.
-Result<void> sortAndPriceDisplayGroups(DB::DB& db, const platform::Context& ctx, const std::string& database,
-                                       const platform::Time& now,
-                                       const std::vector<DataStructures::DisplayGroup*>& groups) {
+// Sorts the display groups' products of a listing and gathers the ids to price and their records. A
+// failed read of the records is reported here, as the store leaves it to its callers.
+template <class Groups>
+Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups(DB::DB& db,
+                                                                                 const platform::Context& ctx,
+                                                                                 const std::string& database,
+                                                                                 Groups listed) {
+  auto listing = std::make_shared<DisplayGroupsListing<Groups>>();
+  listing->Listed = std::move(listed);
   NameOrder order;
-  std::vector<List<ProductDisplayGroup>*> lists;
+  IdSet seen;
+  const auto groups = groupsOf(listing->Listed);
   for (auto* group : groups) {
     sortAdditionalOptions(group->Products, order);
     sortByRequiredAndName(group->Products, order);
-    lists.push_back(&group->Products);
   }
-  return priceDisplayGroupProducts(db, ctx, database, now, lists);
+  for (auto* group : groups) collectIds(group->Products, listing->Ids, seen);
+  auto records = db.GetProductsByIds(ctx, database, listing->Ids);
+  if (!records) {
+    CustomSentry::CaptureError(ctx, records.error());
+    return Fail(records.error());
+  }
+  listing->Records = std::move(*records);
+  return std::shared_ptr<const DisplayGroupsListing<Groups>>(std::move(listing));
 }
 
 }  // namespace
 
+// One decoded listing of each kind and the modificators, each of one catalogue set at one catalogue
+// version; a listing of another set or version replaces what its slot held, so the cache holds at most
+// one set's worth. Readers take the shared value under the lock and use it without; a value is built
+// outside the lock, so two requests after a change may both build (the later install wins).
+class Backoffice::CatalogueCache {
+ public:
+  template <class T>
+  struct Slot {
+    std::uint64_t version = 0;
+    std::string database;
+    std::shared_ptr<const T> value;
+  };
+
+  // The value of `slot` for `database` at `version`, built by build() (a Result of a shared value) when
+  // the slot holds another.
+  template <class T, class Build>
+  Result<std::shared_ptr<const T>> Get(Slot<T> CatalogueCache::*slot, std::uint64_t version,
+                                       const std::string& database, Build build) {
+    {
+      std::lock_guard lock(mu_);
+      const Slot<T>& held = this->*slot;
+      if (held.value && held.version == version && held.database == database) return held.value;
+    }
+    Result<std::shared_ptr<const T>> built = build();
+    if (!built) return built;
+    std::lock_guard lock(mu_);
+    Slot<T>& held = this->*slot;
+    // A build that read an older version than one installed meanwhile would bring back older records.
+    if (!held.value || held.version <= version) held = {version, database, *built};
+    return built;
+  }
+
+  // The modificators of `database` at `version`.
+  Result<std::shared_ptr<const List<Modificator>>> Modificators(DB::DB& db, const platform::Context& ctx,
+                                                                const std::string& database, std::uint64_t version) {
+    return Get(&CatalogueCache::modificators, version, database,
+               [&]() -> Result<std::shared_ptr<const List<Modificator>>> {
+                 auto decoded = db.GetModificators(ctx, database);
+                 if (!decoded) return Fail(decoded.error());
+                 return std::make_shared<const List<Modificator>>(std::move(*decoded));
+               });
+  }
+
+  // A display-group listing (`slot`, read from the store by read()) priced now.
+  template <class Groups, class Read>
+  Result<Groups> PricedDisplayGroups(Slot<DisplayGroupsListing<Groups>> CatalogueCache::*slot, DB::DB& db,
+                                     const platform::Context& ctx, const std::string& database,
+                                     const platform::Time& now, Read read) {
+    using Listing = DisplayGroupsListing<Groups>;
+    const std::uint64_t version = db.GetCatalogueVersion();
+    auto listing = Get(slot, version, database, [&]() -> Result<std::shared_ptr<const Listing>> {
+      auto listed = read();
+      if (!listed) return Fail(listed.error());
+      return decodedDisplayGroups(db, ctx, database, std::move(*listed));
+    });
+    if (!listing) return Fail(listing.error());
+    auto decodedModificators = Modificators(db, ctx, database, version);
+    if (!decodedModificators) return Fail(decodedModificators.error());
+    auto pricing = readPricing(db, ctx, database, (*listing)->Ids, **decodedModificators, now);
+    if (!pricing) return Fail(pricing.error());
+    Groups answer = (*listing)->Listed;
+    priceDisplayGroupProducts(*pricing, (*listing)->Records, groupsOf(answer));
+    return answer;
+  }
+
+  Slot<ProductsListing> products;
+  Slot<GroupsListing> displayGroups;
+  Slot<SupergroupsListing> supergroups;
+  Slot<List<Modificator>> modificators;
+
+ private:
+  std::mutex mu_;
+};
+
+std::shared_ptr<Backoffice::CatalogueCache> Backoffice::newCatalogueCache() {
+  return std::make_shared<CatalogueCache>();
+}
+
 Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
   return inCatalogue(
       ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) -> Result<List<Product>> {
-        auto products = db->GetProducts(ctx, database);
-        if (!products) return Fail(products.error());
-        NameOrder order;
-        sortAdditionalOptions(*products, order);
-        sortByRequiredAndName(*products, order);
-
-        List<ObjectId> ids = List<ObjectId>::Empty();
-        IdSet seen;
-        collectIds(*products, ids, seen);
-        auto pricing = readPricing(*db, ctx, database, ids, now());
+        const std::uint64_t version = db->GetCatalogueVersion();
+        auto listing = catalogueCache->Get(
+            &CatalogueCache::products, version, database, [&]() -> Result<std::shared_ptr<const ProductsListing>> {
+              auto built = std::make_shared<ProductsListing>();
+              auto products = db->GetProducts(ctx, database);
+              if (!products) return Fail(products.error());
+              built->Products = std::move(*products);
+              NameOrder order;
+              sortAdditionalOptions(built->Products, order);
+              sortByRequiredAndName(built->Products, order);
+              IdSet seen;
+              collectIds(built->Products, built->Ids, seen);
+              // The listing holds every product of the set, so it is the options' product records as well;
+              // their fields read here (category, no_predefined_price) are not changed by pricing.
+              for (const Product& product : built->Products) built->Records.emplace(product.Id, &product);
+              return std::shared_ptr<const ProductsListing>(std::move(built));
+            });
+        if (!listing) return Fail(listing.error());
+        auto modificators = catalogueCache->Modificators(*db, ctx, database, version);
+        if (!modificators) return Fail(modificators.error());
+        const ProductsListing& decoded = **listing;
+        auto pricing = readPricing(*db, ctx, database, decoded.Ids, **modificators, now());
         if (!pricing) return Fail(pricing.error());
-        // The listing holds every product of the set, so it is the options' product records as well; their
-        // fields read here (category, no_predefined_price) are not changed by pricing.
-        IdMap<const Product*> records;
-        for (const Product& product : *products) records.emplace(product.Id, &product);
         auto recordOf = [&](const ObjectId& id) -> const Product* {
-          auto it = records.find(id);
-          return it == records.end() ? nullptr : it->second;
+          auto it = decoded.Records.find(id);
+          return it == decoded.Records.end() ? nullptr : it->second;
         };
         // Here an option's price depends on the option alone, which repeats across products.
         IdMap<std::int64_t> optionPrices;
@@ -328,7 +451,8 @@ Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
           }
           option.Price = at->second;
         };
-        for (Product& product : *products) {
+        List<Product> products = decoded.Products;
+        for (Product& product : products) {
           priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
                        priceOption);
         }
@@ -340,14 +464,8 @@ Result<List<DataStructures::DisplayGroup>> Backoffice::GetProductDisplayGroups(c
   return inCatalogue(
       ctx, "GetProductDisplayGroups",
       [&](const platform::Context& ctx, const std::string& database) -> Result<List<DataStructures::DisplayGroup>> {
-        auto groups = db->GetProductDisplayGroups(ctx, database);
-        if (!groups) return Fail(groups.error());
-        std::vector<DataStructures::DisplayGroup*> all;
-        for (auto& group : *groups) all.push_back(&group);
-        if (auto priced = sortAndPriceDisplayGroups(*db, ctx, database, now(), all); !priced) {
-          return Fail(priced.error());
-        }
-        return groups;
+        return catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, *db, ctx, database, now(),
+                                                   [&] { return db->GetProductDisplayGroups(ctx, database); });
       });
 }
 
@@ -356,16 +474,9 @@ Result<List<DataStructures::SupergroupDisplayGroup>> Backoffice::GetSupergroupDi
   return inCatalogue(ctx, "GetSupergroupDisplayGroups",
                      [&](const platform::Context& ctx,
                          const std::string& database) -> Result<List<DataStructures::SupergroupDisplayGroup>> {
-                       auto supergroups = db->GetSupergroupDisplayGroups(ctx, database);
-                       if (!supergroups) return Fail(supergroups.error());
-                       std::vector<DataStructures::DisplayGroup*> all;
-                       for (auto& supergroup : *supergroups) {
-                         for (auto& group : supergroup.DisplayGroups) all.push_back(&group);
-                       }
-                       if (auto priced = sortAndPriceDisplayGroups(*db, ctx, database, now(), all); !priced) {
-                         return Fail(priced.error());
-                       }
-                       return supergroups;
+                       return catalogueCache->PricedDisplayGroups(
+                           &CatalogueCache::supergroups, *db, ctx, database, now(),
+                           [&] { return db->GetSupergroupDisplayGroups(ctx, database); });
                      });
 }
 

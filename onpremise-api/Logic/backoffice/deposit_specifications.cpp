@@ -30,6 +30,27 @@ bool isClosed(const DepositSpecification& deposit) {
   return deposit.Status == DataStructures::DepositSpecificationStatusClosed;
 }
 
+// The takings per payment type of the bills folded in. A name a bill carries wins over the catalogue's:
+// the newest bill's (by Timestamp) among those that name the type, the first in walk order among bills of
+// one instant, the first payment within a bill.
+struct takingsByType {
+  std::map<ObjectId, std::int64_t> Sums;
+  std::map<ObjectId, std::string> Names;
+  std::map<ObjectId, platform::Time> NamedAt;
+
+  void Add(const DataStructures::IssuedBill& bill) {
+    for (const auto& payment : bill.PaymentTypes) {
+      Sums[payment.PaymentTypeID] += payment.TotalPrice;
+      if (payment.Name.empty()) continue;
+      auto [at, fresh] = NamedAt.try_emplace(payment.PaymentTypeID, bill.Timestamp);
+      if (fresh || bill.Timestamp > at->second) {
+        at->second = bill.Timestamp;
+        Names[payment.PaymentTypeID] = payment.Name;
+      }
+    }
+  }
+};
+
 // The payment types a cash-up shows, in order: the drawer's type (unless nil), then the settings' types
 // without repeats.
 std::vector<ObjectId> shownPaymentTypes(const DepositSpecificationConfig& config) {
@@ -68,23 +89,20 @@ Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, co
   auto cashRegister = db->GetCashRegister(span.Ctx(), database);
   if (!cashRegister) return Fail(cashRegister.error());
   const auto [start, end] = core.GetStartEndTime(*cashRegister);
-  auto bills = db->GetIssuedBillsSortedInRange(span.Ctx(), employeeId, start, end);
-  if (!bills) return Fail(bills.error());
 
   std::int64_t expenses = 0;
   for (const auto& expense : deposit.Data.Expenses) expenses += expense.Amount;
 
-  // Takings per payment type; a name a bill carries wins over the catalogue's.
-  std::map<ObjectId, std::int64_t> sums;
-  std::map<ObjectId, std::string> names;
   const bool everyUnit = deposit.BusinessUnitId.IsZero();
-  for (const auto& bill : *bills) {
-    if (!everyUnit && bill.BillBusinessUnitId != cashRegister->BusinessUnit.BusinessUnitCode) continue;
-    for (const auto& payment : bill.PaymentTypes) {
-      sums[payment.PaymentTypeID] += payment.TotalPrice;
-      if (auto& name = names[payment.PaymentTypeID]; name.empty()) name = payment.Name;
-    }
-  }
+  const std::string& unitCode = cashRegister->BusinessUnit.BusinessUnitCode;
+  takingsByType takings;
+  auto walked = db->VisitIssuedBills(span.Ctx(), employeeId, start, end, [&](DataStructures::IssuedBill&& bill) {
+    if (everyUnit || bill.BillBusinessUnitId == unitCode) takings.Add(bill);
+  });
+  if (!walked) return Fail(walked.error());
+  const auto& sums = takings.Sums;
+  auto& names = takings.Names;
+
   auto paymentTypes = db->GetPaymentTypes(span.Ctx(), database);
   if (!paymentTypes) return Fail(paymentTypes.error());
   for (const auto& type : *paymentTypes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,6 +125,60 @@ TEST_F(DepositSpecificationTest, ExpectedAmountsOfTheEmployeesBusinessDay) {
   EXPECT_EQ((*amounts)[1], (DepositSpecificationFinalAmount{kCard, "Moja kartica", 50 * kEuro, 49 * kEuro, enteredAt}));
   EXPECT_EQ((*amounts)[0].Timestamp, now_);  // a new entry is stamped now
   EXPECT_EQ((*amounts)[0].CurrentActualAmount, 0);
+}
+
+// Three business days of bills of two employees in two business units, paid with three types whose names
+// on the bills change from bill to bill (or are missing), reversals among them, some stamped in +02:00 so
+// that the index's text order is not their time order. The expected amounts must be what summing the
+// employee's bills of the day, newest first, gives.
+TEST_F(DepositSpecificationTest, ExpectedAmountsAreTheSumsOfTheDaysBillsNewestNameFirst) {
+  Configure(kVoucher, {kCash, kCard, kVoucher});
+  const platform::Zone plusTwo = platform::Zone::Fixed(2 * 3600);
+  const char* names[] = {"", "Gotovina", "Gotovina EUR", "Kartica", "", "Bon 2"};
+  platform::List<DataStructures::IssuedBill> bills;
+  for (int i = 0; i < 240; ++i) {
+    std::vector<deposit_fixture::Payment> paid;
+    for (const ObjectId& type : {kCash, kCard, kVoucher}) {
+      if ((i + static_cast<int>(type.Bytes()[11])) % 4 == 0) continue;
+      paid.push_back({type, (i % 9 == 4 ? -1 : 1) * (i % 13 + 1), names[(i * 7 + type.Bytes()[11]) % 6]});
+    }
+    const platform::Time at = At("2024-06-13T04:00:00Z").Add(std::chrono::minutes(17 * i + (i % 5) * 2));
+    auto bill = deposit_fixture::PaidBill(1000 + i, i % 3 == 0 ? kBor : kAna, i % 4 == 1 ? at.In(plusTwo) : at, paid,
+                                          i % 6 == 5 ? "PE2" : "PE1");
+    bill.ReversalBill = i % 9 == 4;
+    bills.push_back(bill);
+  }
+  ASSERT_TRUE(db_->CreateIssuedBills(ctx_, bills));
+  auto catalogue = db_->GetPaymentTypes(ctx_, kSet);
+  auto cashRegister = db_->GetCashRegister(ctx_, kSet);
+  ASSERT_TRUE(catalogue && cashRegister);
+
+  for (const char* day : {"2024-06-13T12:00:00Z", "2024-06-14T12:00:00Z", "2024-06-15T12:00:00Z"}) {
+    now_ = At(day);
+    for (const ObjectId& unit : {kUnit, ObjectId()}) {
+      const auto [start, end] = core().GetStartEndTime(*cashRegister);
+      auto sorted = db_->GetIssuedBillsSortedInRange(ctx_, kAna, start, end);
+      ASSERT_TRUE(sorted);
+      std::map<ObjectId, std::int64_t> sums;
+      std::map<ObjectId, std::string> named;
+      for (const auto& bill : *sorted) {
+        if (!unit.IsZero() && bill.BillBusinessUnitId != "PE1") continue;
+        for (const auto& payment : bill.PaymentTypes) {
+          sums[payment.PaymentTypeID] += payment.TotalPrice;
+          if (auto& name = named[payment.PaymentTypeID]; name.empty()) name = payment.Name;
+        }
+      }
+      for (const auto& type : *catalogue) {
+        if (auto& name = named[type.Id]; name.empty()) name = type.Name;
+      }
+      std::vector<Expected> want;
+      for (const ObjectId& id : {kVoucher, kCash, kCard}) {
+        want.push_back({id, named[id], sums[id] / kEuro + (id == kVoucher ? 100 - 25 : 0)});
+      }
+      EXPECT_EQ(Amounts(CashUp(100, {20, 5}, unit)), want) << day << (unit.IsZero() ? " every unit" : "");
+      EXPECT_GT(sorted->size(), 40u);
+    }
+  }
 }
 
 TEST_F(DepositSpecificationTest, SettingsDecideWhatIsComputed) {

@@ -1,8 +1,10 @@
 // Issuing a paid open bill. The steps run in a fixed order because the order is what keeps a failure
 // cheap: every refusal comes before the number is drawn, nothing is stored before the fiscal code is
 // computed, and what follows the store write (closing the open bill, sending, printing) never undoes it.
+// The route's sync lock is given back once the open bill is closed: sending and printing wait for peers.
 
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -100,7 +102,8 @@ PaymentTypeOnBill Issuing::PaymentLineOfType(const PaymentType& type) {
 }
 
 IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& billUuid,
-                                          const platform::ObjectId& employeeId) {
+                                       const platform::ObjectId& employeeId,
+                                       const std::function<void()>& releaseSyncLock) {
   auto span = platform::tracing::StartSpan(outer, "CreateIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto bill = db->GetBillById(ctx, billUuid);
@@ -108,7 +111,7 @@ IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& 
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) return {"", config.error()};
   if (auto locked = forecourt.lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
-  IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId);
+  IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId, releaseSyncLock);
   // The release must run even for a request that is being cancelled, and must not outlive it.
   auto [releaseCtx, cancel] = ctx.Detached().WithCancel();
   (void)forecourt.unlockFuelPumpTransactionIfPresent(releaseCtx, *bill);
@@ -117,7 +120,7 @@ IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& 
 }
 
 IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
-                                   const platform::ObjectId& employeeId) {
+                                const platform::ObjectId& employeeId, const std::function<void()>& releaseSyncLock) {
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
 
   auto joined = JoinProductsFromOpenTab(ctx, database, bill);
@@ -415,7 +418,25 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       !closed) {
     return fail(closed.error(), uuid);
   }
-  if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
+
+  // The bill is stored and its open bill closed: nothing another waiter of the sync lock could do can
+  // interleave harmfully with what is left, so the lock goes back before the cloud and the printer are
+  // waited for. Changes of this bill wait for its first send (FirstSends) instead.
+  firstSends.Begin(uuid);
+  struct FirstSendEnded {
+    FirstSends& sends;
+    const std::string& uuid;
+    bool ended = false;
+    void End() {
+      if (!ended) sends.End(uuid);
+      ended = true;
+    }
+    ~FirstSendEnded() { End(); }
+  } firstSendEnded{firstSends, uuid};
+  if (releaseSyncLock) releaseSyncLock();
+  auto confirmed = handleIssuedBillConfirmation(ctx, issued);
+  firstSendEnded.End();
+  if (!confirmed) return fail(confirmed.error(), uuid);
 
   for (auto [record, returnedTotal] :
        {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {

@@ -23,6 +23,8 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
                                                        bool reissue, const platform::ObjectId& buyerId) {
   auto span = platform::tracing::StartSpan(outer, "ChangeBuyerOnIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
+  // The cloud changes only a bill it has.
+  firstSends.Await(issuedBillUuid);
   auto database = core.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto source = db->GetIssuedBillById(ctx, issuedBillUuid);

@@ -47,6 +47,8 @@ Result<void> Issuing::mayChangeIssuedBill(const Context& ctx, const IssuedBill& 
 Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const IssuedBill& modified) {
   auto span = platform::tracing::StartSpan(outer, "UpdatePaymentIssuedBills", kSpanType);
   const Context& ctx = span.Ctx();
+  // The bill is read and written back whole: after the marks of its first send, never before them.
+  firstSends.Await(modified.UUId);
   auto parent = db->GetIssuedBillById(ctx, modified.UUId);
   if (!parent) return Fail(parent.error());
   auto config = db->GetDatabaseConfig(ctx);
@@ -138,6 +140,8 @@ Result<IssuedBill> Issuing::UpdateInvoiceNoteOnIssuedBill(const Context& outer, 
                                                              const std::string& invoiceNote) {
   auto span = platform::tracing::StartSpan(outer, "UpdateInvoiceNoteOnIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
+  // The note's push must not reach the cloud before the bill does.
+  firstSends.Await(billUuid);
   auto bill = db->GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
   // The note goes on the printed bill: only who may change the bill's payments may change it.

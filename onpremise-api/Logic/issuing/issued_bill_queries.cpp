@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
@@ -75,6 +77,37 @@ std::string totalPiece(std::string text) {
     }
   }
   return text;
+}
+
+// Whether `bill` passes the filter (Issuing::applyFilter), `piece` being totalPiece of its total.
+bool passes(const IssuedBill& bill, const DataStructures::Filter& filter, const std::string& piece) {
+  if (!filter.Employee.IsZero() && filter.Employee != bill.Employee.Id) return false;
+  if (!filter.PaymentType.IsZero() &&
+      std::none_of(bill.PaymentTypes.begin(), bill.PaymentTypes.end(),
+                   [&](const auto& payment) { return payment.PaymentTypeID == filter.PaymentType; })) {
+    return false;
+  }
+  if (filter.Table) {
+    const ObjectId onTable = bill.Table ? bill.Table->TableId : ObjectId();
+    if (*filter.Table != onTable) return false;
+  }
+  if (filter.ReversalBill == 1 && !bill.ReversalBill) return false;
+  if (filter.ReversalBill != 0 && filter.ReversalBill != 1 && bill.ReversalBill) return false;
+  return piece.empty() || NumberRounding::Round(bill.TotalPrice).find(piece) != std::string::npos;
+}
+
+// Newest Timestamp first; bills of one instant keep their index order. The bills are large, so an order
+// of their positions is sorted and each bill moved once.
+void newestFirst(List<IssuedBill>& bills) {
+  std::vector<std::size_t> order(bills.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return bills[a].Timestamp > bills[b].Timestamp; });
+  if (std::is_sorted(order.begin(), order.end())) return;
+  std::vector<IssuedBill> sorted;
+  sorted.reserve(bills.size());
+  for (std::size_t i : order) sorted.push_back(std::move(bills[i]));
+  for (std::size_t i = 0; i < sorted.size(); ++i) bills[i] = std::move(sorted[i]);
 }
 
 }  // namespace
@@ -200,9 +233,14 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
 
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  auto bills = db->GetIssuedBillsSortedInRange(ctx, *scope, start, end);
-  if (!bills) return Fail(bills.error());
-  auto kept = applyFilter(*bills, filter);
+  // Only the bills that pass are kept: the walk holds one more bill than the answer does.
+  const std::string piece = totalPiece(filter.TotalPrice);
+  auto kept = List<IssuedBill>::Empty();
+  auto walked = db->VisitIssuedBills(ctx, *scope, start, end, [&](IssuedBill&& bill) {
+    if (passes(bill, filter, piece)) kept.push_back(std::move(bill));
+  });
+  if (!walked) return Fail(walked.error());
+  newestFirst(kept);
   for (const auto& bill : kept) {
     if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   }
@@ -213,20 +251,7 @@ List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataS
   const std::string piece = totalPiece(filter.TotalPrice);
   auto kept = List<IssuedBill>::Empty();
   for (const auto& bill : bills) {
-    if (!filter.Employee.IsZero() && filter.Employee != bill.Employee.Id) continue;
-    if (!filter.PaymentType.IsZero() &&
-        std::none_of(bill.PaymentTypes.begin(), bill.PaymentTypes.end(),
-                     [&](const auto& payment) { return payment.PaymentTypeID == filter.PaymentType; })) {
-      continue;
-    }
-    if (filter.Table) {
-      const ObjectId onTable = bill.Table ? bill.Table->TableId : ObjectId();
-      if (*filter.Table != onTable) continue;
-    }
-    if (filter.ReversalBill == 1 && !bill.ReversalBill) continue;
-    if (filter.ReversalBill != 0 && filter.ReversalBill != 1 && bill.ReversalBill) continue;
-    if (!piece.empty() && NumberRounding::Round(bill.TotalPrice).find(piece) == std::string::npos) continue;
-    kept.push_back(bill);
+    if (passes(bill, filter, piece)) kept.push_back(bill);
   }
   return kept;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -76,6 +78,83 @@ TEST_F(IssuedBillQueriesSearchTest, RetentionRefusesAStartMoreThanNinetyDaysBack
   EXPECT_TRUE(older.error().Is(InternalErrors::ErrIssuedBillsRetention));
   // Without the history right the days asked for are ignored, the old ones included.
   EXPECT_TRUE(issuing().GetIssuedBillsByFilter(As(kClerk), Days("2023-01-01T00:00:00Z", "2023-01-01T00:00:00Z")));
+}
+
+// Three business days of bills of two employees, three payment types, two tables and none, reversals,
+// some stamped in +02:00 so that the index's text order is not their time order. The search must answer
+// exactly what filtering the employee's sorted bills of the days answers.
+TEST_F(IssuedBillQueriesSearchTest, SearchAnswersTheFilteredSortedBillsOfItsDays) {
+  const ObjectId kCash = Id("0000000000000000000000a1"), kCard = Id("0000000000000000000000a2"),
+                 kVoucher = Id("0000000000000000000000a3");
+  const ObjectId kTableA = Id("0000000000000000000000d1"), kTableB = Id("0000000000000000000000d2");
+  const platform::Zone plusTwo = platform::Zone::Fixed(2 * 3600);
+  platform::List<IssuedBill> bills;
+  for (int i = 0; i < 150; ++i) {
+    IssuedBill bill;
+    bill.UUId = "mix-" + std::to_string(i);
+    bill.Employee.Id = i % 3 == 0 ? kManager : kClerk;
+    // Days 13 to 15 June, minutes apart, never two bills at one instant.
+    platform::Time at = At("2024-06-13T00:30:00Z").Add(std::chrono::minutes(29 * i + (i % 7) * 3));
+    bill.Timestamp = i % 4 == 1 ? at.In(plusTwo) : at;
+    bill.ReversalBill = i % 9 == 4;
+    bill.TotalPrice = (bill.ReversalBill ? -1 : 1) * (i % 11 + 1) * 2'550'000;
+    if (i % 5 != 0) {
+      bill.Table = DataStructures::OpenTable{};
+      bill.Table->TableId = i % 2 == 0 ? kTableA : kTableB;
+    }
+    for (const ObjectId& type : {kCash, kCard, kVoucher}) {
+      if ((i + static_cast<int>(type.Bytes()[11])) % 3 == 0) continue;
+      DataStructures::PaymentTypeOnBill payment;
+      payment.PaymentTypeID = type;
+      payment.TotalPrice = bill.TotalPrice / 2;
+      bill.PaymentTypes.push_back(payment);
+    }
+    bills.push_back(bill);
+  }
+  ASSERT_TRUE(db_->CreateIssuedBills(ctx_, bills));
+  auto cashRegister = db_->GetCashRegister(ctx_, kSet);
+  ASSERT_TRUE(cashRegister);
+
+  Filter byClerk, byCard, noTable, onTableA, reversals, noReversals, byTotal;
+  byClerk.Employee = kClerk;
+  byCard.PaymentType = kCard;
+  noTable.Table = ObjectId();
+  onTableA.Table = kTableA;
+  reversals.ReversalBill = 1;
+  noReversals.ReversalBill = 2;
+  byTotal.TotalPrice = "5,5";
+  const Filter filters[] = {Filter{}, byClerk, byCard, noTable, onTableA, reversals, noReversals, byTotal};
+  const std::pair<const char*, const char*> days[] = {
+      {"2024-06-13", "2024-06-13"}, {"2024-06-14", "2024-06-15"}, {"2024-06-13", "2024-06-15"}};
+  std::size_t answered = 0;
+  for (const auto& [from, to] : days) {
+    auto range = core().ParseStartEndDate(ctx_, from, to, *cashRegister);
+    ASSERT_TRUE(range) << range.error().Message();
+    auto sorted = db_->GetIssuedBillsSortedInRange(ctx_, ObjectId(), range->first, range->second);
+    ASSERT_TRUE(sorted);
+    for (Filter filter : filters) {
+      filter.Timestamp.Start = At(std::string(from) + "T10:00:00Z");
+      filter.Timestamp.End = At(std::string(to) + "T10:00:00Z");
+      auto got = issuing().GetIssuedBillsByFilter(As(kManager), filter);
+      ASSERT_TRUE(got) << got.error().Message();
+      const auto want = Issuing::applyFilter(*sorted, filter);
+      EXPECT_EQ(platform::json::Encode(*got).value(), platform::json::Encode(want).value())
+          << from << " to " << to << ": " << platform::json::Encode(filter).value();
+      answered += want.size();
+    }
+  }
+  EXPECT_GT(answered, 300u);
+
+  // Staff limited to their own bills search today's only.
+  auto today = core().ParseStartEndDate(ctx_, "2024-06-15", "2024-06-15", *cashRegister);
+  ASSERT_TRUE(today);
+  auto own = db_->GetIssuedBillsSortedInRange(ctx_, kClerk, today->first, today->second);
+  ASSERT_TRUE(own);
+  auto clerks = issuing().GetIssuedBillsByFilter(As(kClerk), byCard);
+  ASSERT_TRUE(clerks) << clerks.error().Message();
+  EXPECT_EQ(platform::json::Encode(*clerks).value(),
+            platform::json::Encode(Issuing::applyFilter(*own, byCard)).value());
+  EXPECT_FALSE(clerks->empty());
 }
 
 TEST(IssuedBillQueriesFilter, TotalsMatchTheirTwoDecimalText) {

@@ -37,6 +37,8 @@ Result<void> Issuing::CheckForUnsentIssuedBills(const Context& outer, platform::
   auto unsent = db->GetUnsentIssuedBillsForFURS(ctx, age);
   if (!unsent) return Fail(unsent.error());
   for (const auto& bill : *unsent) {
+    // Its issue is sending it right now and marks it by that answer.
+    if (firstSends.Pending(bill.UUId)) continue;
     const auto sent = grpc->SendIssuedBill(ctx, bill);
     // Unreachable or unreadable: the bill stays listed and the next resend offers it again.
     if (!sent.Err.Empty()) continue;

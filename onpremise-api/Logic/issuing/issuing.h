@@ -5,9 +5,11 @@
 // informative invoice (the bill as it would be issued now), the queries and history of issued bills,
 // their payment and invoice-note changes, retention, reversals and the issued bill's buyer change.
 //
-// Locks: issuing runs inside the core's sync lock its route takes, as do the changes of issued bills; the
-// queries and printouts take none. Code that runs inside such a route must not take it again. Journal
-// events, pushes and deposit prints run afterwards as background tasks.
+// Locks: issuing runs inside the core's sync lock its route takes until the bill is stored and its open
+// bill closed, and gives the lock back before it sends and prints; the changes of issued bills run inside
+// the lock for their whole route; the queries and printouts take none. Code that runs inside such a route
+// must not take it again. A change of a bill whose first send is still running waits for that send (see
+// FirstSends). Journal events, pushes and deposit prints run afterwards as background tasks.
 //
 // It calls the core, tabs (closing the open bill, the order-number slip) and the forecourt (fuel lines).
 // Built once by the root after them; lives until the process ends.
@@ -15,11 +17,14 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -158,13 +163,17 @@ class Issuing : public AreaBase {
   // Issuing turns a paid open bill into a numbered issued bill: lines joined and taxed, payments turned
   // into payment lines with tips and packaging shares, the paid sum checked, a number drawn, the fiscal
   // code computed, the bill stored, the open bill closed, the bill sent to the cloud and printed. It runs
-  // inside the sync lock its route takes; journal events, pushes and deposit prints run afterwards as tasks.
+  // inside the sync lock its route takes up to the close; journal events, pushes and deposit prints run
+  // afterwards as tasks.
 
   // Issues the open bill `billUuid` for the employee `employeeId`. The uuid is the new issued bill's,
   // empty when the failure came before it was chosen; a print failure comes with the uuid of a bill that
-  // is stored, closed and sent.
+  // is stored, closed and sent. `releaseSyncLock` (may be empty) gives back the route's sync lock; it runs
+  // once the bill is stored and its open bill closed, before the cloud and the printer are waited for, and
+  // not at all when the issue ends before that.
   IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
-                                const platform::ObjectId& employeeId);
+                                const platform::ObjectId& employeeId,
+                                const std::function<void()>& releaseSyncLock = {});
   // A payment line of an issued bill with the fields it copies from its payment type; the amounts are the
   // caller's to fill.
   static DataStructures::PaymentTypeOnBill PaymentLineOfType(const DataStructures::PaymentType& type);
@@ -271,7 +280,8 @@ class Issuing : public AreaBase {
 
   // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).
   IssueOutcome issueBill(const platform::Context& ctx, const std::string& database,
-                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId);
+                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId,
+                         const std::function<void()>& releaseSyncLock);
 
   // ---- receipt data of issued bills (receipt_data.cpp) ----
 
@@ -453,8 +463,28 @@ class Issuing : public AreaBase {
   // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
   platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
+  // The issued bills whose first send to the cloud runs after their issue gave the sync lock back. The
+  // cloud must take a bill before any change of it, and the marks of its first answer must not be
+  // written over by a change that read the bill before them: so the changes of issued bills (reversal,
+  // payments, buyer, invoice note) wait for a pending first send of their bill, and the resend leaves
+  // such a bill to its first send.
+  class FirstSends {
+   public:
+    void Begin(const std::string& uuid);
+    void End(const std::string& uuid);
+    // Returns once no first send of `uuid` is pending; at once when none is.
+    void Await(const std::string& uuid);
+    bool Pending(const std::string& uuid);
+
+   private:
+    std::mutex mu;
+    std::condition_variable ended;
+    std::multiset<std::string> uuids;  // GUARDED_BY(mu)
+  };
+
   Tabs& tabs;
   Forecourt& forecourt;
+  FirstSends firstSends;
 };
 
 }  // namespace Logic

@@ -63,6 +63,8 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   auto span = platform::tracing::StartSpan(outer, "CreateReversalBill", kSpanType);
   const Context& ctx = span.Ctx();
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
+  // The cloud takes the bill before its reversal.
+  firstSends.Await(request.UUId);
 
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) return fail(config.error());

@@ -359,5 +359,15 @@ TEST_F(ReportStatisticsTest, BillListsComeSortedFromTheStore) {
   EXPECT_EQ((*discounts)[2].BillIdentifier, "pp1-bl1-12");
 }
 
+TEST_F(ReportStatisticsTest, TheScheduleDataReadTheCallerBeforeTheCloudIsAsked) {
+  auto stranger = reports().getEmployeeScheduleData(As(Id("65f0000000000000000000ff")), "2024-06-12", true);
+  ASSERT_FALSE(stranger);
+  EXPECT_TRUE(stranger.error().Is(InternalErrors::ErrNotFound));
+  // A known caller reaches the cloud link, absent here.
+  auto known = reports().getEmployeeScheduleData(As(kManager), "2024-06-12", true);
+  ASSERT_FALSE(known);
+  EXPECT_TRUE(known.error().Is(Seams::ErrNotAvailable));
+}
+
 }  // namespace
 }  // namespace Logic

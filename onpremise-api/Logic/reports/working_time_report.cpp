@@ -1,12 +1,12 @@
 // The working-time report: each employee's time events of a period, filled in where work or lunch runs
 // over a day start or into the period, grouped into business days and summed.
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/reports/reports.h"
+#include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -35,14 +35,6 @@ TimeEvent inserted(const platform::ObjectId& employee, std::uint64_t type, const
   return event;
 }
 
-// The day label of a day start: day.month.year.
-std::string dayLabel(const Time& dayStart) {
-  const auto day = dayStart.Civil();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d", day.day, day.month, day.year);
-  return text;
-}
-
 // Walks the filled list into business days and sums them (an employee with no event gets one empty day
 // with the zero date).
 EmployeeTimePerDay groupIntoDays(const platform::List<TimeEvent>& events, std::pair<int, int> closing,
@@ -68,7 +60,8 @@ EmployeeTimePerDay groupIntoDays(const platform::List<TimeEvent>& events, std::p
     const TimeEvent& event = events[i];
     const bool endsWork = event.EventType == DataStructures::TimeEventEndWork;
     const Time dayStart = Reports::getDayFromTimestamp(event.Timestamp, closing, zone);
-    std::string label = dayLabel(dayStart);
+    // Days are told apart by their date.
+    std::string label = PrinterService::cells::Date(dayStart);
     // An end of work stays with the day it closes.
     if (open && label != openLabel && !endsWork) closeDay();
     if (!open) openDay(dayStart, std::move(label));

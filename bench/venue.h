@@ -1,0 +1,393 @@
+// The pieces of the benches that drive the shipped service binary as a venue runs it (tab_bench,
+// issuing_bench), and their baselines.
+//
+// Venue::Start runs the service binary (SERVICE, else ../bin/onpremise-api beside the bench) on a fresh store
+// file in a temporary folder, with the fake cloud, the fake printer service and a fake registration service
+// on loopback, the error tracker and APM addresses cleared. The installation is adopted the way a venue's
+// is, through GET /register/check (credentials from the registration service, then the full download from
+// the cloud), and the cloud link's command stream is up before Start returns. The cloud serves the
+// catalogue of testing/fake_cloud/catalogue.h as a Slovenian register with sync on, a signing certificate,
+// cash that is certified and the register's printer, so that issues are signed, pushed to the cloud and
+// printed through the printer-service client to the fake printer.
+//
+// Client is one keep-alive HTTP/1.1 connection to the service acting as the catalogue's employee.
+// The baseline of raw durable commits is bench/raw_commits.h.
+//
+// Thread safety: a Venue's members may be called from any thread; a Client belongs to one thread.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/raw_commits.h"
+#include "bench/rounds.h"
+#include "libs/CommonLib/Fiscalization/test_keys.h"
+#include "libs/platform/kv/temp_dir.h"
+#include "testing/fake_cloud/catalogue.h"
+#include "testing/fake_cloud/fake_cloud.h"
+#include "testing/fake_printer/fake_printer.h"
+#include "testing/http_fake/http_fake.h"
+
+namespace bench {
+
+namespace http = boost::beast::http;
+
+inline constexpr std::string_view kApi = "/api/onpremise/v1";
+inline constexpr std::string_view kCashPaymentTypeId = "00000000000000000000c0e1";
+inline constexpr std::string_view kCardPaymentTypeId = "00000000000000000000c0e2";
+// The first product of the catalogue.
+inline constexpr std::string_view kProductId = "d00000000000000000000001";
+// The nil id: no table, no payment type.
+inline constexpr std::string_view kNoTable = "000000000000000000000000";
+
+struct Reply {
+  unsigned status = 0;  // 0: no answer (the message says why)
+  std::string body;
+};
+
+class Client {
+ public:
+  Client(std::uint16_t port, std::string employee) : port_(port), employee_(std::move(employee)) {}
+
+  Reply Send(http::verb method, const std::string& target, std::string body = {}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      boost::beast::error_code ec;
+      if (!stream_) {
+        stream_.emplace(ioc_);
+        stream_->socket().connect({boost::asio::ip::make_address("127.0.0.1"), port_}, ec);
+        if (ec) {
+          stream_.reset();
+          return {0, "connect: " + ec.message()};
+        }
+        stream_->socket().set_option(boost::asio::ip::tcp::no_delay(true));
+      }
+      http::request<http::string_body> request(method, std::string(kApi) + target, 11);
+      request.set(http::field::host, "127.0.0.1");
+      request.set("User", employee_);
+      if (!body.empty()) request.set(http::field::content_type, "application/json");
+      request.body() = body;
+      request.prepare_payload();
+      http::write(*stream_, request, ec);
+      http::response<http::string_body> response;
+      if (!ec) http::read(*stream_, buffer_, response, ec);
+      if (!ec) {
+        if (!response.keep_alive()) stream_.reset();
+        return {response.result_int(), std::move(response.body())};
+      }
+      // The service may close an idle connection between rounds: one fresh try.
+      stream_.reset();
+      buffer_.clear();
+      if (attempt == 1) return {0, ec.message()};
+    }
+    return {0, "unreachable"};
+  }
+
+ private:
+  std::uint16_t port_;
+  std::string employee_;
+  boost::asio::io_context ioc_;
+  std::optional<boost::beast::tcp_stream> stream_;
+  boost::beast::flat_buffer buffer_;
+};
+
+// The uuids of the bills in an answer that is a bill, a list of bills or an object with the list under
+// "bills".
+inline std::vector<std::string> BillUuids(const std::string& body) {
+  std::vector<std::string> out;
+  boost::system::error_code ec;
+  auto value = boost::json::parse(body, ec);
+  if (ec) return out;
+  if (const auto* o = value.if_object(); o != nullptr && o->contains("bills")) value = o->at("bills");
+  auto take = [&](const boost::json::value& bill) {
+    if (const auto* o = bill.if_object(); o != nullptr && o->contains("uuid") && o->at("uuid").is_string()) {
+      out.emplace_back(o->at("uuid").as_string());
+    }
+  };
+  if (value.is_array()) {
+    for (const auto& bill : value.as_array()) take(bill);
+  } else {
+    take(value);
+  }
+  return out;
+}
+
+// Opens a bill without a table and adds the product once; the bill's uuid and total, or the failure.
+struct OpenedBill {
+  std::string uuid;
+  std::int64_t total = 0;
+  std::string failure;
+};
+
+inline OpenedBill OpenBill(Client& client) {
+  OpenedBill out;
+  auto before = client.Send(http::verb::get, "/bills/" + std::string(kNoTable) + "/new");
+  auto uuids = BillUuids(before.body);
+  if (before.status != 200 || uuids.empty()) {
+    out.failure = "GET new bill answered " + std::to_string(before.status) + " " + before.body.substr(0, 300);
+    return out;
+  }
+  // The new bill is the one the answer lists last.
+  out.uuid = uuids.back();
+  auto added = client.Send(http::verb::post, "/bills/" + out.uuid + "/" + std::string(kProductId), "{}");
+  boost::system::error_code ec;
+  auto answer = boost::json::parse(added.body, ec);
+  const boost::json::object* bill = nullptr;
+  if (!ec && answer.is_object()) {
+    const auto& o = answer.as_object();
+    bill = o.contains("bill") ? o.at("bill").if_object() : &o;
+  }
+  if (added.status != 200 || bill == nullptr || !bill->contains("total_price")) {
+    out.failure = "adding the product answered " + std::to_string(added.status) + " " + added.body.substr(0, 300);
+    return out;
+  }
+  out.total = bill->at("total_price").to_number<std::int64_t>();
+  return out;
+}
+
+class Venue {
+ public:
+  static std::unique_ptr<Venue> Start(std::string& failure) {
+    auto venue = std::unique_ptr<Venue>(new Venue());
+    if (!venue->start(failure)) return nullptr;
+    return venue;
+  }
+
+  ~Venue() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  std::uint16_t Port() const { return port_; }
+  const std::string& Employee() const { return employee_; }
+  const std::string& Folder() const { return folder_; }
+  const std::string& Service() const { return service_; }
+  fake_cloud::FakeCloud& Cloud() { return *cloud_; }
+  fake_printer::FakePrinter& Printer() { return *printer_; }
+  // The service's console output so far.
+  std::string Log() const {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Its last `lines` lines.
+  std::string LogTail(std::size_t lines = 20) const {
+    std::string log = Log();
+    std::size_t at = log.size();
+    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = log.rfind('\n', at - 1);
+    return at == std::string::npos ? log : log.substr(at + 1);
+  }
+  // The error reports the service echoed on its console.
+  long Reports() const {
+    std::ifstream in(log_);
+    long count = 0;
+    for (std::string line; std::getline(in, line);) count += line.starts_with("[SENTRY CONSOLE]");
+    return count;
+  }
+  bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  Venue() = default;
+
+  static std::string defaultService() {
+    auto self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path() / "bin" / "onpremise-api").string();
+  }
+
+  static std::uint16_t freePort() {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor acceptor(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
+  }
+
+  void serveVenue() {
+    namespace pb = ::TarnoEndpointAPI_gRPC;
+    fake_cloud::ServeCatalogue(*cloud_, 3, true);
+    auto cashRegister = fake_cloud::CatalogueCashRegister(true);
+    cashRegister.set_country(1);
+    cashRegister.set_client_tax_number(12345678);
+    cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
+    cloud_->SetReply("GetCashRegister", cashRegister);
+    pb::Certificate certificate;
+    certificate.set_id("00000000000000000000c0f1");
+    certificate.set_private_key_pkcs8(Fiscalization::testing::kRsaKeyPkcs8);
+    certificate.set_valid_until(4102444800);  // 2100
+    cloud_->SetReply("GetCertificate", certificate);
+    pb::PaymentTypes paymentTypes;
+    for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
+      auto* type = paymentTypes.add_payment_types();
+      type->set_id(std::string(id));
+      type->set_name(name);
+      type->set_active(true);
+      type->set_tax_certification(true);
+      type->set_additional_options("{}");
+    }
+    cloud_->SetReply("GetPaymentTypes", paymentTypes);
+    pb::PrinterConfigs printers;
+    auto* printer = printers.add_printer_configs();
+    printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
+    printer->set_name("Bar");
+    printer->set_interface_type(1);
+    printer->set_interface("usb://front");
+    printer->set_cash_register(std::string(fake_cloud::kCatalogueCashRegisterId));
+    printer->set_business_unit_id(cashRegister.business_unit().id());
+    cloud_->SetReply("GetPrinterConfigs", printers);
+    // Adding an item reads the register's configuration.
+    pb::cashRegisterConfiguration configuration;
+    configuration.set_id("00000000000000000000c0f2");
+    cloud_->SetReply("GetCashRegisterConfiguration", configuration);
+    // Issuing reads the tips configuration.
+    pb::Tip tips;
+    tips.set_automatic_payment_type_id(std::string(kNoTable));
+    cloud_->SetReply("GetTipsConfiguration", tips);
+  }
+
+  bool start(std::string& failure) {
+    const char* serviceSetting = std::getenv("SERVICE");
+    service_ = serviceSetting != nullptr && *serviceSetting != '\0' ? serviceSetting : defaultService();
+    employee_ = std::string(fake_cloud::kCatalogueEmployeeId);
+    folder_ = dir_.Path().string();
+    log_ = dir_.File("service.log");
+    auto cloud = fake_cloud::FakeCloud::Start();
+    if (!cloud) return (failure = "fake cloud: " + cloud.error().Message(), false);
+    cloud_ = std::move(*cloud);
+    serveVenue();
+    auto printer = fake_printer::FakePrinter::Start();
+    if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
+    printer_ = std::move(*printer);
+    registration_.SetHandler([](const http_fake::Request& r) {
+      http_fake::Reply reply;
+      if (r.Target.ends_with("/check_register")) {
+        reply.Body = R"({"status":true})";
+      } else if (r.Target.ends_with("/get_credentials")) {
+        reply.Body = R"({"token":"bench-token","reassigned":false})";
+      } else {
+        reply.Status = 404;
+      }
+      return reply;
+    });
+
+    port_ = freePort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    const std::string store = dir_.File("bolt.db");
+    pid_ = ::fork();
+    if (pid_ < 0) return (failure = "fork", false);
+    if (pid_ == 0) {
+      ::setenv("DB_PATH", store.c_str(), 1);
+      ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
+      ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloud_->Address().c_str(), 1);
+      ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration_.Url().c_str(), 1);
+      ::setenv("PRINT_SERVICE_CONNECTOR_GRPC", printer_->Address().c_str(), 1);
+      ::setenv("USE_TLS", "false", 1);
+      ::unsetenv("SENTRY_DSN");
+      ::unsetenv("ELASTIC_APM_SERVER_URL");
+      if (std::freopen(log_.c_str(), "w", stdout) == nullptr || std::freopen(log_.c_str(), "a", stderr) == nullptr) {
+        std::_Exit(127);
+      }
+      ::execl(service_.c_str(), service_.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    Client client(port_, employee_);
+    bool up = false;
+    for (int i = 0; i < 400 && !up && Running(); ++i) {
+      up = client.Send(http::verb::get, "/ping").status == 200;
+      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!up) return (failure = "the service " + service_ + " did not come up:\n" + Log(), false);
+    auto adopted = client.Send(http::verb::get, "/register/check");
+    if (adopted.status != 200) {
+      return (failure = "adoption answered " + std::to_string(adopted.status) + " " + adopted.body + "\n" + Log(),
+              false);
+    }
+    if (!cloud_->WaitForExchange(std::chrono::seconds(30))) {
+      return (failure = "the cloud link's command stream did not come up:\n" + Log(), false);
+    }
+    return true;
+  }
+
+  platform::kv::TempDir dir_;
+  std::string service_, employee_, folder_, log_;
+  std::unique_ptr<fake_cloud::FakeCloud> cloud_;
+  std::unique_ptr<fake_printer::FakePrinter> printer_;
+  http_fake::Server registration_;
+  std::uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
+
+// What a closed-loop load measured: answers per second, each answer's milliseconds, and the first answer
+// that was not what the load expected (empty when there was none; the load stops at it).
+struct Load {
+  double perSecond = 0;
+  std::vector<double> millis;
+  std::string failure;
+};
+
+// One request of a load.
+struct LoadRequest {
+  http::verb method;
+  std::string target;
+  std::string body;
+};
+
+// `clients` connections at once, each sending next(client) and waiting for the answer, until next gives
+// nothing; an answer that is not 200 or that `expected` refuses ends the load.
+template <class Next, class Expected>
+Load Drive(std::uint16_t port, const std::string& employee, int clients, Next next, Expected expected) {
+  Load out;
+  std::mutex mu;
+  std::atomic<bool> failed{false};
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&, c] {
+      Client client(port, employee);
+      std::vector<double> mine;
+      while (!failed) {
+        std::optional<LoadRequest> request = next(c);
+        if (!request) break;
+        const auto sent = Clock::now();
+        auto reply = client.Send(request->method, request->target, request->body);
+        const double took = MillisSince(sent);
+        if (reply.status != 200 || !expected(reply.body)) {
+          std::lock_guard lock(mu);
+          if (!failed.exchange(true)) {
+            out.failure = std::string(http::to_string(request->method)) + " " + request->target + " answered " +
+                          std::to_string(reply.status) + " " + reply.body.substr(0, 300);
+          }
+          return;
+        }
+        mine.push_back(took);
+      }
+      std::lock_guard lock(mu);
+      out.millis.insert(out.millis.end(), mine.begin(), mine.end());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  out.perSecond = static_cast<double>(out.millis.size()) / std::chrono::duration<double>(Clock::now() - start).count();
+  return out;
+}
+
+}  // namespace bench
