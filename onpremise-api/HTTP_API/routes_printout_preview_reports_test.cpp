@@ -170,9 +170,21 @@ TEST_F(ReportPreviewsTest, EveryPreviewEscapesEveryTextOnce) {
 }
 
 TEST_F(ReportPreviewsTest, TurnoversShowWholePiecesExactTotalsAndTheGrandTotal) {
-  auto soup = rt::inCategory(rt::line("Juha", 3 * kUnit), "65f0000000000000000000f1", "Hrana");
+  const std::string empty = "/payment_types_employee_turnover/business_unit/2024-05-09/2024-05-09";
+  const auto none = Preview(empty, kManager);
+  ASSERT_EQ(none.status, 200u) << none.body;
+  EXPECT_EQ(none.body, ReportHeaderToday(false, "09.05.2024") + kTitle + "general.employee_payment_type</div><br><br>" +
+                           "<div class=' ft2  bold  left '>GENERAL.PAYMENT_TYPE</div><br><table>" +
+                           Th({"general.payment_type", "general.amount"}) +
+                           "<tr><td  class='bold'>general.total:</td><td class='bold'>0.00€</td></tr></table>" +
+                           std::string(kEnd));
+
+  // 2.5 pieces show as 2, -1.5 as -1; 3.00 and -0.30 total 2.70.
+  auto soup = rt::inCategory(rt::line("Juha", 3 * kUnit, 2200, "65f000000000000000000001"), "65f0000000000000000000f1",
+                             "Hrana");
   soup.Quantity = 250;
-  auto returned = rt::inCategory(rt::line("Juha", -kUnit / 10 * 3), "65f0000000000000000000f1", "Hrana");
+  auto returned = rt::inCategory(rt::line("Kruh", -kUnit / 10 * 3, 2200, "65f000000000000000000002"),
+                                 "65f0000000000000000000f1", "Hrana");
   returned.Quantity = -150;
   Issue({rt::bill("a", At("2024-05-09T10:00:00+02:00"), {soup}, {rt::payment(rt::kCash, "Gotovina", 3 * kUnit)}),
          rt::bill("b", At("2024-05-09T11:00:00+02:00"), {returned},
@@ -180,11 +192,10 @@ TEST_F(ReportPreviewsTest, TurnoversShowWholePiecesExactTotalsAndTheGrandTotal) 
 
   const auto categories = Preview("/categories_turnover/2024-05-09/2024-05-09", kManager);
   ASSERT_EQ(categories.status, 200u) << categories.body;
-  // Products merge per id and name: 2.5 and -1.5 pieces make 1, 3.00 and -0.30 make 2.70.
   EXPECT_EQ(categories.body, ReportHeaderToday(true, "09.05.2024") + kTitle +
                                  "products_turnover.products_turnover</div><br>" + kSection +
                                  "Hrana</div><br><table>" + Th({"general.product", "general.number", "general.price"}) +
-                                 Tr({"Juha", "1", "2.70€"}) +
+                                 Tr({"Juha", "2", "3.00€"}) + Tr({"Kruh", "-1", "-0.30€"}) +
                                  "<tr><td  class='bold'>general.total:</td><td  class='bold'></td>"
                                  "<td class='bold'>2.70€</td></tr></table><br>" +
                                  std::string(kEnd));
@@ -197,6 +208,45 @@ TEST_F(ReportPreviewsTest, TurnoversShowWholePiecesExactTotalsAndTheGrandTotal) 
                                std::string(kEnd)),
             std::string::npos)
       << together.body;
+
+  const auto perEmployee = Preview(empty, kManager);
+  ASSERT_EQ(perEmployee.status, 200u) << perEmployee.body;
+  EXPECT_NE(perEmployee.body.find(kSection + "Ana " + kE + "</div><br><div class=' ft2  bold  left '>"
+                                             "GENERAL.PAYMENT_TYPE</div><br><table>"),
+            std::string::npos)
+      << perEmployee.body;
+  const auto perRegister = Preview("/payment_types_turnover/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(perRegister.status, 200u) << perRegister.body;
+  EXPECT_NE(perRegister.body.find(kSection + "GENERAL.CASH_REGISTER: bl1</div><br><div class=' ft2  bold  left '>"
+                                             "PAYMENT_TYPES_TURNOVER.PAYMENT_TYPES</div><br><table>"),
+            std::string::npos)
+      << perRegister.body;
+}
+
+// The register writes its currency sign before amounts.
+class LeftCurrencyPreviewsTest : public ReportPreviewsTest {
+ protected:
+  void Customise(DataStructures::CashRegisterWithBusinessUnit& cashRegister) override {
+    ReportPreviewsTest::Customise(cashRegister);
+    cashRegister.CurrencyConfig.PrintTextPosition = "left";
+  }
+};
+
+TEST_F(LeftCurrencyPreviewsTest, ANegativeAmountReadsMinusSignAmount) {
+  Issue({rt::bill("r", At("2024-05-09T10:00:00+02:00"), {rt::line("Juha", -7 * kUnit / 2)},
+                  {rt::payment(rt::kCash, "Gotovina", -7 * kUnit / 2)})});
+  const auto together = Preview("/payment_types_together/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(together.status, 200u) << together.body;
+  EXPECT_NE(together.body.find(Tr({"Gotovina", "-€3.50"}) +
+                               "<tr><td  class='bold'>general.total:</td><td  class='bold'>-€3.50</td></tr>"),
+            std::string::npos)
+      << together.body;
+  const auto paymentTypes = Preview("/payment_types_turnover/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(paymentTypes.status, 200u) << paymentTypes.body;
+  EXPECT_NE(paymentTypes.body.find(Tr({"Gotovina", "-€3.50"}) +
+                                   "<tr><td  class='bold'>general.total:</td><td class='bold'>-€3.50</td></tr>"),
+            std::string::npos)
+      << paymentTypes.body;
 }
 
 TEST_F(ReportPreviewsTest, WithoutTheHistoryRightReportsShowAndCountOnlyToday) {
