@@ -8,17 +8,24 @@
 // of the first employee (an eighth of the bills); the list is a manager's, every bill of the day. Each
 // answer is checked (the cash-up's sum, the list's length) and encoded as the route sends it.
 //
+// Beside the baseline, the same walk with each bill also encoded as the list sends it: the least a list
+// that answers every bill of the day can cost.
+//
 // Speed: ROUNDS (default 7) rounds; in each, every measure of a size one after another, in an order that
 // turns from round to round, each the median of CALLS (default 5) calls. Printed: each measure's median
 // over the rounds with its spread (min-max) and the ratio of the medians to the raw walk's. Beside the
 // routes, as they worked before they streamed: the sorted list of the day read whole, then summed
 // (cash-up) or filtered into a copy (list).
 //
-// Memory: each measure in a fresh process of its own (this program again), the store opened and one call
-// made first; then resident memory (VmRSS and its anonymous part) before, at the highest during, and after
-// ten calls, the answers dropped.
+// The allocator's thresholds are pinned as the service pins them (main.cpp).
+//
+// Memory: each measure in a fresh process of its own (this program again), the store opened and one call made on the last day (500 bills) for what a
+// first call sets up for good; then resident memory (VmRSS and its anonymous part) before and after ten
+// calls on the measured day, the answers dropped, and the highest VmRSS of the process (VmHWM). The
+// store's map is file-backed: the pages a walk touched stay in VmRSS as the system's page cache.
 //
 //   day_sums_bench            (Google Benchmark's arguments from run.sh are ignored)
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +42,12 @@
 #include <vector>
 
 #include "bench/issued_bills_file.h"
+#include "bench/rounds.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/pkg/Allocator/allocator.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace {
@@ -59,15 +68,15 @@ int fail(const std::string& what) {
   return 1;
 }
 
-long envNumber(const char* name, long fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::atol(value) : fallback;
-}
-
 Time dayStart(int day) { return Time::Date(2024, 3, 1 + day, 0, 0, 0, 0, platform::Zone::UTC()); }
 Time dayEnd(int day) { return dayStart(day + 1).Add(std::chrono::nanoseconds(-1)); }
-// The day (1 or 2) with `bills` bills.
-int dayOf(int bills) { return bills == kDayBills[1] ? 1 : 2; }
+// The day with `bills` bills, the last of those with the same number.
+int dayOf(int bills) {
+  for (int day = 3; day >= 0; --day) {
+    if (kDayBills[day] == bills) return day;
+  }
+  return 0;
+}
 
 // The bills of `day`, from 08:00 to 22:00.
 platform::List<IssuedBill> billsOf(int day) {
@@ -94,6 +103,7 @@ platform::Result<void> seed(const std::string& path) {
   if (auto r = (*db)->Init(); !r) return r;
   platform::Context ctx;
   if (auto r = (*db)->SetUpSchema(ctx, kSet); !r) return r;
+  if (auto r = (*db)->UpdateDatabaseConfig(ctx, kSet, "database_B"); !r) return r;
   DataStructures::CashRegisterWithBusinessUnit cashRegister;
   cashRegister.Timezone = "UTC";
   cashRegister.BusinessUnit.Id = kUnit;
@@ -121,6 +131,7 @@ platform::Result<void> seed(const std::string& path) {
     // The cashier's cash-up of the day, started with 100.00.
     auto deposit = DataStructures::DepositSpecification::GetNew(kCashier);
     deposit.BusinessUnitId = kUnit;
+    deposit.ModificationInfo.CreatedBy = kCashier;
     deposit.ModificationInfo.CreatedAt = dayStart(day).Add(std::chrono::hours(7));
     deposit.Data.StartAmount = 100'000'000;
     (*db)->SetClockForTesting([day] { return dayStart(day).Add(std::chrono::hours(7)); });
@@ -130,10 +141,11 @@ platform::Result<void> seed(const std::string& path) {
   return (*db)->Close();
 }
 
-enum class measure { Raw, CashUp, CashUpBefore, List, ListBefore };
+enum class measure { Raw, RawEncode, CashUp, CashUpBefore, List, ListBefore };
 const char* nameOf(measure m) {
   switch (m) {
     case measure::Raw: return "raw walk+decode";
+    case measure::RawEncode: return "raw walk+decode+encode";
     case measure::CashUp: return "cash-up";
     case measure::CashUpBefore: return "cash-up, whole list";
     case measure::List: return "day's list";
@@ -141,8 +153,14 @@ const char* nameOf(measure m) {
   }
   return "";
 }
-const measure kMeasures[] = {measure::Raw, measure::CashUp, measure::CashUpBefore, measure::List,
-                             measure::ListBefore};
+const measure kMeasures[] = {measure::Raw,          measure::RawEncode, measure::CashUp,
+                             measure::CashUpBefore, measure::List,      measure::ListBefore};
+
+// What the HTTP server does after writing an answer of at least 1 MiB (HTTP_API/server.cpp), the answer
+// and the records it was made from freed.
+void afterAnswer(std::size_t bytes) {
+  if (bytes >= 1024 * 1024) Allocator::ReturnFreeMemory();
+}
 
 // The store open with a controller over it, its clock at noon of the day with `bills` bills.
 class Service {
@@ -162,7 +180,8 @@ class Service {
   // One call of `m`; false when it failed or answered wrong figures.
   bool Call(measure m) {
     switch (m) {
-      case measure::Raw: return raw();
+      case measure::Raw: return raw(false);
+      case measure::RawEncode: return raw(true);
       case measure::CashUp: return cashUp();
       case measure::CashUpBefore: return cashUpBefore();
       case measure::List: return list();
@@ -184,23 +203,33 @@ class Service {
   platform::Context as(const ObjectId& employee) const {
     return platform::Context().WithValue(usercontext::UserIdCtxKey, employee);
   }
-  // The cashier's takings: an eighth of the day's bills of 4.00 each, and the start amount.
-  std::int64_t expected() const { return (bills_ / 8) * 4'000'000 + 100'000'000; }
+  // The cashier's takings: every eighth bill of the day, the first included, of 4.00 each, and the start
+  // amount.
+  std::int64_t expected() const { return std::int64_t{(bills_ + 7) / 8} * 4'000'000 + 100'000'000; }
 
-  bool raw() {
+  // The bare walk and decode; with `encode`, each bill also encoded as the list would send it.
+  bool raw(bool encode) {
     // A raw engine on the file of an open store would break the store's locks: it gets the file alone.
     (void)db_->Close();
     bench_issued_bills::RawStore store(std::getenv("DB_PATH"));
     std::int64_t n = 0;
+    std::string body;
     const bool walked = store.Walk(dayStart(day_).Format(), dayEnd(day_).Format(), [&](IssuedBill&& bill) {
       if (!bill.UUId.empty()) ++n;
+      if (!encode) return;
+      if (auto one = platform::json::Encode(bill)) body.append(*one).push_back(',');
     });
     return walked && n == bills_;
   }
   bool cashUp() {
     auto deposit = controller_->Area<Logic::Backoffice>().GetDepositSpecification(as(kCashier));
+    if (!deposit) std::fprintf(stderr, "cash-up: %s\n", deposit.error().Message().c_str());
     if (!deposit || deposit->Data.FinalAmounts.size() != 1) return false;
     auto body = platform::json::Encode(*deposit);
+    if (deposit->Data.FinalAmounts[0].Amount != expected()) {
+      std::fprintf(stderr, "cash-up: %ld, not %ld\n", static_cast<long>(deposit->Data.FinalAmounts[0].Amount),
+                   static_cast<long>(expected()));
+    }
     return body && deposit->Data.FinalAmounts[0].Amount == expected();
   }
   bool cashUpBefore() {
@@ -224,19 +253,31 @@ class Service {
     return filter;
   }
   bool list() {
-    auto bills = controller_->Area<Logic::Issuing>().GetIssuedBillsByFilter(as(kManager), dayFilter());
-    if (!bills || static_cast<int>(bills->size()) != bills_) return false;
-    auto body = platform::json::Encode(*bills);
-    return body.has_value();
+    std::size_t bytes = 0;
+    {
+      auto bills = controller_->Area<Logic::Issuing>().GetIssuedBillsByFilter(as(kManager), dayFilter());
+      if (!bills || static_cast<int>(bills->size()) != bills_) return false;
+      auto body = platform::json::Encode(*bills);
+      if (!body) return false;
+      bytes = body->size();
+    }
+    afterAnswer(bytes);
+    return true;
   }
   bool listBefore() {
-    platform::Context ctx;
-    auto bills = db_->GetIssuedBillsSortedInRange(ctx, ObjectId(), dayStart(day_), dayEnd(day_));
-    if (!bills) return false;
-    auto kept = Logic::Issuing::applyFilter(*bills, dayFilter());
-    if (static_cast<int>(kept.size()) != bills_) return false;
-    auto body = platform::json::Encode(kept);
-    return body.has_value();
+    std::size_t bytes = 0;
+    {
+      platform::Context ctx;
+      auto bills = db_->GetIssuedBillsSortedInRange(ctx, ObjectId(), dayStart(day_), dayEnd(day_));
+      if (!bills) return false;
+      auto kept = Logic::Issuing::applyFilter(*bills, dayFilter());
+      if (static_cast<int>(kept.size()) != bills_) return false;
+      auto body = platform::json::Encode(kept);
+      if (!body) return false;
+      bytes = body->size();
+    }
+    afterAnswer(bytes);
+    return true;
   }
 
   std::shared_ptr<BoltDB::BoltDB> db_;
@@ -249,12 +290,6 @@ double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // A field of /proc/self/status in kB.
 long status(const std::string& field) {
   std::ifstream in("/proc/self/status");
@@ -264,31 +299,41 @@ long status(const std::string& field) {
   return -1;
 }
 
+// The allocator's thresholds as the service sets them (main.cpp).
+bool pinAllocatorThresholds() {
+  constexpr int kThreshold = 128 * 1024;
+  return mallopt(M_MMAP_THRESHOLD, kThreshold) == 1 && mallopt(M_TRIM_THRESHOLD, kThreshold) == 1;
+}
+
 // The memory child: `m` at `bills`, printed as one line.
 int memoryChild(const std::string& path, measure m, int bills) {
+  {
+    auto warm = Service::Open(path, kDayBills[3]);
+    if (!warm) return fail(warm.error().Message());
+    if (!(*warm)->Call(m)) return fail(std::string(nameOf(m)) + ": wrong answer");
+  }
   auto service = Service::Open(path, bills);
   if (!service) return fail(service.error().Message());
-  if (!(*service)->Call(m)) return fail(std::string(nameOf(m)) + ": wrong answer");
   const long rssBefore = status("VmRSS"), anonBefore = status("RssAnon");
-  long peak = 0;
   for (int i = 0; i < 10; ++i) {
     if (!(*service)->Call(m)) return fail(std::string(nameOf(m)) + ": wrong answer");
-    peak = std::max(peak, status("RssAnon"));
   }
+  const long peak = status("VmHWM");
   const long rssAfter = status("VmRSS"), anonAfter = status("RssAnon");
-  std::printf("%7d %-24s %10ld %10ld %10ld %10ld %10ld %8.2f\n", bills, nameOf(m), rssBefore, rssAfter, anonBefore,
-              peak, anonAfter, static_cast<double>(anonAfter) / static_cast<double>(anonBefore));
+  std::printf("%7d %-24s %10ld %10ld %10ld %10ld %10ld %8.2f\n", bills, nameOf(m), rssBefore, rssAfter, peak,
+              anonBefore, anonAfter, static_cast<double>(anonAfter) / static_cast<double>(anonBefore));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!pinAllocatorThresholds()) return fail("mallopt");
   if (argc == 5 && std::string(argv[1]) == "memory") {
     return memoryChild(argv[2], static_cast<measure>(std::atoi(argv[3])), std::atoi(argv[4]));
   }
-  const int rounds = static_cast<int>(envNumber("ROUNDS", 7));
-  const int calls = static_cast<int>(envNumber("CALLS", 5));
+  const int rounds = static_cast<int>(bench::EnvNumber("ROUNDS", 7));
+  const int calls = static_cast<int>(bench::EnvNumber("CALLS", 5));
   platform::kv::TempDir dir;
   const std::string path = dir.File("bolt.db");
   if (auto seeded = seed(path); !seeded) return fail("seed: " + seeded.error().Message());
@@ -306,7 +351,7 @@ int main(int argc, char** argv) {
         if (!(*service)->Call(m)) return fail(std::string(nameOf(m)) + ": wrong answer");  // warm
         std::vector<double> each;
         for (int c = 0; c < calls; ++c) {
-          if (m == measure::Raw && c > 0) {
+          if ((m == measure::Raw || m == measure::RawEncode) && c > 0) {
             service->reset();
             service = Service::Open(path, bills);
             if (!service) return fail(service.error().Message());
@@ -315,25 +360,25 @@ int main(int argc, char** argv) {
           if (!(*service)->Call(m)) return fail(std::string(nameOf(m)) + ": wrong answer");
           each.push_back(millisSince(start));
         }
-        times[m].push_back(median(each));
+        times[m].push_back(bench::Percentile(each, 0.5));
       }
     }
-    const double raw = median(times[measure::Raw]);
+    const double raw = bench::Percentile(times[measure::Raw], 0.5);
     for (measure m : kMeasures) {
       const auto& t = times[m];
-      std::printf("%7d %-24s %10.2f (%6.2f-%6.2f) %10.2f\n", bills, nameOf(m), median(t),
-                  *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), median(t) / raw);
+      std::printf("%7d %-24s %26s %10.2f\n", bills, nameOf(m), bench::Spread(t, "%.2f").c_str(),
+                  bench::Percentile(t, 0.5) / raw);
     }
   }
 
   std::printf("\n== resident memory in kB around ten calls (a fresh process per measure, one call made first)\n");
-  std::printf("%7s %-24s %10s %10s %10s %10s %10s %8s\n", "bills", "measure", "VmRSS", "after", "anon", "peak",
+  std::printf("%7s %-24s %10s %10s %10s %10s %10s %8s\n", "bills", "measure", "VmRSS", "after", "VmHWM", "anon",
               "after", "after/");
   std::fflush(stdout);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (int bills : {kDayBills[1], kDayBills[2]}) {
     for (measure m : kMeasures) {
-      if (m == measure::Raw) continue;
+      if (m == measure::Raw || m == measure::RawEncode) continue;
       const pid_t pid = ::fork();
       if (pid < 0) return fail("fork");
       if (pid == 0) {

@@ -24,12 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/adopted_service.h"
+#include "bench/rounds.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "testing/fake_cloud/catalogue.h"
 #include "testing/fake_cloud/fake_cloud.h"
@@ -47,11 +47,6 @@ int fail(const std::string& what) {
 int failWithLog(const std::string& what, const bench_service::AdoptedService& service) {
   std::fprintf(stderr, "products_listing_bench: %s; the service said:\n%s\n", what.c_str(), service.Console().c_str());
   return 1;
-}
-
-long envNumber(const char* name, long fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::atol(value) : fallback;
 }
 
 // One keep-alive connection to the service.
@@ -115,24 +110,13 @@ double load(std::uint16_t port, const std::string& target, int connections, doub
   return wrong ? -1 : static_cast<double>(answered) / elapsed;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main() {
-  const int products = static_cast<int>(envNumber("PRODUCTS", 50));
-  const int rounds = static_cast<int>(envNumber("ROUNDS", 5));
-  const double seconds = static_cast<double>(envNumber("SECONDS", 2));
-  std::vector<int> connectionCounts;
-  {
-    const char* setting = std::getenv("CONNECTIONS");
-    std::istringstream counts(setting != nullptr && *setting != '\0' ? setting : "1 16");
-    for (int n; counts >> n;) connectionCounts.push_back(n);
-  }
+  const int products = static_cast<int>(bench::EnvNumber("PRODUCTS", 50));
+  const int rounds = static_cast<int>(bench::EnvNumber("ROUNDS", 5));
+  const double seconds = static_cast<double>(bench::EnvNumber("SECONDS", 2));
+  const std::vector<int> connectionCounts = bench::EnvNumbers("CONNECTIONS", "1 16");
   platform::kv::TempDir dir;
 
   auto cloud = fake_cloud::FakeCloud::Start();
@@ -171,12 +155,11 @@ int main() {
         rates[target].push_back(rate);
       }
     }
-    const double ping = median(rates[targets[0]]);
+    const double ping = bench::Percentile(rates[targets[0]], 0.5);
     for (const auto& target : targets) {
       const auto& r = rates[target];
-      std::printf("%6d %-12s %10.0f (%7.0f-%7.0f) %10.2f\n", connections, target.substr(api.size()).c_str(),
-                  median(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
-                  median(r) / ping);
+      std::printf("%6d %-12s %28s %10.2f\n", connections, target.substr(api.size()).c_str(),
+                  bench::Spread(r).c_str(), bench::Percentile(r, 0.5) / ping);
     }
   }
   return 0;

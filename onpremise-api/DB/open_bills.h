@@ -44,6 +44,16 @@ class OpenBills {
  public:
   virtual ~OpenBills() = default;
 
+  // The work of one edit as one write: every operation of this store that `work` calls on the calling
+  // thread runs in one write transaction (its reads see its writes), which reaches the disk in one durable
+  // commit when `work` succeeds; when `work` fails, nothing it did through the store remains and its error
+  // is answered. Inside it a stored open bill is decoded once however often it is read. Called inside
+  // another, it runs `work` in that one. Unreported: the operations report their own failures.
+  // REQUIRES: `work` may run again (the file growing), so it gives its effects only through the store and
+  // its answer; it never waits for the store's use on another thread.
+  virtual platform::Result<void> InOneWrite(const platform::Context& ctx,
+                                            const std::function<platform::Result<void>(const platform::Context&)>& work) = 0;
+
   // Stores the bill unchanged (nothing stamped) and indexes it on its table.
   virtual platform::Result<void> CreateBill(const platform::Context& ctx, const DataStructures::OrderBill& bill) = 0;
   // Stores every bill stamped with the current time, all or none.
@@ -126,6 +136,10 @@ class OpenBills {
   // One open table with NumOfBills and TotalPrice computed; ErrNotFound unreported.
   virtual platform::Result<DataStructures::OpenTable> GetOpenTableById(const platform::Context& ctx,
                                                                        const platform::ObjectId& tableId) = 0;
+  // One open table as stored, its NumOfBills and TotalPrice as last written (not computed, so its cost
+  // does not grow with the table's bills); ErrNotFound unreported.
+  virtual platform::Result<DataStructures::OpenTable> GetStoredOpenTableById(const platform::Context& ctx,
+                                                                             const platform::ObjectId& tableId) = 0;
   // The open tables the employee holds, with the stored (not computed) count and total.
   virtual platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesByEmployeeId(
       const platform::Context& ctx, const platform::ObjectId& employeeId) = 0;

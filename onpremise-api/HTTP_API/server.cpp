@@ -29,6 +29,7 @@
 #include <stdexcept>
 
 #include "libs/platform/sentry/capture.h"
+#include "onpremise-api/pkg/Allocator/allocator.h"
 
 namespace HTTP_API {
 
@@ -161,6 +162,9 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // A read buffer that grew beyond this for one request is given back before the connection waits for
 // the next, so that idle connections stay small.
 constexpr std::size_t kKeptBuffer = 16 * 1024;
+// An answer this large was made from many records (a day of bills, a catalogue), all freed by the time
+// it is written; glibc keeps the pages they leave among live blocks unless it is asked to give them back.
+constexpr std::size_t kLargeAnswer = 1024 * 1024;
 // How long the rest of a refused request is read and dropped before the connection closes: closing
 // with unread data would reset the connection and could cost the client the answer, so a client gets
 // this long to read it before a reset ends what it is still sending.
@@ -319,6 +323,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     response.prepare_payload();
     beast::error_code ec;
     http::write(stream_, response, ec);
+    // After the write, so that the client does not wait for it.
+    if (response.body().size() >= kLargeAnswer) Allocator::ReturnFreeMemory();
     if (ec) return close();
     if (!response.keep_alive()) return unread ? linger() : close();
     if (buffer_.size() == 0 && buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();

@@ -300,6 +300,8 @@ class BoltDB : public DB::DB {
 
   // ---- OpenBills (open_bills.h) ----
 
+  platform::Result<void> InOneWrite(const platform::Context& ctx,
+                                    const std::function<platform::Result<void>(const platform::Context&)>& work) override;
   platform::Result<void> CreateBill(const platform::Context& ctx, const DataStructures::OrderBill& bill) override;
   platform::Result<void> CreateBills(const platform::Context& ctx,
                                      const platform::List<DataStructures::OrderBill>& bills) override;
@@ -348,6 +350,8 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx) override;
   platform::Result<DataStructures::OpenTable> GetOpenTableById(const platform::Context& ctx,
                                                                const platform::ObjectId& tableId) override;
+  platform::Result<DataStructures::OpenTable> GetStoredOpenTableById(const platform::Context& ctx,
+                                                                     const platform::ObjectId& tableId) override;
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesByEmployeeId(
       const platform::Context& ctx, const platform::ObjectId& employeeId) override;
   platform::Result<void> CreateTable(const platform::Context& ctx, const DataStructures::OpenTable& table) override;

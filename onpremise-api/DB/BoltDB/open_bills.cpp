@@ -25,10 +25,32 @@ Result<Bucket> openTabs(Txn& tx) {
   return *tabs;
 }
 
+Result<OrderBill> readBill(const Bucket& tabs, std::string_view uuid) {
+  if (decodedBills == nullptr) return getRecord<OrderBill>(tabs, uuid);
+  auto stored = tabs.Get(uuid);
+  if (!stored) return Fail(InternalErrors::ErrNotFound);
+  auto& byUuid = decodedBills->byUuid;
+  if (auto known = byUuid.find(uuid); known != byUuid.end() && known->second.first == *stored) {
+    return known->second.second;
+  }
+  auto bill = platform::json::Decode<OrderBill>(*stored);
+  if (!bill) return bill;
+  byUuid.insert_or_assign(std::string(uuid), std::pair{std::string(*stored), *bill});
+  return bill;
+}
+
+Result<void> writeBill(Bucket& tabs, std::string_view uuid, const OrderBill& bill) {
+  auto encoded = platform::json::Encode(bill);
+  if (!encoded) return Fail(encoded.error());
+  if (auto put = tabs.Put(uuid, *encoded); !put) return put;
+  if (decodedBills != nullptr) decodedBills->byUuid.insert_or_assign(std::string(uuid), std::pair{std::move(*encoded), bill});
+  return {};
+}
+
 Result<OrderBill> storedBill(Txn& tx, std::string_view uuid) {
   auto tabs = openTabs(tx);
   if (!tabs) return Fail(tabs.error());
-  return getRecord<OrderBill>(*tabs, uuid);
+  return readBill(*tabs, uuid);
 }
 
 Result<void> indexOnTable(Txn& tx, const ObjectId& table, std::string_view uuid) {
@@ -46,7 +68,7 @@ Result<platform::List<OrderBill>> billsOnTable(Txn& tx, const ObjectId& table) {
   auto tabs = bucketAt(tx, {kOpenTabs});
   if (!tabs) return bills;
   for (const auto& uuid : *uuids) {
-    auto bill = getRecord<OrderBill>(*tabs, uuid);
+    auto bill = readBill(*tabs, uuid);
     if (!bill) {
       if (bill.error().Is(InternalErrors::ErrNotFound)) continue;  // a stale entry
       return Fail(bill.error());
@@ -78,7 +100,7 @@ namespace {
 
 // Stores `bill` under its UUId and indexes it on its table.
 Result<void> storeIndexed(Txn& tx, Bucket& tabs, const OrderBill& bill) {
-  if (auto put = putRecord(tabs, bill.UUId, bill); !put) return put;
+  if (auto put = writeBill(tabs, bill.UUId, bill); !put) return put;
   return indexOnTable(tx, bill.TableId, bill.UUId);
 }
 
@@ -98,6 +120,28 @@ void markPrinted(OrderBill& bill, const Time& now, bool skipped) {
 }
 
 }  // namespace
+
+Result<void> BoltDB::InOneWrite(const Context& ctx, const std::function<Result<void>(const Context&)>& work) {
+  if (sharedWrite.env == db_.get()) return work(ctx);
+  return traced(ctx, "InOneWrite", Reports::None, [&](const Context& inSpan) {
+    return transact(*db_, Access::Write, [&](Txn& tx) -> Result<void> {
+      // Set inside the transaction's function, so they hold on whichever thread runs it; an attempt run
+      // again starts with nothing decoded.
+      DecodedBills decoded;
+      struct Joined {
+        DecodedBills* outerBills = decodedBills;
+        SharedWrite outerWrite = sharedWrite;
+        ~Joined() {
+          decodedBills = outerBills;
+          sharedWrite = outerWrite;
+        }
+      } joined;
+      sharedWrite = {db_.get(), &tx};
+      decodedBills = &decoded;
+      return work(inSpan);
+    });
+  });
+}
 
 Result<void> BoltDB::CreateBill(const Context& ctx, const OrderBill& bill) {
   return update(ctx, "CreateBill", [&](Txn& tx) -> Result<void> {
@@ -148,7 +192,7 @@ Result<void> BoltDB::UpdateBill(const Context& ctx, const OrderBill& bill) {
     if (!tabs) return Fail(tabs.error());
     // A stored copy that does not decode is simply overwritten; its index entry stays behind as a stale
     // one, which the membership rule skips.
-    if (auto stored = getRecord<OrderBill>(*tabs, bill.UUId); stored && stored->TableId != bill.TableId) {
+    if (auto stored = readBill(*tabs, bill.UUId); stored && stored->TableId != bill.TableId) {
       if (auto removed = unindexFromTable(tx, stored->TableId, bill.UUId); !removed) return removed;
     }
     OrderBill stamped = bill;
@@ -218,7 +262,7 @@ Result<void> BoltDB::DeleteOpenTabBill(const Context& ctx, const std::string& uu
   return update(ctx, "DeleteOpenTabBill", [&](Txn& tx) -> Result<void> {
     auto tabs = bucketAt(tx, {kOpenTabs});
     if (!tabs) return {};
-    auto bill = getRecord<OrderBill>(*tabs, uuid);
+    auto bill = readBill(*tabs, uuid);
     if (!bill && bill.error().Is(InternalErrors::ErrNotFound)) return {};
     if (!bill) return Fail(bill.error());
     if (auto deleted = tabs->Delete(uuid); !deleted) return deleted;

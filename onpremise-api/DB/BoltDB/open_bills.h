@@ -15,6 +15,8 @@
 // given.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,22 @@
 
 namespace BoltDB {
 
+// The open bills decoded inside one shared write (InOneWrite), by UUID, each with the stored bytes it
+// stands for: a read whose bytes are the same takes the decoded bill instead of decoding again, so any
+// write of the bill, by whatever operation, simply makes the next read decode afresh.
+struct DecodedBills {
+  std::map<std::string, std::pair<std::string, DataStructures::OrderBill>, std::less<>> byUuid;
+};
+// The current shared write's decoded bills on this thread; null outside one.
+inline thread_local DecodedBills* decodedBills = nullptr;
+
+// The bill stored under `uuid` in open_tabs, decoded (or taken from the shared write's decoded bills);
+// ErrNotFound when absent.
+platform::Result<DataStructures::OrderBill> readBill(const platform::kv::Bucket& tabs, std::string_view uuid);
+// Stores the bill under `uuid` in open_tabs; inside a shared write it is kept as decoded for the next read.
+platform::Result<void> writeBill(platform::kv::Bucket& tabs, std::string_view uuid,
+                                 const DataStructures::OrderBill& bill);
+
 // Whether a single-bill edit sets the bill's LastEditTimestamp.
 enum class Stamp { Bill, None };
 
@@ -53,7 +71,7 @@ platform::Result<DataStructures::OrderBill> editBill(platform::kv::Env& env, con
     undecodable = {};
     auto tabs = bucketAt(tx, {kOpenTabs});
     if (!tabs) return platform::Fail(InternalErrors::ErrNotFound);
-    auto bill = getRecord<DataStructures::OrderBill>(*tabs, uuid);
+    auto bill = readBill(*tabs, uuid);
     if (!bill) {
       if (!bill.error().Is(InternalErrors::ErrNotFound)) undecodable = bill.error();
       return bill;
@@ -61,7 +79,7 @@ platform::Result<DataStructures::OrderBill> editBill(platform::kv::Env& env, con
     const auto now = platform::Time::Now();
     change(*bill, now);
     if (stamp == Stamp::Bill) bill->LastEditTimestamp = now;
-    if (auto put = putRecord(*tabs, uuid, *bill); !put) return platform::Fail(put.error());
+    if (auto put = writeBill(*tabs, uuid, *bill); !put) return platform::Fail(put.error());
     return bill;
   };
   return run(env, ctx, operation, Access::Write, body, reports, &undecodable);

@@ -249,6 +249,10 @@ TEST_F(OpenBillStoreTest, OpenTablesCountAndTotalTheirBillsOnRead) {
   ASSERT_TRUE(one);
   EXPECT_EQ(one->NumOfBills, 2);
   EXPECT_EQ(one->TotalPrice, 15000000);
+  auto stored = db_->GetStoredOpenTableById(ctx_, t1_);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->NumOfBills, 7) << "as stored: its bills are not read";
+  EXPECT_EQ(stored->TotalPrice, 30000000);
 
   auto held = db_->UpdateUserIdOnTable(ctx_, t1_, t2_);
   ASSERT_TRUE(held);
@@ -270,6 +274,8 @@ TEST_F(OpenBillStoreTest, AbsentTablesAnswerAsEachOperationSays) {
   EXPECT_TRUE(db_->GetOpenTables(ctx_)->empty());
   auto byId = db_->GetOpenTableById(ctx_, t1_);
   EXPECT_TRUE(!byId && byId.error().Is(InternalErrors::ErrNotFound));
+  auto stored = db_->GetStoredOpenTableById(ctx_, t1_);
+  EXPECT_TRUE(!stored && stored.error().Is(InternalErrors::ErrNotFound));
   auto open = db_->IsTableOpen(ctx_, t1_);
   EXPECT_TRUE(!open && open.error().Is(InternalErrors::ErrNotFound));
   EXPECT_TRUE(db_->DeleteTable(ctx_, t1_));
@@ -407,6 +413,90 @@ TEST_F(OpenBillStoreTest, ConcurrentLineEditsOfOneBillLoseNothing) {
   }
   EXPECT_EQ(uuids.size(), bill.Products.size());
   EXPECT_EQ(Group(t1_), (Contents{{"shared", "shared"}}));
+}
+
+// One write: the operations inside see each other's writes and reach the file together, or not at all.
+TEST_F(OpenBillStoreTest, OneWriteKeepsAllOfItsWorkOrNone) {
+  const platform::Error refused = platform::Error::New("refused");
+  struct Case {
+    const char* name;
+    bool fails;
+  };
+  for (const Case& c : {Case{"the work succeeds", false}, Case{"the work fails after its writes", true}}) {
+    const std::string uuid = c.fails ? "failing" : "kept";
+    ASSERT_TRUE(db_->CreateBill(ctx_, Bill(uuid, t1_, {Line("l")})));
+    auto done = db_->InOneWrite(ctx_, [&](const platform::Context& ctx) -> platform::Result<void> {
+      if (auto noted = db_->AddNoteToBillItem(ctx, uuid, "l", "bez ledu"); !noted) return platform::Fail(noted.error());
+      EXPECT_TRUE(db_->CreateTable(ctx, Table(c.fails ? t2_ : t1_)));
+      auto line = db_->GetItemOnBillByUuid(ctx, uuid, "l");
+      EXPECT_TRUE(line && line->Notes == "bez ledu") << c.name << ": a read sees the write before it";
+      EXPECT_TRUE(db_->IsTableOpen(ctx, c.fails ? t2_ : t1_)) << c.name;
+      if (c.fails) return platform::Fail(refused);
+      return {};
+    });
+    if (c.fails) {
+      ASSERT_FALSE(done) << c.name;
+      EXPECT_TRUE(done.error().Is(refused)) << c.name << ": the work's own error";
+      EXPECT_EQ(Stored(uuid).Products[0].Notes, "") << c.name;
+      EXPECT_FALSE(db_->IsTableOpen(ctx_, t2_)) << c.name;
+    } else {
+      ASSERT_TRUE(done) << c.name << ": " << done.error().Message();
+      EXPECT_EQ(Stored(uuid).Products[0].Notes, "bez ledu") << c.name;
+      EXPECT_TRUE(db_->IsTableOpen(ctx_, t1_)) << c.name;
+    }
+  }
+  EXPECT_EQ(reports_.Count(), 0u) << "the work's refusal is its caller's to report";
+}
+
+// Inside one write a bill is decoded once; a read must still see whatever wrote the bill last, whichever
+// operation it was, also inside a nested one write.
+TEST_F(OpenBillStoreTest, InsideOneWriteEveryReadSeesTheLastWriteOfTheBill) {
+  ASSERT_TRUE(db_->CreateBill(ctx_, Bill("b", t1_, {Line("l", 100)})));
+  auto done = db_->InOneWrite(ctx_, [&](const platform::Context& ctx) -> platform::Result<void> {
+    EXPECT_EQ(db_->GetBillById(ctx, "b")->TableId, t1_);
+    // A move onto its own uuid rewrites the record without the edits' own write.
+    EXPECT_TRUE(db_->UpdateTableIdOnBillByUuid(ctx, "b", "b", t2_));
+    EXPECT_EQ(db_->GetBillById(ctx, "b")->TableId, t2_);
+    EXPECT_EQ(db_->SumQtyOnBillItem(ctx, "b", "l", 100, 0)->Products[0].Quantity, 200);
+    OrderBill whole = *db_->GetBillById(ctx, "b");
+    EXPECT_EQ(whole.Products[0].Quantity, 200);
+    whole.Products[0].Quantity = 500;
+    EXPECT_TRUE(db_->UpdateBill(ctx, whole));
+    return db_->InOneWrite(ctx, [&](const platform::Context& inner) -> platform::Result<void> {
+      EXPECT_EQ(db_->GetItemOnBillByUuid(inner, "b", "l")->Quantity, 500);
+      auto set = db_->UpdateQtyOnBillItem(inner, "b", "l", 700);
+      if (!set) return platform::Fail(set.error());
+      return {};
+    });
+  });
+  ASSERT_TRUE(done) << done.error().Message();
+  const auto bill = Stored("b");
+  EXPECT_EQ(bill.TableId, t2_);
+  EXPECT_EQ(bill.Products[0].Quantity, 700);
+  EXPECT_EQ(db_->GetBillsForTableById(ctx_, t2_)->size(), 1u);
+}
+
+// Each thread's one write decodes and keeps its own bills: concurrent ones never lose each other's edits.
+TEST_F(OpenBillStoreTest, ConcurrentOneWritesOfOneBillLoseNothing) {
+  ASSERT_TRUE(db_->CreateBill(ctx_, Bill("shared", t1_, {Line("counter", 100)})));
+  constexpr int kThreads = 8;
+  constexpr int kWritesPerThread = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kWritesPerThread; ++i) {
+        EXPECT_TRUE(db_->InOneWrite(ctx_, [&](const platform::Context& ctx) -> platform::Result<void> {
+          auto read = db_->GetItemOnBillByUuid(ctx, "shared", "counter");
+          if (!read) return platform::Fail(read.error());
+          auto set = db_->UpdateQtyOnBillItem(ctx, "shared", "counter", read->Quantity + 100);
+          if (!set) return platform::Fail(set.error());
+          return {};
+        }));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(Stored("shared").Products[0].Quantity, 100 + 100 * kThreads * kWritesPerThread);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Open tables: their records under the table id, and the bills of a table through the table index.
 // A table's bill count and total are never trusted from storage: the two computing reads fill them from
-// the table's bills as they stand.
+// the table's bills as they stand. GetStoredOpenTableById leaves them as stored, for the callers that look
+// only at the table's own fields and must not pay for its bills.
 #include <span>
 
 #include "onpremise-api/DB/BoltDB/open_bills.h"
@@ -68,6 +69,12 @@ Result<OpenTable> BoltDB::GetOpenTableById(const Context& ctx, const ObjectId& t
   if (!bills) return Fail(bills.error());
   setCounts(*table, *bills);
   return table;
+}
+
+Result<OpenTable> BoltDB::GetStoredOpenTableById(const Context& ctx, const ObjectId& tableId) {
+  return view(
+      ctx, "GetStoredOpenTableById", [&](Txn& tx) { return recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex()); },
+      Reports::AllButNotFound);
 }
 
 Result<platform::List<OpenTable>> BoltDB::GetOpenTablesByEmployeeId(const Context& ctx, const ObjectId& employeeId) {

@@ -69,14 +69,26 @@ auto traced(const platform::Context& ctx, std::string_view name, Reports reports
   return answer;
 }
 
+// The write transaction that the operations called on this thread join instead of opening their own
+// (BoltDB::InOneWrite); no file outside one. Reads inside it see its writes. An operation that fails
+// half done inside it leaves its part in the shared write, which InOneWrite rolls back whole when its
+// work answers the failure.
+struct SharedWrite {
+  platform::kv::Env* env = nullptr;
+  platform::kv::Txn* txn = nullptr;
+};
+inline thread_local SharedWrite sharedWrite;
+
 // One transaction on `env` running `body(txn)`, which gives the answer as a Result<Value> (Value may be
 // void), without a span of its own: for an operation whose span also covers work before its transaction.
+// Inside a shared write on the same file the body runs in that write.
 // REQUIRES: a write's body follows kv::Env::Update's rule (it may run again when the file grows), so it
 // gives its effects only through the transaction and its answer only through its return value.
 template <class Body>
 auto transact(platform::kv::Env& env, Access access, Body&& body) -> std::invoke_result_t<Body&, platform::kv::Txn&> {
   using Answer = std::invoke_result_t<Body&, platform::kv::Txn&>;
   using Value = typename Answer::value_type;
+  if (sharedWrite.env == &env) return body(*sharedWrite.txn);
   if constexpr (std::is_void_v<Value>) {
     return access == Access::Write ? env.Update(body) : env.View(body);
   } else {

@@ -431,6 +431,17 @@ class Core {
   // Whether staff with the bill filter `scope` (canViewAllBills) may see the issued bill.
   static bool visibleTo(const platform::ObjectId& scope, const DataStructures::IssuedBill& bill);
 
+  // ---- one write per edit (one_write.cpp) ----
+
+  // Runs `work` as one write of the store (DB::OpenBills::InOneWrite, with its REQUIRES): every store
+  // operation it calls on this thread joins that write, and the tab pushes and journal writers it starts
+  // are held until the write has reached the disk (then started in the order they were asked for, each
+  // with the time it was asked at) and dropped when the write fails, so nobody hears of a change the
+  // store does not keep. Called inside another, it runs `work` in that one. Answers `work`'s error, or
+  // the store's.
+  platform::Result<void> inOneWrite(const platform::Context& ctx,
+                                    const std::function<platform::Result<void>(const platform::Context&)>& work);
+
   // ---- the sync lock ----
 
   // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
@@ -485,6 +496,8 @@ class Core {
     platform::Time at;
     JournalWriter writer;
   };
+  // Queues a started writer and starts the drain, under `ctx`, when none runs (startJournalWriter).
+  void queueJournalWriter(const platform::Context& ctx, PendingJournalWriter pending);
   struct JournalQueue {
     std::mutex mutex;
     std::condition_variable arrived;
@@ -493,6 +506,10 @@ class Core {
   } journalQueue;
 
   std::shared_ptr<SchedulerRuns> schedulerRuns = std::make_shared<SchedulerRuns>();
+
+  // While inOneWrite's work runs on this thread: keeps `effect` to run once the write has reached the
+  // disk and answers true; answers false (nothing kept) outside such work.
+  static bool holdUntilWritten(std::function<void()>& effect);
 };
 
 }  // namespace Logic

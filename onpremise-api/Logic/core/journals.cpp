@@ -36,8 +36,15 @@ thread_local std::vector<Core::GatheredJournalEvent>* gathering = nullptr;
 void Core::startJournalWriter(const Context& ctx, JournalWriter writer) {
   const platform::Time at = now();
   auto [task, release] = ctx.Detached().WithTimeout(kJournalTaskDeadline);
+  std::function<void()> queue = [this, ctx, task, release, at, writer = std::move(writer)]() mutable {
+    queueJournalWriter(ctx, {std::move(task), std::move(release), at, std::move(writer)});
+  };
+  if (!holdUntilWritten(queue)) queue();
+}
+
+void Core::queueJournalWriter(const Context& ctx, PendingJournalWriter pending) {
   std::lock_guard lock(journalQueue.mutex);
-  journalQueue.writers.push_back({std::move(task), std::move(release), at, std::move(writer)});
+  journalQueue.writers.push_back(std::move(pending));
   if (journalQueue.draining) {
     if (journalQueue.writers.size() >= kJournalRoundFull) journalQueue.arrived.notify_one();
     return;

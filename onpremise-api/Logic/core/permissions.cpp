@@ -33,8 +33,9 @@ bool Core::checkTimeLimitedPermission(const platform::Time& reference, const std
 
 bool Core::canEdit(const platform::Context& ctx, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(ctx, "canEdit", kSpanType);
-  // A table that is not open holds no bill anyone else started.
-  auto table = db->GetOpenTableById(span.Ctx(), tableId);
+  // A table that is not open holds no bill anyone else started. Only who holds it counts, so its bills
+  // are not read: the check costs the same on a table of a thousand bills.
+  auto table = db->GetStoredOpenTableById(span.Ctx(), tableId);
   if (!table) return table.error().Is(InternalErrors::ErrNotFound);
   auto employee = actingEmployee(*this, span.Ctx());
   if (!employee) return false;

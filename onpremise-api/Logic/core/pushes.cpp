@@ -109,10 +109,13 @@ Result<void> Core::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, 
 void Core::startTabPush(TabPushPayload payload, std::string_view editType) {
   // The task would skip the push all the same; a thread per edit while the link is down is pure cost.
   if (!mutexLock->GetConnectedStatus()) return;
-  platform::RunInBackground(Context::Background(), "push " + std::string(editType), kPushDeadline,
-                            [this, payload = std::move(payload), editType = std::string(editType)](const Context&) {
-                              (void)SyncOpenTabBill(payload, editType);
-                            });
+  std::function<void()> start = [this, payload = std::move(payload), editType = std::string(editType)]() mutable {
+    platform::RunInBackground(Context::Background(), "push " + editType, kPushDeadline,
+                              [this, payload = std::move(payload), editType](const Context&) {
+                                (void)SyncOpenTabBill(payload, editType);
+                              });
+  };
+  if (!holdUntilWritten(start)) start();
 }
 
 }  // namespace Logic

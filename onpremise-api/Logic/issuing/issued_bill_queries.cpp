@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -96,18 +97,18 @@ bool passes(const IssuedBill& bill, const DataStructures::Filter& filter, const 
   return piece.empty() || NumberRounding::Round(bill.TotalPrice).find(piece) != std::string::npos;
 }
 
-// Newest Timestamp first; bills of one instant keep their index order. The bills are large, so an order
-// of their positions is sorted and each bill moved once.
-void newestFirst(List<IssuedBill>& bills) {
-  std::vector<std::size_t> order(bills.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return bills[a].Timestamp > bills[b].Timestamp; });
-  if (std::is_sorted(order.begin(), order.end())) return;
+// The bills, newest Timestamp first; bills of one instant keep their order. Bills are large: each is
+// moved into the answer once, in its place, and its node freed at once.
+List<IssuedBill> newestFirst(std::vector<std::unique_ptr<IssuedBill>> bills) {
+  std::stable_sort(bills.begin(), bills.end(),
+                   [](const auto& a, const auto& b) { return a->Timestamp > b->Timestamp; });
   std::vector<IssuedBill> sorted;
   sorted.reserve(bills.size());
-  for (std::size_t i : order) sorted.push_back(std::move(bills[i]));
-  for (std::size_t i = 0; i < sorted.size(); ++i) bills[i] = std::move(sorted[i]);
+  for (auto& bill : bills) {
+    sorted.push_back(std::move(*bill));
+    bill.reset();
+  }
+  return List<IssuedBill>(std::move(sorted));
 }
 
 }  // namespace
@@ -235,12 +236,12 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
   if (!scope) return Fail(scope.error());
   // Only the bills that pass are kept: the walk holds one more bill than the answer does.
   const std::string piece = totalPiece(filter.TotalPrice);
-  auto kept = List<IssuedBill>::Empty();
+  std::vector<std::unique_ptr<IssuedBill>> passed;
   auto walked = db->VisitIssuedBills(ctx, *scope, start, end, [&](IssuedBill&& bill) {
-    if (passes(bill, filter, piece)) kept.push_back(std::move(bill));
+    if (passes(bill, filter, piece)) passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
   });
   if (!walked) return Fail(walked.error());
-  newestFirst(kept);
+  List<IssuedBill> kept = newestFirst(std::move(passed));
   for (const auto& bill : kept) {
     if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   }

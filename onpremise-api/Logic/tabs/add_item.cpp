@@ -1,6 +1,7 @@
 // Adding products to open bills: an equal unprinted line takes the item, else a new line is added; and
 // the merge of equal lines for tickets and splits.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
@@ -170,7 +171,20 @@ Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& b
                                             const platform::ObjectId& itemId,
                                             DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "AddItemToBill", kSpanType);
-  const Context ctx = span.Ctx();
+  // The checks, the reads, the store change and its pricing are one write of the store; the push and the
+  // journal task start once it is on disk.
+  std::optional<Result<AddedItem>> answer;
+  auto written = core.inOneWrite(span.Ctx(), [&](const Context& ctx) -> Result<void> {
+    answer = addItem(ctx, billUuid, itemId, std::move(body));
+    if (!*answer) return Fail(answer->error());
+    return {};
+  });
+  if (!written) return Fail(written.error());
+  return std::move(*answer);
+}
+
+Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid, const platform::ObjectId& itemId,
+                                DataStructures::OptionsWithAdditionalOptions body) {
   if (!canEditPrintedItems(ctx, billUuid, "")) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
   auto bill = db->GetBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());

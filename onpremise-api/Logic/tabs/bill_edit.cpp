@@ -1,5 +1,6 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 
+#include <optional>
 #include <utility>
 
 namespace Logic::edits {
@@ -9,9 +10,11 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
-                          const std::string& billUuid, const std::string& itemUuid, const Change& change,
-                          Writer writer) {
+namespace {
+
+Result<OrderBill> editSequence(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+                               const std::string& billUuid, const std::string& itemUuid, const Change& change,
+                               const Writer& writer) {
   if (rules.lineCheck && !c.canEditPrintedItems(ctx, billUuid, itemUuid)) {
     return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
   }
@@ -32,13 +35,28 @@ Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRul
   }
   if (rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
   if (writer) {
-    c.startJournalWriter(ctx, [writer = std::move(writer), before = std::move(*before),
-                               after = *after](const Context& task, const platform::Time& at) {
+    c.startJournalWriter(ctx, [writer, before = std::move(*before), after = *after](const Context& task,
+                                                                                 const platform::Time& at) {
       writer(task, at, before, after);
     });
   }
   if (!rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
   return after;
+}
+
+}  // namespace
+
+Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+                          const std::string& billUuid, const std::string& itemUuid, const Change& change,
+                          Writer writer) {
+  std::optional<Result<OrderBill>> answer;
+  auto written = c.inOneWrite(ctx, [&](const Context& inWrite) -> Result<void> {
+    answer = editSequence(c, db, inWrite, rules, billUuid, itemUuid, change, writer);
+    if (!*answer) return Fail(answer->error());
+    return {};
+  });
+  if (!written) return Fail(written.error());
+  return std::move(*answer);
 }
 
 }  // namespace Logic::edits

@@ -2,6 +2,10 @@
 // the edit's own preparation and store change, pricing, then the push and the journal task (neither
 // awaited). The edits differ only in what their EditRules declare and in their change and writer.
 //
+// The whole sequence is one write of the store (Core::inOneWrite): its reads and writes share one
+// transaction and one durable commit, the bill is decoded once, and the push and journal task start once
+// the write is on disk. An edit that fails leaves the store as it was.
+//
 // Used inside the tabs folder only; the caller holds whatever lock its route holds.
 //
 // Thread safety: runEdit keeps no state; it may run on any number of threads at once.

@@ -477,6 +477,10 @@ class Tabs : public AreaBase {
 
   // ---- adding items, its steps (add_item.cpp) ----
 
+  // AddItemToBill's checks, reads, store change and pricing, run inside its one write.
+  platform::Result<AddedItem> addItem(const platform::Context& ctx, const std::string& billUuid,
+                                      const platform::ObjectId& itemId, DataStructures::OptionsWithAdditionalOptions body);
+
   platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
                                                const std::string& billUuid, bool found, std::int64_t price,
                                                const DataStructures::OrderProducts& equal, std::int64_t modificator,
