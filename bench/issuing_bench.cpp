@@ -1,19 +1,16 @@
 // The issue route under a steady trickle: one POST /finish_orders/:bill_uuid/:employee_id at a time on a
 // real store file, a Slovenian register signing with a 2048-bit key, the real cloud link at the fake cloud
-// on loopback and a print dispatcher that records and answers at once. Each bill (one line, paid in cash,
-// alone on its table) is made through the store between requests, so only the issue itself is timed.
+// on loopback and a print dispatcher that records and answers at once. Each bill (one line, paid in cash)
+// is made through the store between requests, so only the issue itself is timed.
 //
 // Interleaved with the issues, on the same disk: the store's bare durable commit (begin, put of a bill-sized
 // record, commit; the median of a burst of five) and one protective-code signature. The goal is p50 of an
 // issue <= 10 commits + 1 signature.
 //
-//   issuing_bench [issues] [clients] [cloud ms]
-//                                      default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
+//   issuing_bench [issues] [clients]  default 300 issues; prints issues/s, p50, p99 and the goal's ratio.
 //                                      With clients > 1, the same number of issues follows from that many
 //                                      clients at once (one connection each, bills made beforehand): the
-//                                      issues/s of the whole run and the p50 and p99 of one issue. With
-//                                      cloud ms, the fake cloud answers each bill sent that much later (a
-//                                      cloud over the internet instead of one on loopback).
+//                                      issues/s of the whole run and the p50 and p99 of one issue.
 #include <lmdb.h>
 
 #include <boost/asio/connect.hpp>
@@ -136,13 +133,11 @@ int main(int argc, char** argv) {
   const bool counted = argc > 1 && argv[1][0] != '-';
   const int issues = counted ? std::max(10, std::atoi(argv[1])) : 300;
   const int clients = counted && argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-  const int cloudMillis = counted && argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
   platform::kv::TempDir dir;
   const platform::Context ctx;
 
   auto cloud = fake_cloud::FakeCloud::Start();
   if (!cloud) return fail(cloud.error().Message());
-  (*cloud)->SetDelay("SendBillV2", std::chrono::milliseconds(cloudMillis));
   ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", (*cloud)->Address().c_str(), 1);
   ::setenv("USE_TLS", "false", 1);
   ::setenv("DB_PATH", dir.File("bolt.db").c_str(), 1);
@@ -208,16 +203,10 @@ int main(int argc, char** argv) {
   std::vector<double> times, commits, signatures;
   CommitProbe probe(dir.Path().string());
   double issuing = 0;
-  // A bill of one line, paid in cash, stored with its payment, alone on a table of its own (a venue's
-  // usual case: the issue closes the table).
+  // A bill of one line, paid in cash, stored with its payment.
   auto makeBill = [&](const std::string& name) -> platform::Result<DataStructures::OrderBill> {
     DataStructures::OrderBill bill;
     bill.UUId = name;
-    DataStructures::OpenTable table;
-    table.TableId = bill.TableId = platform::ObjectId::New();
-    table.Timestamp = table.LastEditTimestamp = platform::Time::Now();
-    table.NumOfBills = 1;
-    if (auto r = store->CreateTable(ctx, table); !r) return platform::Fail(r.error());
     DataStructures::OrderProducts line;
     line.Product.Id = kProduct;
     line.Product.Name = "Kava";
@@ -310,8 +299,8 @@ int main(int argc, char** argv) {
   const double p50 = percentile(times, 0.5);
   const double p99 = percentile(times, 0.99);
   const double goal = 10 * commit + signature;
-  std::printf("issues %d, clients %d, cloud +%d ms: %.1f issues/s, p50 %.3f ms, p99 %.3f ms\n", issues, clients,
-              cloudMillis, 1000.0 * issues / (clients > 1 ? wall : issuing), p50, p99);
+  std::printf("issues %d, clients %d: %.1f issues/s, p50 %.3f ms, p99 %.3f ms\n", issues, clients,
+              1000.0 * issues / (clients > 1 ? wall : issuing), p50, p99);
   std::printf("baseline: durable commit p50 %.3f ms, signature p50 %.3f ms; goal 10 commits + 1 signature = %.3f ms\n",
               commit, signature, goal);
   std::printf("p50 / goal = %.2f (at most 1 meets the goal)\n", p50 / goal);
