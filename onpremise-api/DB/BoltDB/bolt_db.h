@@ -485,6 +485,10 @@ class BoltDB : public DB::DB {
 
   platform::Result<void> CreateIssuedBill(const platform::Context& ctx,
                                           const DataStructures::IssuedBill& bill) override;
+  platform::Result<DataStructures::IssuedBill> CreateNumberedIssuedBill(const platform::Context& ctx,
+                                                                        const std::string& year, std::int64_t type,
+                                                                        const std::string& key,
+                                                                        const NumberedBill& complete) override;
   platform::Result<void> CreateIssuedBills(const platform::Context& ctx,
                                            const platform::List<DataStructures::IssuedBill>& bills) override;
   platform::Result<DataStructures::IssuedBill> GetIssuedBillById(const platform::Context& ctx,
