@@ -255,6 +255,9 @@ class BoltDB : public DB::DB {
   platform::Result<std::map<platform::ObjectId, std::int64_t>> GetPricesForProductsFromPriceList(
       const platform::Context& ctx, const std::string& database,
       const platform::List<platform::ObjectId>& productIds) override;
+  platform::Result<::DB::PriceCandidates> GetPriceCandidates(
+      const platform::Context& ctx, const std::string& database,
+      const platform::List<platform::ObjectId>& productIds) override;
   platform::Result<void> CreateModificators(const platform::Context& ctx,
                                             const platform::List<DataStructures::Modificator>& modificators,
                                             const std::string& database) override;
