@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <lmdb.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,7 +241,10 @@ void Env::applyBatch(const std::vector<Writer*>& batch) {
       }
       if (applied) {
         rc = batchTxn.commit();
-        if (rc == 0) return answerAll(*applied, Result<void>{});
+        if (rc == 0) {
+          keepFileWhole();
+          return answerAll(*applied, Result<void>{});
+        }
         if (rc != MDB_MAP_FULL) retryAlone = std::move(*applied);
       }
     }
@@ -312,6 +316,21 @@ std::optional<std::vector<Env::Writer*>> Env::applyNested(MDB_txn* parent, const
   return applied;
 }
 
+void Env::keepFileWhole() {
+  MDB_envinfo info;
+  MDB_stat stat;
+  if (mdb_env_info(env_, &info) != 0 || mdb_env_stat(env_, &stat) != 0) return;
+  const FileHeader header{stat.ms_psize, static_cast<std::uint64_t>(info.me_last_pgno), 0};
+  struct stat st;
+  if (::fstat(lockFd_, &st) != 0) return;
+  const std::uint64_t required = header.RequiredSize();
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  // Only ever extends: a writer that began after this commit may already be writing past `required`.
+  if (size < required) {
+    (void)::posix_fallocate(lockFd_, static_cast<off_t>(size), static_cast<off_t>(required - size));
+  }
+}
+
 Result<void> Env::updateAlone(Body body) {
   for (;;) {
     std::size_t seen = 0;
@@ -337,7 +356,10 @@ Result<void> Env::updateAlone(Body body) {
         if (txn.failure_) return Fail(*txn.failure_);
         if (!result) return result;
         rc = txn.commit();
-        if (rc == 0) return {};
+        if (rc == 0) {
+          keepFileWhole();
+          return {};
+        }
         if (rc != MDB_MAP_FULL) return Fail(EngineError("commit", rc));
       }
     }

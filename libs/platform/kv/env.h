@@ -123,6 +123,10 @@ class Env {
   Result<void> update(Body body);
   // One function in a write transaction of its own (the path of a lone writer).
   Result<void> updateAlone(Body body);
+  // After a commit: extends the file (never shrinks it) to every page the header counts, pages the engine
+  // took and gave back within the commit included, so that the file passes CheckFile at the next Open.
+  // REQUIRES: gate_ held.
+  void keepFileWhole();
   // Answers every writer of `batch` (the leader's thread; the queue's mutex not held).
   void applyBatch(const std::vector<Writer*>& batch);
   // REQUIRES (both): gate_ held shared and the batch's write transaction open.

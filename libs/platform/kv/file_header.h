@@ -20,8 +20,10 @@
 //       +44          the rest of the two database records (48 bytes each from +40)
 //       +136 uint64  number of the last page in use
 //       +144 uint64  id of the transaction that wrote this meta page
-//   - Every page up to the last in use has been written, so the file holds at least
-//     (last page + 1) * page size bytes.
+//   - A commit counts as in use every page it took from the end of the file, but writes only those it
+//     still holds when it ends: pages it took and gave back within it (large commits do) stay unwritten,
+//     and the file may end a few pages short of (last page + 1) * page size. Env extends the file to that
+//     size after every commit, so a file it wrote holds at least that many bytes.
 //
 // Thread safety: pure functions over a file descriptor; concurrent writers of the file are the caller's
 // concern (Env reads it under its file lock).

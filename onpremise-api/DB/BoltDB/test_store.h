@@ -30,7 +30,7 @@ class StoreTest : public ::testing::Test {
   // The keys and values of the bucket at `path` (root bucket first); nothing when it is missing.
   std::optional<Contents> Read(std::initializer_list<std::string_view> path) {
     auto env = platform::kv::Env::Open(path_);
-    EXPECT_TRUE(env);
+    EXPECT_TRUE(env) << (env ? "" : env.error().Message());
     std::optional<Contents> out;
     EXPECT_TRUE((*env)->View([&](platform::kv::Txn& tx) -> platform::Result<void> {
       std::optional<platform::kv::Bucket> b;
