@@ -424,32 +424,39 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     numbered.Fiscalization = std::move(*fiscal);
     return numbered;
   };
-  if (auto recorded = forecourt.recordFuelSettlement(ctx, bill, uuid); !recorded) return fail(recorded.error(), uuid);
-  if (numberLeavesFirst) {
-    auto complete = signedBill(std::move(issued));
-    if (!complete) return fail(complete.error(), uuid);
-    issued = std::move(*complete);
-    if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
-  } else {
-    auto stored = db->CreateNumberedIssuedBill(ctx, counter->Year, counter->Type, counter->Key,
-                                               [&](std::int64_t drawn) {
-                                                 IssuedBill numbered = issued;
-                                                 numbered.BillIdentifier = drawn;
-                                                 return signedBill(std::move(numbered));
-                                               });
-    if (!stored) return fail(stored.error(), uuid);
-    issued = std::move(*stored);
-  }
-  if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
-  startJournalWriter(ctx, [this, openUuid = bill.UUId, issued](const Context& task, const platform::Time& at) {
-    createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid, issued,
-                                          {});
+  // The settlement records, the numbered and signed bill and the open bill's close are one write of the
+  // store: one durable commit under the sync lock, and all of it or nothing (a failure leaves the open
+  // bill as it was and uses up no number). The work may run again when the file grows, so it starts from
+  // the unnumbered bill each time; its journal events and pushes start once it is on disk.
+  const IssuedBill unnumbered = issued;
+  auto written = core.inOneWrite(ctx, [&](const Context& wctx) -> Result<void> {
+    if (auto recorded = forecourt.recordFuelSettlement(wctx, bill, uuid); !recorded) return recorded;
+    if (numberLeavesFirst) {
+      auto complete = signedBill(unnumbered);
+      if (!complete) return Fail(complete.error());
+      if (auto stored = db->CreateIssuedBill(wctx, *complete); !stored) return stored;
+      issued = std::move(*complete);
+    } else {
+      auto stored = db->CreateNumberedIssuedBill(wctx, counter->Year, counter->Type, counter->Key,
+                                                 [&](std::int64_t drawn) {
+                                                   IssuedBill numbered = unnumbered;
+                                                   numbered.BillIdentifier = drawn;
+                                                   return signedBill(std::move(numbered));
+                                                 });
+      if (!stored) return Fail(stored.error());
+      issued = std::move(*stored);
+    }
+    startJournalWriter(wctx, [this, openUuid = bill.UUId, issued = issued](const Context& task,
+                                                                          const platform::Time& at) {
+      createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid,
+                                            issued, {});
+    });
+    return tabs.deleteOpenTabBillWithRemoveType(wctx, bill.UUId, platform::ObjectId(), true, true,
+                                                kRemovedByEmployee);
   });
-  if (auto closed = tabs.deleteOpenTabBillWithRemoveType(ctx, bill.UUId, platform::ObjectId(), true, true,
-                                                    kRemovedByEmployee);
-      !closed) {
-    return fail(closed.error(), uuid);
-  }
+  if (!written) return fail(written.error(), uuid);
+  // The controller hears of the sale only once the bill is on disk; a failed clear is the retry's.
+  if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
 
   // The bill is stored and its open bill closed: what another waiter of the sync lock may do from here
   // touches neither, except a change of this very bill, which waits for its first send and the packaging
