@@ -11,6 +11,10 @@
 // entries. A bill belongs to table T only when its UUID is in T's group, open_tabs holds it and its
 // TableId is T; billsOnTable applies that rule and skips the rest without error.
 //
+// Inside a shared write (InOneWrite, operation.h) editBill and every other operation run in that write,
+// and the bill reads below take a bill decoded earlier in it whose stored bytes are unchanged
+// (DecodedBills), so an edit's many reads of its bill decode it once.
+//
 // Thread safety: editBill as the kv::Env it runs on (any thread); the rest as the transaction they are
 // given.
 #pragma once
