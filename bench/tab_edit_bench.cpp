@@ -51,7 +51,8 @@ F next(const char* name) {
 // The engine's calls, counted on their way through.
 extern "C" int mdb_txn_begin(MDB_env* env, MDB_txn* parent, unsigned int flags, MDB_txn** txn) {
   static auto real = next<int (*)(MDB_env*, MDB_txn*, unsigned int, MDB_txn**)>("mdb_txn_begin");
-  ((flags & MDB_RDONLY) ? readTxns : writeTxns).fetch_add(1, std::memory_order_relaxed);
+  // A nested transaction (group commit gives each write of a batch one) is part of its parent's.
+  if (parent == nullptr) ((flags & MDB_RDONLY) ? readTxns : writeTxns).fetch_add(1, std::memory_order_relaxed);
   return real(env, parent, flags, txn);
 }
 extern "C" int fdatasync(int fd) {
