@@ -80,6 +80,22 @@ Result<platform::List<OrderBill>> billsOnTable(Txn& tx, const ObjectId& table) {
   return bills;
 }
 
+Result<bool> anyBillOnTable(Txn& tx, const ObjectId& table) {
+  auto uuids = BoltIndexes::GetIndexesWithSubBucket(tx, kOpenTabsByTableIdIndex, table.Hex());
+  if (!uuids) return Fail(uuids.error());
+  auto tabs = bucketAt(tx, {kOpenTabs});
+  if (!tabs) return false;
+  for (const auto& uuid : *uuids) {
+    auto bill = readBill(*tabs, uuid);
+    if (!bill) {
+      if (bill.error().Is(InternalErrors::ErrNotFound)) continue;  // a stale entry
+      return Fail(bill.error());
+    }
+    if (bill->TableId == table) return true;
+  }
+  return false;
+}
+
 Result<Entries> copyEntries(const Bucket& bucket) {
   Entries entries;
   auto walked = bucket.ForEach([&](std::string_view k, std::string_view v) { entries.emplace_back(k, v); });
@@ -266,10 +282,10 @@ Result<void> BoltDB::DeleteOpenTabBill(const Context& ctx, const std::string& uu
     if (!bill && bill.error().Is(InternalErrors::ErrNotFound)) return {};
     if (!bill) return Fail(bill.error());
     if (auto deleted = tabs->Delete(uuid); !deleted) return deleted;
-    // Counted in this transaction, so that the bill just deleted no longer counts.
-    auto left = billsOnTable(tx, bill->TableId);
+    // Looked for in this transaction, so that the bill just deleted no longer counts.
+    auto left = anyBillOnTable(tx, bill->TableId);
     if (!left) return Fail(left.error());
-    if (!left->empty()) return {};
+    if (*left) return {};
     if (auto tables = bucketAt(tx, {kOpenTables})) {
       if (auto closed = tables->Delete(bill->TableId.Hex()); !closed) return closed;
     }

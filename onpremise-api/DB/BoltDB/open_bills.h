@@ -105,6 +105,11 @@ platform::Result<void> unindexFromTable(platform::kv::Txn& tx, const platform::O
 platform::Result<platform::List<DataStructures::OrderBill>> billsOnTable(platform::kv::Txn& tx,
                                                                          const platform::ObjectId& table);
 
+// Whether any bill belongs to `table` by the membership rule: the walk stops at the first member, so it
+// costs the same however many bills the table holds. A bill before it that does not decode fails it, as
+// billsOnTable would fail.
+platform::Result<bool> anyBillOnTable(platform::kv::Txn& tx, const platform::ObjectId& table);
+
 using Entries = std::vector<std::pair<std::string, std::string>>;
 // A copy of the bucket's keys and values, so that the caller can write while it goes through them.
 platform::Result<Entries> copyEntries(const platform::kv::Bucket& bucket);
