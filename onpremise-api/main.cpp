@@ -186,6 +186,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
                       return c->Area<Logic::Payments>().InitPaymentProvider(ctx);
                     },
                     [c = *logic](const platform::Context& ctx) {
+                      return c->Area<Logic::Forecourt>().InitDOMSController(ctx);
+                    },
+                    [c = *logic](const platform::Context& ctx) {
                       return c->Area<Logic::Tabs>().DeleteOrphanedBillsAndTables(ctx);
                     }},
   });

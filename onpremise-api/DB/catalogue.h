@@ -15,17 +15,63 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
+#include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 
 namespace DB {
+
+// What the price of some products is chosen from, decoded from a catalogue set: each product's price-list
+// items in key order (item id), for every product that has the nested bucket of items (an empty one
+// included), and the stored price lists those items name. A product missing from Items has no price; a
+// list missing from Lists was never stored (it was inactive), so its items are no candidates.
+struct PriceCandidates {
+  struct Item {
+    std::int64_t Price = 0;
+    platform::ObjectId PriceListId;
+  };
+  struct PriceList {
+    std::int64_t Priority = 0;
+    DataStructures::ValidConditions ValidConditions;
+  };
+  std::map<platform::ObjectId, std::vector<Item>> Items;
+  std::map<platform::ObjectId, PriceList> Lists;
+
+  // The price rule: among the product's items whose list is stored and valid at `now` in `zone`, the one
+  // of the highest priority (signed), the first in key order among equal priorities; 0 when none is;
+  // nothing for a product without items.
+  std::optional<std::int64_t> PriceAt(const platform::ObjectId& product, const platform::Time& now,
+                                      const platform::Zone& zone) const {
+    auto items = Items.find(product);
+    if (items == Items.end()) return std::nullopt;
+    const platform::Time at = now.In(zone);
+    std::optional<std::int64_t> bestPriority;
+    std::int64_t price = 0;
+    for (const Item& item : items->second) {
+      auto list = Lists.find(item.PriceListId);
+      if (list == Lists.end() || (bestPriority && list->second.Priority <= *bestPriority)) continue;
+      if (!list->second.ValidConditions.validAt(at, zone)) continue;
+      bestPriority = list->second.Priority;
+      price = item.Price;
+    }
+    return price;
+  }
+  // PriceAt of every product that has items.
+  std::map<platform::ObjectId, std::int64_t> PricesAt(const platform::Time& now, const platform::Zone& zone) const {
+    std::map<platform::ObjectId, std::int64_t> prices;
+    for (const auto& [product, items] : Items) prices.emplace(product, *PriceAt(product, now, zone));
+    return prices;
+  }
+};
 
 class Catalogue {
  public:
@@ -87,6 +133,12 @@ class Catalogue {
   // One transaction for all; a product without any price-list item has no entry, one whose lists are
   // not valid now has 0.
   virtual platform::Result<std::map<platform::ObjectId, std::int64_t>> GetPricesForProductsFromPriceList(
+      const platform::Context& ctx, const std::string& database,
+      const platform::List<platform::ObjectId>& productIds) = 0;
+  // What the prices of `productIds` are chosen from (PriceCandidates), in one transaction, for a reader
+  // that judges them at moments of its own: GetPricesForProductsFromPriceList answers its PricesAt now.
+  // A missing set, price_list_items or price_lists bucket gives no candidates.
+  virtual platform::Result<PriceCandidates> GetPriceCandidates(
       const platform::Context& ctx, const std::string& database,
       const platform::List<platform::ObjectId>& productIds) = 0;
   virtual platform::Result<void> CreateModificators(const platform::Context& ctx,

@@ -12,6 +12,7 @@
 //   issued_bills.h   IssuedBills    issued bills with their indexes and counters
 //   payments.h       Payments       process payments, returnable-packaging records, slips
 //   journals.h       Journals       the cash-register and fuel-station journals waiting for the cloud
+//   fuel_settlements.h  FuelSettlements  fuel transactions sold on issued bills and not yet cleared
 //   report_scans.h   ReportScans    the report sums and lists made from the issued bills of a period
 //   staff_time.h     StaffTime      employee time events with their time index, the PIN time log
 //   deposit_specifications.h  DepositSpecifications  the daily cash-ups of a catalogue set
@@ -41,6 +42,7 @@
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/deposit_specifications.h"
+#include "onpremise-api/DB/fuel_settlements.h"
 #include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/journals.h"
 #include "onpremise-api/DB/open_bills.h"
@@ -61,7 +63,8 @@ class DB : public Schema,
            public Journals,
            public ReportScans,
            public StaffTime,
-           public DepositSpecifications {
+           public DepositSpecifications,
+           public FuelSettlements {
  public:
   ~DB() override = default;
 };

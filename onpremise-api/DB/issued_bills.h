@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,20 @@ class IssuedBills {
   // stored already is written over (its entries and counters follow), never counted twice.
   virtual platform::Result<void> CreateIssuedBill(const platform::Context& ctx,
                                                   const DataStructures::IssuedBill& bill) = 0;
+  // Builds a bill from the number it is given: the bill with that number and everything made from it
+  // (its fiscal code), or the failure.
+  using NumberedBill = std::function<platform::Result<DataStructures::IssuedBill>(std::int64_t number)>;
+  // Numbers and stores a bill issued here in one write: the counter (year, type, key) hands out its next
+  // number as NextCounterValue does, `complete` makes the bill of that number, and the bill is stored as
+  // CreateIssuedBill stores it; the stored bill is answered. A failure of `complete` writes nothing and
+  // uses up no number; it is returned unreported (`complete` reports what it must). The store runs
+  // `complete` inside its write and may run it again for the same number when it retries the write: it
+  // must give the same bill each time and change nothing else.
+  virtual platform::Result<DataStructures::IssuedBill> CreateNumberedIssuedBill(const platform::Context& ctx,
+                                                                                const std::string& year,
+                                                                                std::int64_t type,
+                                                                                const std::string& key,
+                                                                                const NumberedBill& complete) = 0;
   // Merges the cloud's bills in one transaction: a new one is stored and counted (never unsynced); a
   // stored one takes the received changeable fields only when the received ChangeIndex is at least the
   // stored one, takes fiscal codes it lacks, and never loses its confirmation.

@@ -154,6 +154,7 @@ class Controller {
   RouteRows kastrelCashlessRows();         // routes_kastrel_cashless_payments.cpp
   RouteGroup returnablePackagingRoutes();  // routes_returnable_packaging.cpp
   RouteGroup woltRoutes();                 // routes_wolt.cpp
+  RouteGroup gasStationRoutes();           // routes_gas_station.cpp
   // The one bill route whose path parameters are read out of the path's order (routes_bills.cpp).
   Endpoint updateOptionQuantity();
 

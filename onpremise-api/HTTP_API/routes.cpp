@@ -43,7 +43,7 @@ std::vector<IndexEntry> Controller::routeIndex() {
       depositSpecificationRoutes(),
       noticesRoutes(),
       resvoRoutes(),
-      // ["/gas_station"]
+      gasStationRoutes(),
       timeLogRoutes(),
       employeeTimeRoutes(),
       websocketRoutes(),

@@ -170,9 +170,21 @@ TEST_F(ReportPreviewsTest, EveryPreviewEscapesEveryTextOnce) {
 }
 
 TEST_F(ReportPreviewsTest, TurnoversShowWholePiecesExactTotalsAndTheGrandTotal) {
-  auto soup = rt::inCategory(rt::line("Juha", 3 * kUnit), "65f0000000000000000000f1", "Hrana");
+  const std::string empty = "/payment_types_employee_turnover/business_unit/2024-05-09/2024-05-09";
+  const auto none = Preview(empty, kManager);
+  ASSERT_EQ(none.status, 200u) << none.body;
+  EXPECT_EQ(none.body, ReportHeaderToday(false, "09.05.2024") + kTitle + "general.employee_payment_type</div><br><br>" +
+                           "<div class=' ft2  bold  left '>GENERAL.PAYMENT_TYPE</div><br><table>" +
+                           Th({"general.payment_type", "general.amount"}) +
+                           "<tr><td  class='bold'>general.total:</td><td class='bold'>0.00€</td></tr></table>" +
+                           std::string(kEnd));
+
+  // 2.5 pieces show as 2, -1.5 as -1; 3.00 and -0.30 total 2.70.
+  auto soup = rt::inCategory(rt::line("Juha", 3 * kUnit, 2200, "65f000000000000000000001"), "65f0000000000000000000f1",
+                             "Hrana");
   soup.Quantity = 250;
-  auto returned = rt::inCategory(rt::line("Juha", -kUnit / 10 * 3), "65f0000000000000000000f1", "Hrana");
+  auto returned = rt::inCategory(rt::line("Kruh", -kUnit / 10 * 3, 2200, "65f000000000000000000002"),
+                                 "65f0000000000000000000f1", "Hrana");
   returned.Quantity = -150;
   Issue({rt::bill("a", At("2024-05-09T10:00:00+02:00"), {soup}, {rt::payment(rt::kCash, "Gotovina", 3 * kUnit)}),
          rt::bill("b", At("2024-05-09T11:00:00+02:00"), {returned},
@@ -180,11 +192,10 @@ TEST_F(ReportPreviewsTest, TurnoversShowWholePiecesExactTotalsAndTheGrandTotal) 
 
   const auto categories = Preview("/categories_turnover/2024-05-09/2024-05-09", kManager);
   ASSERT_EQ(categories.status, 200u) << categories.body;
-  // Products merge per id and name: 2.5 and -1.5 pieces make 1, 3.00 and -0.30 make 2.70.
   EXPECT_EQ(categories.body, ReportHeaderToday(true, "09.05.2024") + kTitle +
                                  "products_turnover.products_turnover</div><br>" + kSection +
                                  "Hrana</div><br><table>" + Th({"general.product", "general.number", "general.price"}) +
-                                 Tr({"Juha", "1", "2.70€"}) +
+                                 Tr({"Juha", "2", "3.00€"}) + Tr({"Kruh", "-1", "-0.30€"}) +
                                  "<tr><td  class='bold'>general.total:</td><td  class='bold'></td>"
                                  "<td class='bold'>2.70€</td></tr></table><br>" +
                                  std::string(kEnd));
@@ -197,6 +208,45 @@ TEST_F(ReportPreviewsTest, TurnoversShowWholePiecesExactTotalsAndTheGrandTotal) 
                                std::string(kEnd)),
             std::string::npos)
       << together.body;
+
+  const auto perEmployee = Preview(empty, kManager);
+  ASSERT_EQ(perEmployee.status, 200u) << perEmployee.body;
+  EXPECT_NE(perEmployee.body.find(kSection + "Ana " + kE + "</div><br><div class=' ft2  bold  left '>"
+                                             "GENERAL.PAYMENT_TYPE</div><br><table>"),
+            std::string::npos)
+      << perEmployee.body;
+  const auto perRegister = Preview("/payment_types_turnover/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(perRegister.status, 200u) << perRegister.body;
+  EXPECT_NE(perRegister.body.find(kSection + "GENERAL.CASH_REGISTER: bl1</div><br><div class=' ft2  bold  left '>"
+                                             "PAYMENT_TYPES_TURNOVER.PAYMENT_TYPES</div><br><table>"),
+            std::string::npos)
+      << perRegister.body;
+}
+
+// The register writes its currency sign before amounts.
+class LeftCurrencyPreviewsTest : public ReportPreviewsTest {
+ protected:
+  void Customise(DataStructures::CashRegisterWithBusinessUnit& cashRegister) override {
+    ReportPreviewsTest::Customise(cashRegister);
+    cashRegister.CurrencyConfig.PrintTextPosition = "left";
+  }
+};
+
+TEST_F(LeftCurrencyPreviewsTest, ANegativeAmountReadsMinusSignAmount) {
+  Issue({rt::bill("r", At("2024-05-09T10:00:00+02:00"), {rt::line("Juha", -7 * kUnit / 2)},
+                  {rt::payment(rt::kCash, "Gotovina", -7 * kUnit / 2)})});
+  const auto together = Preview("/payment_types_together/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(together.status, 200u) << together.body;
+  EXPECT_NE(together.body.find(Tr({"Gotovina", "-€3.50"}) +
+                               "<tr><td  class='bold'>general.total:</td><td  class='bold'>-€3.50</td></tr>"),
+            std::string::npos)
+      << together.body;
+  const auto paymentTypes = Preview("/payment_types_turnover/business_unit/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(paymentTypes.status, 200u) << paymentTypes.body;
+  EXPECT_NE(paymentTypes.body.find(Tr({"Gotovina", "-€3.50"}) +
+                                   "<tr><td  class='bold'>general.total:</td><td class='bold'>-€3.50</td></tr>"),
+            std::string::npos)
+      << paymentTypes.body;
 }
 
 TEST_F(ReportPreviewsTest, WithoutTheHistoryRightReportsShowAndCountOnlyToday) {
@@ -376,6 +426,80 @@ TEST_F(ReportPreviewsTest, ConsumptionTaxAddsItsColumnsAndARateOfNoneShowsZero) 
       << endOfDay.body;
   EXPECT_NE(endOfDay.body.find("<td class=''>0.00€</td><td class=''>3.00€</td></tr>"), std::string::npos)
       << endOfDay.body;
+}
+
+TEST_F(ReportPreviewsTest, InventorySheetMostSoldAndOwnScheduleEdgeCases) {
+  const std::string stockHeader = "<div class=' ft0  right '>Client " + kE +
+                                  "</div><div class=' ft0  right '>general.date: 10.05.2024</div><div class=' ft0  "
+                                  "right '>headers.branch_office: Unit " +
+                                  kE + "</div><div class=' ft0  right '>headers.generated_by: Ana " + kE + "</div>";
+  // No group: the title and no table.
+  const auto noStock = Preview("/inventory_sheet", kManager);
+  ASSERT_EQ(noStock.status, 200u) << noStock.body;
+  EXPECT_EQ(noStock.body, stockHeader + kTitle + "inventory_sheet.inventory_sheet</div><br><br><br>" + std::string(kEnd));
+  pb::Stock stock;
+  auto* group = stock.add_stock_groups();
+  group->set_name("Hrana");
+  for (auto [name, unit] : {std::pair{"Moka", "kg"}, std::pair{"Sol", "KG"}}) {
+    auto* item = group->add_stock_items();
+    item->set_product_code("K-" + std::string(name));
+    item->set_product_name(name);
+    item->set_stock(1000);
+    item->set_unit(unit);
+  }
+  fakeCloud_->SetReply("GetStockForCurrentBusinessUnit", stock);
+  const auto sheet = Preview("/inventory_sheet", kManager);
+  ASSERT_EQ(sheet.status, 200u) << sheet.body;
+  EXPECT_EQ(sheet.body, stockHeader + kTitle + "inventory_sheet.inventory_sheet</div><br>" +
+                            "<div class=' ft2  bold  left '>Hrana</div><br><table>" +
+                            Th({"general.code", "general.title", "inventory_sheet.entry_amount", "general.unit"}) +
+                            Tr({"K-Moka", "Moka", std::string(30, ' '), "kg"}) + "</table><br><br><br>" +
+                            std::string(kEnd));
+
+  // No sales: one table without an employee heading.
+  const auto mostSold = Preview("/most_sold_product_by_employee/2024-05-09/2024-05-09", kManager);
+  ASSERT_EQ(mostSold.status, 200u) << mostSold.body;
+  EXPECT_EQ(mostSold.body, ReportHeaderToday(false, "09.05.2024") + kTitle +
+                               "general.most_sold_product_by_employee</div><br><br><br><table>" +
+                               Th({"products_turnover.product_code", "products_turnover.product", "general.number",
+                                   "general.price"}) +
+                               "<tr><td  class='bold'>general.total</td><td  class='bold'></td><td  class='bold'>"
+                               "</td><td class='bold'>0.00€</td></tr></table>" +
+                               std::string(kEnd));
+
+  // The own week: a table of every day the cloud sent, "/" where there is no shift; no shift at all:
+  // only the no-schedule text.
+  pb::EmployeesSchedules week;
+  week.set_iso_week(19);
+  week.set_week_start("2024-05-06");
+  week.set_week_end("not a date");  // read as the present moment
+  auto* entry = week.add_employees_schedules();
+  for (int weekday : {1, 2}) {
+    auto* day = entry->add_days();
+    day->set_weekday(weekday);
+    day->set_date_label(std::to_string(5 + weekday) + ".");
+    if (weekday == 2) {
+      auto* shift = day->add_shifts();
+      shift->set_start("08:00");
+      shift->set_end("12:00");
+    }
+  }
+  fakeCloud_->SetReply("GetEmployeesSchedules", week);
+  const std::string ownTop = ReportHeaderToday(true, "general.from 06.05.2024 general.to 10.05.2024\n\n") + kTitle +
+                             "employee_schedule.title_own</div><br>" + kSection +
+                             "employee_schedule.week 19 ( - )</div><br><br>";
+  const auto own = Preview("/employee_schedule/2024-05-06", kManager);
+  ASSERT_EQ(own.status, 200u) << own.body;
+  EXPECT_EQ(own.body, ownTop + "<div class=' ft2  bold  left '>Ana " + kE + "</div><br><table>" +
+                          Th({"employee_schedule.table_day", "employee_schedule.table_shifts"}) +
+                          Tr({"employee_schedule.day_mon 6.", "/"}) + Tr({"employee_schedule.day_tue 7.", "08:00-12:00"}) +
+                          "</table>" + std::string(kEnd));
+  week.mutable_employees_schedules(0)->mutable_days(1)->clear_shifts();
+  fakeCloud_->SetReply("GetEmployeesSchedules", week);
+  const auto nothing = Preview("/employee_schedule/2024-05-06", kManager);
+  ASSERT_EQ(nothing.status, 200u) << nothing.body;
+  EXPECT_EQ(nothing.body,
+            ownTop + "<div class=' ft2  left '>employee_schedule.no_schedule_entered</div><br>" + std::string(kEnd));
 }
 
 class DisconnectedPreviewsTest : public PreviewRoutesTest {

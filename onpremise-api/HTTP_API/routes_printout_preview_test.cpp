@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 
@@ -184,6 +185,42 @@ TEST_F(PrintoutPreviewRoutesTest, EmployeesTimeShowsEachDayAndTheCallerWithoutHi
                           title +
                           "<div class=' ft4  bold  center '>employee_time.no_events_in_timeframe</div><br>" +
                           std::string(kEnd));
+}
+
+TEST_F(PrintoutPreviewRoutesTest, EachRouteChecksItsOwnRightAfterThePrintoutsRight) {
+  // The waiter holds 200, 210 and 117 only: every route naming another code refuses, the others answer.
+  const std::string d = "/2024-05-09/2024-05-09";
+  const std::vector<std::string> refused{
+      "/end_of_day_turnover" + d,
+      "/payment_types_employee_turnover/cash_register" + d,
+      "/categories_turnover" + d,
+      "/reversal_bills_turnover" + d,
+      "/bills_with_discounts" + d,
+      "/payment_types_turnover/cash_register" + d,
+      "/cash_register_turnover/cash_register" + d,
+      "/inventory_sheet",
+      "/payment_types_together" + d,
+      "/stock/current",
+      "/most_sold_product_by_employee" + d,
+      "/all_employees_schedule/2024-05-06",
+      "/open_tables/all",
+      "/tip_amount_by_cash_registers/cash_register" + d,
+      "/tip_amount_by_employee/cash_register" + d,
+  };
+  for (const auto& path : refused) {
+    const auto reply = Preview(path, kWaiter);
+    EXPECT_EQ(reply.status, 403u) << path;
+    EXPECT_EQ(reply.body, R"({"error":"user does not have permission"})") << path;
+  }
+  const std::vector<std::string> allowed{
+      "/issued_bills_with_notes" + d, "/issued_bills_with_invoice_notes" + d, "/employee_time" + d,
+      "/employees_time" + d,          "/returnable_packaging_status",        "/open_tables",
+      "/my_tip/cash_register" + d,    "/bills_with_tips" + d,
+  };
+  for (const auto& path : allowed) EXPECT_EQ(Preview(path, kWaiter).status, 200u) << path;
+  // Without the printouts' right nothing of the group answers, not even the test page.
+  EXPECT_EQ(Preview("/test_printout", kGuest).status, 403u);
+  EXPECT_EQ(Preview("/my_tip/cash_register" + d, kGuest).status, 403u);
 }
 
 }  // namespace

@@ -211,6 +211,49 @@ TEST_F(ServiceTest, SyncLockedRequestsRunOneAtATimeWhileOthersGoOn) {
   EXPECT_EQ(maxInside.load(), 1);
 }
 
+TEST_F(ServiceTest, SyncLockGivenBackEarlyLetsTheNextHolderInAndIsNotReleasedAgainAtTheEnd) {
+  std::promise<void> earlyReleased, earlyGo, holderIn, thirdIn;
+  auto earlyMayEnd = earlyGo.get_future().share();
+  auto thirdEntered = thirdIn.get_future().share();
+  std::atomic<int> inside{0}, maxInside{0};
+  Start([&, this](Group& api) {
+    api.POST("/early", {http_->LockParalelExecutionReleasable(), [&](Request& r) {
+                          auto release = Controller::SyncLockRelease(r);
+                          release();
+                          release();
+                          earlyReleased.set_value();
+                          earlyMayEnd.wait();
+                          r.Status(200);
+                        }});
+    api.GET("/locked/:name", {http_->LockParalelExecution(), [&](Request& r) {
+                                int now = ++inside;
+                                maxInside = std::max(maxInside.load(), now);
+                                if (r.Param("name") == "holder") {
+                                  holderIn.set_value();
+                                  // Long enough for a lock wrongly released to let the third one in.
+                                  (void)thirdEntered.wait_for(std::chrono::milliseconds(300));
+                                } else {
+                                  thirdIn.set_value();
+                                }
+                                --inside;
+                                r.Status(200);
+                              }});
+  });
+
+  auto early = std::async(std::launch::async, [&] { return Send(port_, http::verb::post, kAPI + "/early"); });
+  earlyReleased.get_future().wait();
+  // Given back while its request still runs: the next holder gets in.
+  auto holder = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/locked/holder"); });
+  holderIn.get_future().wait();
+  // The early route's end must not release the lock the holder now has.
+  earlyGo.set_value();
+  EXPECT_EQ(early.get().status, 200u);
+  auto third = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/locked/third"); });
+  EXPECT_EQ(holder.get().status, 200u);
+  EXPECT_EQ(third.get().status, 200u);
+  EXPECT_EQ(maxInside.load(), 1);
+}
+
 TEST_F(ServiceTest, SyncLockIsReleasedAfterAnErrorOrAFault) {
   Start([this](Group& api) {
     api.POST("/refuse", {http_->LockParalelExecution(), [](Request& r) { r.AbortWithError(422, "refused"); }});

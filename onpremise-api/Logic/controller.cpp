@@ -5,24 +5,17 @@
 #include <utility>
 
 namespace Logic {
-namespace {
-
-// What the business logic reaches but is not built yet; each answers "not available".
-constexpr std::string_view kNotBuiltYet =
-    "fuel forecourt";
-
-}  // namespace
 
 Controller::Controller(Collaborators with)
     : core(std::make_unique<Core>(std::move(with))),
-      forecourt(std::make_unique<Forecourt>(*core)),
       tabs(std::make_unique<Tabs>(*core)),
+      forecourt(std::make_unique<Forecourt>(*core, *tabs)),
       backoffice(std::make_unique<Backoffice>(*core, *tabs)),
       issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
       payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
       reports(std::make_unique<Reports>(*core, *backoffice, *payments)),
       delivery(std::make_unique<Delivery>(*core, *tabs, *issuing, *reports)),
-      link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments)) {}
+      link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments, *forecourt)) {}
 
 Controller::~Controller() { core->closeScheduler(); }
 
@@ -42,8 +35,10 @@ template Link& AreaOf<Link>(Controller&);
 
 platform::Result<std::shared_ptr<Controller>> NewController(const platform::Context& ctx, Collaborators with) {
   std::string absent = FillAbsentSeams(with);
-  absent.append(kNotBuiltYet);
-  std::printf("Not available yet (their calls answer \"not available\"): %s\n", absent.c_str());
+  if (!absent.empty()) {
+    absent.resize(absent.size() - 2);  // the last ", "
+    std::printf("Not available yet (their calls answer \"not available\"): %s\n", absent.c_str());
+  }
 
   auto c = std::make_shared<Controller>(std::move(with));
   auto chosen = c->Area<Payments>().InitPaymentProviderAtStartUp(ctx);

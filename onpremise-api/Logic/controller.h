@@ -64,8 +64,8 @@ class Controller {
  private:
   // In the order they are built: each area after the areas it calls. They go in the reverse order.
   std::unique_ptr<Core> core;
-  std::unique_ptr<Forecourt> forecourt;
   std::unique_ptr<Tabs> tabs;
+  std::unique_ptr<Forecourt> forecourt;
   std::unique_ptr<Backoffice> backoffice;
   std::unique_ptr<Issuing> issuing;
   std::unique_ptr<Payments> payments;

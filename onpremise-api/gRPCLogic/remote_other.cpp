@@ -5,6 +5,7 @@
 
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
+#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/doms_gas_station_state.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/staff_buyers.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 #include "onpremise-api/pkg/DataConversion/room_charges.h"
@@ -81,9 +82,14 @@ Result<platform::List<DataStructures::StockGroup>> Controller::GetWarehouseStock
   return TarnoGrpcToStruct::ConvertWarehouseStocks(span.Ctx(), reply->stock_groups());
 }
 
-Result<void> Controller::SendDomsGasStationState(const Context&, const CommonLib::DataStructures::DomsGasStationState&) {
-  // The snapshot's conversion to the cloud message comes with the forecourt; nothing to send before it.
-  return Fail(Seams::NotAvailable("cloud link", "SendDomsGasStationState"));
+// Sent whatever the link's status says: a snapshot that misses is replaced by the next minute's.
+Result<void> Controller::SendDomsGasStationState(const Context& ctx,
+                                                 const CommonLib::DataStructures::DomsGasStationState& state) {
+  auto span = StartSpan(ctx, "SendDomsGasStationState", kSpanType);
+  auto reply = call(span.Ctx(), "SendDomsGasStationState", &Client::SendDomsGasStationState,
+                    TarnoStructToGrpc::ConvertDomsGasStationState(state));
+  if (!reply) return Fail(reply.error());
+  return {};
 }
 
 }  // namespace gRPCLogic

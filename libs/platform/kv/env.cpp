@@ -207,6 +207,10 @@ void Env::applyBatch(const std::vector<Writer*>& batch) {
   if (batch.size() == 1) return alone(batch.front());
 
   std::vector<Writer*> pending = batch;
+  // First every function in the batch's transaction itself; once one of them failed, each in a nested
+  // transaction of its own (the engine allocates megabytes for each nested one: the common case, where
+  // every write succeeds, goes without them).
+  bool isolate = false;
   while (!pending.empty()) {
     std::size_t seen = 0;
     std::optional<std::vector<Writer*>> retryAlone;
@@ -224,7 +228,17 @@ void Env::applyBatch(const std::vector<Writer*>& batch) {
       seen = mapSizeLocked();
       // Owns the handle: leaving the scope without committing aborts the batch.
       Txn batchTxn(parent, dbi_, true, maxKey_);
-      if (auto applied = applyNested(parent, pending)) {
+      std::optional<std::vector<Writer*>> applied;
+      if (isolate) {
+        applied = applyNested(parent, pending);
+      } else if (auto together = applyTogether(batchTxn, pending)) {
+        if (!*together) {
+          isolate = true;
+          continue;
+        }
+        applied = pending;
+      }
+      if (applied) {
         rc = batchTxn.commit();
         if (rc == 0) return answerAll(*applied, Result<void>{});
         if (rc != MDB_MAP_FULL) retryAlone = std::move(*applied);
@@ -239,6 +253,22 @@ void Env::applyBatch(const std::vector<Writer*>& batch) {
     std::erase_if(pending, answered);
     if (auto grown = grow(seen); !grown) return answerAll(pending, grown);
   }
+}
+
+std::optional<bool> Env::applyTogether(Txn& txn, const std::vector<Writer*>& pending) {
+  for (Writer* writer : pending) {
+    Result<void> result;
+    bool threw = false;
+    try {
+      Running running;
+      result = writer->body(txn);
+    } catch (...) {
+      threw = true;  // thrown again, to its caller, when the batch runs isolated
+    }
+    if (txn.mapFull_) return std::nullopt;
+    if (threw || txn.failure_ || !result) return false;
+  }
+  return true;
 }
 
 std::optional<std::vector<Env::Writer*>> Env::applyNested(MDB_txn* parent, const std::vector<Writer*>& pending) {

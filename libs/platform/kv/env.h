@@ -11,17 +11,18 @@
 // and beside each other, each on its own snapshot.
 //
 // Group commit: the functions of concurrent Updates are applied together, one after another on the
-// thread of the first of them, in one write transaction with one disk sync, each in a nested
-// transaction of its own, so a function that fails (or meets an engine failure, or throws) is undone
-// alone and the others still commit. No Update returns success before the sync that holds its effects.
-// When that sync fails, the functions run again one by one, each with its own commit. An exception
-// thrown by a function reaches its own caller. A thread that calls Update while it runs a transaction
-// (which the REQUIRES below forbids) writes alone, as it would without group commit.
+// thread of the first of them, in one write transaction with one disk sync. When one of them fails
+// (returns an error, meets an engine failure or throws), the batch is thrown away and applied again
+// with each function in a nested transaction of its own, so the failing one is undone alone and the
+// others still commit. No Update returns success before the sync that holds its effects. When that sync
+// fails, the functions run again one by one, each with its own commit. An exception thrown by a
+// function reaches its own caller. A thread that calls Update while it runs a transaction (which the
+// REQUIRES below forbids) writes alone, as it would without group commit.
 //
-// When the file's map is full, Update throws the attempt away, grows the map and runs the function
-// again (a function of a batch that grew may run again as well): the function given to Update must
-// produce its effects only through the transaction, or reset what it collects each time it starts, and
-// must not depend on the thread it runs on.
+// A function may therefore run more than once: when another function of its batch failed, and when the
+// file's map is full (Update throws the attempt away, grows the map and runs it again). The function
+// given to Update must produce its effects only through the transaction, or reset what it collects each
+// time it starts, and must not depend on the thread it runs on.
 //
 // Open refuses a file that is no store file or is shorter than its own header says it is (a file cut
 // short would fault the process when the engine touches a page past its end; see file_header.h). An
@@ -124,9 +125,12 @@ class Env {
   Result<void> updateAlone(Body body);
   // Answers every writer of `batch` (the leader's thread; the queue's mutex not held).
   void applyBatch(const std::vector<Writer*>& batch);
-  // REQUIRES: gate_ held shared and the write transaction `parent` open. Runs `pending` one by one in
-  // nested transactions; answers the failed ones and gives the ones applied to `parent`, or nothing
-  // when the map filled up (every writer not answered stays pending).
+  // REQUIRES (both): gate_ held shared and the batch's write transaction open.
+  // Runs the functions of `pending` one after another in `txn` itself and answers none: true when all
+  // succeeded, false as soon as one failed or threw, nothing when the map filled up.
+  std::optional<bool> applyTogether(Txn& txn, const std::vector<Writer*>& pending);
+  // Runs `pending` one by one in nested transactions of `parent`; answers the failed ones and gives the
+  // ones applied to `parent`, or nothing when the map filled up (every writer not answered stays pending).
   std::optional<std::vector<Writer*>> applyNested(MDB_txn* parent, const std::vector<Writer*>& pending);
   // REQUIRES: gate_ held (shared or exclusive).
   std::size_t mapSizeLocked() const;

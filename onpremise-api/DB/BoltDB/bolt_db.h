@@ -255,6 +255,9 @@ class BoltDB : public DB::DB {
   platform::Result<std::map<platform::ObjectId, std::int64_t>> GetPricesForProductsFromPriceList(
       const platform::Context& ctx, const std::string& database,
       const platform::List<platform::ObjectId>& productIds) override;
+  platform::Result<::DB::PriceCandidates> GetPriceCandidates(
+      const platform::Context& ctx, const std::string& database,
+      const platform::List<platform::ObjectId>& productIds) override;
   platform::Result<void> CreateModificators(const platform::Context& ctx,
                                             const platform::List<DataStructures::Modificator>& modificators,
                                             const std::string& database) override;
@@ -486,6 +489,10 @@ class BoltDB : public DB::DB {
 
   platform::Result<void> CreateIssuedBill(const platform::Context& ctx,
                                           const DataStructures::IssuedBill& bill) override;
+  platform::Result<DataStructures::IssuedBill> CreateNumberedIssuedBill(const platform::Context& ctx,
+                                                                        const std::string& year, std::int64_t type,
+                                                                        const std::string& key,
+                                                                        const NumberedBill& complete) override;
   platform::Result<void> CreateIssuedBills(const platform::Context& ctx,
                                            const platform::List<DataStructures::IssuedBill>& bills) override;
   platform::Result<DataStructures::IssuedBill> GetIssuedBillById(const platform::Context& ctx,
@@ -625,6 +632,13 @@ class BoltDB : public DB::DB {
       const platform::List<CommonLib::DataStructures::GasStationJournalEvent>& events) override;
   platform::Result<std::vector<std::string>> QuarantineGasStationJournalEvents(
       const platform::Context& ctx, const std::vector<std::string>& keys) override;
+
+  // ---- FuelSettlements (fuel_settlements.h) ----
+
+  platform::Result<void> CreateFuelSettlements(const platform::Context& ctx,
+                                               const platform::List<::DB::FuelSettlement>& records) override;
+  platform::Result<platform::List<::DB::FuelSettlement>> GetFuelSettlements(const platform::Context& ctx) override;
+  platform::Result<void> DeleteFuelSettlement(const platform::Context& ctx, const ::DB::FuelSettlement& record) override;
 
   // ---- ReportScans (report_scans.h) ----
 

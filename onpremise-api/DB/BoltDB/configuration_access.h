@@ -24,6 +24,11 @@
 
 namespace BoltDB {
 
+// The next number of the counter (year, type, key), created at 1 when the year has none, and the counter
+// advanced past it: NextCounterValue inside the caller's write transaction (counters.cpp).
+platform::Result<std::int64_t> takeCounterValue(platform::kv::Txn& tx, const std::string& year, std::int64_t type,
+                                                const std::string& key);
+
 // Stores `record` under `key` of the bucket at `path`, replacing what is there.
 template <class T>
 platform::Result<void> writeAt(platform::kv::Txn& tx, std::initializer_list<std::string_view> path,

@@ -39,24 +39,26 @@ Result<std::optional<StoredCounter>> findCounter(const platform::kv::Bucket& cou
 
 }  // namespace
 
+Result<std::int64_t> takeCounterValue(Txn& tx, const std::string& year, std::int64_t type, const std::string& key) {
+  auto counters = bucketAt(tx, {kCounters});
+  if (!counters) return Fail(InternalErrors::ErrNotFound);
+  auto found = findCounter(*counters, year, type, key);
+  if (!found) return Fail(found.error());
+  if (!*found) {
+    Counter fresh{platform::ObjectId::New(), 1, type, key, year};
+    found->emplace(StoredCounter{fresh.ID.Hex(), fresh});
+  }
+  // Written back under the key it was found under, whatever id the record itself carries.
+  auto& [storedKey, counter] = **found;
+  const std::int64_t next = counter.Value;
+  counter.Value = next + 1;
+  if (auto put = putRecord(*counters, storedKey, counter); !put) return Fail(put.error());
+  return next;
+}
+
 Result<std::int64_t> BoltDB::NextCounterValue(const Context& ctx, const std::string& year, std::int64_t type,
                                               const std::string& key) {
-  return update(ctx, "NextCounterValue", [&](Txn& tx) -> Result<std::int64_t> {
-    auto counters = bucketAt(tx, {kCounters});
-    if (!counters) return Fail(InternalErrors::ErrNotFound);
-    auto found = findCounter(*counters, year, type, key);
-    if (!found) return Fail(found.error());
-    if (!*found) {
-      Counter fresh{platform::ObjectId::New(), 1, type, key, year};
-      found->emplace(StoredCounter{fresh.ID.Hex(), fresh});
-    }
-    // Written back under the key it was found under, whatever id the record itself carries.
-    auto& [storedKey, counter] = **found;
-    const std::int64_t next = counter.Value;
-    counter.Value = next + 1;
-    if (auto put = putRecord(*counters, storedKey, counter); !put) return Fail(put.error());
-    return next;
-  });
+  return update(ctx, "NextCounterValue", [&](Txn& tx) { return takeCounterValue(tx, year, type, key); });
 }
 
 Result<Counter> BoltDB::GetCounter(const Context& ctx, const std::string& year, std::int64_t type,

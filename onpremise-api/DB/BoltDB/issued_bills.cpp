@@ -229,38 +229,64 @@ void missingBills::Report(const Context& ctx, std::string_view operation) const 
   }
 }
 
+Result<void> storeIssuedBill(const Context& ctx, Txn& tx, const IssuedBill& bill) {
+  auto b = openIssuedBillBuckets(tx);
+  if (!b) return Fail(b.error());
+  // The same UUID again is the same bill: it is written over, never counted twice.
+  std::optional<IssuedBill> old;
+  if (auto stored = b->Bills.Get(bill.UUId)) {
+    auto decoded = platform::json::Decode<IssuedBill>(*stored);
+    if (!decoded) return Fail(decoded.error());
+    old = std::move(*decoded);
+  }
+  const bool wasUnsynced = b->Unsynced.Get(bill.UUId).has_value();
+  if (auto r = putRecord(b->Bills, bill.UUId, bill); !r) return r;
+  if (old) {
+    if (auto r = unindexStoredBill(ctx, tx, *b, *old, bill); !r) return r;
+  } else {
+    if (auto r = changeBillsMetaCounter(ctx, tx, kCountKey, 1); !r) return r;
+    if (bill.ReversalBill) {
+      if (auto r = changeBillsMetaCounter(ctx, tx, kReversalCountKey, 1); !r) return r;
+    }
+  }
+  if (!bill.SendToCloud) {
+    if (!wasUnsynced) {
+      if (auto r = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, 1); !r) return r;
+      if (auto r = b->Unsynced.Put(bill.UUId, timeKey(platform::Time::Now())); !r) return r;
+    }
+  } else if (wasUnsynced) {
+    if (auto r = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, -1); !r) return r;
+    if (auto r = b->Unsynced.Delete(bill.UUId); !r) return r;
+  }
+  return indexBill(tx, bill);
+}
+
 Result<void> BoltDB::CreateIssuedBill(const Context& ctx, const IssuedBill& bill) {
-  return update(ctx, "CreateIssuedBill", [&](Txn& tx) -> Result<void> {
-    auto b = openIssuedBillBuckets(tx);
-    if (!b) return Fail(b.error());
-    // The same UUID again is the same bill: it is written over, never counted twice.
-    std::optional<IssuedBill> old;
-    if (auto stored = b->Bills.Get(bill.UUId)) {
-      auto decoded = platform::json::Decode<IssuedBill>(*stored);
-      if (!decoded) return Fail(decoded.error());
-      old = std::move(*decoded);
-    }
-    const bool wasUnsynced = b->Unsynced.Get(bill.UUId).has_value();
-    if (auto r = putRecord(b->Bills, bill.UUId, bill); !r) return r;
-    if (old) {
-      if (auto r = unindexStoredBill(ctx, tx, *b, *old, bill); !r) return r;
-    } else {
-      if (auto r = changeBillsMetaCounter(ctx, tx, kCountKey, 1); !r) return r;
-      if (bill.ReversalBill) {
-        if (auto r = changeBillsMetaCounter(ctx, tx, kReversalCountKey, 1); !r) return r;
-      }
-    }
-    if (!bill.SendToCloud) {
-      if (!wasUnsynced) {
-        if (auto r = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, 1); !r) return r;
-        if (auto r = b->Unsynced.Put(bill.UUId, timeKey(platform::Time::Now())); !r) return r;
-      }
-    } else if (wasUnsynced) {
-      if (auto r = changeBillsMetaCounter(ctx, tx, kUnsyncedCountKey, -1); !r) return r;
-      if (auto r = b->Unsynced.Delete(bill.UUId); !r) return r;
-    }
-    return indexBill(tx, bill);
-  });
+  return update(ctx, "CreateIssuedBill", [&](Txn& tx) { return storeIssuedBill(ctx, tx, bill); });
+}
+
+Result<IssuedBill> BoltDB::CreateNumberedIssuedBill(const Context& ctx, const std::string& year, std::int64_t type,
+                                                    const std::string& key, const NumberedBill& complete) {
+  // Only the store's own failures are reported: a failure of `complete` has been reported by it.
+  platform::Error incomplete;
+  auto stored = update(
+      ctx, "CreateNumberedIssuedBill",
+      [&](Txn& tx) -> Result<IssuedBill> {
+        incomplete = platform::Error();
+        auto number = takeCounterValue(tx, year, type, key);
+        if (!number) return Fail(number.error());
+        auto bill = complete(*number);
+        if (!bill) {
+          incomplete = bill.error();
+          return Fail(bill.error());
+        }
+        if (auto r = storeIssuedBill(ctx, tx, *bill); !r) return Fail(r.error());
+        return bill;
+      },
+      Reports::None);
+  if (!stored && !incomplete.Empty() && stored.error().Is(incomplete)) return stored;
+  if (!stored) CustomSentry::CaptureError(ctx, stored.error());
+  return stored;
 }
 
 Result<void> BoltDB::CreateIssuedBills(const Context& ctx, const platform::List<IssuedBill>& bills) {

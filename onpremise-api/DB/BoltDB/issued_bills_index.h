@@ -62,6 +62,11 @@ struct billIndexKeys {
 std::string getBillGroupId(std::string_view businessUnitId, std::string_view cashRegisterId,
                            std::int64_t billIdentifier);
 
+// Stores a bill issued here with its entries and counters: CreateIssuedBill inside the caller's write
+// transaction (issued_bills.cpp).
+platform::Result<void> storeIssuedBill(const platform::Context& ctx, platform::kv::Txn& tx,
+                                       const DataStructures::IssuedBill& bill);
+
 // Adds the bill's timestamp entry (stepped, see time_keys.h), its identifier-group entry and, for a
 // reversal, its parent's entry. ErrNotFound when an index bucket is missing.
 platform::Result<void> indexBill(platform::kv::Txn& tx, const DataStructures::IssuedBill& bill);

@@ -667,5 +667,52 @@ TEST_F(IssuedBillsTest, ConcurrentCreatesAreEachCountedOnce) {
   ExpectIndexesMatchRecords();
 }
 
+TEST_F(IssuedBillsTest, NumberedCreateTakesTheNextNumberAndStoresTheBillInOneWrite) {
+  ASSERT_EQ(*db_->NextCounterValue(ctx_, "2024", -1, "default"), 1);
+  auto numberedBill = [&](const std::string& uuid) {
+    return [&, uuid](std::int64_t number) -> platform::Result<IssuedBill> { return makeBill(uuid, at(1, 9), number); };
+  };
+  auto stored = db_->CreateNumberedIssuedBill(ctx_, "2024", -1, "default", numberedBill("a"));
+  ASSERT_TRUE(stored) << stored.error().Message();
+  EXPECT_EQ(stored->BillIdentifier, 2);
+  EXPECT_EQ(Stored("a").BillIdentifier, 2);
+  EXPECT_EQ(uuidsOf(*db_->GetIssuedBillsByIdentifier(ctx_, "PP1-BL1-2")), std::vector<std::string>{"a"});
+  EXPECT_EQ(Counters(), (std::array<std::int64_t, 3>{1, 0, 1}));
+
+  // A bill that can't be completed leaves nothing behind and uses up no number, and its failure is the
+  // completion's to report.
+  const auto unsignable = platform::Error::New("no signature");
+  auto refused = db_->CreateNumberedIssuedBill(ctx_, "2024", -1, "default",
+                                               [&](std::int64_t) -> platform::Result<IssuedBill> {
+                                                 return platform::Fail(unsignable);
+                                               });
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is(unsignable));
+  EXPECT_EQ(reports_.Count(), 0u);
+  EXPECT_EQ(Counters(), (std::array<std::int64_t, 3>{1, 0, 1}));
+
+  // Concurrent issues each get a number of their own, stored with their bill.
+  constexpr int kThreads = 4, kEach = 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string uuid = numbered(numbered("t", t) + "-", i);
+        EXPECT_TRUE(db_->CreateNumberedIssuedBill(ctx_, "2024", -1, "default", numberedBill(uuid)));
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<std::int64_t> numbers;
+  auto all = db_->GetIssuedBillsInRange(ctx_, at(1, 0), at(2, 0));
+  ASSERT_TRUE(all);
+  for (const auto& bill : *all) numbers.insert(bill.BillIdentifier);
+  EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kThreads * kEach + 1));
+  EXPECT_EQ(*numbers.begin(), 2);
+  EXPECT_EQ(*numbers.rbegin(), kThreads * kEach + 2);
+  EXPECT_EQ(*db_->NextCounterValue(ctx_, "2024", -1, "default"), kThreads * kEach + 3);
+  ExpectIndexesMatchRecords();
+}
+
 }  // namespace
 }  // namespace BoltDB

@@ -49,6 +49,8 @@ inline constexpr std::string_view kGasStationJournalEvents = "gas_station_journa
 // Where the journals' sending pass sets aside records it cannot read or convert.
 inline constexpr std::string_view kCashRegisterJournalEventsQuarantine = "cash_register_journal_events_quarantine";
 inline constexpr std::string_view kGasStationJournalEventsQuarantine = "gas_station_journal_events_quarantine";
+// Fuel transactions sold on issued bills and waiting for the controller's clear.
+inline constexpr std::string_view kFuelSettlements = "fuel_settlements";
 
 // Index sub-buckets.
 inline constexpr std::string_view kTimestampIndex = "timestamp_index";

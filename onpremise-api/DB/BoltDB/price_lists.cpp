@@ -45,44 +45,32 @@ auto discountOf(const std::string& database, const Product& product, const Objec
 
 }  // namespace
 
-PriceResolver::PriceResolver(Txn& tx, std::string_view database, platform::Time now, platform::Zone zone)
-    : now_(now.In(zone)), zone_(zone) {
-  items_ = bucketAt(tx, {database, kPriceListItems});
-  lists_ = bucketAt(tx, {database, kPriceLists});
-}
-
-Result<const PriceResolver::ListState*> PriceResolver::list(const ObjectId& id) {
-  if (auto known = judged_.find(id); known != judged_.end()) return &known->second;
-  ListState state;
-  if (auto stored = lists_->Get(IdKey(id))) {
-    auto decoded = platform::json::Decode<PriceList>(*stored);
-    if (!decoded) return Fail(decoded.error());
-    state = {.stored = true, .valid = decoded->ValidConditions.validAt(now_, zone_), .priority = decoded->Priority};
+Result<::DB::PriceCandidates> ReadPriceCandidates(Txn& tx, std::string_view database,
+                                                  const platform::List<ObjectId>& products) {
+  ::DB::PriceCandidates candidates;
+  auto items = bucketAt(tx, {database, kPriceListItems});
+  auto lists = bucketAt(tx, {database, kPriceLists});
+  if (!items || !lists) return candidates;
+  for (const ObjectId& product : products) {
+    auto nested = items->GetBucket(IdKey(product));
+    if (!nested) continue;
+    auto& ofProduct = candidates.Items[product];
+    auto walk = nested->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+      auto item = platform::json::Decode<PriceListItemWithList>(value);
+      if (!item) return Fail(item.error());
+      ofProduct.push_back({item->Price, item->PriceListId});
+      if (candidates.Lists.contains(item->PriceListId)) return {};
+      auto stored = lists->Get(IdKey(item->PriceListId));
+      if (!stored) return {};
+      auto list = platform::json::Decode<PriceList>(*stored);
+      if (!list) return Fail(list.error());
+      candidates.Lists.emplace(item->PriceListId,
+                               ::DB::PriceCandidates::PriceList{list->Priority, list->ValidConditions});
+      return {};
+    });
+    if (!walk) return Fail(walk.error());
   }
-  return &judged_.emplace(id, state).first->second;
-}
-
-Result<std::optional<std::int64_t>> PriceResolver::Price(const ObjectId& product) {
-  if (!items_ || !lists_) return std::nullopt;
-  auto nested = items_->GetBucket(IdKey(product));
-  if (!nested) return std::nullopt;
-  std::optional<std::int64_t> bestPriority;
-  std::int64_t price = 0;
-  auto walk = nested->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
-    auto item = platform::json::Decode<PriceListItemWithList>(value);
-    if (!item) return Fail(item.error());
-    auto state = list(item->PriceListId);
-    if (!state) return Fail(state.error());
-    const ListState& l = **state;
-    // Strictly greater: among equal priorities the first item in key order keeps its place.
-    if (l.stored && l.valid && (!bestPriority || l.priority > *bestPriority)) {
-      bestPriority = l.priority;
-      price = item->Price;
-    }
-    return {};
-  });
-  if (!walk) return Fail(walk.error());
-  return price;
+  return candidates;
 }
 
 Result<std::int64_t> ModificatorDiscount(Txn& tx, std::string_view database, const Product& product,
@@ -137,10 +125,9 @@ Result<std::int64_t> BoltDB::GetPriceForProductFromPriceList(const Context& ctx,
                                                              const ObjectId& productId) {
   const Moment moment(ctx);
   return view(ctx, "GetPriceForProductFromPriceList", [&](Txn& tx) -> Result<std::int64_t> {
-    PriceResolver resolver(tx, database, moment.now, moment.zone);
-    auto resolved = resolver.Price(productId);
-    if (!resolved) return Fail(resolved.error());
-    return resolved->value_or(0);
+    auto price = PriceResolver(tx, database, moment.now, moment.zone).Price(productId);
+    if (!price) return Fail(price.error());
+    return price->value_or(0);
   });
 }
 
@@ -148,15 +135,15 @@ Result<std::map<ObjectId, std::int64_t>> BoltDB::GetPricesForProductsFromPriceLi
     const Context& ctx, const std::string& database, const platform::List<ObjectId>& productIds) {
   const Moment moment(ctx);
   return view(ctx, "GetPricesForProductsFromPriceList", [&](Txn& tx) -> Result<std::map<ObjectId, std::int64_t>> {
-    std::map<ObjectId, std::int64_t> prices;
-    PriceResolver resolver(tx, database, moment.now, moment.zone);
-    for (const ObjectId& id : productIds) {
-      auto resolved = resolver.Price(id);
-      if (!resolved) return Fail(resolved.error());
-      if (*resolved) prices[id] = **resolved;
-    }
-    return prices;
+    auto candidates = ReadPriceCandidates(tx, database, productIds);
+    if (!candidates) return Fail(candidates.error());
+    return candidates->PricesAt(moment.now, moment.zone);
   });
+}
+
+Result<::DB::PriceCandidates> BoltDB::GetPriceCandidates(const Context& ctx, const std::string& database,
+                                                         const platform::List<ObjectId>& productIds) {
+  return view(ctx, "GetPriceCandidates", [&](Txn& tx) { return ReadPriceCandidates(tx, database, productIds); });
 }
 
 Result<void> BoltDB::CreateModificators(const Context& ctx, const platform::List<Modificator>& modificators,

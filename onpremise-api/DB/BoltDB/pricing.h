@@ -1,10 +1,9 @@
-// Price and modificator-discount resolution inside one transaction of a catalogue set, at one instant.
+// Price candidates and modificator-discount resolution inside one transaction of a catalogue set.
 //
-// A product's price: among its price-list items (the nested bucket of price_list_items named by the
-// product), those whose list is stored in price_lists and whose validity window holds at `now` are the
-// candidates; the candidate of the highest priority wins, and among equal priorities the first in key
-// order (item id). A list absent from price_lists (never written because it was inactive) makes its
-// items no candidates.
+// A product's price: its price-list items are the nested bucket of price_list_items named by the
+// product, their lists those stored in price_lists; DB::PriceCandidates::PriceAt holds the rule that
+// chooses among them at an instant. A list absent from price_lists (never written because it was
+// inactive) makes its items no candidates.
 //
 // A modificator discount: modificators in key order are candidates when they name the product, else its
 // category, else (for an option only) the option group it was chosen from, and their window holds at
@@ -14,7 +13,7 @@
 // cash register's zone from the request context), so every candidate of one answer is judged at the same
 // instant.
 //
-// Thread safety: a PriceResolver belongs to the thread of its transaction and must not outlive it.
+// Thread safety: as the transaction they are given.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/kv/txn.h"
 #include "libs/platform/time/time.h"
+#include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 
 namespace BoltDB {
@@ -45,29 +45,31 @@ struct PriceListItemWithList {
   friend bool operator==(const PriceListItemWithList&, const PriceListItemWithList&) = default;
 };
 
-// Prices products of one set at one instant. Each price list is decoded and judged once per resolver,
-// that is once per operation; nothing is kept across operations.
+// The price candidates (DB::PriceCandidates) of `products` in set `database`: each product's items in key
+// order and every stored list they name, each list decoded once. A failed decode of an item or of a
+// named list fails the read.
+platform::Result<::DB::PriceCandidates> ReadPriceCandidates(platform::kv::Txn& tx, std::string_view database,
+                                                            const platform::List<platform::ObjectId>& products);
+
+// Prices products of one set at one instant, one product at a time.
 class PriceResolver {
  public:
-  PriceResolver(platform::kv::Txn& tx, std::string_view database, platform::Time now, platform::Zone zone);
+  PriceResolver(platform::kv::Txn& tx, std::string_view database, platform::Time now, platform::Zone zone)
+      : tx_(tx), database_(database), now_(now), zone_(zone) {}
 
   // The product's price now; nothing when the set, price_list_items or price_lists is missing or the
   // product has no items at all; 0 when it has items but no list of theirs applies now.
-  platform::Result<std::optional<std::int64_t>> Price(const platform::ObjectId& product);
+  platform::Result<std::optional<std::int64_t>> Price(const platform::ObjectId& product) {
+    auto candidates = ReadPriceCandidates(tx_, database_, platform::List<platform::ObjectId>{product});
+    if (!candidates) return platform::Fail(candidates.error());
+    return candidates->PriceAt(product, now_, zone_);
+  }
 
  private:
-  struct ListState {
-    bool stored = false;
-    bool valid = false;
-    std::int64_t priority = 0;
-  };
-  platform::Result<const ListState*> list(const platform::ObjectId& id);
-
-  std::optional<platform::kv::Bucket> items_;
-  std::optional<platform::kv::Bucket> lists_;
+  platform::kv::Txn& tx_;
+  std::string_view database_;
   platform::Time now_;
   platform::Zone zone_;
-  std::map<platform::ObjectId, ListState> judged_;
 };
 
 // The modificator discount now of `product`, or of an option (itself the product) chosen from

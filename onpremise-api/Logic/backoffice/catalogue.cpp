@@ -2,11 +2,11 @@
 // moment of the request.
 //
 // What a listing shows of the set changes only with the set, so it is decoded and sorted once per
-// catalogue version (DB::Catalogue::GetCatalogueVersion) and kept, with the modificators and (for the
-// display groups) the product records of the listed products and options; the product list is its own
-// source of product records. What depends on the moment is worked out on every request from a copy:
-// the price-list prices of every listed product and option (one store transaction, read afresh) and the
-// modificators in force. Any failed read fails the listing, so a front end never shows a price computed
+// catalogue version (DB::Catalogue::GetCatalogueVersion) and kept, with the price candidates of every
+// listed product and option (one store transaction), the modificators and (for the display groups) the
+// product records of the listed products and options; the product list is its own source of product
+// records. What depends on the moment is worked out on every request, on a copy: which price lists and
+// modificators hold now. Any failed read fails the listing, so a front end never shows a price computed
 // from part of the data.
 #include <algorithm>
 #include <cstring>
@@ -200,14 +200,13 @@ void collectIds(const List<P>& products, List<ObjectId>& ids, IdSet& seen) {
   }
 }
 
-// The prices of `ids` now, read for this listing, and the modificators in force now.
-Result<Pricing> readPricing(DB::DB& db, const platform::Context& ctx, const std::string& database,
-                            const List<ObjectId>& ids, const List<Modificator>& modificators,
-                            const platform::Time& now) {
+// The prices now of a listing's candidates and the modificators in force now. The prices are the store's
+// answer at this moment (DB::Catalogue: the machine's clock), the modificators' moment is the core's.
+Pricing pricingAt(const platform::Context& ctx, const DB::PriceCandidates& candidates,
+                  const List<Modificator>& modificators, const platform::Time& now) {
   const platform::Zone zone = usercontext::GetCashRegisterTimezone(ctx);
-  auto prices = db.GetPricesForProductsFromPriceList(ctx, database, ids);
-  if (!prices) return Fail(prices.error());
-  return Pricing{IdMap<std::int64_t>(prices->begin(), prices->end()),
+  auto prices = candidates.PricesAt(platform::Time::Now(), zone);
+  return Pricing{IdMap<std::int64_t>(prices.begin(), prices.end()),
                  ModificatorsInForce(modificators, now.In(zone), zone)};
 }
 
@@ -243,12 +242,14 @@ struct ProductsListing {
   List<Product> Products;
   List<ObjectId> Ids = List<ObjectId>::Empty();
   IdMap<const Product*> Records;  // into Products: the list holds every product of the set
+  DB::PriceCandidates Prices;     // of Ids
 };
 template <class Groups>
 struct DisplayGroupsListing {
   Groups Listed;
   List<ObjectId> Ids = List<ObjectId>::Empty();
   std::map<ObjectId, Product> Records;
+  DB::PriceCandidates Prices;  // of Ids
 };
 using GroupsListing = DisplayGroupsListing<List<DataStructures::DisplayGroup>>;
 using SupergroupsListing = DisplayGroupsListing<List<DataStructures::SupergroupDisplayGroup>>;
@@ -319,6 +320,9 @@ Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups
     sortByRequiredAndName(group->Products, order);
   }
   for (auto* group : groups) collectIds(group->Products, listing->Ids, seen);
+  auto prices = db.GetPriceCandidates(ctx, database, listing->Ids);
+  if (!prices) return Fail(prices.error());
+  listing->Prices = std::move(*prices);
   auto records = db.GetProductsByIds(ctx, database, listing->Ids);
   if (!records) {
     CustomSentry::CaptureError(ctx, records.error());
@@ -388,10 +392,9 @@ class Backoffice::CatalogueCache {
     if (!listing) return Fail(listing.error());
     auto decodedModificators = Modificators(db, ctx, database, version);
     if (!decodedModificators) return Fail(decodedModificators.error());
-    auto pricing = readPricing(db, ctx, database, (*listing)->Ids, **decodedModificators, now);
-    if (!pricing) return Fail(pricing.error());
+    const Pricing pricing = pricingAt(ctx, (*listing)->Prices, **decodedModificators, now);
     Groups answer = (*listing)->Listed;
-    priceDisplayGroupProducts(*pricing, (*listing)->Records, groupsOf(answer));
+    priceDisplayGroupProducts(pricing, (*listing)->Records, groupsOf(answer));
     return answer;
   }
 
@@ -423,6 +426,9 @@ Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
               sortByRequiredAndName(built->Products, order);
               IdSet seen;
               collectIds(built->Products, built->Ids, seen);
+              auto prices = db->GetPriceCandidates(ctx, database, built->Ids);
+              if (!prices) return Fail(prices.error());
+              built->Prices = std::move(*prices);
               // The listing holds every product of the set, so it is the options' product records as well;
               // their fields read here (category, no_predefined_price) are not changed by pricing.
               for (const Product& product : built->Products) built->Records.emplace(product.Id, &product);
@@ -432,8 +438,7 @@ Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
         auto modificators = catalogueCache->Modificators(*db, ctx, database, version);
         if (!modificators) return Fail(modificators.error());
         const ProductsListing& decoded = **listing;
-        auto pricing = readPricing(*db, ctx, database, decoded.Ids, **modificators, now());
-        if (!pricing) return Fail(pricing.error());
+        const Pricing pricing = pricingAt(ctx, decoded.Prices, **modificators, now());
         auto recordOf = [&](const ObjectId& id) -> const Product* {
           auto it = decoded.Records.find(id);
           return it == decoded.Records.end() ? nullptr : it->second;
@@ -446,14 +451,14 @@ Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
             const Product* record = recordOf(option.Id);
             at->second = record != nullptr && record->NoPredefinedPrice
                              ? 0
-                             : discounted(pricing->PriceOf(option.Id),
-                                          productDiscount(pricing->modificators, option.Id, record));
+                             : discounted(pricing.PriceOf(option.Id),
+                                          productDiscount(pricing.modificators, option.Id, record));
           }
           option.Price = at->second;
         };
         List<Product> products = decoded.Products;
         for (Product& product : products) {
-          priceProduct(product, *pricing, productDiscount(pricing->modificators, product.Id, recordOf(product.Id)),
+          priceProduct(product, pricing, productDiscount(pricing.modificators, product.Id, recordOf(product.Id)),
                        priceOption);
         }
         return products;

@@ -186,6 +186,7 @@ class Core {
   static constexpr std::int64_t PermissionViewHistory = 104;
   static constexpr std::int64_t PermissionAddDiscount = 105;
   static constexpr std::int64_t PermissionOnlyEnabledPaymentTypes = 110;  // restricts: only the group's payment types
+  static constexpr std::int64_t PermissionToggleFuelPump = 121;  // opening, closing and clearing pumps
   static constexpr std::int64_t PermissionOnlyEnabledCategories = 209;  // restricts: holding it takes a right away
   static constexpr std::int64_t PermissionNoIssuing = 122;  // restricts: bars issuing bills
 
@@ -231,10 +232,22 @@ class Core {
   platform::Result<std::int64_t> GetCounter(const platform::Context& ctx, std::int64_t type, const std::string& key);
   platform::Result<std::int64_t> GetCounterForYear(const platform::Context& ctx, const std::string& year,
                                                    std::int64_t type, const std::string& key);
+  // The counters' year of now: the machine's clock's, four digits.
+  std::string counterYear() const;
   // The next bill number of the numbering the payment type uses: one shared sequence for every
   // tax-certified type, else the type's kind with its custom key ("default" when off or empty).
   platform::Result<std::int64_t> GetInvoiceNumber(const platform::Context& ctx, const std::string& database,
                                                   const platform::ObjectId& paymentTypeId);
+  // The counter GetInvoiceNumber would take the payment type's next number from, for a caller that
+  // takes it in a write of its own: the year of the machine's clock, the type and the key ("default"
+  // for none). The payment type's read failure is returned.
+  struct CounterIdentity {
+    std::string Year;
+    std::int64_t Type = 0;
+    std::string Key;
+  };
+  platform::Result<CounterIdentity> invoiceCounter(const platform::Context& ctx, const std::string& database,
+                                                   const platform::ObjectId& paymentTypeId);
   // The counter of order numbers of the business day that starts at `businessDayStart`: its year and
   // its date as year-month-day, both read in the time's own zone.
   static std::pair<std::string, std::string> orderNumberCounterIdentity(const platform::Time& businessDayStart);

@@ -84,9 +84,12 @@ std::string amountText(double value) {
 platform::Result<std::int64_t> Core::GetCounter(const platform::Context& ctx, std::int64_t type,
                                                       const std::string& key) {
   auto span = platform::tracing::StartSpan(ctx, "GetCounter", kSpanType);
+  return GetCounterForYear(span.Ctx(), counterYear(), type, key);
+}
+
+std::string Core::counterYear() const {
   // The year of the machine's own clock, as the numbering of fiscal bills expects.
-  const int year = now().In(platform::Zone::Local()).Civil().year;
-  return GetCounterForYear(span.Ctx(), fourDigitYear(year), type, key);
+  return fourDigitYear(now().In(platform::Zone::Local()).Civil().year);
 }
 
 platform::Result<std::int64_t> Core::GetCounterForYear(const platform::Context& ctx, const std::string& year,

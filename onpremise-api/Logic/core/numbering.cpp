@@ -7,14 +7,22 @@ namespace Logic {
 platform::Result<std::int64_t> Core::GetInvoiceNumber(const platform::Context& outer, const std::string& database,
                                                             const platform::ObjectId& paymentTypeId) {
   auto span = platform::tracing::StartSpan(outer, "GetInvoiceNumber", kSpanType);
-  auto paymentType = db->GetPaymentTypeById(span.Ctx(), database, paymentTypeId);
+  auto counter = invoiceCounter(span.Ctx(), database, paymentTypeId);
+  if (!counter) return platform::Fail(counter.error());
+  return GetCounterForYear(span.Ctx(), counter->Year, counter->Type, counter->Key);
+}
+
+platform::Result<Core::CounterIdentity> Core::invoiceCounter(const platform::Context& ctx, const std::string& database,
+                                                             const platform::ObjectId& paymentTypeId) {
+  auto paymentType = db->GetPaymentTypeById(ctx, database, paymentTypeId);
   if (!paymentType) return platform::Fail(paymentType.error());
+  const std::string year = counterYear();
   // Fiscal bills form one sequence whatever pays them, so a tax-certified type's own numbering
   // key only shows in the printed identifier, never in the number.
-  if (paymentType->TaxCertification) return GetCounter(span.Ctx(), CounterTypeInvoice, "default");
-  // GetCounter takes an empty key as "default".
-  const std::string key = paymentType->UseCustomNumbering ? paymentType->CustomNumberingKey : std::string();
-  return GetCounter(span.Ctx(), paymentType->PaymentType, key);
+  if (paymentType->TaxCertification) return CounterIdentity{year, CounterTypeInvoice, "default"};
+  const std::string& key = paymentType->CustomNumberingKey;
+  return CounterIdentity{year, paymentType->PaymentType,
+                         paymentType->UseCustomNumbering && !key.empty() ? key : std::string("default")};
 }
 
 }  // namespace Logic

@@ -318,13 +318,24 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     record->Timestamp = record->LastEditTimestamp = issuedAt;
   }
 
-  auto number = core.GetInvoiceNumber(ctx, database, lines.front().PaymentTypeID);
-  if (!number) return fail(number.error(), uuid);
+  // A number that goes out with the bill before it is stored (to the hotel with a room charge, to the
+  // cloud for own-consumption prices) is taken at once; otherwise it is taken in the write that stores
+  // the bill, so that numbering and storing cost one durable write.
+  bool numberLeavesFirst = lines.front().PaymentType == kPaymentKindOwnConsumption;
+  for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == kPaymentKindRoomCharge;
+  auto counter = core.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
+  if (!counter) return fail(counter.error(), uuid);
+  std::int64_t number = 0;
+  if (numberLeavesFirst) {
+    auto taken = core.GetCounterForYear(ctx, counter->Year, counter->Type, counter->Key);
+    if (!taken) return fail(taken.error(), uuid);
+    number = *taken;
+  }
 
   IssuedBill issued;
   issued.UUId = uuid;
   issued.OriginalUUId = bill.UUId;
-  issued.BillIdentifier = *number;
+  issued.BillIdentifier = number;
   issued.BillBusinessUnitId = cashRegister->BusinessUnit.BusinessUnitCode;
   issued.BillCashRegisterId = cashRegister->CashRegisterId;
   issued.Table = std::move(table);
@@ -395,19 +406,40 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     }
   }
 
+  std::optional<DataStructures::FURSCertificate> certificate;
   if (issued.PaymentTypes.front().TaxCertification) {
-    auto certificate = db->GetCertificate(ctx, database);
-    if (!certificate) return fail(certificate.error(), uuid);
-    issued.CertificateId = certificate->Id;
-    auto fiscal = generateFiscalizationData(ctx, *cashRegister, issuedAt, issued, *certificate);
+    auto read = db->GetCertificate(ctx, database);
+    if (!read) return fail(read.error(), uuid);
+    issued.CertificateId = read->Id;
+    certificate = std::move(*read);
+  }
+  // The fiscal code is signed over the bill's number, so it is made once the number is known.
+  auto signedBill = [&](IssuedBill numbered) -> Result<IssuedBill> {
+    if (!certificate) return numbered;
+    auto fiscal = generateFiscalizationData(ctx, *cashRegister, issuedAt, numbered, *certificate);
     if (!fiscal) {
       CustomSentry::CaptureError(ctx, fiscal.error());
-      return fail(fiscal.error(), uuid);
+      return Fail(fiscal.error());
     }
-    issued.Fiscalization = std::move(*fiscal);
+    numbered.Fiscalization = std::move(*fiscal);
+    return numbered;
+  };
+  if (auto recorded = forecourt.recordFuelSettlement(ctx, bill, uuid); !recorded) return fail(recorded.error(), uuid);
+  if (numberLeavesFirst) {
+    auto complete = signedBill(std::move(issued));
+    if (!complete) return fail(complete.error(), uuid);
+    issued = std::move(*complete);
+    if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
+  } else {
+    auto stored = db->CreateNumberedIssuedBill(ctx, counter->Year, counter->Type, counter->Key,
+                                               [&](std::int64_t drawn) {
+                                                 IssuedBill numbered = issued;
+                                                 numbered.BillIdentifier = drawn;
+                                                 return signedBill(std::move(numbered));
+                                               });
+    if (!stored) return fail(stored.error(), uuid);
+    issued = std::move(*stored);
   }
-
-  if (auto stored = db->CreateIssuedBill(ctx, issued); !stored) return fail(stored.error(), uuid);
   if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
   startJournalWriter(ctx, [this, openUuid = bill.UUId, issued](const Context& task, const platform::Time& at) {
     createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid, issued,
@@ -419,9 +451,10 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     return fail(closed.error(), uuid);
   }
 
-  // The bill is stored and its open bill closed: nothing another waiter of the sync lock could do can
-  // interleave harmfully with what is left, so the lock goes back before the cloud and the printer are
-  // waited for. Changes of this bill wait for its first send (FirstSends) instead.
+  // The bill is stored and its open bill closed: what another waiter of the sync lock may do from here
+  // touches neither, except a change of this very bill, which waits for its first send and the packaging
+  // records stored after it (FirstSends). So the lock goes back before the cloud and the printer are
+  // waited for.
   firstSends.Begin(uuid);
   struct FirstSendEnded {
     FirstSends& sends;
@@ -434,9 +467,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     ~FirstSendEnded() { End(); }
   } firstSendEnded{firstSends, uuid};
   if (releaseSyncLock) releaseSyncLock();
-  auto confirmed = handleIssuedBillConfirmation(ctx, issued);
-  firstSendEnded.End();
-  if (!confirmed) return fail(confirmed.error(), uuid);
+  if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
 
   for (auto [record, returnedTotal] :
        {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
@@ -451,6 +482,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
                                 (void)PrintReturnablePackaging(ctx, copy, issuedTotal, returnedTotal);
                               });
   }
+  firstSendEnded.End();
 
   for (const auto& line : issued.PaymentTypes) {
     if (line.OpenCashDrawer) {

@@ -463,11 +463,11 @@ class Issuing : public AreaBase {
   // ErrNoPermissionForUpdateBill otherwise, the store's error when the scope can't be read.
   platform::Result<void> mayChangeIssuedBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
-  // The issued bills whose first send to the cloud runs after their issue gave the sync lock back. The
-  // cloud must take a bill before any change of it, and the marks of its first answer must not be
-  // written over by a change that read the bill before them: so the changes of issued bills (reversal,
-  // payments, buyer, invoice note) wait for a pending first send of their bill, and the resend leaves
-  // such a bill to its first send.
+  // The issued bills whose first send to the cloud, with the packaging records stored after it, runs
+  // after their issue gave the sync lock back. The cloud must take a bill before any change of it, and
+  // neither the marks of its first answer nor its packaging records may be written over by a change that
+  // read the bill before them: so the changes of issued bills (reversal, payments, buyer, invoice note)
+  // wait for a pending first send of their bill, and the resend leaves such a bill to its first send.
   class FirstSends {
    public:
     void Begin(const std::string& uuid);

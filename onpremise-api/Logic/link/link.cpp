@@ -2,7 +2,7 @@
 
 namespace Logic {
 
-Link::Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments)
-    : AreaBase(core), backoffice(backoffice), issuing(issuing), payments(payments) {}
+Link::Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments, Forecourt& forecourt)
+    : AreaBase(core), backoffice(backoffice), issuing(issuing), payments(payments), forecourt(forecourt) {}
 
 }  // namespace Logic

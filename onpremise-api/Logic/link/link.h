@@ -35,7 +35,7 @@ namespace Logic {
 
 class Link : public AreaBase {
  public:
-  Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments);
+  Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments, Forecourt& forecourt);
 
   // ---- interval scheduler and cloud sync round (scheduler.cpp, sync_round.cpp) ----
   //
@@ -149,16 +149,16 @@ class Link : public AreaBase {
   void threeMinuteWork(const platform::Context& ctx);
 
   // Steps of the scheduler carried out elsewhere (scheduler_steps.cpp): the first three by the cloud link,
-  // the forecourt's, whose collaborator is not built yet, answer "not available". The resend of unsent
-  // issued bills and the retention purge are issued-bill operations (issued_bill_retention.cpp).
+  // the last three by the forecourt. The resend of unsent issued bills and the retention purge are
+  // issued-bill operations (issued_bill_retention.cpp).
   //
   // Replaces the stored active delivery orders with the cloud's.
   platform::Result<void> GetActiveWoltOrders(const platform::Context& ctx);
   // Push the unsent returnable-packaging records, and the unsent returnable-packaging bills.
   platform::Result<void> SyncReturnablePackaging(const platform::Context& ctx);
   platform::Result<void> SyncReturnablePackagingIssuedBills(const platform::Context& ctx);
-  // Forecourt: makes or keeps the forecourt client; pushes changed fuel prices to the forecourt; sends
-  // the station's state to the cloud.
+  // Forecourt: makes or keeps the forecourt client and retries the clears of sold fuel transactions;
+  // pushes changed fuel prices to the forecourt; sends the station's state to the cloud.
   platform::Result<void> InitDOMSController(const platform::Context& ctx);
   platform::Result<void> syncFuelPumpPrices(const platform::Context& ctx);
   platform::Result<void> syncDomsGasStationState(const platform::Context& ctx);
@@ -167,6 +167,7 @@ class Link : public AreaBase {
   Backoffice& backoffice;
   Issuing& issuing;
   Payments& payments;
+  Forecourt& forecourt;
 
   // The scheduler runs: read and written only under the interval-checking lock of the status object.
   bool isIntervalCheckingEnabled = false;

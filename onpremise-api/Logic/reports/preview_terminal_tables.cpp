@@ -41,7 +41,8 @@ Reports::Preview Reports::GetReconciliationPreview(const platform::Context& ctx,
     std::vector<Html> cells;
     for (const auto& total : totals) {
       for (const auto& payment : total.PaymentTotals) {
-        char amount[64];
+        // Room for the widest double the terminal could send (309 digits before the point).
+        char amount[400];
         std::snprintf(amount, sizeof amount, "%.2f", payment.TransactionAmount);
         cells.emplace_back(payment.TransactionType);
         cells.emplace_back(std::string(amount));

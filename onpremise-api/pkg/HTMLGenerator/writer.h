@@ -71,7 +71,8 @@ class Controller {
   // column has a footer), only with `displayHeader`. With no column spec there is no column to place a
   // cell in: the body is left out.
   void WriteTable(std::span<const Html> body, std::span<const Header> header, bool displayHeader);
-  // Five "<br>", then the fragment with the content type "text/html; charset=utf-8".
+  // Five "<br>", then the fragment with the content type "text/html; charset=utf-8". The text moves
+  // into the fragment: the writer is done with.
   Fragment GenerateHTML();
 
   // Each field on its own right-aligned line (an empty field still gives its empty line):

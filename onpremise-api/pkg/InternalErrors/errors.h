@@ -63,8 +63,6 @@ inline const platform::Error ErrPrintingSecondBill =
     platform::Error::New("Prišlo je do napake pri tiskanju drugega računa");
 inline const platform::Error ErrIssueWithoutPayments = platform::Error::New("bill has no payments");
 inline const platform::Error ErrTipVatGroupMissing = platform::Error::New("tip settings have no VAT group");
-inline const platform::Error ErrFuelPumpNotReady =
-    platform::Error::New("cannot finish order: fuel pump not ready for this cash register");
 inline const platform::Error ErrPrintingFailed = platform::Error::New("Prišlo je do napake pri tiskanju računa");
 inline const platform::Error ErrStartTimeAfterEndTime = platform::Error::New("start time is after end time");
 inline const platform::Error ErrTableNotFound = platform::Error::New("Poslana miza ne obstaja");
@@ -152,5 +150,29 @@ inline const platform::Error ErrNegativeSaleNotEnabled = platform::Error::New("n
 inline const platform::Error ErrCardCodeNotValid = platform::Error::New("MK CARD CODE INVALID");
 inline const platform::Error ErrInsufficientMojekarteFunds = platform::Error::New("MK INSUFFICIENT FUNDS");
 inline const platform::Error ErrMojekarteInvalidCard = platform::Error::New("MK INVALID CARD");
+
+// The forecourt: its client and the fuel lines of bills.
+inline const platform::Error ErrCashRegisterNotMappedToGasStations =
+    platform::Error::New("cash register not mapped to gas");
+inline const platform::Error ErrDOMSControllerNotReady = platform::Error::New("DOMS controller not ready");
+inline const platform::Error ErrGasProductNotFoundOrMapped = platform::Error::New("gas product not found or mapped");
+inline const platform::Error ErrDOMSNotReadyForFuelOrder =
+    platform::Error::New("cannot finish order: fuel pump not ready for this cash register");
+inline const platform::Error ErrFuelPumpTransactionNotFound = platform::Error::New("fuel pump transaction not found");
+inline const platform::Error ErrInvalidDOMSTransactionId = platform::Error::New("invalid doms transaction id");
+inline const platform::Error ErrInvalidDOMSFuelPumpId = platform::Error::New("invalid doms fuel pump id");
+// A transaction can be sold once: not while another open bill holds it, nor while an issued bill that
+// sold it waits for its clear.
+inline const platform::Error ErrFuelPumpTransactionOnAnotherBill =
+    platform::Error::New("fuel pump transaction is already on another bill");
+inline const platform::Error ErrFuelPumpTransactionAwaitingClear =
+    platform::Error::New("fuel pump transaction is already sold and waits to be cleared");
+// A transaction whose volume is below one line-quantity unit (0.01), or whose volume or money due is no
+// number, can't be priced as a line.
+inline const platform::Error ErrFuelPumpTransactionUnsellable =
+    platform::Error::New("fuel pump transaction volume or amount cannot be sold");
+// The controller's transaction at issue is not the one the fuel line was made from (grade, volume or money).
+inline const platform::Error ErrFuelPumpTransactionChanged =
+    platform::Error::New("fuel pump transaction differs from the fuel line on the bill");
 
 }  // namespace InternalErrors

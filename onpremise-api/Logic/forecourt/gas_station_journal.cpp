@@ -1,0 +1,71 @@
+// The fuel-station journal's writer: one event per forecourt action that took effect, with the register
+// and the acting employee of the catalogue set in use. A failure loses the event after one report.
+#include <utility>
+
+#include "libs/platform/ids/uuid.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/forecourt/forecourt.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
+
+namespace Logic {
+
+using CommonLib::DataStructures::GasStationJournalEvent;
+using CommonLib::DataStructures::GasStationJournalEventData;
+using platform::Context;
+
+namespace {
+
+void report(const Context& ctx, const platform::Error& err, std::string_view type, std::string_view step) {
+  CustomSentry::CaptureError(
+      ctx, platform::Error::Wrap(err, "gas station journal event " + std::string(type) + ": " + std::string(step)));
+}
+
+}  // namespace
+
+void Forecourt::createGasStationJournalEvent(const Context& outer, const std::string& fuelPumpId,
+                                             const std::string& orderUuid, const platform::Time& at,
+                                             std::string_view type, GasStationJournalEventData payload) {
+  auto span = platform::tracing::StartSpan(outer, "createGasStationJournalEvent", kSpanType);
+  const Context& ctx = span.Ctx();
+  auto config = db->GetDatabaseConfig(ctx);
+  if (!config) {
+    report(ctx, config.error(), type, "get database config");
+    return;
+  }
+  const std::string& set = config->CurrentlyUsedDatabase;
+  auto cashRegister = db->GetCashRegister(ctx, set);
+  auto employee = db->GetEmployeeById(ctx, set, usercontext::GetUserId(ctx));
+  auto uuid = platform::NewUUID();
+  if (!uuid) {
+    report(ctx, uuid.error(), type, "persist");
+    return;
+  }
+
+  GasStationJournalEvent event;
+  event.UUID = std::move(*uuid);
+  event.Type = std::string(type);
+  event.Data = std::move(payload);
+  event.Timestamp = at;
+  if (cashRegister) {
+    event.CashRegisterId = cashRegister->Id;
+    event.CashRegisterName = cashRegister->CashRegisterId;
+  }
+  if (employee) {
+    event.EmployeeId = employee->Id;
+    event.EmployeeName = employee->Name;
+  }
+  event.FuelPumpId = fuelPumpId;
+  event.OrderUuid = orderUuid;
+  if (auto stored = db->CreateGasStationJournalEvent(ctx, event); !stored) report(ctx, stored.error(), type, "persist");
+}
+
+void Forecourt::journal(const Context& ctx, std::string fuelPumpId, std::string orderUuid, std::string_view type,
+                        GasStationJournalEventData payload) {
+  startJournalWriter(ctx, [this, fuelPumpId = std::move(fuelPumpId), orderUuid = std::move(orderUuid), type,
+                           payload = std::move(payload)](const Context& task, const platform::Time& at) {
+    createGasStationJournalEvent(task, fuelPumpId, orderUuid, at, type, payload);
+  });
+}
+
+}  // namespace Logic
