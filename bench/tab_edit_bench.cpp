@@ -9,6 +9,7 @@
 // background work (the journal writer and the push, with the cloud marked connected and answering
 // "not available") and counts per edit the store's read and write transactions and disk syncs, seen by
 // interposing the engine's transaction and sync calls in this program: nothing in the service counts.
+// Last, 16 threads add at once, each to a bill of its own, and the syncs per add are counted.
 #include <dlfcn.h>
 #include <lmdb.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/platform/context/background.h"
@@ -49,7 +51,8 @@ F next(const char* name) {
 // The engine's calls, counted on their way through.
 extern "C" int mdb_txn_begin(MDB_env* env, MDB_txn* parent, unsigned int flags, MDB_txn** txn) {
   static auto real = next<int (*)(MDB_env*, MDB_txn*, unsigned int, MDB_txn**)>("mdb_txn_begin");
-  ((flags & MDB_RDONLY) ? readTxns : writeTxns).fetch_add(1, std::memory_order_relaxed);
+  // A nested transaction (group commit gives each write of a batch one) is part of its parent's.
+  if (parent == nullptr) ((flags & MDB_RDONLY) ? readTxns : writeTxns).fetch_add(1, std::memory_order_relaxed);
   return real(env, parent, flags, txn);
 }
 extern "C" int fdatasync(int fd) {
@@ -201,6 +204,31 @@ Counts countEdits(Fixture& f, const Edit& edit, int edits) {
   return {double(readTxns - r0) / edits, double(writeTxns - w0) / edits, double(syncs - s0) / edits};
 }
 
+// Syncs per add with `threads` threads adding at once, each to a bill of its own on the table: the commits
+// that concurrent edits and their journal events share.
+double concurrentSyncsPerAdd(Fixture& f, int threads, int adds) {
+  const auto ctx = platform::Context().WithValue(usercontext::UserIdCtxKey, kEmployee);
+  std::vector<std::string> bills;
+  for (int t = 0; t < threads; ++t) {
+    auto bill = otherBill(t);
+    if (auto r = f.db->CreateBill(ctx, bill); !r) std::exit(fail(r.error().Message()));
+    bills.push_back(bill.UUId);
+  }
+  platform::WaitForBackgroundTasks(std::chrono::seconds(30));
+  const long s0 = syncs;
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      for (int i = 0; i < adds; ++i) {
+        if (!f.controller->Area<Logic::Tabs>().AddItemToBill(ctx, bills[t], kProduct, {})) std::exit(fail("an add failed"));
+      }
+    });
+  }
+  for (auto& thread : running) thread.join();
+  platform::WaitForBackgroundTasks(std::chrono::seconds(30));
+  return double(syncs - s0) / (threads * adds);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -237,6 +265,8 @@ int main(int argc, char** argv) {
                   bills, kinds[k].first, median(times[k]), *std::min_element(times[k].begin(), times[k].end()),
                   *std::max_element(times[k].begin(), times[k].end()), counts.reads, counts.writes, counts.syncs);
     }
+    std::printf("%5d other bills, add item on 16 threads at once: %.2f syncs per add (its journal event included)\n",
+                bills, concurrentSyncsPerAdd(f, 16, 20));
     f.lock->SetConnectedStatus(false);
     tearDown(f);
   }

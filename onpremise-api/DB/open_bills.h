@@ -131,6 +131,9 @@ class OpenBills {
   // The bills of the table by the membership rule, earliest Timestamp first.
   virtual platform::Result<platform::List<DataStructures::OrderBill>> GetBillsForTableById(
       const platform::Context& ctx, const platform::ObjectId& tableId) = 0;
+  // Whether any bill belongs to the table by the membership rule; the read stops at the first, so its cost
+  // does not grow with the table's bills. A stored bill met before it that does not decode fails it.
+  virtual platform::Result<bool> HasBillsOnTable(const platform::Context& ctx, const platform::ObjectId& tableId) = 0;
   // Every open table in id order with NumOfBills and TotalPrice computed from its bills (not one snapshot).
   virtual platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx) = 0;
   // One open table with NumOfBills and TotalPrice computed; ErrNotFound unreported.

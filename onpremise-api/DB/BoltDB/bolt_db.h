@@ -353,6 +353,7 @@ class BoltDB : public DB::DB {
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx) override;
   platform::Result<DataStructures::OpenTable> GetOpenTableById(const platform::Context& ctx,
                                                                const platform::ObjectId& tableId) override;
+  platform::Result<bool> HasBillsOnTable(const platform::Context& ctx, const platform::ObjectId& tableId) override;
   platform::Result<DataStructures::OpenTable> GetStoredOpenTableById(const platform::Context& ctx,
                                                                      const platform::ObjectId& tableId) override;
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTablesByEmployeeId(

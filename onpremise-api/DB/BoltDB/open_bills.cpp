@@ -61,23 +61,49 @@ Result<void> unindexFromTable(Txn& tx, const ObjectId& table, std::string_view u
   return BoltIndexes::DeleteIndexWithSubBucket(tx, kOpenTabsByTableIdIndex, table.Hex(), uuid);
 }
 
-Result<platform::List<OrderBill>> billsOnTable(Txn& tx, const ObjectId& table) {
+namespace {
+
+// Hands `visit` each bill that belongs to `table` by the membership rule, in the index's UUID order,
+// skipping stale entries, until `visit` answers false; a bill that does not decode ends the walk failed.
+template <class Visit>
+Result<void> visitBillsOnTable(Txn& tx, const ObjectId& table, Visit&& visit) {
   auto uuids = BoltIndexes::GetIndexesWithSubBucket(tx, kOpenTabsByTableIdIndex, table.Hex());
   if (!uuids) return Fail(uuids.error());
-  auto bills = platform::List<OrderBill>::Empty();
   auto tabs = bucketAt(tx, {kOpenTabs});
-  if (!tabs) return bills;
+  if (!tabs) return {};
   for (const auto& uuid : *uuids) {
     auto bill = readBill(*tabs, uuid);
     if (!bill) {
       if (bill.error().Is(InternalErrors::ErrNotFound)) continue;  // a stale entry
       return Fail(bill.error());
     }
-    if (bill->TableId == table) bills.push_back(std::move(*bill));
+    if (bill->TableId == table && !visit(std::move(*bill))) return {};
   }
+  return {};
+}
+
+}  // namespace
+
+Result<platform::List<OrderBill>> billsOnTable(Txn& tx, const ObjectId& table) {
+  auto bills = platform::List<OrderBill>::Empty();
+  auto walked = visitBillsOnTable(tx, table, [&](OrderBill bill) {
+    bills.push_back(std::move(bill));
+    return true;
+  });
+  if (!walked) return Fail(walked.error());
   std::stable_sort(bills.begin(), bills.end(),
                    [](const OrderBill& a, const OrderBill& b) { return a.Timestamp < b.Timestamp; });
   return bills;
+}
+
+Result<bool> anyBillOnTable(Txn& tx, const ObjectId& table) {
+  bool found = false;
+  auto walked = visitBillsOnTable(tx, table, [&](const OrderBill&) {
+    found = true;
+    return false;
+  });
+  if (!walked) return Fail(walked.error());
+  return found;
 }
 
 Result<Entries> copyEntries(const Bucket& bucket) {
@@ -266,10 +292,10 @@ Result<void> BoltDB::DeleteOpenTabBill(const Context& ctx, const std::string& uu
     if (!bill && bill.error().Is(InternalErrors::ErrNotFound)) return {};
     if (!bill) return Fail(bill.error());
     if (auto deleted = tabs->Delete(uuid); !deleted) return deleted;
-    // Counted in this transaction, so that the bill just deleted no longer counts.
-    auto left = billsOnTable(tx, bill->TableId);
+    // Looked for in this transaction, so that the bill just deleted no longer counts.
+    auto left = anyBillOnTable(tx, bill->TableId);
     if (!left) return Fail(left.error());
-    if (!left->empty()) return {};
+    if (*left) return {};
     if (auto tables = bucketAt(tx, {kOpenTables})) {
       if (auto closed = tables->Delete(bill->TableId.Hex()); !closed) return closed;
     }

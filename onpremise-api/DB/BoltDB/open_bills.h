@@ -11,6 +11,10 @@
 // entries. A bill belongs to table T only when its UUID is in T's group, open_tabs holds it and its
 // TableId is T; billsOnTable applies that rule and skips the rest without error.
 //
+// Inside a shared write (InOneWrite, operation.h) editBill and every other operation run in that write,
+// and the bill reads below take a bill decoded earlier in it whose stored bytes are unchanged
+// (DecodedBills), so an edit's many reads of its bill decode it once.
+//
 // Thread safety: editBill as the kv::Env it runs on (any thread); the rest as the transaction they are
 // given.
 #pragma once
@@ -100,6 +104,11 @@ platform::Result<void> unindexFromTable(platform::kv::Txn& tx, const platform::O
 // index's UUID order). A missing "indexes" bucket fails with BoltIndexes::ErrBucketNotFound.
 platform::Result<platform::List<DataStructures::OrderBill>> billsOnTable(platform::kv::Txn& tx,
                                                                          const platform::ObjectId& table);
+
+// Whether any bill belongs to `table` by the membership rule: the walk stops at the first member, so it
+// costs the same however many bills the table holds. A bill before it that does not decode fails it, as
+// billsOnTable would fail.
+platform::Result<bool> anyBillOnTable(platform::kv::Txn& tx, const platform::ObjectId& table);
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 // A copy of the bucket's keys and values, so that the caller can write while it goes through them.

@@ -154,10 +154,20 @@ TEST_F(OpenBillStoreTest, DeletingOneOfTwoBillsKeepsTheTableAndItsStaleEntry) {
   auto bills = db_->GetBillsForTableById(ctx_, t1_);
   ASSERT_EQ(bills->size(), 1u);
   EXPECT_EQ((*bills)[0].UUId, "b");
+  EXPECT_EQ(db_->HasBillsOnTable(ctx_, t1_), true) << "found past the stale entry";
   EXPECT_TRUE(db_->DeleteOpenTabBill(ctx_, "a")) << "an absent bill is no error";
+  // A bill of another table named in t1's group is no bill of t1.
+  ASSERT_TRUE(db_->CreateBill(ctx_, Bill("elsewhere", t2_)));
+  CloseStore();
+  Write([&](platform::kv::Txn& tx) {
+    return BoltIndexes::CreateIndexWithSubBucket(tx, kOpenTabsByTableIdIndex, t1_.Hex(), "elsewhere", "elsewhere");
+  });
+  Reopen();
   ASSERT_TRUE(db_->DeleteOpenTabBill(ctx_, "b"));
   EXPECT_FALSE(db_->IsTableOpen(ctx_, t1_));
-  EXPECT_EQ(Group(t1_), (Contents{{"a", "a"}})) << "only the last bill's entry goes";
+  EXPECT_EQ(Group(t1_), (Contents{{"a", "a"}, {"elsewhere", "elsewhere"}})) << "only the last bill's entry goes";
+  EXPECT_EQ(db_->HasBillsOnTable(ctx_, t1_), false);
+  EXPECT_EQ(db_->HasBillsOnTable(ctx_, t2_), true);
   EXPECT_EQ(reports_.Count(), 0u);
 }
 

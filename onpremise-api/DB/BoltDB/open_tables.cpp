@@ -47,6 +47,10 @@ Result<platform::List<OrderBill>> BoltDB::GetBillsForTableById(const Context& ct
   return view(ctx, "GetBillsForTableById", [&](Txn& tx) { return billsOnTable(tx, tableId); });
 }
 
+Result<bool> BoltDB::HasBillsOnTable(const Context& ctx, const ObjectId& tableId) {
+  return view(ctx, "HasBillsOnTable", [&](Txn& tx) { return anyBillOnTable(tx, tableId); });
+}
+
 // The tables and then each table's bills are separate reads (each with its own span and report), so the
 // list is not one snapshot.
 Result<platform::List<OpenTable>> BoltDB::GetOpenTables(const Context& ctx) {

@@ -175,7 +175,8 @@ Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& b
   // journal task start once it is on disk.
   std::optional<Result<AddedItem>> answer;
   auto written = core.inOneWrite(span.Ctx(), [&](const Context& ctx) -> Result<void> {
-    answer = addItem(ctx, billUuid, itemId, std::move(body));
+    // A copy: the store may run the write again.
+    answer = addItem(ctx, billUuid, itemId, body);
     if (!*answer) return Fail(answer->error());
     return {};
   });

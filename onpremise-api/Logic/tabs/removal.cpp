@@ -77,9 +77,10 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
   }
   startTabPush(*working, "deleteTab");
 
-  auto remaining = db->GetBillsForTableById(ctx, working->TableId);
+  // Only whether a bill is left counts: the read stops at the first one found.
+  auto remaining = db->HasBillsOnTable(ctx, working->TableId);
   if (!remaining) return Fail(remaining.error());
-  if (!remaining->empty()) return {};
+  if (*remaining) return {};
   if (working->TableId.IsZero()) {
     // The register always keeps a bill without a table to ring up on.
     (void)CreateBill(ctx, platform::ObjectId());
