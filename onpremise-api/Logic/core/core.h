@@ -454,6 +454,9 @@ class Core {
   // the store's.
   platform::Result<void> inOneWrite(const platform::Context& ctx,
                                     const std::function<platform::Result<void>(const platform::Context&)>& work);
+  // Runs `effect` once the inOneWrite this thread is in has reached the disk (dropped when it fails), or
+  // at once outside one: for what tells a peer of a change, like the pushes and journal writers.
+  static void afterWrite(std::function<void()> effect);
 
   // ---- the sync lock ----
 

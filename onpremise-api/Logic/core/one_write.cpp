@@ -13,6 +13,10 @@ thread_local std::vector<std::function<void()>>* held = nullptr;
 
 }  // namespace
 
+void Core::afterWrite(std::function<void()> effect) {
+  if (!holdUntilWritten(effect)) effect();
+}
+
 bool Core::holdUntilWritten(std::function<void()>& effect) {
   if (held == nullptr) return false;
   held->push_back(std::move(effect));

@@ -56,8 +56,11 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
   if (!working) return Fail(working.error());
   working->Type = std::string(removeType);
   if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
-  platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
-                            [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+  // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
+  Core::afterWrite([this, archived] {
+    platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
+                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+  });
 
   if (withEmployee) {
     for (const auto& line : working->Products) {
