@@ -1,6 +1,6 @@
 // Records of the venue's people and side businesses: employees with their rights and time-limited
 // rights, working time (time events, the PIN time clock, per-day summaries), buyers and buyer
-// replacements, the daily cash-up (deposit specifications) and its settings, returnable packaging (types,
+// replacements, the daily cash-up and its settings, returnable packaging (types,
 // items, movements and the cloud's statistics), and the fuel pumps' state shown to the front ends.
 //
 // Keys are those the stored files, the cloud and the front ends use; `TotalDuration` is written under its
@@ -343,7 +343,7 @@ struct BuyerMigration {
   friend bool operator==(const BuyerMigration&, const BuyerMigration&) = default;
 };
 
-// ---- deposit specifications (daily cash-up) ----
+// ---- the daily cash-up ----
 
 using DepositSpecificationStatus = std::string;
 inline constexpr std::string_view DepositSpecificationStatusOpen = "open";

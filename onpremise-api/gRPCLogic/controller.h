@@ -214,7 +214,7 @@ class Controller final : public Seams::CloudLink {
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                               const DataStructures::TimeEvent& event) override;
 
-  // ---- deposit specifications (remote_packaging.cpp) ----
+  // ---- cash-ups (remote_packaging.cpp) ----
 
   // The cash-up in the cloud's store; a failed call is returned unreported.
   platform::Result<void> CreateOrUpdateDepositSpecification(const platform::Context& ctx,
@@ -444,7 +444,7 @@ class Controller final : public Seams::CloudLink {
   platform::Result<void> GetIntegrationsConfig(const platform::Context& ctx, const std::string& database);
   platform::Result<void> GetDepositSpecificationConfigurationGrpc(const platform::Context& ctx,
                                                                   const std::string& database);
-  // Today's deposit specifications as the cloud holds them.
+  // Today's cash-ups as the cloud holds them.
   platform::Result<void> GetDepositSpecificationGrpc(const platform::Context& ctx, const std::string& database);
   // Replaces the set's notices, by none when the cloud has none.
   platform::Result<void> GetCashRegisterNoticesGrpc(const platform::Context& ctx, const std::string& database);

@@ -1,6 +1,6 @@
 // The lookups the cloud asks of this installation (fiscal codes, the latest bill of a number) and the
 // commands that store records other than open bills and tables: employee time events, delivery orders,
-// buyers, deposit specifications and invoice notes of issued bills.
+// buyers, cash-ups and invoice notes of issued bills.
 #include <cctype>
 #include <chrono>
 #include <string>

@@ -1,4 +1,4 @@
-// Buyers, deposit specifications, returnable packaging and notices against the fake cloud with a real
+// Buyers, cash-ups, returnable packaging and notices against the fake cloud with a real
 // store: what each call sends (request, metadata, deadline), how each reply code and each reply that does
 // not convert is answered, what is reported, and what reaches the store.
 #include <gtest/gtest.h>
@@ -455,7 +455,7 @@ TEST_F(RemoteBuyersTest, ChangedBuyerStoresTheCloudsBillAndAnyNonZeroCodeIsARefu
             grpc::StatusCode::UNAVAILABLE);
 }
 
-// ---- deposit specifications ----
+// ---- cash-ups ----
 
 TEST_F(RemoteBuyersTest, DepositExchangeAnswersTheWholeConvertedListOrAnErrorAndLeavesTheStoreAlone) {
   StoreCashRegister(false);

@@ -1,5 +1,5 @@
-// The scheduler's minute exchanges and the back office's packaging reports: today's deposit
-// specifications (cash-ups), one sent packaging movement, the cloud's packaging reports, and the notices
+// The scheduler's minute exchanges and the back office's packaging reports: today's
+// cash-ups, one sent packaging movement, the cloud's packaging reports, and the notices
 // for the cash registers.
 //
 // The deposit exchange leaves the store to the business logic, which replaces today's cash-ups with the
@@ -36,7 +36,7 @@ IdMessage idRequest(const platform::ObjectId& id) {
 
 }  // namespace
 
-// ---- deposit specifications ----
+// ---- cash-ups ----
 
 Result<void> Controller::CreateOrUpdateDepositSpecification(const Context& ctx,
                                                             const pb::DepositSpecification& deposit) {

@@ -1,6 +1,6 @@
 // Backoffice: the register's reference and staff services. It owns working time and the PIN time log,
-// buyers and their exchange with the cloud, cash-register notices, table reservations, deposit
-// specifications (the daily cash-up), tax-number look-ups, the catalogue listings with current prices and
+// buyers and their exchange with the cloud, cash-register notices, table reservations, the daily
+// cash-up, tax-number look-ups, the catalogue listings with current prices and
 // the reference data of the catalogue set in use.
 //
 // Locks: the HTTP layer holds the core's sync lock around the buyer changes and the hand-over of tables;

@@ -1,6 +1,6 @@
 // The printouts of data no statistic computes: warehouse stock and the inventory sheet (cloud), the
-// returnable-packaging state and turnover (cloud), the open tables (store), the caller's deposit
-// specification (back office) and the card terminal's reconciliation; and the last acquirer
+// returnable-packaging state and turnover (cloud), the open tables (store), the caller's daily
+// cash-up (back office) and the card terminal's reconciliation; and the last acquirer
 // reconciliation they keep.
 #include <map>
 #include <memory>

@@ -16,7 +16,7 @@
 // The last acquirer reconciliation of the card terminal is kept here whole: the reconciliation preview
 // replaces it, the reconciliation printout reads it; each sees it whole under its own lock.
 //
-// It calls the core, the back office (deposit specifications) and payments (the card terminal). Built
+// It calls the core, the back office (the daily cash-up) and payments (the card terminal). Built
 // once by the root after them.
 //
 // Thread safety: every operation may be called from any number of threads at once.
@@ -252,7 +252,7 @@ class Reports : public AreaBase {
                                                                            bool printOnlyForThisCashRegister);
   // Every open table for the nil id, else the tables of that employee (read first: a failure ends it).
   platform::Result<void> PrintOpenTablesPrintout(const platform::Context& ctx, const platform::ObjectId& employeeId);
-  // The caller's deposit specification of the business day (a new open one when none is stored); the
+  // The caller's cash-up of the business day (a new open one when none is stored); the
   // store's "not found" without a stored configuration.
   platform::Result<void> PrintDepositSpecification(const platform::Context& ctx);
   // "AcquirerReconciliation" prints the kept reconciliation; any other type asks the card terminal. A

@@ -214,7 +214,7 @@ class CloudLink {
   virtual platform::Result<void> LogEmployeeTimeEvent(const platform::Context& ctx,
                                                       const DataStructures::TimeEvent& event) = 0;
 
-  // ---- deposit specifications (daily cash-ups) ----
+  // ---- daily cash-ups ----
   // One call each; nothing is stored here, the business logic keeps the store.
   //
   // The cash-up saved at this register, as the cloud message, in the cloud's store. A failed call is

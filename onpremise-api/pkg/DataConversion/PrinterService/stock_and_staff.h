@@ -1,5 +1,5 @@
 // The printer-service messages of the warehouse stock and the inventory sheet, the employees' working
-// time, the week's staff schedules, the day's deposit specification, the most-sold products per employee
+// time, the week's staff schedules, the day's cash-up, the most-sold products per employee
 // and an employee's open tables.
 //
 // Tables are flat lists of cell texts with a fixed number of cells per row, in input order: money as

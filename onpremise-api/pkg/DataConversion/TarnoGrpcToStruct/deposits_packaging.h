@@ -1,5 +1,5 @@
-// Deposit specifications (an employee's daily cash-up) and returnable packaging from the cloud, message
-// to record: the specifications with their data versions, the packaging configuration, and the cloud's
+// Cash-ups (an employee's daily count of the drawer) and returnable packaging from the cloud, message
+// to record: the cash-ups with their data versions, the packaging configuration, and the cloud's
 // read-only packaging reports (statuses per register, statistics, details and turnover per payment
 // type, packaging offered on refund bills). None of these opens a span. All daily cash-up times
 // are Unix milliseconds read into the machine's zone (0 is the epoch).

@@ -1,4 +1,4 @@
-// Deposit specifications and packaging records to the cloud, record to message. None of these takes a
+// Cash-ups and packaging records to the cloud, record to message. None of these takes a
 // context, opens a span or can fail.
 //
 // ConvertDepositSpecificationToGrpc: ids as 24 hex digits (the zero id included), every time in Unix
