@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "testing/fake_cloud/fake_cloud.h"
@@ -42,14 +43,7 @@ class PreviewRoutesTest : public ServiceTest {
 
   void SetUp() override {
     ServiceTest::SetUp();
-    auto cloud = fake_cloud::FakeCloud::Start();
-    ASSERT_TRUE(cloud) << cloud.error().Message();
-    fakeCloud_ = std::move(*cloud);
-    ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", fakeCloud_->Address().c_str(), 1);
-    ::setenv("USE_TLS", "false", 1);
-    ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token-1", false));
-    ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
-    link_ = std::make_shared<gRPCLogic::Controller>(store_, mutexLock_);
+    ASSERT_NO_FATAL_FAILURE(StartAdoptedCloudLink(ctx_, store_, mutexLock_, fakeCloud_, link_));
     if (ConnectCloud()) {
       ASSERT_TRUE(link_->EstablishConnection(ctx_));
       mutexLock_->SetConnectedStatus(true);  // as the command stream's start would

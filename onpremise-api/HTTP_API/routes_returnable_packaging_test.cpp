@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "libs/platform/context/background.h"
+#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/gRPCLogicPrinterService/controller.h"
@@ -40,14 +41,7 @@ class ReturnablePackagingRoutesTest : public ServiceTest {
     ASSERT_TRUE(printer) << printer.error().Message();
     printer_ = std::move(*printer);
     ::setenv(gRPCLogicPrinterService::kTargetVariable, printer_->Address().c_str(), 1);
-    auto cloud = fake_cloud::FakeCloud::Start();
-    ASSERT_TRUE(cloud) << cloud.error().Message();
-    fakeCloud_ = std::move(*cloud);
-    ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", fakeCloud_->Address().c_str(), 1);
-    ::setenv("USE_TLS", "false", 1);
-    ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token-1", false));
-    ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
-    link_ = std::make_shared<gRPCLogic::Controller>(store_, mutexLock_);
+    ASSERT_NO_FATAL_FAILURE(StartAdoptedCloudLink(ctx_, store_, mutexLock_, fakeCloud_, link_));
     ASSERT_TRUE(link_->EstablishConnection(ctx_));
     // The register goes first: the controller chooses its card-terminal provider from it.
     DataStructures::CashRegisterWithBusinessUnit cashRegister;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/bills_test_fixture.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "testing/fake_cloud/fake_cloud.h"
@@ -23,14 +24,7 @@ class TablesRoutesTest : public BillsRoutesTest {
  protected:
   void SetUp() override {
     BillsRoutesTest::SetUp();
-    auto started = fake_cloud::FakeCloud::Start();
-    ASSERT_TRUE(started) << started.error().Message();
-    fakeCloud_ = std::move(*started);
-    ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", fakeCloud_->Address().c_str(), 1);
-    ::setenv("USE_TLS", "false", 1);
-    ASSERT_TRUE(store_->UpdateOnpremiseJwtToken(ctx_, "token-1", false));
-    ASSERT_TRUE(store_->UpdateOnpremiseFirstDownload(ctx_, {}));
-    link_ = std::make_shared<gRPCLogic::Controller>(store_, mutexLock_);
+    ASSERT_NO_FATAL_FAILURE(StartAdoptedCloudLink(ctx_, store_, mutexLock_, fakeCloud_, link_));
     ASSERT_TRUE(link_->EstablishConnection(ctx_));
     Logic::Collaborators with;
     with.db = store_;
