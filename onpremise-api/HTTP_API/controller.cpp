@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "libs/platform/ids/object_id.h"
@@ -75,13 +77,36 @@ void Controller::Stop() {
 // ---- middleware ----
 
 Handler Controller::setusercontext() {
-  return [c = c](Request& r) {
+  // The cash register as last read, under the catalogue version read before reading it: every write of
+  // the record, of the set names and of the sets changes the version, so a request that reads the same
+  // version may take the kept record instead of reading it again. A failed read is not kept.
+  struct Kept {
+    std::mutex mu;
+    std::uint64_t version = 0;
+    std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+  };
+  return [c = c, kept = std::make_shared<Kept>()](Request& r) {
     platform::ObjectId userId;
     if (auto header = r.Header("User"); !header.empty()) {
       if (auto parsed = platform::ObjectId::FromHex(header)) userId = *parsed;
     }
-    auto cashRegister = Logic::AreaOf<Logic::Core>(*c).GetCashRegister(r.Ctx());
-    if (!cashRegister) return;  // the chain goes on without the register's values
+    Logic::Core& core = Logic::AreaOf<Logic::Core>(*c);
+    const std::uint64_t version = core.CatalogueVersion();
+    std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+    {
+      std::lock_guard lock(kept->mu);
+      if (kept->cashRegister && kept->version == version) cashRegister = kept->cashRegister;
+    }
+    if (!cashRegister) {
+      auto read = core.GetCashRegister(r.Ctx());
+      if (!read) return;  // the chain goes on without the register's values
+      cashRegister = std::make_shared<const DataStructures::CashRegisterWithBusinessUnit>(std::move(*read));
+      std::lock_guard lock(kept->mu);
+      if (!kept->cashRegister || kept->version <= version) {
+        kept->version = version;
+        kept->cashRegister = cashRegister;
+      }
+    }
     r.SetCtx(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister));
     r.Next();
   };

@@ -2,6 +2,24 @@
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
+namespace {
+
+// A listing answered in the form the catalogue keeps it encoded, as an operation's answer would be.
+using EncodedListing = platform::Result<std::shared_ptr<const std::string>> (Logic::Backoffice::*)(
+    const platform::Context&);
+
+Endpoint encoded(std::shared_ptr<Logic::Controller> root, EncodedListing op, Failures failures) {
+  return Custom([root = std::move(root), op, failures = std::move(failures)](Request& r) {
+    auto json = (Logic::AreaOf<Logic::Backoffice>(*root).*op)(r.Ctx());
+    if (!json) {
+      const auto a = AnswerFor(json.error(), failures);
+      return r.AbortWithError(a.Status, a.Text);
+    }
+    r.JSON(200, **json);
+  });
+}
+
+}  // namespace
 
 // The catalogue with the prices that hold now, in its three shapes.
 RouteGroup Controller::productsRoutes() {
@@ -10,9 +28,10 @@ RouteGroup Controller::productsRoutes() {
   return {"/products",
           {},
           {
-              Route{http::verb::get, "/", {}, call(&L::GetProducts, fails)},
-              Route{http::verb::get, "/display_groups", {}, call(&L::GetProductDisplayGroups, fails)},
-              Route{http::verb::get, "/supergroup_display_groups", {}, call(&L::GetSupergroupDisplayGroups, fails)},
+              Route{http::verb::get, "/", {}, encoded(c, &L::GetProductsEncoded, fails)},
+              Route{http::verb::get, "/display_groups", {}, encoded(c, &L::GetProductDisplayGroupsEncoded, fails)},
+              Route{http::verb::get, "/supergroup_display_groups", {},
+                    encoded(c, &L::GetSupergroupDisplayGroupsEncoded, fails)},
           }};
 }
 

@@ -11,6 +11,7 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/env.h"
 #include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "testing/support/values.h"
 
 namespace HTTP_API {
@@ -359,6 +360,126 @@ TEST_F(ProductsRoutesTest, NextPriceUpdateWithoutAnyChangeAheadIsAYearAway) {
   auto reply = Get(port_, std::string(kAPIPath) + "/configs/next_prices_update_timestamp");
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, "\"2025-06-15T14:00:01+02:00\"");
+}
+
+// The listings and the request's register values are kept between requests; after every change the
+// routes answer what a controller that never listed computes for the register stored then: across a
+// catalogue write, changes of the register's zone and language (the zone moves a price list's window),
+// the end of that window, and a swap of the sets.
+TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
+  ValidConditions morning = Always();
+  morning.IsWholeDay = false;
+  morning.StartHour = platform::Time::Unix(0);
+  morning.EndHour = platform::Time::Unix(12 * 3600);
+  ASSERT_TRUE(store_->CreatePriceLists(
+      ctx_,
+      platform::List<PriceList>{{.Id = Id("0000000000000000000000f9"), .Name = "Jutro", .Priority = 20,
+                                 .ValidConditions = morning, .Active = true, .Default = false}},
+      set_));
+  ASSERT_TRUE(store_->CreatePriceListItems(
+      ctx_,
+      platform::List<PriceListItem>{{.Id = Id("000000000000000000000ef9"), .ItemId = kKava, .Price = 7 * kUnit,
+                                     .PriceListId = Id("0000000000000000000000f9")}},
+      set_));
+  DataStructures::CashRegisterWithBusinessUnit cashRegister;
+  cashRegister.Id = Id("0000000000000000000003c1");
+  cashRegister.Language = "sl";
+  cashRegister.Timezone = "Europe/Ljubljana";
+  StoreCashRegister(cashRegister);
+  auto config = store_->GetDatabaseConfig(ctx_);
+  ASSERT_TRUE(config);
+  const std::string spare = config->BackupDatabase;
+  ASSERT_TRUE(store_->SetUpSchema(ctx_, spare));
+  DataStructures::CashRegisterWithBusinessUnit spareRegister = cashRegister;
+  spareRegister.Language = "de";
+  spareRegister.Timezone = "UTC";
+  ASSERT_TRUE(store_->CreateCashRegister(ctx_, spare, spareRegister));
+
+  // 12:30 in Ljubljana, 06:30 in New York; shared, as the controller keeps its clocks beyond the test body.
+  auto at = std::make_shared<platform::Time>(At("2024-06-15T10:30:00Z"));
+  auto useClocks = [at](Logic::Controller& logic) {
+    logic.Area<Logic::Core>().SetClockForTesting([at] { return *at; });
+    logic.Area<Logic::Backoffice>().SetStoreClockForTesting([at] { return *at; });
+  };
+  useClocks(*logic_);
+  Start([](HTTP_API::Group& api) {
+    api.GET("/test/register", {[](Request& r) {
+              r.JSON(200, "\"" + usercontext::GetLocaleCode(r.Ctx()) + " " +
+                              usercontext::GetCashRegisterTimezone(r.Ctx()).Name() + "\"");
+            }});
+  });
+  // What a controller that never listed answers, for the register stored now.
+  auto fresh = [&](const std::string& path) -> std::string {
+    Logic::Collaborators with;
+    with.db = store_;
+    auto logic = Logic::NewController(ctx_, std::move(with));
+    EXPECT_TRUE(logic);
+    if (!logic) return "";
+    useClocks(**logic);
+    auto stored = (*logic)->Area<Logic::Core>().GetCashRegister(ctx_);
+    EXPECT_TRUE(stored);
+    if (!stored) return "";
+    const auto ctx = usercontext::SetContextValues(ctx_, ObjectId(), *stored);
+    auto& backoffice = (*logic)->Area<Logic::Backoffice>();
+    platform::Result<std::string> encoded = platform::Fail("no such listing");
+    if (path == "/products/") encoded = platform::json::Encode(backoffice.GetProducts(ctx).value());
+    if (path == "/products/display_groups") {
+      encoded = platform::json::Encode(backoffice.GetProductDisplayGroups(ctx).value());
+    }
+    if (path == "/products/supergroup_display_groups") {
+      encoded = platform::json::Encode(backoffice.GetSupergroupDisplayGroups(ctx).value());
+    }
+    EXPECT_TRUE(encoded);
+    return encoded ? *encoded : "";
+  };
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* register_;  // the values the request context carries
+  } steps[] = {
+      {"as stored", [] {}, "sl Europe/Ljubljana"},
+      {"a product renamed",
+       [&] {
+         Product kava = Catalogue(kKava, "Kava z mlekom", kCategoryA);
+         kava.Barcode = "3830001";
+         ASSERT_TRUE(store_->CreateProducts(ctx_, platform::List<Product>{kava}, set_));
+       },
+       "sl Europe/Ljubljana"},
+      {"the register's zone changes",
+       [&] {
+         cashRegister.Timezone = "America/New_York";
+         StoreCashRegister(cashRegister);
+       },
+       "sl America/New_York"},
+      {"the register's language changes",
+       [&] {
+         cashRegister.Language = "en";
+         StoreCashRegister(cashRegister);
+       },
+       "en America/New_York"},
+      {"the morning list ends", [&] { *at = At("2024-06-15T16:00:01Z"); }, "en America/New_York"},
+      {"the sets swapped", [&] { ASSERT_TRUE(store_->UpdateDatabaseConfig(ctx_, spare, set_)); }, "de UTC"},
+  };
+  std::string before;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_NO_FATAL_FAILURE(step.change());
+    EXPECT_EQ(Get(port_, std::string(kAPIPath) + "/test/register").body, "\"" + std::string(step.register_) + "\"");
+    std::string answers;
+    for (std::string path : {"/products/", "/products/display_groups", "/products/supergroup_display_groups"}) {
+      for (int twice = 0; twice < 2; ++twice) {  // the second from what was kept
+        auto reply = Get(port_, std::string(kAPIPath) + path);
+        EXPECT_EQ(reply.status, 200u) << path;
+        EXPECT_EQ(reply.body, fresh(path)) << path;
+        if (twice == 0) answers += reply.body;
+      }
+    }
+    if (std::string(step.name) != "the register's language changes") {
+      EXPECT_NE(answers, before);
+    }
+    before = answers;
+  }
 }
 
 class EmptyCatalogueTest : public ServiceTest {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
@@ -37,8 +38,10 @@ Result<CashRegisterWithBusinessUnit> BoltDB::GetCashRegister(const Context& ctx,
 
 Result<void> BoltDB::CreateCashRegister(const Context& ctx, const std::string& database,
                                         const CashRegisterWithBusinessUnit& cashRegister) {
-  return update(ctx, "CreateCashRegister",
-                [&](Txn& tx) { return writeAt(tx, {database, kCashRegister}, kCashRegister, cashRegister); });
+  // The record belongs to the set: readers above keep it under the catalogue version.
+  return catalogueChanged(update(
+      ctx, "CreateCashRegister",
+      [&](Txn& tx) { return writeAt(tx, {database, kCashRegister}, kCashRegister, cashRegister); }));
 }
 
 Result<void> BoltDB::UpdateCashRegisterStatus(const Context& ctx, const CashRegisterStatus& status) {

@@ -83,6 +83,16 @@ class Backoffice : public AreaBase {
   // The supergroups with their display groups, priced as GetProductDisplayGroups prices them.
   platform::Result<platform::List<DataStructures::SupergroupDisplayGroup>> GetSupergroupDisplayGroups(
       const platform::Context& ctx);
+  // The same three listings encoded as JSON, byte for byte as the HTTP layer encodes them. An answer is
+  // kept and given again for as long as nothing it shows can differ: the same set and catalogue version,
+  // the same zone, and both clocks (the machine's for the price lists, the core's for the modificators)
+  // before the next moment at which a window of a price list or modificator may open or close.
+  platform::Result<std::shared_ptr<const std::string>> GetProductsEncoded(const platform::Context& ctx);
+  platform::Result<std::shared_ptr<const std::string>> GetProductDisplayGroupsEncoded(const platform::Context& ctx);
+  platform::Result<std::shared_ptr<const std::string>> GetSupergroupDisplayGroupsEncoded(
+      const platform::Context& ctx);
+  // The machine's clock as the listings read it for the price lists; for tests, before sharing.
+  void SetStoreClockForTesting(std::function<platform::Time()> clock);
   // The product whose barcode is exactly `barcode` (the greatest id among several), base data unpriced.
   platform::Result<DataStructures::BarcodeProductCheckResult> CheckIfProductWithBarcodeExists(
       const platform::Context& ctx, const std::string& barcode);

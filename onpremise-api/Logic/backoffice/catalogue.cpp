@@ -5,9 +5,11 @@
 // catalogue version (DB::Catalogue::GetCatalogueVersion) and kept, with the price candidates of every
 // listed product and option (one store transaction), the modificators and (for the display groups) the
 // product records of the listed products and options; the product list is its own source of product
-// records. What depends on the moment is worked out on every request, on a copy: which price lists and
-// modificators hold now. Any failed read fails the listing, so a front end never shows a price computed
-// from part of the data.
+// records. What depends on the moment is worked out on a copy: which price lists and modificators hold
+// now. The encoded answer of each listing is kept as well, for the same set, version and register's
+// zone, until the next second at which a window of its price lists or modificators may open or close
+// (PriceHorizon); the front ends ask for the listings far more often than that. Any failed read fails
+// the listing, so a front end never shows a price computed from part of the data.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/backoffice/price_horizon.h"
 #include "onpremise-api/Logic/core/free_json.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/Localization/collation.h"
@@ -200,14 +203,21 @@ void collectIds(const List<P>& products, List<ObjectId>& ids, IdSet& seen) {
   }
 }
 
-// The prices now of a listing's candidates and the modificators in force now. The prices are the store's
-// answer at this moment (DB::Catalogue: the machine's clock), the modificators' moment is the core's.
-Pricing pricingAt(const platform::Context& ctx, const DB::PriceCandidates& candidates,
-                  const List<Modificator>& modificators, const platform::Time& now) {
-  const platform::Zone zone = usercontext::GetCashRegisterTimezone(ctx);
-  auto prices = candidates.PricesAt(platform::Time::Now(), zone);
+// The prices of a listing's candidates at `pricesAt` and the modificators in force at `discountsAt`, both
+// read in `zone`. The prices' moment is the store's (DB::Catalogue: the machine's clock), the
+// modificators' the core's.
+Pricing pricingAt(const DB::PriceCandidates& candidates, const List<Modificator>& modificators,
+                  const platform::Zone& zone, const platform::Time& pricesAt, const platform::Time& discountsAt) {
+  auto prices = candidates.PricesAt(pricesAt, zone);
   return Pricing{IdMap<std::int64_t>(prices.begin(), prices.end()),
-                 ModificatorsInForce(modificators, now.In(zone), zone)};
+                 ModificatorsInForce(modificators, discountsAt.In(zone), zone)};
+}
+
+// The edges of the days at which the price lists among `candidates` may start or stop holding.
+PriceHorizon priceEdges(const DB::PriceCandidates& candidates) {
+  PriceHorizon edges;
+  for (const auto& [id, list] : candidates.Lists) edges.Add(list.ValidConditions);
+  return edges;
 }
 
 // Steps shared by both variants: the product's own price and discount, then each option group either
@@ -243,6 +253,7 @@ struct ProductsListing {
   List<ObjectId> Ids = List<ObjectId>::Empty();
   IdMap<const Product*> Records;  // into Products: the list holds every product of the set
   DB::PriceCandidates Prices;     // of Ids
+  PriceHorizon PriceEdges;        // of Prices
 };
 template <class Groups>
 struct DisplayGroupsListing {
@@ -250,6 +261,7 @@ struct DisplayGroupsListing {
   List<ObjectId> Ids = List<ObjectId>::Empty();
   std::map<ObjectId, Product> Records;
   DB::PriceCandidates Prices;  // of Ids
+  PriceHorizon PriceEdges;     // of Prices
 };
 using GroupsListing = DisplayGroupsListing<List<DataStructures::DisplayGroup>>;
 using SupergroupsListing = DisplayGroupsListing<List<DataStructures::SupergroupDisplayGroup>>;
@@ -323,6 +335,7 @@ Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups
   auto prices = db.GetPriceCandidates(ctx, database, listing->Ids);
   if (!prices) return Fail(prices.error());
   listing->Prices = std::move(*prices);
+  listing->PriceEdges = priceEdges(listing->Prices);
   auto records = db.GetProductsByIds(ctx, database, listing->Ids);
   if (!records) {
     CustomSentry::CaptureError(ctx, records.error());
@@ -332,12 +345,81 @@ Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups
   return std::shared_ptr<const DisplayGroupsListing<Groups>>(std::move(listing));
 }
 
+// The product-list variant: the listing's copy priced by `pricing`.
+List<Product> priceProducts(const ProductsListing& decoded, const Pricing& pricing) {
+  auto recordOf = [&](const ObjectId& id) -> const Product* {
+    auto it = decoded.Records.find(id);
+    return it == decoded.Records.end() ? nullptr : it->second;
+  };
+  // Here an option's price depends on the option alone, which repeats across products.
+  IdMap<std::int64_t> optionPrices;
+  auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup&) {
+    auto [at, added] = optionPrices.try_emplace(option.Id);
+    if (added) {
+      const Product* record = recordOf(option.Id);
+      at->second = record != nullptr && record->NoPredefinedPrice
+                       ? 0
+                       : discounted(pricing.PriceOf(option.Id), productDiscount(pricing.modificators, option.Id, record));
+    }
+    option.Price = at->second;
+  };
+  List<Product> products = decoded.Products;
+  for (Product& product : products) {
+    priceProduct(product, pricing, productDiscount(pricing.modificators, product.Id, recordOf(product.Id)),
+                 priceOption);
+  }
+  return products;
+}
+
+// The modificators of a set as decoded, with the edges of the days at which they may come into force or
+// leave it.
+struct DecodedModificators {
+  List<Modificator> All;
+  PriceHorizon Edges;
+};
+
+// The moment of one request: the set and its version, the register's zone and the two clocks' readings.
+struct Moment {
+  std::uint64_t version = 0;
+  std::string_view database;
+  platform::Zone zone;
+  platform::Time pricesAt;     // the machine's clock
+  platform::Time discountsAt;  // the core's clock
+};
+
+// A listing priced at a moment, and until when each clock may run on before its prices may change.
+template <class Answer>
+struct Priced {
+  Answer answer;
+  platform::Time pricesUntil;
+  platform::Time discountsUntil;
+};
+
+// A listing's answer as encoded for the front ends, with everything it was computed from: it is the
+// answer of every moment of the same set, version and zone whose readings of both clocks fall within
+// the spans it was priced for. A clock set back before the pricing leaves the span as well.
+struct EncodedListing {
+  std::uint64_t version = 0;
+  std::string database;
+  platform::Zone zone;
+  platform::Time pricedAt, pricesUntil;
+  platform::Time discountedAt, discountsUntil;
+  std::shared_ptr<const std::string> json;
+
+  bool Holds(const Moment& m) const {
+    return json && version == m.version && database == m.database && zone == m.zone &&
+           !m.pricesAt.Before(pricedAt) && m.pricesAt.Before(pricesUntil) && !m.discountsAt.Before(discountedAt) &&
+           m.discountsAt.Before(discountsUntil);
+  }
+};
+
 }  // namespace
 
 // One decoded listing of each kind and the modificators, each of one catalogue set at one catalogue
-// version; a listing of another set or version replaces what its slot held, so the cache holds at most
-// one set's worth. Readers take the shared value under the lock and use it without; a value is built
-// outside the lock, so two requests after a change may both build (the later install wins).
+// version, and one encoded answer of each listing; a value of another set or version replaces what its
+// slot held, so the cache holds at most one set's worth. Readers take the shared value under the lock
+// and use it without; a value is built outside the lock, so two requests after a change may both build
+// (the later install wins).
 class Backoffice::CatalogueCache {
  public:
   template <class T>
@@ -351,7 +433,7 @@ class Backoffice::CatalogueCache {
   // the slot holds another.
   template <class T, class Build>
   Result<std::shared_ptr<const T>> Get(Slot<T> CatalogueCache::*slot, std::uint64_t version,
-                                       const std::string& database, Build build) {
+                                       std::string_view database, Build build) {
     {
       std::lock_guard lock(mu_);
       const Slot<T>& held = this->*slot;
@@ -362,46 +444,115 @@ class Backoffice::CatalogueCache {
     std::lock_guard lock(mu_);
     Slot<T>& held = this->*slot;
     // A build that read an older version than one installed meanwhile would bring back older records.
-    if (!held.value || held.version <= version) held = {version, database, *built};
+    if (!held.value || held.version <= version) held = {version, std::string(database), *built};
     return built;
   }
 
-  // The modificators of `database` at `version`.
-  Result<std::shared_ptr<const List<Modificator>>> Modificators(DB::DB& db, const platform::Context& ctx,
-                                                                const std::string& database, std::uint64_t version) {
-    return Get(&CatalogueCache::modificators, version, database,
-               [&]() -> Result<std::shared_ptr<const List<Modificator>>> {
-                 auto decoded = db.GetModificators(ctx, database);
+  // The modificators of the moment's set and version.
+  Result<std::shared_ptr<const DecodedModificators>> Modificators(DB::DB& db, const platform::Context& ctx,
+                                                                  const Moment& m) {
+    return Get(&CatalogueCache::modificators, m.version, m.database,
+               [&]() -> Result<std::shared_ptr<const DecodedModificators>> {
+                 auto decoded = db.GetModificators(ctx, std::string(m.database));
                  if (!decoded) return Fail(decoded.error());
-                 return std::make_shared<const List<Modificator>>(std::move(*decoded));
+                 auto kept = std::make_shared<DecodedModificators>();
+                 kept->All = std::move(*decoded);
+                 for (const Modificator& modificator : kept->All) kept->Edges.Add(modificator.ValidConditions);
+                 return std::shared_ptr<const DecodedModificators>(std::move(kept));
                });
   }
 
-  // A display-group listing (`slot`, read from the store by read()) priced now.
+  // The product list priced at the moment.
+  Result<Priced<List<Product>>> PricedProducts(DB::DB& db, const platform::Context& ctx, const Moment& m) {
+    const std::string database(m.database);
+    auto listing = Get(&CatalogueCache::products, m.version, m.database,
+                       [&]() -> Result<std::shared_ptr<const ProductsListing>> {
+                         auto built = std::make_shared<ProductsListing>();
+                         auto products = db.GetProducts(ctx, database);
+                         if (!products) return Fail(products.error());
+                         built->Products = std::move(*products);
+                         NameOrder order;
+                         sortAdditionalOptions(built->Products, order);
+                         sortByRequiredAndName(built->Products, order);
+                         IdSet seen;
+                         collectIds(built->Products, built->Ids, seen);
+                         auto prices = db.GetPriceCandidates(ctx, database, built->Ids);
+                         if (!prices) return Fail(prices.error());
+                         built->Prices = std::move(*prices);
+                         built->PriceEdges = priceEdges(built->Prices);
+                         // The listing holds every product of the set, so it is the options' product
+                         // records as well; their fields read here (category, no_predefined_price) are not
+                         // changed by pricing.
+                         for (const Product& product : built->Products) built->Records.emplace(product.Id, &product);
+                         return std::shared_ptr<const ProductsListing>(std::move(built));
+                       });
+    if (!listing) return Fail(listing.error());
+    auto modificators = Modificators(db, ctx, m);
+    if (!modificators) return Fail(modificators.error());
+    const Pricing pricing = pricingAt((*listing)->Prices, (*modificators)->All, m.zone, m.pricesAt, m.discountsAt);
+    return Priced<List<Product>>{priceProducts(**listing, pricing), (*listing)->PriceEdges.Until(m.pricesAt, m.zone),
+                                 (*modificators)->Edges.Until(m.discountsAt, m.zone)};
+  }
+
+  // A display-group listing (`slot`, read from the store by read()) priced at the moment.
   template <class Groups, class Read>
-  Result<Groups> PricedDisplayGroups(Slot<DisplayGroupsListing<Groups>> CatalogueCache::*slot, DB::DB& db,
-                                     const platform::Context& ctx, const std::string& database,
-                                     const platform::Time& now, Read read) {
+  Result<Priced<Groups>> PricedDisplayGroups(Slot<DisplayGroupsListing<Groups>> CatalogueCache::*slot, DB::DB& db,
+                                             const platform::Context& ctx, const Moment& m, Read read) {
     using Listing = DisplayGroupsListing<Groups>;
-    const std::uint64_t version = db.GetCatalogueVersion();
-    auto listing = Get(slot, version, database, [&]() -> Result<std::shared_ptr<const Listing>> {
+    auto listing = Get(slot, m.version, m.database, [&]() -> Result<std::shared_ptr<const Listing>> {
       auto listed = read();
       if (!listed) return Fail(listed.error());
-      return decodedDisplayGroups(db, ctx, database, std::move(*listed));
+      return decodedDisplayGroups(db, ctx, std::string(m.database), std::move(*listed));
     });
     if (!listing) return Fail(listing.error());
-    auto decodedModificators = Modificators(db, ctx, database, version);
-    if (!decodedModificators) return Fail(decodedModificators.error());
-    const Pricing pricing = pricingAt(ctx, (*listing)->Prices, **decodedModificators, now);
-    Groups answer = (*listing)->Listed;
-    priceDisplayGroupProducts(pricing, (*listing)->Records, groupsOf(answer));
-    return answer;
+    auto modificators = Modificators(db, ctx, m);
+    if (!modificators) return Fail(modificators.error());
+    const Pricing pricing = pricingAt((*listing)->Prices, (*modificators)->All, m.zone, m.pricesAt, m.discountsAt);
+    Priced<Groups> priced{(*listing)->Listed, (*listing)->PriceEdges.Until(m.pricesAt, m.zone),
+                          (*modificators)->Edges.Until(m.discountsAt, m.zone)};
+    priceDisplayGroupProducts(pricing, (*listing)->Records, groupsOf(priced.answer));
+    return priced;
+  }
+
+  // The encoded answer of `slot` at the moment: the one held while it holds, else the one price() (a
+  // Result of a Priced listing) gives, encoded as the HTTP layer encodes answers.
+  template <class Price>
+  Result<std::shared_ptr<const std::string>> Encoded(EncodedListing CatalogueCache::*slot, const Moment& m,
+                                                     Price price) {
+    {
+      std::lock_guard lock(mu_);
+      if (const EncodedListing& held = this->*slot; held.Holds(m)) return held.json;
+    }
+    auto priced = price();
+    if (!priced) return Fail(priced.error());
+    auto json = platform::json::Encode(priced->answer);
+    if (!json) return Fail(json.error());
+    EncodedListing built{m.version,
+                         std::string(m.database),
+                         m.zone,
+                         m.pricesAt,
+                         priced->pricesUntil,
+                         m.discountsAt,
+                         priced->discountsUntil,
+                         std::make_shared<const std::string>(std::move(*json))};
+    std::lock_guard lock(mu_);
+    EncodedListing& held = this->*slot;
+    if (!held.json || held.version <= m.version) held = built;
+    return built.json;
+  }
+
+  // The moment of a request in `database` at `version`, the core's clock reading `discountsAt`.
+  Moment At(const platform::Context& ctx, std::string_view database, std::uint64_t version,
+            const platform::Time& discountsAt) const {
+    return Moment{version, database, usercontext::GetCashRegisterTimezone(ctx), storeClock(), discountsAt};
   }
 
   Slot<ProductsListing> products;
   Slot<GroupsListing> displayGroups;
   Slot<SupergroupsListing> supergroups;
-  Slot<List<Modificator>> modificators;
+  Slot<DecodedModificators> modificators;
+  EncodedListing encodedProducts, encodedDisplayGroups, encodedSupergroups;
+  std::function<platform::Time()> storeClock = [] { return platform::Time::Now(); };
 
  private:
   std::mutex mu_;
@@ -411,78 +562,73 @@ std::shared_ptr<Backoffice::CatalogueCache> Backoffice::newCatalogueCache() {
   return std::make_shared<CatalogueCache>();
 }
 
+void Backoffice::SetStoreClockForTesting(std::function<platform::Time()> clock) {
+  catalogueCache->storeClock = std::move(clock);
+}
+
+namespace {
+
+template <class Answer>
+Result<Answer> answerOf(Result<Priced<Answer>> priced) {
+  if (!priced) return Fail(priced.error());
+  return std::move(priced->answer);
+}
+
+}  // namespace
+
 Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
-  return inCatalogue(
-      ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) -> Result<List<Product>> {
-        const std::uint64_t version = db->GetCatalogueVersion();
-        auto listing = catalogueCache->Get(
-            &CatalogueCache::products, version, database, [&]() -> Result<std::shared_ptr<const ProductsListing>> {
-              auto built = std::make_shared<ProductsListing>();
-              auto products = db->GetProducts(ctx, database);
-              if (!products) return Fail(products.error());
-              built->Products = std::move(*products);
-              NameOrder order;
-              sortAdditionalOptions(built->Products, order);
-              sortByRequiredAndName(built->Products, order);
-              IdSet seen;
-              collectIds(built->Products, built->Ids, seen);
-              auto prices = db->GetPriceCandidates(ctx, database, built->Ids);
-              if (!prices) return Fail(prices.error());
-              built->Prices = std::move(*prices);
-              // The listing holds every product of the set, so it is the options' product records as well;
-              // their fields read here (category, no_predefined_price) are not changed by pricing.
-              for (const Product& product : built->Products) built->Records.emplace(product.Id, &product);
-              return std::shared_ptr<const ProductsListing>(std::move(built));
-            });
-        if (!listing) return Fail(listing.error());
-        auto modificators = catalogueCache->Modificators(*db, ctx, database, version);
-        if (!modificators) return Fail(modificators.error());
-        const ProductsListing& decoded = **listing;
-        const Pricing pricing = pricingAt(ctx, decoded.Prices, **modificators, now());
-        auto recordOf = [&](const ObjectId& id) -> const Product* {
-          auto it = decoded.Records.find(id);
-          return it == decoded.Records.end() ? nullptr : it->second;
-        };
-        // Here an option's price depends on the option alone, which repeats across products.
-        IdMap<std::int64_t> optionPrices;
-        auto priceOption = [&](DataStructures::OrderOptionItem& option, const OrderOptionGroup&) {
-          auto [at, added] = optionPrices.try_emplace(option.Id);
-          if (added) {
-            const Product* record = recordOf(option.Id);
-            at->second = record != nullptr && record->NoPredefinedPrice
-                             ? 0
-                             : discounted(pricing.PriceOf(option.Id),
-                                          productDiscount(pricing.modificators, option.Id, record));
-          }
-          option.Price = at->second;
-        };
-        List<Product> products = decoded.Products;
-        for (Product& product : products) {
-          priceProduct(product, pricing, productDiscount(pricing.modificators, product.Id, recordOf(product.Id)),
-                       priceOption);
-        }
-        return products;
-      });
+  return inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+    return answerOf(catalogueCache->PricedProducts(*db, ctx, m));
+  });
+}
+
+Result<std::shared_ptr<const std::string>> Backoffice::GetProductsEncoded(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+    return catalogueCache->Encoded(&CatalogueCache::encodedProducts, m,
+                                   [&] { return catalogueCache->PricedProducts(*db, ctx, m); });
+  });
 }
 
 Result<List<DataStructures::DisplayGroup>> Backoffice::GetProductDisplayGroups(const platform::Context& ctx) {
-  return inCatalogue(
-      ctx, "GetProductDisplayGroups",
-      [&](const platform::Context& ctx, const std::string& database) -> Result<List<DataStructures::DisplayGroup>> {
-        return catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, *db, ctx, database, now(),
-                                                   [&] { return db->GetProductDisplayGroups(ctx, database); });
-      });
+  return inCatalogue(ctx, "GetProductDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+    return answerOf(catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, *db, ctx, m,
+                                                        [&] { return db->GetProductDisplayGroups(ctx, database); }));
+  });
+}
+
+Result<std::shared_ptr<const std::string>> Backoffice::GetProductDisplayGroupsEncoded(const platform::Context& ctx) {
+  return inCatalogue(ctx, "GetProductDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+    return catalogueCache->Encoded(&CatalogueCache::encodedDisplayGroups, m, [&] {
+      return catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, *db, ctx, m,
+                                                 [&] { return db->GetProductDisplayGroups(ctx, database); });
+    });
+  });
 }
 
 Result<List<DataStructures::SupergroupDisplayGroup>> Backoffice::GetSupergroupDisplayGroups(
     const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetSupergroupDisplayGroups",
-                     [&](const platform::Context& ctx,
-                         const std::string& database) -> Result<List<DataStructures::SupergroupDisplayGroup>> {
-                       return catalogueCache->PricedDisplayGroups(
-                           &CatalogueCache::supergroups, *db, ctx, database, now(),
-                           [&] { return db->GetSupergroupDisplayGroups(ctx, database); });
-                     });
+  return inCatalogue(
+      ctx, "GetSupergroupDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
+        const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+        return answerOf(catalogueCache->PricedDisplayGroups(
+            &CatalogueCache::supergroups, *db, ctx, m, [&] { return db->GetSupergroupDisplayGroups(ctx, database); }));
+      });
+}
+
+Result<std::shared_ptr<const std::string>> Backoffice::GetSupergroupDisplayGroupsEncoded(
+    const platform::Context& ctx) {
+  return inCatalogue(
+      ctx, "GetSupergroupDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
+        const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+        return catalogueCache->Encoded(&CatalogueCache::encodedSupergroups, m, [&] {
+          return catalogueCache->PricedDisplayGroups(&CatalogueCache::supergroups, *db, ctx, m,
+                                                     [&] { return db->GetSupergroupDisplayGroups(ctx, database); });
+        });
+      });
 }
 
 Result<DataStructures::BarcodeProductCheckResult> Backoffice::CheckIfProductWithBarcodeExists(

@@ -119,6 +119,7 @@ class CatalogueListingTest : public ControllerTest {
     ControllerTest::SetUp();
     SetUpSet("database_B");
     for (const std::string& set : {kSet, std::string("database_B")}) Seed(set, "Kava");
+    backoffice().SetStoreClockForTesting([this] { return storeNow_; });
   }
 
   void Seed(const std::string& set, const std::string& coffee) {
@@ -132,10 +133,9 @@ class CatalogueListingTest : public ControllerTest {
         ctx_, List<PriceListItem>({Priced(Id("0000000000000000000000b1"), kKava, 2'000'000)}), set));
   }
 
-  // The three listings of `controller` as the front ends receive them.
-  static std::string Listings(Controller& controller) {
+  // The three listings of `controller` as computed afresh and encoded.
+  static std::string Listings(Controller& controller, const platform::Context& ctx = platform::Context()) {
     auto& backoffice = controller.Area<Backoffice>();
-    platform::Context ctx;
     auto products = backoffice.GetProducts(ctx);
     auto groups = backoffice.GetProductDisplayGroups(ctx);
     auto supergroups = backoffice.GetSupergroupDisplayGroups(ctx);
@@ -145,14 +145,28 @@ class CatalogueListingTest : public ControllerTest {
            platform::json::Encode(*supergroups).value();
   }
 
-  // What a controller that never listed answers.
-  std::string Fresh() {
+  // The three listings of `controller` in the encoded form the routes answer.
+  static std::string EncodedListings(Controller& controller, const platform::Context& ctx) {
+    auto& backoffice = controller.Area<Backoffice>();
+    auto products = backoffice.GetProductsEncoded(ctx);
+    auto groups = backoffice.GetProductDisplayGroupsEncoded(ctx);
+    auto supergroups = backoffice.GetSupergroupDisplayGroupsEncoded(ctx);
+    EXPECT_TRUE(products && groups && supergroups);
+    if (!products || !groups || !supergroups) return "";
+    return **products + "\n" + **groups + "\n" + **supergroups;
+  }
+
+  // What a controller that never listed answers, its clocks reading the test's.
+  std::string Fresh(const platform::Context& ctx = platform::Context()) {
     Collaborators with;
     with.db = db_;
     Controller fresh(std::move(with));
     fresh.Area<Core>().SetClockForTesting([this] { return now_; });
-    return Listings(fresh);
+    fresh.Area<Backoffice>().SetStoreClockForTesting([this] { return storeNow_; });
+    return Listings(fresh, ctx);
   }
+
+  platform::Time storeNow_ = At("2024-06-15T12:00:00Z");
 };
 
 TEST_F(CatalogueListingTest, EveryChangeOfTheSetInUseShowsInTheNextListing) {
@@ -237,6 +251,84 @@ TEST_F(CatalogueListingTest, ListingsBesideWritesEndOnTheLastState) {
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(Listings(*controller_), Fresh());
   EXPECT_NE(Listings(*controller_).find("Kava 29"), std::string::npos);
+}
+
+// The encoded answers are kept between requests; at every moment they are what a controller that never
+// listed computes then: across the opening and closing seconds of a price list's and a modificator's
+// windows (each on its own clock), a change of the register's zone, a clock set back, a catalogue write
+// and a swap of the sets.
+TEST_F(CatalogueListingTest, EncodedListingsAreTheAnswersOfEachMoment) {
+  ValidConditions afternoon = Always();
+  afternoon.IsWholeDay = false;
+  afternoon.StartHour = platform::Time::Unix(16 * 3600);
+  afternoon.EndHour = platform::Time::Unix(18 * 3600);
+  PriceList late = Prices(5);
+  late.Id = Id("0000000000000000000000e2");
+  late.ValidConditions = afternoon;
+  ValidConditions evening = afternoon;
+  evening.StartHour = platform::Time::Unix(20 * 3600);
+  evening.EndHour = platform::Time::Unix(21 * 3600);
+  Modificator happyHour = Discount(2500);
+  happyHour.ValidConditions = evening;
+  ASSERT_TRUE(db_->CreatePriceLists(ctx_, List<PriceList>({Prices(1), late}), kSet));
+  ASSERT_TRUE(db_->CreatePriceListItems(
+      ctx_,
+      List<PriceListItem>({{.Id = Id("0000000000000000000000b3"), .ItemId = kKava, .Price = 1'500'000,
+                            .PriceListId = late.Id}}),
+      kSet));
+  ASSERT_TRUE(db_->CreateModificators(ctx_, List<Modificator>({happyHour}), kSet));
+
+  auto inZone = [&](const std::string& zone) {
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Timezone = zone;
+    return usercontext::SetContextValues(ctx_, ObjectId(), cashRegister);
+  };
+  const platform::Context ljubljana = inZone("Europe/Ljubljana");
+  const platform::Context utc = inZone("UTC");
+  const struct {
+    const char* name;
+    const char* store;  // the machine's clock
+    const char* core;
+    const platform::Context& ctx;
+    std::function<platform::Result<void>()> change;
+  } steps[] = {
+      {"before the afternoon list", "2024-06-15T15:59:59.5+02:00", "2024-06-15T15:59:59.5+02:00", ljubljana, {}},
+      {"the afternoon list opens", "2024-06-15T16:00:00+02:00", "2024-06-15T16:00:00+02:00", ljubljana, {}},
+      {"the happy hour opens before its last second", "2024-06-15T18:00:00.9+02:00", "2024-06-15T20:00:00+02:00",
+       ljubljana, {}},
+      {"it closes", "2024-06-15T18:00:01+02:00", "2024-06-15T18:00:01+02:00", ljubljana, {}},
+      {"happy hour on the core's clock alone", "2024-06-15T18:30:00+02:00", "2024-06-15T20:00:00+02:00", ljubljana, {}},
+      {"the afternoon list on the machine's alone", "2024-06-15T17:00:00+02:00", "2024-06-15T21:00:01+02:00",
+       ljubljana, {}},
+      {"the register's zone changes", "2024-06-15T17:00:00+02:00", "2024-06-15T21:00:01+02:00", utc, {}},
+      {"back in the register's zone", "2024-06-15T17:00:00+02:00", "2024-06-15T21:00:01+02:00", ljubljana, {}},
+      {"the clocks set back", "2024-06-15T15:00:00+02:00", "2024-06-15T15:00:00+02:00", ljubljana, {}},
+      {"the next afternoon", "2024-06-16T16:30:00+02:00", "2024-06-16T16:30:00+02:00", ljubljana, {}},
+      {"a price written", "2024-06-16T16:30:00+02:00", "2024-06-16T16:30:00+02:00", ljubljana,
+       [&] {
+         return db_->CreatePriceListItems(
+             ctx_,
+             List<PriceListItem>({{.Id = Id("0000000000000000000000b3"), .ItemId = kKava, .Price = 1'200'000,
+                                   .PriceListId = late.Id}}),
+             kSet);
+       }},
+      {"the sets swapped", "2024-06-16T16:30:00+02:00", "2024-06-16T16:30:00+02:00", ljubljana,
+       [&] { return db_->UpdateDatabaseConfig(ctx_, "database_B", kSet); }},
+  };
+  std::string before;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    storeNow_ = At(step.store);
+    now_ = At(step.core);
+    if (step.change) {
+      ASSERT_TRUE(step.change());
+    }
+    const std::string encoded = EncodedListings(*controller_, step.ctx);
+    EXPECT_EQ(encoded, Fresh(step.ctx));
+    EXPECT_EQ(encoded, EncodedListings(*controller_, step.ctx));  // and again, from what was kept
+    EXPECT_NE(encoded, before);  // every step shows a change, so a stale answer can't pass
+    before = encoded;
+  }
 }
 
 }  // namespace

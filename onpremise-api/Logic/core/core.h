@@ -124,6 +124,9 @@ class Core {
 
   // This installation's cash register with its business unit.
   platform::Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const platform::Context& ctx);
+  // The store's catalogue version (DB::Catalogue::GetCatalogueVersion): what was read from the set in
+  // use, the cash register included, may be kept for as long as it stays the same.
+  std::uint64_t CatalogueVersion() { return db->GetCatalogueVersion(); }
   platform::Result<DataStructures::WebConfig> GetWebConfig(const platform::Context& ctx);
   // The printer of this installation's cash register.
   platform::Result<DataStructures::PrinterConfig> GetPrinterConfig(const platform::Context& ctx);
