@@ -4,14 +4,20 @@
 // answer prices computed from part of the data.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/env.h"
+#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "testing/fake_cloud/catalogue.h"
 #include "testing/support/values.h"
 
 namespace HTTP_API {
@@ -362,6 +368,44 @@ TEST_F(ProductsRoutesTest, NextPriceUpdateWithoutAnyChangeAheadIsAYearAway) {
   EXPECT_EQ(reply.body, "\"2025-06-15T14:00:01+02:00\"");
 }
 
+// A route that answers the register's language and zone as the request context carries them.
+void AddRegisterValuesRoute(HTTP_API::Group& api) {
+  api.GET("/test/register", {[](Request& r) {
+            r.JSON(200, "\"" + usercontext::GetLocaleCode(r.Ctx()) + " " +
+                            usercontext::GetCashRegisterTimezone(r.Ctx()).Name() + "\"");
+          }});
+}
+
+// The listing at `path` as a controller over `store` that never listed computes it for the register
+// stored now, encoded; its clocks set by `useClocks`.
+std::string FreshListing(const std::shared_ptr<BoltDB::BoltDB>& store, const platform::Context& ctx,
+                         const std::string& path, const std::function<void(Logic::Controller&)>& useClocks) {
+  Logic::Collaborators with;
+  with.db = store;
+  auto logic = Logic::NewController(ctx, std::move(with));
+  EXPECT_TRUE(logic);
+  if (!logic) return "";
+  useClocks(**logic);
+  auto stored = (*logic)->Area<Logic::Core>().GetCashRegister(ctx);
+  EXPECT_TRUE(stored);
+  if (!stored) return "";
+  const auto withRegister = usercontext::SetContextValues(ctx, ObjectId(), *stored);
+  auto& backoffice = (*logic)->Area<Logic::Backoffice>();
+  platform::Result<std::string> encoded = platform::Fail("no such listing");
+  if (path == "/products/") encoded = platform::json::Encode(backoffice.GetProducts(withRegister).value());
+  if (path == "/products/display_groups") {
+    encoded = platform::json::Encode(backoffice.GetProductDisplayGroups(withRegister).value());
+  }
+  if (path == "/products/supergroup_display_groups") {
+    encoded = platform::json::Encode(backoffice.GetSupergroupDisplayGroups(withRegister).value());
+  }
+  EXPECT_TRUE(encoded);
+  return encoded ? *encoded : "";
+}
+
+const std::vector<std::string> kListings = {"/products/", "/products/display_groups",
+                                            "/products/supergroup_display_groups"};
+
 // The listings and the request's register values are kept between requests; after every change the
 // routes answer what a controller that never listed computes for the register stored then: across a
 // catalogue write, changes of the register's zone and language (the zone moves a price list's window),
@@ -402,36 +446,8 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
     logic.Area<Logic::Backoffice>().SetStoreClockForTesting([at] { return *at; });
   };
   useClocks(*logic_);
-  Start([](HTTP_API::Group& api) {
-    api.GET("/test/register", {[](Request& r) {
-              r.JSON(200, "\"" + usercontext::GetLocaleCode(r.Ctx()) + " " +
-                              usercontext::GetCashRegisterTimezone(r.Ctx()).Name() + "\"");
-            }});
-  });
-  // What a controller that never listed answers, for the register stored now.
-  auto fresh = [&](const std::string& path) -> std::string {
-    Logic::Collaborators with;
-    with.db = store_;
-    auto logic = Logic::NewController(ctx_, std::move(with));
-    EXPECT_TRUE(logic);
-    if (!logic) return "";
-    useClocks(**logic);
-    auto stored = (*logic)->Area<Logic::Core>().GetCashRegister(ctx_);
-    EXPECT_TRUE(stored);
-    if (!stored) return "";
-    const auto ctx = usercontext::SetContextValues(ctx_, ObjectId(), *stored);
-    auto& backoffice = (*logic)->Area<Logic::Backoffice>();
-    platform::Result<std::string> encoded = platform::Fail("no such listing");
-    if (path == "/products/") encoded = platform::json::Encode(backoffice.GetProducts(ctx).value());
-    if (path == "/products/display_groups") {
-      encoded = platform::json::Encode(backoffice.GetProductDisplayGroups(ctx).value());
-    }
-    if (path == "/products/supergroup_display_groups") {
-      encoded = platform::json::Encode(backoffice.GetSupergroupDisplayGroups(ctx).value());
-    }
-    EXPECT_TRUE(encoded);
-    return encoded ? *encoded : "";
-  };
+  Start(AddRegisterValuesRoute);
+  auto fresh = [&](const std::string& path) { return FreshListing(store_, ctx_, path, useClocks); };
 
   const struct {
     const char* name;
@@ -467,7 +483,7 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
     ASSERT_NO_FATAL_FAILURE(step.change());
     EXPECT_EQ(Get(port_, std::string(kAPIPath) + "/test/register").body, "\"" + std::string(step.register_) + "\"");
     std::string answers;
-    for (std::string path : {"/products/", "/products/display_groups", "/products/supergroup_display_groups"}) {
+    for (const std::string& path : kListings) {
       for (int twice = 0; twice < 2; ++twice) {  // the second from what was kept
         auto reply = Get(port_, std::string(kAPIPath) + path);
         EXPECT_EQ(reply.status, 200u) << path;
@@ -479,6 +495,76 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
       EXPECT_NE(answers, before);
     }
     before = answers;
+  }
+}
+
+// A download from the cloud rewrites the cash register and the catalogue: the next requests carry the
+// new register's values and the routes answer the new catalogue as a fresh controller computes it.
+class RefreshedCatalogueTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartAdoptedCloudLink(ctx_, store_, mutexLock_, fakeCloud_, link_));
+    fake_cloud::ServeCatalogue(*fakeCloud_, 3);
+    ASSERT_TRUE(link_->EstablishConnection(ctx_));
+    Logic::Collaborators with;
+    with.db = store_;
+    with.mutexLock = mutexLock_;
+    with.grpc = link_;
+    auto logic = Logic::NewController(ctx_, std::move(with));
+    ASSERT_TRUE(logic) << logic.error().Message();
+    logic_ = *logic;
+    Start(AddRegisterValuesRoute);
+  }
+
+  // The server and the link go before the store closes: their tasks may still use it.
+  void TearDown() override {
+    http_.reset();
+    EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+    logic_.reset();
+    link_.reset();
+    fakeCloud_.reset();
+    ServiceTest::TearDown();
+  }
+
+  std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
+  std::shared_ptr<gRPCLogic::Controller> link_;
+};
+
+TEST_F(RefreshedCatalogueTest, AnswersFollowEachDownload) {
+  auto machineClocks = [](Logic::Controller&) {};
+  const struct {
+    const char* name;
+    int products;
+    const char* language;
+    const char* zone;
+  } downloads[] = {
+      {"the first download", 3, "sl", "Europe/Ljubljana"},
+      {"a product more, the register's language and zone changed", 4, "en", "America/New_York"},
+      {"the register's zone alone changed", 4, "en", "UTC"},
+  };
+  for (const auto& download : downloads) {
+    SCOPED_TRACE(download.name);
+    auto cashRegister = fake_cloud::CatalogueCashRegister(false);
+    cashRegister.set_language(download.language);
+    cashRegister.set_timezone(download.zone);
+    fakeCloud_->SetReply("GetCashRegister", cashRegister);
+    fakeCloud_->SetReply("GetProducts", fake_cloud::CatalogueProducts(download.products));
+    fakeCloud_->SetReply("GetPriceListItems", fake_cloud::CataloguePriceListItems(download.products));
+    auto refreshed = Get(port_, std::string(kAPIPath) + "/");
+    ASSERT_EQ(refreshed.status, 200u) << refreshed.body;
+    EXPECT_EQ(Get(port_, std::string(kAPIPath) + "/test/register").body,
+              "\"" + std::string(download.language) + " " + download.zone + "\"");
+    std::string answers;
+    for (const std::string& path : kListings) {
+      for (int twice = 0; twice < 2; ++twice) {
+        auto reply = Get(port_, std::string(kAPIPath) + path);
+        EXPECT_EQ(reply.status, 200u) << path;
+        EXPECT_EQ(reply.body, FreshListing(store_, ctx_, path, machineClocks)) << path;
+        if (twice == 0) answers += reply.body;
+      }
+    }
+    EXPECT_NE(answers.find("\"Product " + std::to_string(download.products) + "\""), std::string::npos);
   }
 }
 
