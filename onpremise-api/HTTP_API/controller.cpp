@@ -172,6 +172,10 @@ std::function<void()> Controller::SyncLockRelease(const Request& r) {
   return [lock = *held] { lock->Release(); };
 }
 
+Handler Controller::LockParalelExecutionHandingOver() {
+  return [c = c](Request& r) { Logic::AreaOf<Logic::Core>(*c).RunHandingOverSyncLock([&] { r.Next(); }); };
+}
+
 Handler Controller::LockParalelExecution() {
   return [c = c](Request& r) {
     Logic::AreaOf<Logic::Core>(*c).LockSyncMutex();

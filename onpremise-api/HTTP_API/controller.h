@@ -91,6 +91,10 @@ class Controller {
   Handler requireEmployee();
   // Holds the business logic's sync lock for the rest of the chain.
   Handler LockParalelExecution();
+  // The same lock, handed over as soon as the handler's one write of the store is queued
+  // (Core::RunHandingOverSyncLock): for the edits of one open bill whose checks, reads and writes all
+  // happen inside that write, so that concurrent edits share disk syncs.
+  Handler LockParalelExecutionHandingOver();
   // The same lock, which the handler may give back before the chain ends (SyncLockRelease): for an
   // operation whose last steps wait for peers after its own store work is done and must not keep the
   // other waiters behind them.

@@ -1,5 +1,6 @@
-// One write per edit: the store's shared write around an edit's work, and the pushes and journal writers
-// held back until that write has reached the disk.
+// One write per edit: the store's shared write around an edit's work, the pushes and journal writers
+// held back until that write has reached the disk, and the sync lock's hand-over once the write is queued.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace {
 
 // The effects held by the work running on this thread inside inOneWrite; null outside.
 thread_local std::vector<std::function<void()>>* held = nullptr;
+
+// The sync lock this thread's route may hand over at its first write (RunHandingOverSyncLock); null when
+// the route holds no such lock or has handed it over already.
+thread_local SyncLock* handingOver = nullptr;
 
 }  // namespace
 
@@ -23,20 +28,60 @@ bool Core::holdUntilWritten(std::function<void()>& effect) {
   return true;
 }
 
+void Core::RunHandingOverSyncLock(const std::function<void()>& route) {
+  syncMutex.LockBehindWrites();
+  struct Holding {
+    SyncLock& lock;
+    explicit Holding(SyncLock& l) : lock(l) { handingOver = &lock; }
+    // Still set: no write took the lock over, so it is this route's to give back.
+    ~Holding() {
+      const bool stillHeld = handingOver == &lock;
+      handingOver = nullptr;
+      if (stillHeld) lock.Unlock();
+    }
+  } holding(syncMutex);
+  route();
+}
+
 platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
                                         const std::function<platform::Result<void>(const platform::Context&)>& work) {
   if (held != nullptr) return work(ctx);
   std::vector<std::function<void()>> effects;
-  auto written = db->InOneWrite(ctx, [&](const platform::Context& inWrite) -> platform::Result<void> {
-    // Set where the work runs (the store may run it on another thread); an attempt run again starts with
-    // nothing held.
-    effects.clear();
-    struct Holding {
-      explicit Holding(std::vector<std::function<void()>>& effects) { held = &effects; }
-      ~Holding() { held = nullptr; }
-    } holding(effects);
-    return work(inWrite);
-  });
+  std::optional<SyncLock::Ticket> ticket;
+  std::function<void()> queued;
+  if (handingOver != nullptr) {
+    queued = [&ticket, lock = handingOver] {
+      handingOver = nullptr;
+      ticket = lock->HandOver();
+    };
+  }
+  auto written = db->InOneWrite(
+      ctx,
+      [&](const platform::Context& inWrite) -> platform::Result<void> {
+        // Set where the work runs (the store may run it on another thread); an attempt run again starts
+        // with nothing held.
+        effects.clear();
+        struct Holding {
+          explicit Holding(std::vector<std::function<void()>>& effects) { held = &effects; }
+          ~Holding() { held = nullptr; }
+        } holding(effects);
+        return work(inWrite);
+      },
+      queued);
+  if (!ticket) {
+    if (written) {
+      for (auto& effect : effects) effect();
+    }
+    return written;
+  }
+  // Handed over: what this write starts waits for the writes handed over before it, so pushes and journal
+  // writers keep the order of the lock.
+  syncMutex.AwaitTurn(*ticket);
+  struct Finish {
+    SyncLock& lock;
+    SyncLock::Ticket ticket;
+    ~Finish() { lock.Done(ticket); }
+  } finish{syncMutex, *ticket};
   if (!written) return written;
   for (auto& effect : effects) effect();
   return {};
