@@ -8,7 +8,12 @@
 // the cloud), and the cloud link's command stream is up before Start returns. The cloud serves the
 // catalogue of testing/fake_cloud/catalogue.h as a Slovenian register with sync on, a signing certificate,
 // cash that is certified and the register's printer, so that issues are signed, pushed to the cloud and
-// printed through the printer-service client to the fake printer.
+// printed through the printer-service client to the fake printer. A bench that needs the cloud to serve
+// more (its staff's rights, settings, rooms) changes it in the `configure` step of Start, before the
+// service first asks.
+//
+// Stop and Restart stop the service and start it again on the same store file (a bench writes records into
+// the stopped service's file in between); it comes back adopted, its command stream open again.
 //
 // Client is one keep-alive HTTP/1.1 connection to the service acting as the catalogue's employee.
 // The baseline of raw durable commits is bench/raw_commits.h.
@@ -34,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -91,9 +97,12 @@ class Client {
       request.body() = body;
       request.prepare_payload();
       http::write(*stream_, request, ec);
-      http::response<http::string_body> response;
-      if (!ec) http::read(*stream_, buffer_, response, ec);
+      // A day's bill list runs to tens of megabytes: no limit on the body.
+      http::response_parser<http::string_body> parser;
+      parser.body_limit(boost::none);
+      if (!ec) http::read(*stream_, buffer_, parser, ec);
       if (!ec) {
+        auto response = parser.release();
         if (!response.keep_alive()) stream_.reset();
         return {response.result_int(), std::move(response.body())};
       }
@@ -169,18 +178,50 @@ inline OpenedBill OpenBill(Client& client) {
 
 class Venue {
  public:
-  static std::unique_ptr<Venue> Start(std::string& failure) {
+  static std::unique_ptr<Venue> Start(std::string& failure) { return Start(failure, {}); }
+
+  // The same, with configure(cloud) run after the venue's own programming and before the service starts.
+  static std::unique_ptr<Venue> Start(std::string& failure,
+                                      const std::function<void(fake_cloud::FakeCloud&)>& configure) {
     auto venue = std::unique_ptr<Venue>(new Venue());
-    if (!venue->start(failure)) return nullptr;
+    if (!venue->start(failure, configure)) return nullptr;
     return venue;
   }
 
-  ~Venue() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  ~Venue() { Stop(); }
+
+  // The cash register the cloud serves: the catalogue's, as a Slovenian register with sync on.
+  static TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CashRegister() {
+    auto cashRegister = fake_cloud::CatalogueCashRegister(true);
+    cashRegister.set_country(1);
+    cashRegister.set_client_tax_number(12345678);
+    cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
+    return cashRegister;
   }
+
+  // Stops the service (SIGTERM) and waits until it has exited; its store file stays.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // Starts the service again on the same store file, as Start left it configured: true once /ping answers
+  // and the cloud link's command stream is open again.
+  bool Restart(std::string& failure) {
+    Stop();
+    if (!launch(failure)) return false;
+    if (!cloud_->WaitForExchange(std::chrono::seconds(30), streams_)) {
+      return (failure = "the cloud link's command stream did not come up again:\n" + Log(), false);
+    }
+    ++streams_;
+    return true;
+  }
+
+  // The running service's process id (-1 when stopped) and its store file.
+  pid_t Pid() const { return pid_; }
+  const std::string& Store() const { return store_; }
 
   std::uint16_t Port() const { return port_; }
   const std::string& Employee() const { return employee_; }
@@ -226,10 +267,7 @@ class Venue {
   void serveVenue() {
     namespace pb = ::TarnoEndpointAPI_gRPC;
     fake_cloud::ServeCatalogue(*cloud_, 3, true);
-    auto cashRegister = fake_cloud::CatalogueCashRegister(true);
-    cashRegister.set_country(1);
-    cashRegister.set_client_tax_number(12345678);
-    cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
+    const auto cashRegister = CashRegister();
     cloud_->SetReply("GetCashRegister", cashRegister);
     pb::Certificate certificate;
     certificate.set_id("00000000000000000000c0f1");
@@ -265,7 +303,7 @@ class Venue {
     cloud_->SetReply("GetTipsConfiguration", tips);
   }
 
-  bool start(std::string& failure) {
+  bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure) {
     const char* serviceSetting = std::getenv("SERVICE");
     service_ = serviceSetting != nullptr && *serviceSetting != '\0' ? serviceSetting : defaultService();
     employee_ = std::string(fake_cloud::kCatalogueEmployeeId);
@@ -275,6 +313,7 @@ class Venue {
     if (!cloud) return (failure = "fake cloud: " + cloud.error().Message(), false);
     cloud_ = std::move(*cloud);
     serveVenue();
+    if (configure) configure(*cloud_);
     auto printer = fake_printer::FakePrinter::Start();
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
     printer_ = std::move(*printer);
@@ -291,12 +330,28 @@ class Venue {
     });
 
     port_ = freePort();
+    store_ = dir_.File("bolt.db");
+    if (!launch(failure)) return false;
+    Client client(port_, employee_);
+    auto adopted = client.Send(http::verb::get, "/register/check");
+    if (adopted.status != 200) {
+      return (failure = "adoption answered " + std::to_string(adopted.status) + " " + adopted.body + "\n" + Log(),
+              false);
+    }
+    if (!cloud_->WaitForExchange(std::chrono::seconds(30))) {
+      return (failure = "the cloud link's command stream did not come up:\n" + Log(), false);
+    }
+    streams_ = 1;
+    return true;
+  }
+
+  // Starts the service binary on the store file: true once /ping answers.
+  bool launch(std::string& failure) {
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    const std::string store = dir_.File("bolt.db");
     pid_ = ::fork();
     if (pid_ < 0) return (failure = "fork", false);
     if (pid_ == 0) {
-      ::setenv("DB_PATH", store.c_str(), 1);
+      ::setenv("DB_PATH", store_.c_str(), 1);
       ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
       ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloud_->Address().c_str(), 1);
       ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration_.Url().c_str(), 1);
@@ -317,24 +372,17 @@ class Venue {
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!up) return (failure = "the service " + service_ + " did not come up:\n" + Log(), false);
-    auto adopted = client.Send(http::verb::get, "/register/check");
-    if (adopted.status != 200) {
-      return (failure = "adoption answered " + std::to_string(adopted.status) + " " + adopted.body + "\n" + Log(),
-              false);
-    }
-    if (!cloud_->WaitForExchange(std::chrono::seconds(30))) {
-      return (failure = "the cloud link's command stream did not come up:\n" + Log(), false);
-    }
     return true;
   }
 
   platform::kv::TempDir dir_;
-  std::string service_, employee_, folder_, log_;
+  std::string service_, employee_, folder_, log_, store_;
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   http_fake::Server registration_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
+  std::size_t streams_ = 0;  // the command streams the service opened so far
 };
 
 // What a closed-loop load measured: answers per second, each answer's milliseconds, and the first answer
