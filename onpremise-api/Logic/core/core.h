@@ -466,12 +466,20 @@ class Core {
   void LockSyncMutex() { syncMutex.Lock(); }
   void UnlockSyncMutex() { syncMutex.Unlock(); }
   // Runs `route` holding the sync lock until the first inOneWrite it makes on this thread is queued in the
-  // store, then hands the lock over while that write waits for its disk sync (SyncLock::HandOver); the
-  // pushes and journal writers it holds then start in lock order. A route that makes no such write keeps
-  // the lock to its end.
+  // store, then hands the lock over while that write waits for its disk sync (SyncLock::HandOver), naming
+  // `billUuid`'s bill as changed (and whatever handedOverWriteChanges adds); the pushes and journal writers
+  // it holds then start in lock order. A route that makes no such write keeps the lock to its end.
   // REQUIRES: every read `route` makes that another holder's write may change happens inside that one
-  // write, and `route` makes no other store write that needs the lock.
-  void RunHandingOverSyncLock(const std::function<void()>& route);
+  // write or after awaitHandedOverWritesOn for its key, and `route` makes no other store write that needs
+  // the lock.
+  void RunHandingOverSyncLock(const std::string& billUuid, const std::function<void()>& route);
+  // The write this thread's route will hand over also changes `key` (nothing outside such a route).
+  static void handedOverWriteChanges(std::string key);
+  // Waits until no handed-over write that is still pending names `key`: for a read outside a write.
+  void awaitHandedOverWritesOn(const std::string& key) { syncMutex.AwaitWritesOn(key); }
+  // The keys that name a bill and a table to the sync lock.
+  static std::string syncKeyOfBill(const std::string& uuid) { return "bill " + uuid; }
+  static std::string syncKeyOfTable(const platform::ObjectId& id) { return "table " + id.Hex(); }
 
   // ---- the scheduler's runs and tasks ----
   //

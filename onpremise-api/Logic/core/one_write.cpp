@@ -1,6 +1,7 @@
 // One write per edit: the store's shared write around an edit's work, the pushes and journal writers
 // held back until that write has reached the disk, and the sync lock's hand-over once the write is queued.
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,9 +13,13 @@ namespace {
 // The effects held by the work running on this thread inside inOneWrite; null outside.
 thread_local std::vector<std::function<void()>>* held = nullptr;
 
-// The sync lock this thread's route may hand over at its first write (RunHandingOverSyncLock); null when
-// the route holds no such lock or has handed it over already.
-thread_local SyncLock* handingOver = nullptr;
+// The sync lock this thread's route may hand over at its first write (RunHandingOverSyncLock), with the
+// keys that write changes; null when the route holds no such lock or has handed it over already.
+struct HandingOver {
+  SyncLock* lock;
+  std::vector<std::string> keys;
+};
+thread_local HandingOver* handingOver = nullptr;
 
 }  // namespace
 
@@ -28,19 +33,23 @@ bool Core::holdUntilWritten(std::function<void()>& effect) {
   return true;
 }
 
-void Core::RunHandingOverSyncLock(const std::function<void()>& route) {
+void Core::RunHandingOverSyncLock(const std::string& billUuid, const std::function<void()>& route) {
   syncMutex.LockBehindWrites();
   struct Holding {
-    SyncLock& lock;
-    explicit Holding(SyncLock& l) : lock(l) { handingOver = &lock; }
+    HandingOver state;
+    explicit Holding(SyncLock& lock, std::string key) : state{&lock, {std::move(key)}} { handingOver = &state; }
     // Still set: no write took the lock over, so it is this route's to give back.
     ~Holding() {
-      const bool stillHeld = handingOver == &lock;
+      const bool stillHeld = handingOver == &state;
       handingOver = nullptr;
-      if (stillHeld) lock.Unlock();
+      if (stillHeld) state.lock->Unlock();
     }
-  } holding(syncMutex);
+  } holding(syncMutex, syncKeyOfBill(billUuid));
   route();
+}
+
+void Core::handedOverWriteChanges(std::string key) {
+  if (handingOver != nullptr) handingOver->keys.push_back(std::move(key));
 }
 
 platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
@@ -50,9 +59,9 @@ platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
   std::optional<SyncLock::Ticket> ticket;
   std::function<void()> queued;
   if (handingOver != nullptr) {
-    queued = [&ticket, lock = handingOver] {
+    queued = [&ticket, state = handingOver] {
       handingOver = nullptr;
-      ticket = lock->HandOver();
+      ticket = state->lock->HandOver(std::move(state->keys));
     };
   }
   auto written = db->InOneWrite(

@@ -1,5 +1,7 @@
 #include "onpremise-api/Logic/core/sync_lock.h"
 
+#include <utility>
+
 namespace Logic {
 
 void SyncLock::Lock() {
@@ -25,15 +27,28 @@ void SyncLock::Unlock() {
   changed_.notify_all();
 }
 
-SyncLock::Ticket SyncLock::HandOver() {
+SyncLock::Ticket SyncLock::HandOver(std::vector<std::string> keys) {
   Ticket ticket;
   {
     std::lock_guard lock(mu_);
     ticket = handedOver_++;
+    if (!keys.empty()) keysOf_.emplace(ticket, std::move(keys));
     held_ = false;
   }
   changed_.notify_all();
   return ticket;
+}
+
+void SyncLock::AwaitWritesOn(const std::string& key) {
+  std::unique_lock lock(mu_);
+  changed_.wait(lock, [&] {
+    for (const auto& [ticket, keys] : keysOf_) {
+      for (const auto& named : keys) {
+        if (named == key) return false;
+      }
+    }
+    return true;
+  });
 }
 
 void SyncLock::AwaitTurn(Ticket ticket) {
@@ -45,6 +60,7 @@ void SyncLock::Done(Ticket ticket) {
   {
     std::lock_guard lock(mu_);
     done_ = ticket + 1;
+    keysOf_.erase(ticket);
   }
   changed_.notify_all();
 }

@@ -73,5 +73,31 @@ TEST(SyncLock, HandedOverWritesFinishInLockOrder) {
   lock.Unlock();
 }
 
+// A holder behind pending writes waits only for the ones that name what it reads.
+TEST(SyncLock, AwaitWritesOnWaitsOnlyForWritesNamingTheKey) {
+  SyncLock lock;
+  lock.LockBehindWrites();
+  const auto first = lock.HandOver({"bill a", "table 1"});
+  lock.LockBehindWrites();
+  const auto second = lock.HandOver({"bill b"});
+  lock.LockBehindWrites();
+  lock.AwaitWritesOn("bill c");  // nothing pending names it: no wait
+  std::atomic<bool> seenTable{false};
+  std::thread reader([&] {
+    lock.AwaitWritesOn("table 1");
+    seenTable = true;
+  });
+  Pause();
+  EXPECT_FALSE(seenTable) << "the first write names the table and is pending";
+  lock.AwaitTurn(first);
+  lock.Done(first);
+  reader.join();
+  EXPECT_TRUE(seenTable);
+  lock.AwaitTurn(second);
+  lock.Done(second);
+  lock.AwaitWritesOn("bill b");
+  lock.Unlock();
+}
+
 }  // namespace
 }  // namespace Logic

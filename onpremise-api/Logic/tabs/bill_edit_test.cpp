@@ -116,7 +116,7 @@ TEST_F(BillEditTest, HandedOverEditsAreAppliedInLockOrderBeforeTheNextFullHolder
   auto edit = [&](const std::string& bill, const std::string& note,
                   const std::function<void(const OrderBill&)>& inChange) {
     Result<OrderBill> edited = platform::Fail(platform::Error::New("not run"));
-    core().RunHandingOverSyncLock([&] {
+    core().RunHandingOverSyncLock(bill, [&] {
       auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
         inChange(before);
         return db_->AddNoteToBillItem(ctx, bill, "l", note);
