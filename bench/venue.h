@@ -15,6 +15,9 @@
 // Stop and Restart stop the service and start it again on the same store file (a bench writes records into
 // the stopped service's file in between); it comes back adopted, its command stream open again.
 //
+// ServeVenue programs a fake cloud with that venue on its own, for a bench that downloads it into a store of
+// its own without the service binary.
+//
 // Client is one keep-alive HTTP/1.1 connection to the service acting as the catalogue's employee.
 // The baseline of raw durable commits is bench/raw_commits.h.
 //
@@ -176,6 +179,66 @@ inline OpenedBill OpenBill(Client& client) {
   return out;
 }
 
+// Pays the opened bill's total in cash; empty, or the failure.
+inline std::string PayInCash(Client& client, const OpenedBill& bill) {
+  const std::string payment = R"({"bill_uuid":")" + bill.uuid + R"(","payment_type_id":")" +
+                              std::string(kCashPaymentTypeId) + R"(","amount":)" + std::to_string(bill.total) + "}";
+  auto paid = client.Send(http::verb::post, "/payment_types/process_payment", payment);
+  if (paid.status != 200) return "the payment answered " + std::to_string(paid.status) + " " + paid.body.substr(0, 300);
+  return "";
+}
+
+// The cash register the venue's cloud serves: the catalogue's, as a Slovenian register with sync on.
+inline TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit VenueCashRegister() {
+  auto cashRegister = fake_cloud::CatalogueCashRegister(true);
+  cashRegister.set_country(1);
+  cashRegister.set_client_tax_number(12345678);
+  cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
+  return cashRegister;
+}
+
+// Programs `cloud` with the venue: the catalogue with that register, its signing certificate (the 2048-bit
+// test key), cash and card as certified payment types, the register's printer, its configuration and the
+// tips configuration. A full download from it leaves a store as an adopted venue's.
+inline void ServeVenue(fake_cloud::FakeCloud& cloud) {
+  namespace pb = ::TarnoEndpointAPI_gRPC;
+  fake_cloud::ServeCatalogue(cloud, 3, true);
+  const auto cashRegister = VenueCashRegister();
+  cloud.SetReply("GetCashRegister", cashRegister);
+  pb::Certificate certificate;
+  certificate.set_id("00000000000000000000c0f1");
+  certificate.set_private_key_pkcs8(Fiscalization::testing::kRsaKeyPkcs8);
+  certificate.set_valid_until(4102444800);  // 2100
+  cloud.SetReply("GetCertificate", certificate);
+  pb::PaymentTypes paymentTypes;
+  for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
+    auto* type = paymentTypes.add_payment_types();
+    type->set_id(std::string(id));
+    type->set_name(name);
+    type->set_active(true);
+    type->set_tax_certification(true);
+    type->set_additional_options("{}");
+  }
+  cloud.SetReply("GetPaymentTypes", paymentTypes);
+  pb::PrinterConfigs printers;
+  auto* printer = printers.add_printer_configs();
+  printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
+  printer->set_name("Bar");
+  printer->set_interface_type(1);
+  printer->set_interface("usb://front");
+  printer->set_cash_register(std::string(fake_cloud::kCatalogueCashRegisterId));
+  printer->set_business_unit_id(cashRegister.business_unit().id());
+  cloud.SetReply("GetPrinterConfigs", printers);
+  // Adding an item reads the register's configuration.
+  pb::cashRegisterConfiguration configuration;
+  configuration.set_id("00000000000000000000c0f2");
+  cloud.SetReply("GetCashRegisterConfiguration", configuration);
+  // Issuing reads the tips configuration.
+  pb::Tip tips;
+  tips.set_automatic_payment_type_id(std::string(kNoTable));
+  cloud.SetReply("GetTipsConfiguration", tips);
+}
+
 class Venue {
  public:
   static std::unique_ptr<Venue> Start(std::string& failure) { return Start(failure, {}); }
@@ -190,14 +253,8 @@ class Venue {
 
   ~Venue() { Stop(); }
 
-  // The cash register the cloud serves: the catalogue's, as a Slovenian register with sync on.
-  static TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CashRegister() {
-    auto cashRegister = fake_cloud::CatalogueCashRegister(true);
-    cashRegister.set_country(1);
-    cashRegister.set_client_tax_number(12345678);
-    cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
-    return cashRegister;
-  }
+  // The cash register the cloud serves (VenueCashRegister).
+  static TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CashRegister() { return VenueCashRegister(); }
 
   // Stops the service (SIGTERM) and waits until it has exited; its store file stays.
   void Stop() {
@@ -264,45 +321,6 @@ class Venue {
     return acceptor.local_endpoint().port();
   }
 
-  void serveVenue() {
-    namespace pb = ::TarnoEndpointAPI_gRPC;
-    fake_cloud::ServeCatalogue(*cloud_, 3, true);
-    const auto cashRegister = CashRegister();
-    cloud_->SetReply("GetCashRegister", cashRegister);
-    pb::Certificate certificate;
-    certificate.set_id("00000000000000000000c0f1");
-    certificate.set_private_key_pkcs8(Fiscalization::testing::kRsaKeyPkcs8);
-    certificate.set_valid_until(4102444800);  // 2100
-    cloud_->SetReply("GetCertificate", certificate);
-    pb::PaymentTypes paymentTypes;
-    for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
-      auto* type = paymentTypes.add_payment_types();
-      type->set_id(std::string(id));
-      type->set_name(name);
-      type->set_active(true);
-      type->set_tax_certification(true);
-      type->set_additional_options("{}");
-    }
-    cloud_->SetReply("GetPaymentTypes", paymentTypes);
-    pb::PrinterConfigs printers;
-    auto* printer = printers.add_printer_configs();
-    printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
-    printer->set_name("Bar");
-    printer->set_interface_type(1);
-    printer->set_interface("usb://front");
-    printer->set_cash_register(std::string(fake_cloud::kCatalogueCashRegisterId));
-    printer->set_business_unit_id(cashRegister.business_unit().id());
-    cloud_->SetReply("GetPrinterConfigs", printers);
-    // Adding an item reads the register's configuration.
-    pb::cashRegisterConfiguration configuration;
-    configuration.set_id("00000000000000000000c0f2");
-    cloud_->SetReply("GetCashRegisterConfiguration", configuration);
-    // Issuing reads the tips configuration.
-    pb::Tip tips;
-    tips.set_automatic_payment_type_id(std::string(kNoTable));
-    cloud_->SetReply("GetTipsConfiguration", tips);
-  }
-
   bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure) {
     const char* serviceSetting = std::getenv("SERVICE");
     service_ = serviceSetting != nullptr && *serviceSetting != '\0' ? serviceSetting : defaultService();
@@ -312,7 +330,7 @@ class Venue {
     auto cloud = fake_cloud::FakeCloud::Start();
     if (!cloud) return (failure = "fake cloud: " + cloud.error().Message(), false);
     cloud_ = std::move(*cloud);
-    serveVenue();
+    ServeVenue(*cloud_);
     if (configure) configure(*cloud_);
     auto printer = fake_printer::FakePrinter::Start();
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
