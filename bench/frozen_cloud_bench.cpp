@@ -68,6 +68,21 @@ std::string paidBill(bench::Venue& venue, std::string& failure) {
   return bill.uuid;
 }
 
+// Waits (up to 30 s) until a send after the first `sendsBefore` carries the open bill `billUuid`: a resend
+// of an older bill may come first.
+bool sentToCloud(fake_cloud::FakeCloud& cloud, std::size_t sendsBefore, const std::string& billUuid) {
+  const auto until = bench::Clock::now() + std::chrono::seconds(30);
+  for (std::size_t seen = sendsBefore; bench::Clock::now() < until; ++seen) {
+    if (!cloud.WaitForCalls("SendBillV2", seen + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        until - bench::Clock::now()))) {
+      return false;
+    }
+    const auto calls = cloud.CallsTo("SendBillV2");
+    if (calls[seen].Request<TarnoEndpointAPI_gRPC::IssuedBill>().original_uuid() == billUuid) return true;
+  }
+  return false;
+}
+
 struct Window {
   std::vector<double> p50, p99, max, count;
 };
@@ -137,7 +152,7 @@ int main() {
         answered = true;
         return std::pair{reply, bench::MillisSince(sent)};
       });
-      const bool reached = cloud.WaitForCalls("SendBillV2", sendsBefore + 1, std::chrono::seconds(30));
+      const bool reached = sentToCloud(cloud, sendsBefore, toIssue);
       // Only the send that is waiting now stays frozen: its delay was fixed when it arrived.
       cloud.SetDelay("SendBillV2", std::chrono::milliseconds(0));
       if (!reached) {
