@@ -11,9 +11,10 @@
 // connected, and a print dispatcher that takes every printout.
 //
 // Each round opens and pays its bills first, one at a time as the routes would (a bill without a table,
-// one line of the first product, a cash payment of its total), then measures the goal, then issues the
-// bills one after another with Issuing::CreateIssuedBill inside Core::RunHandingOverSyncLock, as the
-// route takes the lock; only the issues are timed. Before each issue the background work of the ones before
+// one line of the first product, a cash payment of its total), then issues the bills one after another
+// with Issuing::CreateIssuedBill inside Core::RunHandingOverSyncLock, as the route takes the lock; only
+// the issues are timed. The goal is measured between them, before every tenth issue, on the same disk; a
+// round's goal is the median of those measures. Before each issue the background work of the ones before
 // (journal events, pushes) has finished, so that each issue meets an idle store; ISSUE_BACK_TO_BACK=1
 // issues without that wait. ISSUE_ROUNDS (5) rounds of ISSUES (100) issues. Every issue must succeed, send
 // its bill to the cloud once and print: the first one that does not stops the bench with what went wrong.
@@ -48,6 +49,9 @@ namespace {
 
 using platform::Context;
 using platform::Result;
+
+// The disk's speed drifts under other load, so the goal is measured again every so many issues.
+constexpr std::size_t kIssuesPerGoal = 10;
 
 int fail(const std::string& what) {
   std::fprintf(stderr, "issue_in_process_bench: %s\n", what.c_str());
@@ -207,14 +211,17 @@ int main() {
       if (!failure.empty()) return fail(failure);
     }
     if (!platform::WaitForBackgroundTasks(std::chrono::seconds(30))) return fail("the preparation's tasks did not end");
-    const double goal = bench::IssueGoal(raw, commitNumber, signatureNumber);
-    if (goal < 0) return fail("the baseline's commits or signature failed");
 
     const long sentBefore = b.cloud->sent, printedBefore = b.printer->printed;
-    std::vector<double> millis;
-    for (const auto& uuid : bills) {
+    std::vector<double> millis, goalSamples;
+    for (std::size_t i = 0; i < bills.size(); ++i) {
+      const std::string& uuid = bills[i];
       if (!backToBack && !platform::WaitForBackgroundTasks(std::chrono::seconds(30))) {
         return fail("an issue's background tasks did not end");
+      }
+      if (i % kIssuesPerGoal == 0) {
+        goalSamples.push_back(bench::IssueGoal(raw, commitNumber, signatureNumber));
+        if (goalSamples.back() < 0) return fail("the baseline's commits or signature failed");
       }
       Logic::IssueOutcome outcome;
       const auto start = bench::Clock::now();
@@ -231,6 +238,7 @@ int main() {
                   std::to_string(printed) + " times");
     }
     const double p50 = bench::Percentile(millis, 0.5), p99 = bench::Percentile(millis, 0.99);
+    const double goal = bench::Percentile(goalSamples, 0.5);
     std::printf("round %ld: %zu issues, p50 %.2f ms, p99 %.2f ms; goal %.2f ms; p50 / goal %.2f; %ld prints\n", round,
                 millis.size(), p50, p99, goal, p50 / goal, printed);
     std::fflush(stdout);
