@@ -182,9 +182,9 @@ int main() {
   }
 
   std::printf("== adds, median (min-max) of %ld rounds, %d connections\n", rounds, connections);
-  std::printf("%-10s %20s %22s %22s %22s\n", "window", "adds", "p50 ms", "p99 ms", "max ms");
+  std::printf("%-10s %20s %26s %26s %26s\n", "window", "adds", "p50 ms", "p99 ms", "max ms");
   for (auto [name, w] : {std::pair{"baseline", &baseline}, std::pair{"frozen", &frozen}}) {
-    std::printf("%-10s %20s %22s %22s %22s\n", name, bench::Spread(w->count).c_str(),
+    std::printf("%-10s %20s %26s %26s %26s\n", name, bench::Spread(w->count).c_str(),
                 bench::Spread(w->p50, "%.2f").c_str(), bench::Spread(w->p99, "%.2f").c_str(),
                 bench::Spread(w->max, "%.2f").c_str());
   }
