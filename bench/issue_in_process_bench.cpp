@@ -19,11 +19,16 @@
 // issues without that wait. ISSUE_ROUNDS (5) rounds of ISSUES (100) issues. Every issue must succeed, send
 // its bill to the cloud once and print: the first one that does not stops the bench with what went wrong.
 //
-// Reported per round: p50 and p99 of the issues, the goal and p50 / goal; then the median (min-max) of the
-// rounds for each, and the medians' p50 / goal (goal: at most 1).
+// Reported per round: p50 and p99 of the issues, the goal and p50 / goal, and per issue the store's disk
+// syncs, write and read transactions while it was timed and then until its background work ended (the
+// engine's calls and the syncs counted by interposing them in this program; back to back, the split is
+// rough); then the median (min-max) of the rounds for each, and the medians' p50 / goal (goal: at most 1).
 //
 //   issue_in_process_bench        ISSUE_ROUNDS, ISSUES, ISSUE_BACK_TO_BACK as above
 // Google Benchmark's flags (run.sh passes them) are ignored.
+#include <dlfcn.h>
+#include <lmdb.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +51,45 @@
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace {
+
+std::atomic<long> readTxns{0}, writeTxns{0}, diskSyncs{0};
+
+template <class F>
+F nextCall(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// The engine's transactions and the disk syncs, counted on their way through: nothing in the service counts.
+extern "C" int mdb_txn_begin(MDB_env* env, MDB_txn* parent, unsigned int flags, MDB_txn** txn) {
+  static auto real = nextCall<int (*)(MDB_env*, MDB_txn*, unsigned int, MDB_txn**)>("mdb_txn_begin");
+  ((flags & MDB_RDONLY) ? readTxns : writeTxns).fetch_add(1, std::memory_order_relaxed);
+  return real(env, parent, flags, txn);
+}
+extern "C" int fdatasync(int fd) {
+  static auto real = nextCall<int (*)(int)>("fdatasync");
+  diskSyncs.fetch_add(1, std::memory_order_relaxed);
+  return real(fd);
+}
+extern "C" int fsync(int fd) {
+  static auto real = nextCall<int (*)(int)>("fsync");
+  diskSyncs.fetch_add(1, std::memory_order_relaxed);
+  return real(fd);
+}
+
+namespace {
+
+// The counters at one moment, and what they grew by since another.
+struct Counts {
+  long reads = 0, writes = 0, syncs = 0;
+  static Counts Now() { return {readTxns.load(), writeTxns.load(), diskSyncs.load()}; }
+  Counts operator-(const Counts& o) const { return {reads - o.reads, writes - o.writes, syncs - o.syncs}; }
+  Counts& operator+=(const Counts& o) {
+    reads += o.reads, writes += o.writes, syncs += o.syncs;
+    return *this;
+  }
+};
 
 using platform::Context;
 using platform::Result;
@@ -214,24 +258,31 @@ int main() {
 
     const long sentBefore = b.cloud->sent, printedBefore = b.printer->printed;
     std::vector<double> millis, goalSamples;
+    // What the store did while the issues were timed, and afterwards until their background work ended.
+    Counts during, after, mark = Counts::Now();
     for (std::size_t i = 0; i < bills.size(); ++i) {
       const std::string& uuid = bills[i];
       if (!backToBack && !platform::WaitForBackgroundTasks(std::chrono::seconds(30))) {
         return fail("an issue's background tasks did not end");
       }
+      after += Counts::Now() - mark;
       if (i % kIssuesPerGoal == 0) {
         goalSamples.push_back(bench::IssueGoal(raw, commitNumber, signatureNumber));
         if (goalSamples.back() < 0) return fail("the baseline's commits or signature failed");
       }
       Logic::IssueOutcome outcome;
+      const Counts before = Counts::Now();
       const auto start = bench::Clock::now();
       core.RunHandingOverSyncLock(uuid, [&] { outcome = issuing.CreateIssuedBill(b.as, uuid, b.employee); });
       millis.push_back(bench::MillisSince(start));
+      mark = Counts::Now();
+      during += mark - before;
       if (!outcome.Err.Empty() || outcome.Uuid.empty()) {
         return fail("issuing " + uuid + " failed: " + (outcome.Err.Empty() ? "no issued bill" : outcome.Err.Message()));
       }
     }
     if (!platform::WaitForBackgroundTasks(std::chrono::seconds(30))) return fail("the issues' tasks did not end");
+    after += Counts::Now() - mark;
     const long sent = b.cloud->sent - sentBefore, printed = b.printer->printed - printedBefore;
     if (sent != issues || printed < issues) {
       return fail(std::to_string(issues) + " issues sent " + std::to_string(sent) + " bills to the cloud and printed " +
@@ -239,8 +290,11 @@ int main() {
     }
     const double p50 = bench::Percentile(millis, 0.5), p99 = bench::Percentile(millis, 0.99);
     const double goal = bench::Percentile(goalSamples, 0.5);
-    std::printf("round %ld: %zu issues, p50 %.2f ms, p99 %.2f ms; goal %.2f ms; p50 / goal %.2f; %ld prints\n", round,
-                millis.size(), p50, p99, goal, p50 / goal, printed);
+    const auto per = [&](long n) { return static_cast<double>(n) / static_cast<double>(issues); };
+    std::printf("round %ld: %zu issues, p50 %.2f ms, p99 %.2f ms; goal %.2f ms; p50 / goal %.2f; %ld prints; per issue "
+                "timed %.2f syncs, %.2f write and %.2f read txns, then %.2f syncs, %.2f write and %.2f read txns\n",
+                round, millis.size(), p50, p99, goal, p50 / goal, printed, per(during.syncs), per(during.writes),
+                per(during.reads), per(after.syncs), per(after.writes), per(after.reads));
     std::fflush(stdout);
     p50s.push_back(p50);
     p99s.push_back(p99);
