@@ -64,6 +64,17 @@ platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
       ticket = state->lock->HandOver(std::move(state->keys));
     };
   }
+  // Whatever way this call ends, a handed-over write ends its turn, or every later full holder would
+  // wait for it for ever.
+  struct Finish {
+    SyncLock& lock;
+    std::optional<SyncLock::Ticket>& ticket;
+    ~Finish() {
+      if (!ticket) return;
+      lock.AwaitTurn(*ticket);
+      lock.Done(*ticket);
+    }
+  } finish{syncMutex, ticket};
   auto written = db->InOneWrite(
       ctx,
       [&](const platform::Context& inWrite) -> platform::Result<void> {
@@ -77,21 +88,10 @@ platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
         return work(inWrite);
       },
       queued);
-  if (!ticket) {
-    if (written) {
-      for (auto& effect : effects) effect();
-    }
-    return written;
-  }
+  if (!written) return written;
   // Handed over: what this write starts waits for the writes handed over before it, so pushes and journal
   // writers keep the order of the lock.
-  syncMutex.AwaitTurn(*ticket);
-  struct Finish {
-    SyncLock& lock;
-    SyncLock::Ticket ticket;
-    ~Finish() { lock.Done(ticket); }
-  } finish{syncMutex, *ticket};
-  if (!written) return written;
+  if (ticket) syncMutex.AwaitTurn(*ticket);
   for (auto& effect : effects) effect();
   return {};
 }
