@@ -6,10 +6,10 @@
 // Each round prepares its bills first (opened, one line, paid in cash, over HTTP), waits for the service to
 // settle, then every client issues its share of them with POST /finish_orders/:bill_uuid/:employee_id one
 // after another; only the issues are timed. ISSUE_ROUNDS (3) rounds per client count, each of
-// max(ISSUES (60), 4 x clients) issues. Between the rounds, the baselines are measured on the same disk in
-// the same state: the median of a burst of five raw commits (bench/venue.h) and one signature with the key
-// already parsed, as every issue after the first signs. Every answer must be 200 "success": the first one
-// that is not is printed and the bench fails. The prints the fake printer service received are counted.
+// max(ISSUES (60), 4 x clients) issues. Between the rounds, the baseline is measured on the same disk in
+// the same state: 10 commits + 1 signature (bench/issue_goal.h). Every answer must be 200 "success": the
+// first one that is not is printed and the bench fails. The prints the fake printer service received are
+// counted.
 //
 // Reported per client count: the median (min-max) of the rounds for issues per second, p50 and p99; the
 // goal 10 commits + 1 signature; p50 at one client / goal, and issues/s at each count / issues/s at one.
@@ -25,9 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/issue_goal.h"
 #include "bench/venue.h"
-#include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
-#include "libs/platform/time/time.h"
 
 namespace {
 
@@ -35,14 +34,6 @@ int fail(const std::string& what, const bench::Venue* venue = nullptr) {
   if (venue != nullptr) std::fprintf(stderr, "the service's last lines:\n%s\n", venue->LogTail().c_str());
   std::fprintf(stderr, "issuing_bench: %s\n", what.c_str());
   return 1;
-}
-
-double signatureOnce(int i) {
-  const auto start = bench::Clock::now();
-  auto zoi = FiscalizationSl::GetZOI(12345678, platform::Time::Now(), std::to_string(i), "PP1", "BL1", 12340000,
-                                     Fiscalization::testing::kRsaKeyPkcs8);
-  if (!zoi) return -1;
-  return bench::MillisSince(start);
 }
 
 // Opens and pays `count` bills with `clients` connections at once; their uuids, or the failure.
@@ -56,14 +47,7 @@ std::vector<std::string> prepare(bench::Venue& venue, int count, int clients, st
       bench::Client client(venue.Port(), venue.Employee());
       for (int i = next++; i < count; i = next++) {
         auto bill = bench::OpenBill(client);
-        std::string why = bill.failure;
-        if (why.empty()) {
-          const std::string payment = R"({"bill_uuid":")" + bill.uuid + R"(","payment_type_id":")" +
-                                      std::string(bench::kCashPaymentTypeId) +
-                                      R"(","amount":)" + std::to_string(bill.total) + "}";
-          auto paid = client.Send(bench::http::verb::post, "/payment_types/process_payment", payment);
-          if (paid.status != 200) why = "the payment answered " + std::to_string(paid.status) + " " + paid.body;
-        }
+        std::string why = bill.failure.empty() ? bench::PayInCash(client, bill) : bill.failure;
         std::lock_guard lock(mu);
         if (!why.empty()) {
           if (failure.empty()) failure = why;
@@ -117,11 +101,8 @@ int main() {
       if (!failure.empty()) return fail(failure, venue.get());
       // The preparation's journal events and pushes settle as they would between customers.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      std::vector<double> burst;
-      for (int k = 0; k < 5; ++k) burst.push_back(raw.Once(commitNumber++));
-      const double signature = signatureOnce(static_cast<int>(signed_++));
-      if (*std::min_element(burst.begin(), burst.end()) < 0 || signature < 0) return fail("baseline failed");
-      const double goal = 10 * bench::Percentile(burst, 0.5) + signature;
+      const double goal = bench::IssueGoal(raw, commitNumber, signed_);
+      if (goal < 0) return fail("baseline failed");
       const std::size_t printsBefore = venue->Printer().CallCount();
       auto issued = issue(*venue, bills, clients);
       if (!issued.failure.empty()) return fail(issued.failure, venue.get());

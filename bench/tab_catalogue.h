@@ -1,4 +1,4 @@
-// The catalogue the tab-engine benchmarks seed (tab_bench, tab_edit_bench): as the first catalogue download
+// The catalogue the tab-engine benchmark tab_bench seeds: as the first catalogue download
 // leaves it for them, a cash register that syncs, its configuration, one employee and one product with its
 // price in an always-valid price list.
 #pragma once

@@ -8,7 +8,15 @@
 // the cloud), and the cloud link's command stream is up before Start returns. The cloud serves the
 // catalogue of testing/fake_cloud/catalogue.h as a Slovenian register with sync on, a signing certificate,
 // cash that is certified and the register's printer, so that issues are signed, pushed to the cloud and
-// printed through the printer-service client to the fake printer.
+// printed through the printer-service client to the fake printer. A bench that needs the cloud to serve
+// more (its staff's rights, settings, rooms) changes it in the `configure` step of Start, before the
+// service first asks.
+//
+// Stop and Restart stop the service and start it again on the same store file (a bench writes records into
+// the stopped service's file in between); it comes back adopted, its command stream open again.
+//
+// ServeVenue programs a fake cloud with that venue on its own, for a bench that downloads it into a store of
+// its own without the service binary.
 //
 // Client is one keep-alive HTTP/1.1 connection to the service acting as the catalogue's employee.
 // The baseline of raw durable commits is bench/raw_commits.h.
@@ -34,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -91,9 +100,12 @@ class Client {
       request.body() = body;
       request.prepare_payload();
       http::write(*stream_, request, ec);
-      http::response<http::string_body> response;
-      if (!ec) http::read(*stream_, buffer_, response, ec);
+      // A day's bill list runs to tens of megabytes: no limit on the body.
+      http::response_parser<http::string_body> parser;
+      parser.body_limit(boost::none);
+      if (!ec) http::read(*stream_, buffer_, parser, ec);
       if (!ec) {
+        auto response = parser.release();
         if (!response.keep_alive()) stream_.reset();
         return {response.result_int(), std::move(response.body())};
       }
@@ -167,20 +179,106 @@ inline OpenedBill OpenBill(Client& client) {
   return out;
 }
 
+// Pays the opened bill's total in cash; empty, or the failure.
+inline std::string PayInCash(Client& client, const OpenedBill& bill) {
+  const std::string payment = R"({"bill_uuid":")" + bill.uuid + R"(","payment_type_id":")" +
+                              std::string(kCashPaymentTypeId) + R"(","amount":)" + std::to_string(bill.total) + "}";
+  auto paid = client.Send(http::verb::post, "/payment_types/process_payment", payment);
+  if (paid.status != 200) return "the payment answered " + std::to_string(paid.status) + " " + paid.body.substr(0, 300);
+  return "";
+}
+
+// The cash register the venue's cloud serves: the catalogue's, as a Slovenian register with sync on.
+inline TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit VenueCashRegister() {
+  auto cashRegister = fake_cloud::CatalogueCashRegister(true);
+  cashRegister.set_country(1);
+  cashRegister.set_client_tax_number(12345678);
+  cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
+  return cashRegister;
+}
+
+// Programs `cloud` with the venue: the catalogue with that register, its signing certificate (the 2048-bit
+// test key), cash and card as certified payment types, the register's printer, its configuration and the
+// tips configuration. A full download from it leaves a store as an adopted venue's.
+inline void ServeVenue(fake_cloud::FakeCloud& cloud) {
+  namespace pb = ::TarnoEndpointAPI_gRPC;
+  fake_cloud::ServeCatalogue(cloud, 3, true);
+  const auto cashRegister = VenueCashRegister();
+  cloud.SetReply("GetCashRegister", cashRegister);
+  pb::Certificate certificate;
+  certificate.set_id("00000000000000000000c0f1");
+  certificate.set_private_key_pkcs8(Fiscalization::testing::kRsaKeyPkcs8);
+  certificate.set_valid_until(4102444800);  // 2100
+  cloud.SetReply("GetCertificate", certificate);
+  pb::PaymentTypes paymentTypes;
+  for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
+    auto* type = paymentTypes.add_payment_types();
+    type->set_id(std::string(id));
+    type->set_name(name);
+    type->set_active(true);
+    type->set_tax_certification(true);
+    type->set_additional_options("{}");
+  }
+  cloud.SetReply("GetPaymentTypes", paymentTypes);
+  pb::PrinterConfigs printers;
+  auto* printer = printers.add_printer_configs();
+  printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
+  printer->set_name("Bar");
+  printer->set_interface_type(1);
+  printer->set_interface("usb://front");
+  printer->set_cash_register(std::string(fake_cloud::kCatalogueCashRegisterId));
+  printer->set_business_unit_id(cashRegister.business_unit().id());
+  cloud.SetReply("GetPrinterConfigs", printers);
+  // Adding an item reads the register's configuration.
+  pb::cashRegisterConfiguration configuration;
+  configuration.set_id("00000000000000000000c0f2");
+  cloud.SetReply("GetCashRegisterConfiguration", configuration);
+  // Issuing reads the tips configuration.
+  pb::Tip tips;
+  tips.set_automatic_payment_type_id(std::string(kNoTable));
+  cloud.SetReply("GetTipsConfiguration", tips);
+}
+
 class Venue {
  public:
-  static std::unique_ptr<Venue> Start(std::string& failure) {
+  static std::unique_ptr<Venue> Start(std::string& failure) { return Start(failure, {}); }
+
+  // The same, with configure(cloud) run after the venue's own programming and before the service starts.
+  static std::unique_ptr<Venue> Start(std::string& failure,
+                                      const std::function<void(fake_cloud::FakeCloud&)>& configure) {
     auto venue = std::unique_ptr<Venue>(new Venue());
-    if (!venue->start(failure)) return nullptr;
+    if (!venue->start(failure, configure)) return nullptr;
     return venue;
   }
 
-  ~Venue() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
+  ~Venue() { Stop(); }
+
+  // The cash register the cloud serves (VenueCashRegister).
+  static TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CashRegister() { return VenueCashRegister(); }
+
+  // Stops the service (SIGTERM) and waits until it has exited; its store file stays.
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
+
+  // Starts the service again on the same store file, as Start left it configured: true once /ping answers
+  // and the cloud link's command stream is open again.
+  bool Restart(std::string& failure) {
+    Stop();
+    if (!launch(failure)) return false;
+    if (!cloud_->WaitForExchange(std::chrono::seconds(30), streams_)) {
+      return (failure = "the cloud link's command stream did not come up again:\n" + Log(), false);
+    }
+    ++streams_;
+    return true;
+  }
+
+  // The running service's process id (-1 when stopped) and its store file.
+  pid_t Pid() const { return pid_; }
+  const std::string& Store() const { return store_; }
 
   std::uint16_t Port() const { return port_; }
   const std::string& Employee() const { return employee_; }
@@ -223,49 +321,7 @@ class Venue {
     return acceptor.local_endpoint().port();
   }
 
-  void serveVenue() {
-    namespace pb = ::TarnoEndpointAPI_gRPC;
-    fake_cloud::ServeCatalogue(*cloud_, 3, true);
-    auto cashRegister = fake_cloud::CatalogueCashRegister(true);
-    cashRegister.set_country(1);
-    cashRegister.set_client_tax_number(12345678);
-    cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
-    cloud_->SetReply("GetCashRegister", cashRegister);
-    pb::Certificate certificate;
-    certificate.set_id("00000000000000000000c0f1");
-    certificate.set_private_key_pkcs8(Fiscalization::testing::kRsaKeyPkcs8);
-    certificate.set_valid_until(4102444800);  // 2100
-    cloud_->SetReply("GetCertificate", certificate);
-    pb::PaymentTypes paymentTypes;
-    for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
-      auto* type = paymentTypes.add_payment_types();
-      type->set_id(std::string(id));
-      type->set_name(name);
-      type->set_active(true);
-      type->set_tax_certification(true);
-      type->set_additional_options("{}");
-    }
-    cloud_->SetReply("GetPaymentTypes", paymentTypes);
-    pb::PrinterConfigs printers;
-    auto* printer = printers.add_printer_configs();
-    printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
-    printer->set_name("Bar");
-    printer->set_interface_type(1);
-    printer->set_interface("usb://front");
-    printer->set_cash_register(std::string(fake_cloud::kCatalogueCashRegisterId));
-    printer->set_business_unit_id(cashRegister.business_unit().id());
-    cloud_->SetReply("GetPrinterConfigs", printers);
-    // Adding an item reads the register's configuration.
-    pb::cashRegisterConfiguration configuration;
-    configuration.set_id("00000000000000000000c0f2");
-    cloud_->SetReply("GetCashRegisterConfiguration", configuration);
-    // Issuing reads the tips configuration.
-    pb::Tip tips;
-    tips.set_automatic_payment_type_id(std::string(kNoTable));
-    cloud_->SetReply("GetTipsConfiguration", tips);
-  }
-
-  bool start(std::string& failure) {
+  bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure) {
     const char* serviceSetting = std::getenv("SERVICE");
     service_ = serviceSetting != nullptr && *serviceSetting != '\0' ? serviceSetting : defaultService();
     employee_ = std::string(fake_cloud::kCatalogueEmployeeId);
@@ -274,7 +330,8 @@ class Venue {
     auto cloud = fake_cloud::FakeCloud::Start();
     if (!cloud) return (failure = "fake cloud: " + cloud.error().Message(), false);
     cloud_ = std::move(*cloud);
-    serveVenue();
+    ServeVenue(*cloud_);
+    if (configure) configure(*cloud_);
     auto printer = fake_printer::FakePrinter::Start();
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
     printer_ = std::move(*printer);
@@ -291,12 +348,28 @@ class Venue {
     });
 
     port_ = freePort();
+    store_ = dir_.File("bolt.db");
+    if (!launch(failure)) return false;
+    Client client(port_, employee_);
+    auto adopted = client.Send(http::verb::get, "/register/check");
+    if (adopted.status != 200) {
+      return (failure = "adoption answered " + std::to_string(adopted.status) + " " + adopted.body + "\n" + Log(),
+              false);
+    }
+    if (!cloud_->WaitForExchange(std::chrono::seconds(30))) {
+      return (failure = "the cloud link's command stream did not come up:\n" + Log(), false);
+    }
+    streams_ = 1;
+    return true;
+  }
+
+  // Starts the service binary on the store file: true once /ping answers.
+  bool launch(std::string& failure) {
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    const std::string store = dir_.File("bolt.db");
     pid_ = ::fork();
     if (pid_ < 0) return (failure = "fork", false);
     if (pid_ == 0) {
-      ::setenv("DB_PATH", store.c_str(), 1);
+      ::setenv("DB_PATH", store_.c_str(), 1);
       ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
       ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloud_->Address().c_str(), 1);
       ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration_.Url().c_str(), 1);
@@ -317,24 +390,17 @@ class Venue {
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!up) return (failure = "the service " + service_ + " did not come up:\n" + Log(), false);
-    auto adopted = client.Send(http::verb::get, "/register/check");
-    if (adopted.status != 200) {
-      return (failure = "adoption answered " + std::to_string(adopted.status) + " " + adopted.body + "\n" + Log(),
-              false);
-    }
-    if (!cloud_->WaitForExchange(std::chrono::seconds(30))) {
-      return (failure = "the cloud link's command stream did not come up:\n" + Log(), false);
-    }
     return true;
   }
 
   platform::kv::TempDir dir_;
-  std::string service_, employee_, folder_, log_;
+  std::string service_, employee_, folder_, log_, store_;
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   http_fake::Server registration_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
+  std::size_t streams_ = 0;  // the command streams the service opened so far
 };
 
 // What a closed-loop load measured: answers per second, each answer's milliseconds, and the first answer

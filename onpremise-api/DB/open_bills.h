@@ -49,10 +49,14 @@ class OpenBills {
   // commit when `work` succeeds; when `work` fails, nothing it did through the store remains and its error
   // is answered. Inside it a stored open bill is decoded once however often it is read. Called inside
   // another, it runs `work` in that one. Unreported: the operations report their own failures.
+  // `queued` (when given) runs on the calling thread once the write has its place in the store's order of
+  // writes, before it is applied: every write started after that sees its effects. It does not run when
+  // the call joins another write, nor when the write does not reach the store's queue.
   // REQUIRES: `work` may run again (the file growing), so it gives its effects only through the store and
-  // its answer; it never waits for the store's use on another thread.
+  // its answer; it never waits for the store's use on another thread. `queued` does not throw.
   virtual platform::Result<void> InOneWrite(const platform::Context& ctx,
-                                            const std::function<platform::Result<void>(const platform::Context&)>& work) = 0;
+                                            const std::function<platform::Result<void>(const platform::Context&)>& work,
+                                            const std::function<void()>& queued = {}) = 0;
 
   // Stores the bill unchanged (nothing stamped) and indexes it on its table.
   virtual platform::Result<void> CreateBill(const platform::Context& ctx, const DataStructures::OrderBill& bill) = 0;

@@ -1,7 +1,6 @@
 #include "onpremise-api/HTTP_API/controller.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -154,47 +153,10 @@ Handler Controller::requireEmployee() {
   return [c = c](Request& r) { (void)requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r); };
 }
 
-namespace {
-
-// The sync lock held by a route that may give it back early: released once, by the handler or by the
-// chain's end, whichever comes first.
-class ReleasableSyncLock {
- public:
-  explicit ReleasableSyncLock(Logic::Core& core) : core_(core) { core_.LockSyncMutex(); }
-  ~ReleasableSyncLock() { Release(); }
-  ReleasableSyncLock(const ReleasableSyncLock&) = delete;
-  ReleasableSyncLock& operator=(const ReleasableSyncLock&) = delete;
-  void Release() {
-    if (!released_.exchange(true)) core_.UnlockSyncMutex();
-  }
-
- private:
-  Logic::Core& core_;
-  std::atomic<bool> released_{false};
-};
-
-const platform::ContextKey kReleasableSyncLock("releasable sync lock");
-
-}  // namespace
-
-Handler Controller::LockParalelExecutionReleasable() {
+Handler Controller::LockParalelExecutionHandingOver() {
   return [c = c](Request& r) {
-    auto held = std::make_shared<ReleasableSyncLock>(Logic::AreaOf<Logic::Core>(*c));
-    // Released on every way out of the chain, a fault included; tasks that copied the context keep only
-    // a spent hold.
-    struct Release {
-      ReleasableSyncLock& lock;
-      ~Release() { lock.Release(); }
-    } release{*held};
-    r.SetCtx(r.Ctx().WithValue(kReleasableSyncLock, held));
-    r.Next();
+    Logic::AreaOf<Logic::Core>(*c).RunHandingOverSyncLock(r.Param("bill_uuid"), [&] { r.Next(); });
   };
-}
-
-std::function<void()> Controller::SyncLockRelease(const Request& r) {
-  const auto* held = r.Ctx().ValueAs<std::shared_ptr<ReleasableSyncLock>>(kReleasableSyncLock);
-  if (held == nullptr) return [] {};
-  return [lock = *held] { lock->Release(); };
 }
 
 Handler Controller::LockParalelExecution() {

@@ -91,14 +91,12 @@ class Controller {
   Handler requireEmployee();
   // Holds the business logic's sync lock for the rest of the chain.
   Handler LockParalelExecution();
-  // The same lock, which the handler may give back before the chain ends (SyncLockRelease): for an
-  // operation whose last steps wait for peers after its own store work is done and must not keep the
-  // other waiters behind them.
-  Handler LockParalelExecutionReleasable();
-  // The early release of the lock that LockParalelExecutionReleasable holds for `r`. It releases at most
-  // once, whoever calls it and however often; the end of the chain then releases nothing more. A route
-  // without that handler gets a call that does nothing.
-  static std::function<void()> SyncLockRelease(const Request& r);
+  // The same lock, handed over as soon as the handler's one write of the store is queued
+  // (Core::RunHandingOverSyncLock), naming the bill of the path's ":bill_uuid" as changed: for the
+  // edits of one open bill whose checks, reads and writes all happen inside that write, and for the
+  // issue, whose reads outside it wait for the writes of its bill; so concurrent edits and issues share
+  // disk syncs.
+  Handler LockParalelExecutionHandingOver();
 
  private:
   // The API's route groups in registration order (routes.cpp).

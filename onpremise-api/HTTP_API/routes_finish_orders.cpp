@@ -55,8 +55,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
     if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
-    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId,
-                                                                       SyncLockRelease(r));
+    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(IssueAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());
@@ -68,7 +67,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   // issue in a colleague's name.
   rows.emplace_back(Route{http::verb::post,
                           "/:bill_uuid/:employee_id",
-                          {LockParalelExecutionReleasable(), refusePermission(Logic::Core::PermissionNoIssuing)},
+                          {LockParalelExecutionHandingOver(), refusePermission(Logic::Core::PermissionNoIssuing)},
                           Custom(issue, {"bill_uuid", "employee_id"})});
   for (RouteRows run : {reversalRows(), issuedBillQueryRows(), issuedBillChangeRows()}) {
     for (auto& row : run) rows.push_back(std::move(row));

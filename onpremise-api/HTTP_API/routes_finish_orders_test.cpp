@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <regex>
 #include <string>
 #include <thread>
@@ -334,6 +335,46 @@ TEST_F(IssueRouteTest, AnIssueWaitingForAFrozenCloudHoldsNoOtherWaitersEdits) {
   auto bill = StoredIssued(issued.answer.new_uuid);
   EXPECT_FALSE(bill.SendToCloud);
   EXPECT_TRUE(bill.SubsequentSubmit);
+}
+
+// An edit of the bill handed the sync lock over while its write waits behind another on its way to disk:
+// the issue that takes the lock next reads the bill only once that edit is done, so an edit answered
+// as done is never left out of the issued bill.
+TEST_F(IssueRouteTest, AnIssueWaitsForAPendingEditOfItsOwnBill) {
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  Pay(open, kCash, 2000000);
+  // A write that holds the store's queue: the edit queued behind it stays pending until it ends.
+  std::atomic<bool> holding{false};
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::thread blocker([&] {
+    EXPECT_TRUE(store_->InOneWrite(ctx_, [&](const platform::Context&) -> platform::Result<void> {
+      holding = true;
+      released.wait();
+      return {};
+    }));
+  });
+  while (!holding) std::this_thread::yield();
+  Reply noted;
+  std::thread edit([&] { noted = Call(http::verb::post, "/bills/notes/" + open, R"({"title":"Brez ledu"})"); });
+  // Time for the edit to queue behind the blocker and hand the lock over; the checks below hold either way.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Issued issued;
+  std::thread issuing([&] { issued = Issue(open); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  release.set_value();
+  blocker.join();
+  edit.join();
+  issuing.join();
+
+  ASSERT_FALSE(issued.answer.new_uuid.empty()) << issued.reply.body;
+  auto bill = StoredIssued(issued.answer.new_uuid);
+  if (noted.status == 200) {
+    ASSERT_TRUE(bill.BillNote) << "an answered edit is part of the issued bill";
+    EXPECT_EQ(bill.BillNote->Title, "Brez ledu");
+  } else {
+    EXPECT_FALSE(bill.BillNote) << "the edit came after the issue and found no bill: " << noted.body;
+  }
 }
 
 TEST_F(IssueRouteTest, TipOfABuyersBillBecomesALineAndTheAutomaticTipTwoHiddenPayments) {

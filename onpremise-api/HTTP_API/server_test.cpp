@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/HTTP_API/service_binary.h"
+#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {
@@ -211,24 +213,27 @@ TEST_F(ServiceTest, SyncLockedRequestsRunOneAtATimeWhileOthersGoOn) {
   EXPECT_EQ(maxInside.load(), 1);
 }
 
-TEST_F(ServiceTest, SyncLockGivenBackEarlyLetsTheNextHolderInAndIsNotReleasedAgainAtTheEnd) {
+TEST_F(ServiceTest, SyncLockHandedOverAtTheWriteLetsTheNextHolderInAndIsNotReleasedAgainAtTheEnd) {
   std::promise<void> earlyReleased, earlyGo, holderIn, thirdIn;
   auto earlyMayEnd = earlyGo.get_future().share();
   auto thirdEntered = thirdIn.get_future().share();
   std::atomic<int> inside{0}, maxInside{0};
   Start([&, this](Group& api) {
-    api.POST("/early", {http_->LockParalelExecutionReleasable(), [&](Request& r) {
-                          auto release = Controller::SyncLockRelease(r);
-                          release();
-                          release();
-                          earlyReleased.set_value();
-                          earlyMayEnd.wait();
-                          r.Status(200);
-                        }});
+    api.POST("/early/:bill_uuid", {http_->LockParalelExecutionHandingOver(), [&](Request& r) {
+                                     DataStructures::OrderBill bill;
+                                     bill.UUId = r.Param("bill_uuid");
+                                     auto written = logic_->Area<Logic::Core>().inOneWrite(
+                                         r.Ctx(), [&](const platform::Context& ctx) { return store_->CreateBill(ctx, bill); });
+                                     EXPECT_TRUE(written) << written.error().Message();
+                                     earlyReleased.set_value();
+                                     earlyMayEnd.wait();
+                                     r.Status(200);
+                                   }});
     api.GET("/locked/:name", {http_->LockParalelExecution(), [&](Request& r) {
                                 int now = ++inside;
                                 maxInside = std::max(maxInside.load(), now);
                                 if (r.Param("name") == "holder") {
+                                  EXPECT_TRUE(store_->GetBillById(ctx_, "b1")) << "the handed-over write is done";
                                   holderIn.set_value();
                                   // Long enough for a lock wrongly released to let the third one in.
                                   (void)thirdEntered.wait_for(std::chrono::milliseconds(300));
@@ -240,9 +245,9 @@ TEST_F(ServiceTest, SyncLockGivenBackEarlyLetsTheNextHolderInAndIsNotReleasedAga
                               }});
   });
 
-  auto early = std::async(std::launch::async, [&] { return Send(port_, http::verb::post, kAPI + "/early"); });
+  auto early = std::async(std::launch::async, [&] { return Send(port_, http::verb::post, kAPI + "/early/b1"); });
   earlyReleased.get_future().wait();
-  // Given back while its request still runs: the next holder gets in.
+  // Handed over while its request still runs: the next holder gets in, and finds the write done.
   auto holder = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/locked/holder"); });
   holderIn.get_future().wait();
   // The early route's end must not release the lock the holder now has.

@@ -30,6 +30,9 @@ constexpr std::size_t kMaxBatch = 128;
 // that cannot end before it does, so it writes alone.
 thread_local int runningTransactions = 0;
 
+// The hook of the WhenQueued living on this thread; null when none lives or its Update has run it.
+thread_local std::function<void()>* whenQueued = nullptr;
+
 struct Running {
   Running() { ++runningTransactions; }
   ~Running() { --runningTransactions; }
@@ -155,11 +158,26 @@ Result<void> Env::view(Body body) {
   }
 }
 
+Env::WhenQueued::WhenQueued(std::function<void()> queued) : queued_(std::move(queued)) { whenQueued = &queued_; }
+
+Env::WhenQueued::~WhenQueued() {
+  if (whenQueued == &queued_) whenQueued = nullptr;
+}
+
 Result<void> Env::update(Body body) {
   if (runningTransactions > 0) return updateAlone(body);
   Writer self(body);
   std::unique_lock lock(queueMutex_);
   writers_.push_back(&self);
+  if (whenQueued != nullptr) {
+    // Outside the queue's mutex: the hook may take the caller's own locks, and writers behind it may queue
+    // meanwhile (they are applied after this one all the same).
+    std::function<void()> queued = std::move(*whenQueued);
+    whenQueued = nullptr;
+    lock.unlock();
+    queued();
+    lock.lock();
+  }
   self.wake.wait(lock, [&] { return self.done || writers_.front() == &self; });
   if (!self.done) {
     // The front of the queue leads: it applies every writer queued so far, its own function first.

@@ -30,6 +30,10 @@
 // the caller, who decides what to say (a first start killed before its first commit leaves such a file,
 // and so does a store emptied by accident).
 //
+// WhenQueued lets a caller learn when its Update has its place in the order of writes: a caller that
+// serialises its writers with a lock of its own can give that lock up then, rather than after the disk
+// sync, and the next holder's Update is still applied after it.
+//
 // After Close (or when Open failed) every View and Update returns ErrDatabaseNotOpen.
 //
 // REQUIRES: no View or Update inside another on the same thread (the engine's writer lock and the map
@@ -43,6 +47,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,6 +86,21 @@ class Env {
   Result<void> Update(F&& fn) {
     return update(Body(fn));
   }
+
+  // While one lives on a thread, the next Update that thread makes runs `queued` once, on that thread, as
+  // soon as its function is in the queue of writers, before it waits: every Update that any thread starts
+  // after that is applied after it (in the same batch or a later one). An Update that writes alone (see
+  // above) never runs it; neither does one that never reaches the queue. `queued` must not throw. Not nested.
+  class WhenQueued {
+   public:
+    explicit WhenQueued(std::function<void()> queued);
+    ~WhenQueued();
+    WhenQueued(const WhenQueued&) = delete;
+    WhenQueued& operator=(const WhenQueued&) = delete;
+
+   private:
+    std::function<void()> queued_;
+  };
 
   // Releases the file (and the other process waiting in Open). Closing twice is no error.
   Result<void> Close();

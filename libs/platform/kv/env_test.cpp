@@ -358,5 +358,42 @@ TEST(Env, WriteInsideAReadCompletesBesideOtherWriters) {
   EXPECT_EQ(Read(*env, "b", "k"), "inside19");
 }
 
+// A writer that gives up its own lock once its Update is queued (WhenQueued) relies on the next writer
+// being applied after it: here the next one starts only once the hook ran, while the first still waits
+// inside its function.
+TEST(Env, AWriteStartedAfterAnotherIsQueuedIsAppliedAfterIt) {
+  TempDir dir;
+  auto env = MustOpen(dir.File("store.db"));
+  ASSERT_TRUE(Put(*env, "b", "k", "old"));
+  std::promise<void> queued;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  int hooks = 0;
+  std::thread first([&] {
+    Env::WhenQueued hook([&] {
+      ++hooks;
+      queued.set_value();
+    });
+    EXPECT_TRUE(env->Update([&](Txn& txn) -> Result<void> {
+      released.wait();
+      return (*txn.GetBucket("b")).Put("k", "first");
+    }));
+    EXPECT_TRUE(Put(*env, "b", "later", "v")) << "the hook runs for one Update only";
+  });
+  queued.get_future().wait();
+  std::optional<std::string> seen;
+  std::thread second([&] {
+    EXPECT_TRUE(env->Update([&](Txn& txn) -> Result<void> {
+      if (auto v = (*txn.GetBucket("b")).Get("k")) seen = std::string(*v);
+      return {};
+    }));
+  });
+  release.set_value();
+  first.join();
+  second.join();
+  EXPECT_EQ(seen, "first");
+  EXPECT_EQ(hooks, 1);
+}
+
 }  // namespace
 }  // namespace platform::kv

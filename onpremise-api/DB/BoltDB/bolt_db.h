@@ -304,7 +304,8 @@ class BoltDB : public DB::DB {
   // ---- OpenBills (open_bills.h) ----
 
   platform::Result<void> InOneWrite(const platform::Context& ctx,
-                                    const std::function<platform::Result<void>(const platform::Context&)>& work) override;
+                                    const std::function<platform::Result<void>(const platform::Context&)>& work,
+                                    const std::function<void()>& queued = {}) override;
   platform::Result<void> CreateBill(const platform::Context& ctx, const DataStructures::OrderBill& bill) override;
   platform::Result<void> CreateBills(const platform::Context& ctx,
                                      const platform::List<DataStructures::OrderBill>& bills) override;

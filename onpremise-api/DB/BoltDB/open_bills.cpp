@@ -3,6 +3,7 @@
 #include "onpremise-api/DB/BoltDB/open_bills.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
 
@@ -147,9 +148,12 @@ void markPrinted(OrderBill& bill, const Time& now, bool skipped) {
 
 }  // namespace
 
-Result<void> BoltDB::InOneWrite(const Context& ctx, const std::function<Result<void>(const Context&)>& work) {
+Result<void> BoltDB::InOneWrite(const Context& ctx, const std::function<Result<void>(const Context&)>& work,
+                                const std::function<void()>& queued) {
   if (sharedWrite.env == db_.get()) return work(ctx);
   return traced(ctx, "InOneWrite", Reports::None, [&](const Context& inSpan) {
+    std::optional<platform::kv::Env::WhenQueued> whenQueued;
+    if (queued) whenQueued.emplace(queued);
     return transact(*db_, Access::Write, [&](Txn& tx) -> Result<void> {
       // Set inside the transaction's function, so they hold on whichever thread runs it; an attempt run
       // again starts with nothing decoded.

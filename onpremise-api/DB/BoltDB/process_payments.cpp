@@ -196,13 +196,12 @@ Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const C
 Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFrontend(const Context& ctx,
                                                                                 const std::string& database,
                                                                                 const std::string& billUuid) {
-  return update(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<platform::List<ProcessPaymentsFrontend>> {
-    platform::List<ProcessPaymentsFrontend> out;  // null when the bill has none
-    auto bill = billBucket(tx, billUuid);
-    if (!bill) return Fail(bill.error());
+  using Joined = platform::List<ProcessPaymentsFrontend>;
+  auto join = [&](Txn& tx, Bucket& bill) -> Result<Joined> {
+    Joined out;  // null when the bill has none
     auto types = bucketAt(tx, {database, "payment_types"});
     if (!types) return Fail(InternalErrors::ErrNotFound);
-    auto walked = bill->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+    auto walked = bill.ForEach([&](std::string_view, std::string_view value) -> Result<void> {
       auto payment = platform::json::Decode<ProcessPayments>(value);
       if (!payment) return Fail(payment.error());
       auto type = getRecord<DataStructures::PaymentType>(*types, payment->PaymentTypeId.Hex());
@@ -213,6 +212,24 @@ Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFronte
     });
     if (!walked) return Fail(walked.error());
     return out;
+  };
+  // A read first: issuing asks for the payments while it holds the sync lock, and a write would queue it
+  // behind every other request's write on its way to disk. Only a bill without a bucket of payments takes
+  // the write that gives it one (empty), as the call always did.
+  bool missing = false;
+  auto read = view(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<Joined> {
+    auto bill = bucketAt(tx, {kProcessPayments, billUuid});
+    if (!bill) {
+      missing = true;
+      return Joined{};
+    }
+    return join(tx, *bill);
+  });
+  if (!missing) return read;
+  return update(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<Joined> {
+    auto bill = billBucket(tx, billUuid);
+    if (!bill) return Fail(bill.error());
+    return join(tx, *bill);
   });
 }
 

@@ -77,7 +77,7 @@ class AreaBase {
   const std::shared_ptr<Seams::PrintDispatcher>& printRequest;
   const std::shared_ptr<Seams::Localization>& localization;
   const std::shared_ptr<MutexLock::Controller>& mutexLock;
-  MutexLock::SectionLock& syncMutex;
+  SyncLock& syncMutex;
   const std::string& registrationConnector;
   const std::string& registrationJWT;
   const std::shared_ptr<SchedulerRuns>& schedulerRuns;

@@ -45,6 +45,7 @@
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/pkg/HTMLGenerator/header.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/Seams/seams.h"
@@ -463,9 +464,25 @@ class Core {
 
   // ---- the sync lock ----
 
-  // The sync lock: waits as long as it takes. UnlockSyncMutex may run on any thread.
+  // The sync lock (sync_lock.h): waits as long as it takes, writes handed over before included.
+  // UnlockSyncMutex may run on any thread.
   void LockSyncMutex() { syncMutex.Lock(); }
   void UnlockSyncMutex() { syncMutex.Unlock(); }
+  // Runs `route` holding the sync lock until the first inOneWrite it makes on this thread is queued in the
+  // store, then hands the lock over while that write waits for its disk sync (SyncLock::HandOver), naming
+  // `billUuid`'s bill as changed (and whatever handedOverWriteChanges adds); the pushes and journal writers
+  // it holds then start in lock order. A route that makes no such write keeps the lock to its end.
+  // REQUIRES: every read `route` makes that another holder's write may change happens inside that one
+  // write or after awaitHandedOverWritesOn for its key, and `route` makes no other store write that needs
+  // the lock.
+  void RunHandingOverSyncLock(const std::string& billUuid, const std::function<void()>& route);
+  // The write this thread's route will hand over also changes `key` (nothing outside such a route).
+  static void handedOverWriteChanges(std::string key);
+  // Waits until no handed-over write that is still pending names `key`: for a read outside a write.
+  void awaitHandedOverWritesOn(const std::string& key) { syncMutex.AwaitWritesOn(key); }
+  // The keys that name a bill and a table to the sync lock.
+  static std::string syncKeyOfBill(const std::string& uuid) { return "bill " + uuid; }
+  static std::string syncKeyOfTable(const platform::ObjectId& id) { return "table " + id.Hex(); }
 
   // ---- the scheduler's runs and tasks ----
   //
@@ -503,7 +520,7 @@ class Core {
   std::shared_ptr<DB::DB> db;
   std::string registrationConnector;
   std::string registrationJWT;
-  MutexLock::SectionLock syncMutex;
+  SyncLock syncMutex;
   std::shared_ptr<Seams::Localization> localization;
   std::shared_ptr<MutexLock::Controller> mutexLock;
   std::function<platform::Time()> clock = [] { return platform::Time::Now(); };

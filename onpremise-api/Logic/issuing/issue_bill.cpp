@@ -102,16 +102,24 @@ PaymentTypeOnBill Issuing::PaymentLineOfType(const PaymentType& type) {
 }
 
 IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& billUuid,
-                                       const platform::ObjectId& employeeId,
-                                       const std::function<void()>& releaseSyncLock) {
+                                       const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "CreateIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
+  // The route may hold the sync lock behind other requests' writes that are still on their way to disk
+  // (Core::RunHandingOverSyncLock): what is read here outside the one write waits for those that change
+  // this bill or its table. The table is named as changed by this issue's write too, since closing the
+  // bill may close the table or open a new bill on it.
+  core.awaitHandedOverWritesOn(Core::syncKeyOfBill(billUuid));
   auto bill = db->GetBillById(ctx, billUuid);
   if (!bill) return {"", bill.error()};
+  if (!bill->TableId.IsZero()) {
+    core.awaitHandedOverWritesOn(Core::syncKeyOfTable(bill->TableId));
+    Core::handedOverWriteChanges(Core::syncKeyOfTable(bill->TableId));
+  }
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) return {"", config.error()};
   if (auto locked = forecourt.lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
-  IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId, releaseSyncLock);
+  IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId);
   // The release must run even for a request that is being cancelled, and must not outlive it.
   auto [releaseCtx, cancel] = ctx.Detached().WithCancel();
   (void)forecourt.unlockFuelPumpTransactionIfPresent(releaseCtx, *bill);
@@ -120,7 +128,7 @@ IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& 
 }
 
 IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database, const OrderBill& bill,
-                                const platform::ObjectId& employeeId, const std::function<void()>& releaseSyncLock) {
+                                const platform::ObjectId& employeeId) {
   auto fail = [](const platform::Error& err, std::string uuid = {}) { return IssueOutcome{std::move(uuid), err}; };
 
   auto joined = JoinProductsFromOpenTab(ctx, database, bill);
@@ -425,10 +433,24 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     return numbered;
   };
   // The settlement records, the numbered and signed bill and the open bill's close are one write of the
-  // store: one durable commit under the sync lock, and all of it or nothing (a failure leaves the open
-  // bill as it was and uses up no number). The work may run again when the file grows, so it starts from
-  // the unnumbered bill each time; its journal events and pushes start once it is on disk.
+  // store: one durable commit, queued under the sync lock (the route hands the lock over then), and all
+  // of it or nothing (a failure leaves the open bill as it was and uses up no number). The work may run
+  // again when the file grows, so it starts from the unnumbered bill each time; its journal events and
+  // pushes start once it is on disk.
   const IssuedBill unnumbered = issued;
+  // Begun before the write is queued: a change of this bill that takes the lock next waits for its first
+  // send even when it gets in before this thread is back from the disk.
+  firstSends.Begin(uuid);
+  struct FirstSendEnded {
+    FirstSends& sends;
+    const std::string& uuid;
+    bool ended = false;
+    void End() {
+      if (!ended) sends.End(uuid);
+      ended = true;
+    }
+    ~FirstSendEnded() { End(); }
+  } firstSendEnded{firstSends, uuid};
   auto written = core.inOneWrite(ctx, [&](const Context& wctx) -> Result<void> {
     if (auto recorded = forecourt.recordFuelSettlement(wctx, bill, uuid); !recorded) return recorded;
     if (numberLeavesFirst) {
@@ -460,20 +482,8 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   // The bill is stored and its open bill closed: what another waiter of the sync lock may do from here
   // touches neither, except a change of this very bill, which waits for its first send and the packaging
-  // records stored after it (FirstSends). So the lock goes back before the cloud and the printer are
-  // waited for.
-  firstSends.Begin(uuid);
-  struct FirstSendEnded {
-    FirstSends& sends;
-    const std::string& uuid;
-    bool ended = false;
-    void End() {
-      if (!ended) sends.End(uuid);
-      ended = true;
-    }
-    ~FirstSendEnded() { End(); }
-  } firstSendEnded{firstSends, uuid};
-  if (releaseSyncLock) releaseSyncLock();
+  // records stored after it (FirstSends). So the lock went to the next waiter before the cloud and the
+  // printer are waited for.
   if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
 
   for (auto [record, returnedTotal] :

@@ -163,17 +163,16 @@ class Issuing : public AreaBase {
   // Issuing turns a paid open bill into a numbered issued bill: lines joined and taxed, payments turned
   // into payment lines with tips and packaging shares, the paid sum checked, a number drawn, the fiscal
   // code computed, the bill stored, the open bill closed, the bill sent to the cloud and printed. It runs
-  // inside the sync lock its route takes up to the close; journal events, pushes and deposit prints run
-  // afterwards as tasks.
+  // inside the sync lock its route takes until the write that stores and closes is queued; journal events,
+  // pushes and deposit prints run afterwards as tasks.
 
   // Issues the open bill `billUuid` for the employee `employeeId`. The uuid is the new issued bill's,
   // empty when the failure came before it was chosen; a print failure comes with the uuid of a bill that
-  // is stored, closed and sent. `releaseSyncLock` (may be empty) gives back the route's sync lock; it runs
-  // once the bill is stored and its open bill closed, before the cloud and the printer are waited for, and
-  // not at all when the issue ends before that.
+  // is stored, closed and sent. Under a route that hands the sync lock over (Core::RunHandingOverSyncLock)
+  // the lock goes to the next waiter once the one write that stores the bill and closes its open bill is
+  // queued, before the disk, the cloud and the printer are waited for.
   IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,
-                                const platform::ObjectId& employeeId,
-                                const std::function<void()>& releaseSyncLock = {});
+                                const platform::ObjectId& employeeId);
   // A payment line of an issued bill with the fields it copies from its payment type; the amounts are the
   // caller's to fill.
   static DataStructures::PaymentTypeOnBill PaymentLineOfType(const DataStructures::PaymentType& type);
@@ -280,8 +279,7 @@ class Issuing : public AreaBase {
 
   // Steps of CreateIssuedBill after the fuel lock, whose release wraps them (issue_bill.cpp).
   IssueOutcome issueBill(const platform::Context& ctx, const std::string& database,
-                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId,
-                         const std::function<void()>& releaseSyncLock);
+                         const DataStructures::OrderBill& bill, const platform::ObjectId& employeeId);
 
   // ---- receipt data of issued bills (receipt_data.cpp) ----
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/context/background.h"
@@ -99,6 +104,62 @@ TEST_F(BillEditTest, AnEditThatFailsAfterItsStoreChangeLeavesTheBillAsItWas) {
   EXPECT_EQ(stored->Products[0].TotalPrice, 1'000'000) << "not priced either";
   EXPECT_TRUE(stored->LastEditTimestamp.IsZero()) << "not even stamped";
   EXPECT_EQ(JournalEvents(), 0u);
+}
+
+// Under a handed-over lock an edit gives the lock up once its write is queued: the next edit takes it while
+// the first is still inside its write and is applied after it, and a holder that reads outside a write
+// waits until the pending writes are done. A failed edit does not keep the next holder waiting.
+TEST_F(BillEditTest, HandedOverEditsAreAppliedInLockOrderBeforeTheNextFullHolder) {
+  std::atomic<bool> firstInside{false};
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto edit = [&](const std::string& bill, const std::string& note,
+                  const std::function<void(const OrderBill&)>& inChange) {
+    Result<OrderBill> edited = platform::Fail(platform::Error::New("not run"));
+    core().RunHandingOverSyncLock(bill, [&] {
+      auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
+        inChange(before);
+        return db_->AddNoteToBillItem(ctx, bill, "l", note);
+      };
+      edited = edits::runEdit(core(), *db_, As(kWaiter), {}, bill, "l", change, {});
+    });
+    return edited;
+  };
+  std::thread first([&] {
+    auto edited = edit("b", "prvi", [&](const OrderBill&) {
+      firstInside = true;
+      released.wait();
+    });
+    EXPECT_TRUE(edited) << edited.error().Message();
+  });
+  while (!firstInside) std::this_thread::yield();
+  std::string seenBySecond;
+  std::thread second([&] {
+    auto edited = edit("b", "drugi", [&](const OrderBill& before) { seenBySecond = before.Products[0].Notes; });
+    EXPECT_TRUE(edited) << edited.error().Message();
+  });
+  std::atomic<bool> fullHolderIn{false};
+  std::string seenByFullHolder = "not read";
+  std::thread fullHolder([&] {
+    core().LockSyncMutex();
+    fullHolderIn = true;
+    if (auto stored = db_->GetBillById(ctx_, "b")) seenByFullHolder = stored->Products[0].Notes;
+    core().UnlockSyncMutex();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fullHolderIn) << "the first edit's write is still pending";
+  release.set_value();
+  first.join();
+  second.join();
+  fullHolder.join();
+  EXPECT_EQ(seenBySecond, "prvi") << "the second edit is applied after the first";
+  // Before or after the second edit, depending on who took the lock first; never around the first.
+  EXPECT_TRUE(seenByFullHolder == "prvi" || seenByFullHolder == "drugi") << seenByFullHolder;
+  EXPECT_EQ(db_->GetBillById(ctx_, "b")->Products[0].Notes, "drugi");
+
+  EXPECT_FALSE(edit("missing", "x", [](const OrderBill&) {}));
+  core().LockSyncMutex();
+  core().UnlockSyncMutex();
 }
 
 }  // namespace
