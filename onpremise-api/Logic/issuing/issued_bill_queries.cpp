@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -198,10 +200,8 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, con
   return reversal;
 }
 
-Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
-                                                            const DataStructures::Filter& filter) {
-  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
-  const Context& ctx = span.Ctx();
+Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructures::Filter& filter,
+                                         const std::function<void(IssuedBill&&)>& keep) {
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
@@ -234,18 +234,63 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
 
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  // Only the bills that pass are kept: the walk holds one more bill than the answer does.
   const std::string piece = totalPiece(filter.TotalPrice);
-  std::vector<std::unique_ptr<IssuedBill>> passed;
+  bool hidden = false;
   auto walked = db->VisitIssuedBills(ctx, *scope, start, end, [&](IssuedBill&& bill) {
-    if (passes(bill, filter, piece)) passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
+    if (!passes(bill, filter, piece)) return;
+    if (!Core::visibleTo(*scope, bill)) hidden = true;
+    keep(std::move(bill));
   });
   if (!walked) return Fail(walked.error());
-  List<IssuedBill> kept = newestFirst(std::move(passed));
-  for (const auto& bill : kept) {
-    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (hidden) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  return {};
+}
+
+Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
+                                                            const DataStructures::Filter& filter) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
+  // Only the bills that pass are kept: the walk holds one more bill than the answer does.
+  std::vector<std::unique_ptr<IssuedBill>> passed;
+  auto walked = visitFilteredBills(span.Ctx(), filter, [&](IssuedBill&& bill) {
+    passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
+  });
+  if (!walked) return Fail(walked.error());
+  return newestFirst(std::move(passed));
+}
+
+Result<platform::EncodedJSON> Issuing::GetIssuedBillsByFilterEncoded(const Context& outer,
+                                                                      const DataStructures::Filter& filter) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
+  // Each bill is written once, in walk order, into one text; only its place and time are kept, and the
+  // answer is those pieces in newestFirst's order.
+  struct encodedBill {
+    platform::Time Timestamp;
+    std::size_t Begin;
+    std::size_t End;
+  };
+  std::string encoded;
+  std::vector<encodedBill> bills;
+  {
+    platform::json::Writer w(encoded);
+    auto walked = visitFilteredBills(span.Ctx(), filter, [&](IssuedBill&& bill) {
+      const std::size_t begin = w.Size();
+      platform::json::Codec<IssuedBill>::Write(w, bill);
+      bills.push_back({bill.Timestamp, begin, w.Size()});
+    });
+    if (!walked) return Fail(walked.error());
+    if (w.Failed()) return Fail(w.Err());
   }
-  return kept;
+  std::stable_sort(bills.begin(), bills.end(),
+                   [](const encodedBill& a, const encodedBill& b) { return a.Timestamp > b.Timestamp; });
+  platform::EncodedJSON answer;
+  answer.text.reserve(encoded.size() + bills.size() + 2);
+  answer.text.push_back('[');
+  for (std::size_t i = 0; i < bills.size(); ++i) {
+    if (i > 0) answer.text.push_back(',');
+    answer.text.append(encoded, bills[i].Begin, bills[i].End - bills[i].Begin);
+  }
+  answer.text.push_back(']');
+  return answer;
 }
 
 List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {
