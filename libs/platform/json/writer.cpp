@@ -142,8 +142,9 @@ void AppendEscaped(std::string& out, std::string_view v) {
 }
 
 void Writer::grow(std::size_t n) {
-  // Doubling keeps the zero-filling of resize amortised.
-  out_.resize(std::max(out_.size() * 2, len_ + n + 256));
+  // Doubling keeps the copies of growing amortised. The spare room is left as it is rather than zeroed:
+  // only the first len_ bytes are ever read, and Flush cuts the text there.
+  out_.resize_and_overwrite(std::max(out_.size() * 2, len_ + n + 256), [](char*, std::size_t size) { return size; });
 }
 
 void Writer::String(std::string_view v) {

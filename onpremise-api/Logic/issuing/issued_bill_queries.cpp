@@ -261,33 +261,37 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
 Result<platform::EncodedJSON> Issuing::GetIssuedBillsByFilterEncoded(const Context& outer,
                                                                       const DataStructures::Filter& filter) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
-  // Each bill is written once, in walk order, into one text; only its place and time are kept, and the
-  // answer is those pieces in newestFirst's order.
+  // Each bill is written once, as the walk passes it, into a text of its own: one growing text for all
+  // would be copied at every doubling and touch twice the memory the answer needs.
   struct encodedBill {
     platform::Time Timestamp;
-    std::size_t Begin;
-    std::size_t End;
+    std::string Text;
   };
-  std::string encoded;
   std::vector<encodedBill> bills;
-  {
-    platform::json::Writer w(encoded);
-    auto walked = visitFilteredBills(span.Ctx(), filter, [&](IssuedBill&& bill) {
-      const std::size_t begin = w.Size();
-      platform::json::Codec<IssuedBill>::Write(w, bill);
-      bills.push_back({bill.Timestamp, begin, w.Size()});
-    });
-    if (!walked) return Fail(walked.error());
-    if (w.Failed()) return Fail(w.Err());
-  }
+  std::string one;
+  platform::Error failed;
+  std::size_t size = 2;
+  auto walked = visitFilteredBills(span.Ctx(), filter, [&](IssuedBill&& bill) {
+    if (!failed.Empty()) return;
+    one.clear();
+    if (auto r = platform::json::EncodeTo(bill, one); !r) {
+      failed = r.error();
+      return;
+    }
+    size += one.size() + 1;
+    bills.push_back({bill.Timestamp, one});
+  });
+  if (!walked) return Fail(walked.error());
+  if (!failed.Empty()) return Fail(failed);
   std::stable_sort(bills.begin(), bills.end(),
                    [](const encodedBill& a, const encodedBill& b) { return a.Timestamp > b.Timestamp; });
   platform::EncodedJSON answer;
-  answer.text.reserve(encoded.size() + bills.size() + 2);
+  answer.text.reserve(size);
   answer.text.push_back('[');
   for (std::size_t i = 0; i < bills.size(); ++i) {
     if (i > 0) answer.text.push_back(',');
-    answer.text.append(encoded, bills[i].Begin, bills[i].End - bills[i].Begin);
+    answer.text.append(bills[i].Text);
+    std::string().swap(bills[i].Text);
   }
   answer.text.push_back(']');
   return answer;
