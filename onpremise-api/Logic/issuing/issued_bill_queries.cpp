@@ -35,6 +35,10 @@ constexpr std::int64_t kSearchRetentionDays = 90;
 
 constexpr std::string_view kIssuedPackaging = "issued_returnable_packaging";
 
+// The most room the filter search reserves for its answer ahead. Room never written costs no memory, but
+// a search over many days must not ask for the size of all their bills at once; a larger answer grows.
+constexpr std::size_t kReservedAnswer = std::size_t{64} << 20;
+
 std::string upperCased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -201,6 +205,7 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, con
 }
 
 Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructures::Filter& filter,
+                                         const std::function<void(std::size_t)>* reserve,
                                          const std::function<void(IssuedBill&&)>& keep) {
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) {
@@ -236,11 +241,13 @@ Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructure
   if (!scope) return Fail(scope.error());
   const std::string piece = totalPiece(filter.TotalPrice);
   bool hidden = false;
-  auto walked = db->VisitIssuedBills(ctx, *scope, start, end, [&](IssuedBill&& bill) {
+  const std::function<void(IssuedBill&&)> visit = [&](IssuedBill&& bill) {
     if (!passes(bill, filter, piece)) return;
     if (!Core::visibleTo(*scope, bill)) hidden = true;
     keep(std::move(bill));
-  });
+  };
+  auto walked = reserve == nullptr ? db->VisitIssuedBills(ctx, *scope, start, end, visit)
+                                   : db->VisitIssuedBillsBackward(ctx, *scope, start, end, *reserve, visit);
   if (!walked) return Fail(walked.error());
   if (hidden) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return {};
@@ -251,7 +258,7 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
   // Only the bills that pass are kept: the walk holds one more bill than the answer does.
   std::vector<std::unique_ptr<IssuedBill>> passed;
-  auto walked = visitFilteredBills(span.Ctx(), filter, [&](IssuedBill&& bill) {
+  auto walked = visitFilteredBills(span.Ctx(), filter, nullptr, [&](IssuedBill&& bill) {
     passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
   });
   if (!walked) return Fail(walked.error());
@@ -261,40 +268,56 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
 Result<platform::EncodedJSON> Issuing::GetIssuedBillsByFilterEncoded(const Context& outer,
                                                                       const DataStructures::Filter& filter) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
-  // Each bill is written once, as the walk passes it, into a text of its own: one growing text for all
-  // would be copied at every doubling and touch twice the memory the answer needs.
+  // The walk goes backward, so that on a day whose bills carry one offset the bills come newest first:
+  // each is then written once, straight into the answer, whose room was reserved for the day's stored
+  // bills. Where the order is not newestFirst's (bills of one instant, keys in other offsets), the pieces
+  // are put in that order afterwards.
   struct encodedBill {
     platform::Time Timestamp;
-    std::string Text;
+    std::size_t Begin;
+    std::size_t Size;
   };
   std::vector<encodedBill> bills;
-  std::string one;
+  platform::EncodedJSON answer;
+  std::string& text = answer.text;
   platform::Error failed;
-  std::size_t size = 2;
-  auto walked = visitFilteredBills(span.Ctx(), filter, [&](IssuedBill&& bill) {
+  const std::function<void(std::size_t)> reserve = [&](std::size_t stored) {
+    text.reserve(std::min(stored + stored / 64 + 2, kReservedAnswer));
+  };
+  auto walked = visitFilteredBills(span.Ctx(), filter, &reserve, [&](IssuedBill&& bill) {
     if (!failed.Empty()) return;
-    one.clear();
-    if (auto r = platform::json::EncodeTo(bill, one); !r) {
+    text.push_back(bills.empty() ? '[' : ',');
+    const std::size_t begin = text.size();
+    if (auto r = platform::json::EncodeTo(bill, text); !r) {
       failed = r.error();
       return;
     }
-    size += one.size() + 1;
-    bills.push_back({bill.Timestamp, one});
+    bills.push_back({bill.Timestamp, begin, text.size() - begin});
   });
   if (!walked) return Fail(walked.error());
   if (!failed.Empty()) return Fail(failed);
-  std::stable_sort(bills.begin(), bills.end(),
-                   [](const encodedBill& a, const encodedBill& b) { return a.Timestamp > b.Timestamp; });
-  platform::EncodedJSON answer;
-  answer.text.reserve(size);
-  answer.text.push_back('[');
-  for (std::size_t i = 0; i < bills.size(); ++i) {
-    if (i > 0) answer.text.push_back(',');
-    answer.text.append(bills[i].Text);
-    std::string().swap(bills[i].Text);
+  if (bills.empty()) return platform::EncodedJSON{"[]"};
+  text.push_back(']');
+  const bool newestFirst = std::adjacent_find(bills.begin(), bills.end(), [](const auto& a, const auto& b) {
+                             return !(a.Timestamp > b.Timestamp);
+                           }) == bills.end();
+  if (newestFirst) return answer;
+
+  // newestFirst's order is that of the forward walk, which met these bills last to first: among bills of
+  // one instant, the later one here comes first.
+  std::vector<std::size_t> order(bills.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return bills[a].Timestamp > bills[b].Timestamp; });
+  platform::EncodedJSON sorted;
+  sorted.text.reserve(text.size());
+  sorted.text.push_back('[');
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0) sorted.text.push_back(',');
+    sorted.text.append(text, bills[order[i]].Begin, bills[order[i]].Size);
   }
-  answer.text.push_back(']');
-  return answer;
+  sorted.text.push_back(']');
+  return sorted;
 }
 
 List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {

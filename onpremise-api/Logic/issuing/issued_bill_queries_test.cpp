@@ -236,6 +236,32 @@ TEST_F(IssuedBillQueriesSearchTest, EncodedSearchIsTheListFormByteForByte) {
   EXPECT_TRUE(older.error().Is(InternalErrors::ErrIssuedBillsRetention));
 }
 
+// A day whose bills carry one offset comes newest first from the backward walk as it is; one pair of
+// bills at one instant must still keep the order the list form gives them.
+TEST_F(IssuedBillQueriesSearchTest, EncodedSearchOfADayInOneOffsetIsTheListForm) {
+  for (bool tie : {false, true}) {
+    SCOPED_TRACE(tie ? "with a tie" : "without ties");
+    platform::List<IssuedBill> bills;
+    for (int i = 0; i < 40; ++i) {
+      IssuedBill bill;
+      bill.UUId = std::string(tie ? "tied-" : "single-") + std::to_string(i);
+      bill.Employee.Id = kClerk;
+      bill.TotalPrice = 1'000'000 + i;
+      const int minute = tie && i == 21 ? 20 : i;
+      bill.Timestamp = At("2024-06-14T09:00:00Z").Add(std::chrono::minutes(minute) + std::chrono::seconds(tie ? 1 : 0));
+      bills.push_back(bill);
+    }
+    ASSERT_TRUE(db_->CreateIssuedBills(ctx_, bills));
+    Filter day = Days("2024-06-14T10:00:00Z", "2024-06-14T10:00:00Z");
+    auto list = issuing().GetIssuedBillsByFilter(As(kManager), day);
+    ASSERT_TRUE(list) << list.error().Message();
+    auto encoded = issuing().GetIssuedBillsByFilterEncoded(As(kManager), day);
+    ASSERT_TRUE(encoded) << encoded.error().Message();
+    EXPECT_EQ(encoded->text, platform::json::Encode(*list).value());
+    EXPECT_EQ(list->size(), tie ? 80u : 40u);
+  }
+}
+
 TEST(IssuedBillQueriesFilter, TotalsMatchTheirTwoDecimalText) {
   const struct {
     std::int64_t total;

@@ -420,9 +420,11 @@ class Issuing : public AreaBase {
 
  private:
   // The checks and the walk of the filter search: keep(bill) for each bill of the filter's days that
-  // passes it, in the store's order. The walk's failure, then ErrNoPermissionForViewBill for a bill the
-  // caller may not view, fail it after keep has seen the bills.
+  // passes it, in the store's order, or in its reverse after reserve(bytes) when `reserve` is given
+  // (DB::ReportScans::VisitIssuedBillsBackward). The walk's failure, then ErrNoPermissionForViewBill for
+  // a bill the caller may not view, fail it after keep has seen the bills.
   platform::Result<void> visitFilteredBills(const platform::Context& ctx, const DataStructures::Filter& filter,
+                                            const std::function<void(std::size_t)>* reserve,
                                             const std::function<void(DataStructures::IssuedBill&&)>& keep);
   // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
   // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
