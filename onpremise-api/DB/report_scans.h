@@ -23,7 +23,8 @@
 // own after the walk (so they may see a later state than the bills did), reporting its own failures.
 //
 // VisitIssuedBills is the walk itself for folds that live above the store: it hands each bill to the
-// caller's visitor instead of summing it, and reports only the skipped entries (see its comment).
+// caller's visitor instead of summing it, and reports only the skipped entries (see its comment);
+// VisitIssuedBillsBackward the same walk from the other end.
 //
 // Thread safety: every operation may be called from any number of threads at once, beside writers.
 #pragma once
@@ -168,6 +169,14 @@ class ReportScans {
   virtual platform::Result<void> VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
                                                   const platform::Time& startTime, const platform::Time& endTime,
                                                   const std::function<void(DataStructures::IssuedBill&&)>& visit) = 0;
+  // VisitIssuedBills backward, from the period's last index key to its first, for a caller that answers
+  // the bills newest first. Before the first bill, in the same transaction, reserve(bytes) is called once
+  // with the stored size of every bill of the period (all employees'), the room their texts take.
+  // REQUIRES: neither callback makes a store call.
+  virtual platform::Result<void> VisitIssuedBillsBackward(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime, const std::function<void(std::size_t)>& reserve,
+      const std::function<void(DataStructures::IssuedBill&&)>& visit) = 0;
 };
 
 }  // namespace DB

@@ -8,7 +8,8 @@
 //      message; where the route asks for it, the record is encoded again as indented JSON and kept in
 //      the request context under "payload" for error reports;
 //   3. the operation is called with the request context first and the inputs in their declared order;
-//   4. its Result becomes the answer: a value is encoded as JSON with 200, a Result<void> is an empty 200,
+//   4. its Result becomes the answer: a value is encoded as JSON with 200 (an EncodedJSON is sent as it
+//      is), a Result<void> is an empty 200,
 //      an error is answered with the JSON error object and the status of the route's Failures
 //      (statuses.h).
 //
@@ -230,13 +231,15 @@ void answer(Request& r, platform::Result<T>& result, const Failures& failures) {
   }
   if constexpr (std::is_void_v<T>) {
     r.Status(200);
+  } else if constexpr (std::is_same_v<T, platform::EncodedJSON>) {
+    r.TakeJSON(200, std::move(result->text));
   } else {
     auto json = platform::json::Encode(*result);
     if (!json) {
       r.AbortWithError(500, json.error().Message());
       return;
     }
-    r.JSON(200, *json);
+    r.TakeJSON(200, std::move(*json));
   }
 }
 

@@ -127,6 +127,13 @@ void Request::Status(unsigned status) { markWritten(status); }
 
 void Request::JSON(unsigned status, std::string_view json) { Data(status, kJSONContentType, json); }
 
+void Request::TakeJSON(unsigned status, std::string json) {
+  if (written_ || !response_.body().empty()) return JSON(status, json);
+  markWritten(status);
+  response_.set(http::field::content_type, kJSONContentType);
+  response_.body() = std::move(json);
+}
+
 void Request::AbortWithError(unsigned status, std::string_view message) {
   JSON(status, ErrorObject(message));
   Abort();

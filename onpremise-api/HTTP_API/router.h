@@ -99,6 +99,8 @@ class Request {
   // 200 (or `status`) with an empty body.
   void Status(unsigned status);
   void JSON(unsigned status, std::string_view json);
+  // JSON, taking the text over: a large answer is not copied when it is the whole body.
+  void TakeJSON(unsigned status, std::string json);
   // The JSON error object {"error": message}, and the end of the chain.
   void AbortWithError(unsigned status, std::string_view message);
   void SetHeader(std::string_view name, std::string_view value);

@@ -17,7 +17,7 @@ RouteRows Controller::issuedBillQueryRows() {
       Route{http::verb::get, "/find_bill/update_payment_types/:bill_uuid", issuedBills(),
             call(&L::GetIssuedBillForUpdatePaymentTypesById, {500}, Text{"bill_uuid"})},
       Route{http::verb::post, "/find_bills/filter", issuedBills(),
-            call(&L::GetIssuedBillsByFilter, {500}, Body<DataStructures::Filter>{})},
+            call(&L::GetIssuedBillsByFilterEncoded, {500}, Body<DataStructures::Filter>{})},
       Route{http::verb::get, "/issued_bills/count", {}, call(&L::GetIssuedBillsCount, {422})},
       Route{http::verb::get, "/reversal_bills/count", {}, call(&L::GetReversalBillsCount, {422})},
       Route{http::verb::get, "/unsynced_bills/count", {}, call(&L::GetUnsyncedBillsCount, {422})},

@@ -19,9 +19,9 @@
 // marked OmitEmpty is left out when the value is false, 0, "", an empty list or map, an absent optional
 // or an empty byte payload (never for times, object ids or records); maps with sorted keys; no white
 // space; '<', '>', '&' escaped. Times are RFC 3339 in their own zone, object ids 24 hex digits, durations
-// nanoseconds, bytes base64, RawJSON compacted. A key given by two inline records at the same depth is
-// written by neither unless exactly one of them names it explicitly (NoTag marks a key that is only the
-// field's name); an outer key hides an inner one.
+// nanoseconds, bytes base64, RawJSON compacted, EncodedJSON as it is (it is never read). A key given by
+// two inline records at the same depth is written by neither unless exactly one of them names it
+// explicitly (NoTag marks a key that is only the field's name); an outer key hides an inner one.
 //
 // Reading: keys match exactly first, then without regard to ASCII case; unknown keys are skipped; an
 // absent key keeps the field's value; null keeps a plain value and clears lists, maps, optionals and
@@ -503,6 +503,12 @@ struct Codec<RawJSON> {
   static void Write(Writer& w, const RawJSON& v);
   static bool Read(Reader& r, RawJSON& v);
   static bool IsEmpty(const RawJSON& v) { return v.text.empty(); }
+};
+
+template <>
+struct Codec<EncodedJSON> {
+  static void Write(Writer& w, const EncodedJSON& v) { w.Raw(v.text); }
+  static bool IsEmpty(const EncodedJSON& v) { return v.text.empty(); }
 };
 
 template <class T>

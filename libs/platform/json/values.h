@@ -4,7 +4,8 @@
 // as null, one that was filled (even if emptied again) or made with Empty() as [] or {}. Records rely
 // on the difference ("errors": [] of a fresh identity record, "items": null of an untouched bill).
 // Bytes is a byte payload written as standard base64 text (null when never set). RawJSON holds the
-// text of one JSON value that is passed through unchanged (null when empty).
+// text of one JSON value that is passed through unchanged (null when empty). EncodedJSON is text the
+// codec has already written, spliced in as it is.
 //
 // Thread safety: plain values; const access from many threads is safe.
 #pragma once
@@ -164,6 +165,12 @@ struct RawJSON {
   explicit RawJSON(std::string t) : text(std::move(t)) {}
   bool empty() const { return text.empty(); }
   friend bool operator==(const RawJSON&, const RawJSON&) = default;
+};
+
+// The text of one JSON value as this codec wrote it. Unlike RawJSON it is not compacted again: an answer
+// encoded piece by piece is sent without being read a second time.
+struct EncodedJSON {
+  std::string text;
 };
 
 }  // namespace platform

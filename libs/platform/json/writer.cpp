@@ -142,8 +142,12 @@ void AppendEscaped(std::string& out, std::string_view v) {
 }
 
 void Writer::grow(std::size_t n) {
-  // Doubling keeps the zero-filling of resize amortised.
-  out_.resize(std::max(out_.size() * 2, len_ + n + 256));
+  // Room the text already has is taken first; beyond it, doubling keeps the copies of growing amortised.
+  // The spare room is left as it is rather than zeroed: only the first len_ bytes are ever read, and
+  // Flush cuts the text there.
+  const std::size_t need = len_ + n;
+  const std::size_t size = out_.capacity() >= need ? out_.capacity() : std::max(out_.size() * 2, need + 256);
+  out_.resize_and_overwrite(size, [](char*, std::size_t room) { return room; });
 }
 
 void Writer::String(std::string_view v) {

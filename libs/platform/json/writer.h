@@ -54,6 +54,8 @@ class Writer {
     return out_.data() + len_;
   }
   void Commit(const char* end) { len_ = static_cast<std::size_t>(end - out_.data()); }
+  // The length of the text written so far (where the next value starts).
+  std::size_t Size() const { return len_; }
   // Brings `out` to exactly the text written so far.
   void Flush() { out_.resize(len_); }
 

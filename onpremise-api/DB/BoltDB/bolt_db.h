@@ -682,6 +682,10 @@ class BoltDB : public DB::DB {
   platform::Result<void> VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
                                           const platform::Time& startTime, const platform::Time& endTime,
                                           const std::function<void(DataStructures::IssuedBill&&)>& visit) override;
+  platform::Result<void> VisitIssuedBillsBackward(
+      const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+      const platform::Time& endTime, const std::function<void(std::size_t)>& reserve,
+      const std::function<void(DataStructures::IssuedBill&&)>& visit) override;
   platform::Result<platform::List<DataStructures::TipPrintouts>> GetTipAmountTurnover(
       const platform::Context& ctx, const platform::Time& startTime, const platform::Time& endTime,
       const platform::ObjectId& employeeId, const std::string& onpremiseId) override;
@@ -778,6 +782,13 @@ class BoltDB : public DB::DB {
   template <class Tables, class Finish>
   auto scanIssuedBills(const platform::Context& ctx, std::string_view operation, const platform::Time& start,
                        const platform::Time& end, const Tables& tables, Finish&& finish);
+  // Both visits of the period's bills (report_scan_visit.cpp): `backward` walks from the last key, and
+  // `reserve`, when given, is told the period's stored size first.
+  platform::Result<void> visitIssuedBills(const platform::Context& ctx, std::string_view operation,
+                                          const platform::ObjectId& employeeId, const platform::Time& startTime,
+                                          const platform::Time& endTime, bool backward,
+                                          const std::function<void(std::size_t)>* reserve,
+                                          const std::function<void(DataStructures::IssuedBill&&)>& visit);
 
   platform::Result<void> setUpOpenTabs(const platform::Context& ctx, std::string_view operation);
   // The time-log entry that the pointer bucket `pointers` names for the employee with `accessPin`

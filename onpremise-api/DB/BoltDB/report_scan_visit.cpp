@@ -1,4 +1,5 @@
-// The walk of a period's bills for folds made above the store (ReportScans::VisitIssuedBills).
+// The walk of a period's bills for folds made above the store (ReportScans::VisitIssuedBills and
+// VisitIssuedBillsBackward).
 #include <utility>
 
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
@@ -7,22 +8,40 @@
 
 namespace BoltDB {
 
-platform::Result<void> BoltDB::VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
-                                                const platform::Time& startTime, const platform::Time& endTime,
+platform::Result<void> BoltDB::visitIssuedBills(const platform::Context& ctx, std::string_view operation,
+                                                const platform::ObjectId& employeeId, const platform::Time& startTime,
+                                                const platform::Time& endTime, bool backward,
+                                                const std::function<void(std::size_t)>* reserve,
                                                 const std::function<void(DataStructures::IssuedBill&&)>& visit) {
-  constexpr std::string_view kOperation = "VisitIssuedBills";
   const billFilter filter{employeeId, ""};
   missingBills missing;
   auto walked = view(
-      ctx, kOperation,
+      ctx, operation,
       [&](platform::kv::Txn& tx) {
-        return walkIssuedBillsInRange(tx, startTime, endTime, missing, [&](DataStructures::IssuedBill&& bill) {
-          if (filter.Takes(bill)) visit(std::move(bill));
-        });
+        if (reserve != nullptr) (*reserve)(storedSizeInRange(tx, startTime, endTime));
+        return walkIssuedBillsInRange(
+            tx, startTime, endTime, missing,
+            [&](DataStructures::IssuedBill&& bill) {
+              if (filter.Takes(bill)) visit(std::move(bill));
+            },
+            backward ? walkOrder::Backward : walkOrder::Forward);
       },
       Reports::None);
-  missing.Report(ctx, kOperation);
+  missing.Report(ctx, operation);
   return walked;
+}
+
+platform::Result<void> BoltDB::VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
+                                                const platform::Time& startTime, const platform::Time& endTime,
+                                                const std::function<void(DataStructures::IssuedBill&&)>& visit) {
+  return visitIssuedBills(ctx, "VisitIssuedBills", employeeId, startTime, endTime, false, nullptr, visit);
+}
+
+platform::Result<void> BoltDB::VisitIssuedBillsBackward(
+    const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+    const platform::Time& endTime, const std::function<void(std::size_t)>& reserve,
+    const std::function<void(DataStructures::IssuedBill&&)>& visit) {
+  return visitIssuedBills(ctx, "VisitIssuedBillsBackward", employeeId, startTime, endTime, true, &reserve, visit);
 }
 
 }  // namespace BoltDB

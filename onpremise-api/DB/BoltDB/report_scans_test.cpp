@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
 namespace BoltDB {
@@ -131,6 +132,9 @@ TEST_F(ReportScansTest, TheWalkTakesTheKeysBetweenTheBoundTexts) {
       // "…T09:59:59.999999999+01:00" lies below "…T09:59:59Z" as text ('.' before 'Z').
       {"UTC bounds", At("2024-03-05T09:00:00Z"), At("2024-03-05T09:59:59Z"), {"4", "1"}},
       {"an end below the start", At("2024-03-05T12:00:00+01:00"), At("2024-03-05T10:00:00+01:00"), {}},
+      {"bounds beyond every key", At("2024-03-05T00:00:00Z"), At("2024-03-05T23:00:00+01:00"),
+       {"4", "1", "2", "3", "5", "6", "7"}},
+      {"bounds between two keys", At("2024-03-05T11:00:00+01:00"), At("2024-03-05T11:00:01+01:00"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +143,23 @@ TEST_F(ReportScansTest, TheWalkTakesTheKeysBetweenTheBoundTexts) {
     std::vector<std::string> numbers;
     for (const auto& row : *listed) numbers.push_back(row.BillIdentifier.substr(row.BillIdentifier.rfind('-') + 1));
     EXPECT_EQ(numbers, c.want);
+    // The visits walk the same keys, one way and the other; the backward one is told their stored size.
+    std::vector<std::string> forward, backward;
+    std::size_t stored = 0, reserved = 0;
+    for (const auto& number : c.want) {
+      auto one = db_->GetIssuedBillById(ctx_, "b" + number);
+      ASSERT_TRUE(one);
+      stored += platform::json::Encode(*one).value().size();
+    }
+    auto uuidOf = [](std::vector<std::string>& into) {
+      return [&into](IssuedBill&& b) { into.push_back(b.UUId.substr(1)); };
+    };
+    ASSERT_TRUE(db_->VisitIssuedBills(ctx_, {}, c.start, c.end, uuidOf(forward)));
+    ASSERT_TRUE(db_->VisitIssuedBillsBackward(
+        ctx_, {}, c.start, c.end, [&](std::size_t bytes) { reserved += bytes; }, uuidOf(backward)));
+    EXPECT_EQ(forward, c.want);
+    EXPECT_EQ(backward, std::vector<std::string>(c.want.rbegin(), c.want.rend()));
+    EXPECT_EQ(reserved, stored);
     // Every bill makes one row (or one group) in every scan.
     for (const auto& scan : everyScan()) {
       auto got = scan.Run(*db_, ctx_, c.start, c.end);

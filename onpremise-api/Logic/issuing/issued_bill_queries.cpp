@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -32,6 +34,10 @@ using platform::Result;
 constexpr std::int64_t kSearchRetentionDays = 90;
 
 constexpr std::string_view kIssuedPackaging = "issued_returnable_packaging";
+
+// The most room the filter search reserves for its answer ahead. Room never written costs no memory, but
+// a search over many days must not ask for the size of all their bills at once; a larger answer grows.
+constexpr std::size_t kReservedAnswer = std::size_t{64} << 20;
 
 std::string upperCased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -198,10 +204,9 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, con
   return reversal;
 }
 
-Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
-                                                            const DataStructures::Filter& filter) {
-  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
-  const Context& ctx = span.Ctx();
+Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructures::Filter& filter,
+                                         const std::function<void(std::size_t)>* reserve,
+                                         const std::function<void(IssuedBill&&)>& keep) {
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
@@ -234,18 +239,85 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
 
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  // Only the bills that pass are kept: the walk holds one more bill than the answer does.
   const std::string piece = totalPiece(filter.TotalPrice);
+  bool hidden = false;
+  const std::function<void(IssuedBill&&)> visit = [&](IssuedBill&& bill) {
+    if (!passes(bill, filter, piece)) return;
+    if (!Core::visibleTo(*scope, bill)) hidden = true;
+    keep(std::move(bill));
+  };
+  auto walked = reserve == nullptr ? db->VisitIssuedBills(ctx, *scope, start, end, visit)
+                                   : db->VisitIssuedBillsBackward(ctx, *scope, start, end, *reserve, visit);
+  if (!walked) return Fail(walked.error());
+  if (hidden) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  return {};
+}
+
+Result<List<IssuedBill>> Issuing::GetIssuedBillsByFilter(const Context& outer,
+                                                            const DataStructures::Filter& filter) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
+  // Only the bills that pass are kept: the walk holds one more bill than the answer does.
   std::vector<std::unique_ptr<IssuedBill>> passed;
-  auto walked = db->VisitIssuedBills(ctx, *scope, start, end, [&](IssuedBill&& bill) {
-    if (passes(bill, filter, piece)) passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
+  auto walked = visitFilteredBills(span.Ctx(), filter, nullptr, [&](IssuedBill&& bill) {
+    passed.push_back(std::make_unique<IssuedBill>(std::move(bill)));
   });
   if (!walked) return Fail(walked.error());
-  List<IssuedBill> kept = newestFirst(std::move(passed));
-  for (const auto& bill : kept) {
-    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  return newestFirst(std::move(passed));
+}
+
+Result<platform::EncodedJSON> Issuing::GetIssuedBillsByFilterEncoded(const Context& outer,
+                                                                      const DataStructures::Filter& filter) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsByFilter", kSpanType);
+  // The walk goes backward, so that on a day whose bills carry one offset the bills come newest first:
+  // each is then written once, straight into the answer, whose room was reserved for the day's stored
+  // bills. Where the order is not newestFirst's (bills of one instant, keys in other offsets), the pieces
+  // are put in that order afterwards.
+  struct encodedBill {
+    platform::Time Timestamp;
+    std::size_t Begin;
+    std::size_t Size;
+  };
+  std::vector<encodedBill> bills;
+  platform::EncodedJSON answer;
+  std::string& text = answer.text;
+  platform::Error failed;
+  const std::function<void(std::size_t)> reserve = [&](std::size_t stored) {
+    text.reserve(std::min(stored + stored / 64 + 2, kReservedAnswer));
+  };
+  auto walked = visitFilteredBills(span.Ctx(), filter, &reserve, [&](IssuedBill&& bill) {
+    if (!failed.Empty()) return;
+    text.push_back(bills.empty() ? '[' : ',');
+    const std::size_t begin = text.size();
+    if (auto r = platform::json::EncodeTo(bill, text); !r) {
+      failed = r.error();
+      return;
+    }
+    bills.push_back({bill.Timestamp, begin, text.size() - begin});
+  });
+  if (!walked) return Fail(walked.error());
+  if (!failed.Empty()) return Fail(failed);
+  if (bills.empty()) return platform::EncodedJSON{"[]"};
+  text.push_back(']');
+  const bool newestFirst = std::adjacent_find(bills.begin(), bills.end(), [](const auto& a, const auto& b) {
+                             return !(a.Timestamp > b.Timestamp);
+                           }) == bills.end();
+  if (newestFirst) return answer;
+
+  // newestFirst's order is that of the forward walk, which met these bills last to first: among bills of
+  // one instant, the later one here comes first.
+  std::vector<std::size_t> order(bills.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return bills[a].Timestamp > bills[b].Timestamp; });
+  platform::EncodedJSON sorted;
+  sorted.text.reserve(text.size());
+  sorted.text.push_back('[');
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0) sorted.text.push_back(',');
+    sorted.text.append(text, bills[order[i]].Begin, bills[order[i]].Size);
   }
-  return kept;
+  sorted.text.push_back(']');
+  return sorted;
 }
 
 List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataStructures::Filter& filter) {

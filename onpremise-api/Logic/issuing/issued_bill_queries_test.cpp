@@ -157,6 +157,111 @@ TEST_F(IssuedBillQueriesSearchTest, SearchAnswersTheFilteredSortedBillsOfItsDays
   EXPECT_FALSE(clerks->empty());
 }
 
+// The route's encoded answer against the list form encoded whole, on days of full bills: lines, notes
+// with text that escapes, fiscal data, tables, payment types and reversals, bills in three zone offsets
+// (text order of the index is not time order) and bills that share an instant (their walk order must
+// stay), under every filter and for a search that finds nothing.
+TEST_F(IssuedBillQueriesSearchTest, EncodedSearchIsTheListFormByteForByte) {
+  const ObjectId kCash = Id("0000000000000000000000a1"), kCard = Id("0000000000000000000000a2");
+  const ObjectId kTable = Id("0000000000000000000000d1");
+  const platform::Zone zones[] = {platform::Zone::UTC(), platform::Zone::Fixed(2 * 3600),
+                                  platform::Zone::Fixed(-5 * 3600)};
+  platform::List<IssuedBill> bills;
+  platform::Time at = At("2024-06-13T00:10:00Z");
+  for (int i = 0; i < 90; ++i) {
+    IssuedBill bill;
+    bill.UUId = "full-" + std::to_string(i);
+    bill.Employee.Id = i % 4 == 0 ? kManager : kClerk;
+    bill.Employee.Name = i % 2 == 0 ? "Ana <Novak> & \"co\"" : "Žiga Čeh\n";
+    // Every third bill shares the instant of the one before it, in another zone every other time.
+    if (i % 3 != 2) at = at.Add(std::chrono::minutes(47) + std::chrono::nanoseconds(i * 1000));
+    bill.Timestamp = at.In(zones[(i / 2) % 3]);
+    bill.ReversalBill = i % 7 == 3;
+    bill.TotalPrice = (bill.ReversalBill ? -1 : 1) * (i % 13 + 1) * 1'250'000;
+    if (i % 3 == 0) {
+      bill.Table = DataStructures::OpenTable{};
+      bill.Table->TableId = kTable;
+    }
+    for (int l = 0; l < i % 3; ++l) {
+      DataStructures::IssuedProduct line;
+      line.Name = l == 0 ? "Espresso" : "Voda 0,25 l </script>";
+      line.Quantity = 100 * (l + 1);
+      line.TotalPrice = bill.TotalPrice / 2;
+      bill.Products.push_back(line);
+    }
+    DataStructures::PaymentTypeOnBill payment;
+    payment.PaymentTypeID = i % 2 == 0 ? kCash : kCard;
+    payment.TotalPrice = bill.TotalPrice;
+    bill.PaymentTypes.push_back(payment);
+    bill.Notes = i % 5 == 0 ? "tab\there \u2028 line" : "";
+    if (i % 4 == 1) bill.Fiscalization = DataStructures::FiscalizationData{"si", {{"eor", "e-" + std::to_string(i)}}};
+    bills.push_back(bill);
+  }
+  ASSERT_TRUE(db_->CreateIssuedBills(ctx_, bills));
+
+  Filter byClerk, byCard, noTable, onTable, reversals, noReversals, byTotal, none;
+  byClerk.Employee = kClerk;
+  byCard.PaymentType = kCard;
+  noTable.Table = ObjectId();
+  onTable.Table = kTable;
+  reversals.ReversalBill = 1;
+  noReversals.ReversalBill = 2;
+  byTotal.TotalPrice = "2,5";
+  none.TotalPrice = "no such total";
+  const Filter filters[] = {Filter{}, byClerk, byCard, noTable, onTable, reversals, noReversals, byTotal, none};
+  const std::pair<const char*, const char*> days[] = {
+      {"2024-06-13", "2024-06-13"}, {"2024-06-14", "2024-06-15"}, {"2024-06-13", "2024-06-15"},
+      {"2024-06-15", "2024-06-13"}};
+  std::size_t answered = 0;
+  for (const auto& [from, to] : days) {
+    for (Filter filter : filters) {
+      filter.Timestamp.Start = At(std::string(from) + "T10:00:00Z");
+      filter.Timestamp.End = At(std::string(to) + "T10:00:00Z");
+      for (const ObjectId& caller : {kManager, kClerk}) {
+        SCOPED_TRACE(std::string(from) + " to " + to + ": " + platform::json::Encode(filter).value());
+        auto list = issuing().GetIssuedBillsByFilter(As(caller), filter);
+        ASSERT_TRUE(list) << list.error().Message();
+        auto encoded = issuing().GetIssuedBillsByFilterEncoded(As(caller), filter);
+        ASSERT_TRUE(encoded) << encoded.error().Message();
+        EXPECT_EQ(encoded->text, platform::json::Encode(*list).value());
+        answered += list->size();
+      }
+    }
+  }
+  EXPECT_GT(answered, 400u);
+
+  // Failures are the list form's.
+  auto older = issuing().GetIssuedBillsByFilterEncoded(As(kManager), Days("2024-01-01T00:00:00Z", "2024-06-15T00:00:00Z"));
+  ASSERT_FALSE(older);
+  EXPECT_TRUE(older.error().Is(InternalErrors::ErrIssuedBillsRetention));
+}
+
+// A day whose bills carry one offset comes newest first from the backward walk as it is; one pair of
+// bills at one instant must still keep the order the list form gives them.
+TEST_F(IssuedBillQueriesSearchTest, EncodedSearchOfADayInOneOffsetIsTheListForm) {
+  for (bool tie : {false, true}) {
+    SCOPED_TRACE(tie ? "with a tie" : "without ties");
+    platform::List<IssuedBill> bills;
+    for (int i = 0; i < 40; ++i) {
+      IssuedBill bill;
+      bill.UUId = std::string(tie ? "tied-" : "single-") + std::to_string(i);
+      bill.Employee.Id = kClerk;
+      bill.TotalPrice = 1'000'000 + i;
+      const int minute = tie && i == 21 ? 20 : i;
+      bill.Timestamp = At("2024-06-14T09:00:00Z").Add(std::chrono::minutes(minute) + std::chrono::seconds(tie ? 1 : 0));
+      bills.push_back(bill);
+    }
+    ASSERT_TRUE(db_->CreateIssuedBills(ctx_, bills));
+    Filter day = Days("2024-06-14T10:00:00Z", "2024-06-14T10:00:00Z");
+    auto list = issuing().GetIssuedBillsByFilter(As(kManager), day);
+    ASSERT_TRUE(list) << list.error().Message();
+    auto encoded = issuing().GetIssuedBillsByFilterEncoded(As(kManager), day);
+    ASSERT_TRUE(encoded) << encoded.error().Message();
+    EXPECT_EQ(encoded->text, platform::json::Encode(*list).value());
+    EXPECT_EQ(list->size(), tie ? 80u : 40u);
+  }
+}
+
 TEST(IssuedBillQueriesFilter, TotalsMatchTheirTwoDecimalText) {
   const struct {
     std::int64_t total;

@@ -337,6 +337,10 @@ class Issuing : public AreaBase {
   // bills get ErrNoPermissionForViewBill when a bill of another would be answered.
   platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByFilter(
       const platform::Context& ctx, const DataStructures::Filter& filter);
+  // GetIssuedBillsByFilter's answer encoded as its list would be, byte for byte, with the same failures;
+  // each bill is encoded as the walk passes it and dropped, so the day's bills are never held decoded.
+  platform::Result<platform::EncodedJSON> GetIssuedBillsByFilterEncoded(const platform::Context& ctx,
+                                                                         const DataStructures::Filter& filter);
   // The store's counters of issued bills, reversal bills and bills the cloud has not confirmed yet.
   platform::Result<std::int64_t> GetIssuedBillsCount(const platform::Context& ctx);
   platform::Result<std::int64_t> GetReversalBillsCount(const platform::Context& ctx);
@@ -413,6 +417,13 @@ class Issuing : public AreaBase {
   platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
 
  private:
+  // The checks and the walk of the filter search: keep(bill) for each bill of the filter's days that
+  // passes it, in the store's order, or in its reverse after reserve(bytes) when `reserve` is given
+  // (DB::ReportScans::VisitIssuedBillsBackward). The walk's failure, then ErrNoPermissionForViewBill for
+  // a bill the caller may not view, fail it after keep has seen the bills.
+  platform::Result<void> visitFilteredBills(const platform::Context& ctx, const DataStructures::Filter& filter,
+                                            const std::function<void(std::size_t)>* reserve,
+                                            const std::function<void(DataStructures::IssuedBill&&)>& keep);
   // Issues a copy of the issued bill numbered by its first payment type (ErrIssuedBillWithoutPaymentTypes
   // when it has none), under a new uuid, dated now, as this cash register's, with the buyer `buyerId`
   // (none for the nil id), through the issuing pipeline as a reissue. The source bill stays as it is.
