@@ -34,10 +34,10 @@ namespace bench_service {
 
 inline const std::string kApi = "/api/onpremise/v1";
 
-// SERVICE when set, else ../bin/onpremise-api beside this program's folder.
+// SERVICE when set and not empty, else ../bin/onpremise-api beside this program's folder.
 inline std::string Binary() {
   const char* setting = std::getenv("SERVICE");
-  if (setting != nullptr) return setting;
+  if (setting != nullptr && *setting != '\0') return setting;
   auto self = std::filesystem::read_symlink("/proc/self/exe");
   return (self.parent_path().parent_path() / "bin" / "onpremise-api").string();
 }
@@ -69,21 +69,27 @@ inline unsigned Get(std::uint16_t port, const std::string& target, std::string* 
   return response.result_int();
 }
 
+// The fake registration service's answers that adopt the installation: the register is known and its
+// token handed out.
+inline void ServeAdoption(http_fake::Server& registration) {
+  registration.SetHandler([](const http_fake::Request& r) {
+    http_fake::Reply reply;
+    if (r.Target.ends_with("/check_register")) {
+      reply.Body = R"({"status":true})";
+    } else if (r.Target.ends_with("/get_credentials")) {
+      reply.Body = R"({"token":"bench-token","reassigned":false})";
+    } else {
+      reply.Status = 404;
+    }
+    return reply;
+  });
+}
+
 class AdoptedService {
  public:
   explicit AdoptedService(platform::kv::TempDir& dir)
       : log_(dir.File("service.log")), store_(dir.File("bolt.db")), port_(FreePort()) {
-    registration_.SetHandler([](const http_fake::Request& r) {
-      http_fake::Reply reply;
-      if (r.Target.ends_with("/check_register")) {
-        reply.Body = R"({"status":true})";
-      } else if (r.Target.ends_with("/get_credentials")) {
-        reply.Body = R"({"token":"bench-token","reassigned":false})";
-      } else {
-        reply.Status = 404;
-      }
-      return reply;
-    });
+    ServeAdoption(registration_);
   }
   AdoptedService(const AdoptedService&) = delete;
   AdoptedService& operator=(const AdoptedService&) = delete;

@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/adopted_service.h"
 #include "bench/raw_commits.h"
 #include "bench/rounds.h"
 #include "libs/CommonLib/Fiscalization/test_keys.h"
@@ -310,20 +311,8 @@ class Venue {
  private:
   Venue() = default;
 
-  static std::string defaultService() {
-    auto self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "bin" / "onpremise-api").string();
-  }
-
-  static std::uint16_t freePort() {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::acceptor acceptor(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    return acceptor.local_endpoint().port();
-  }
-
   bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure) {
-    const char* serviceSetting = std::getenv("SERVICE");
-    service_ = serviceSetting != nullptr && *serviceSetting != '\0' ? serviceSetting : defaultService();
+    service_ = bench_service::Binary();
     employee_ = std::string(fake_cloud::kCatalogueEmployeeId);
     folder_ = dir_.Path().string();
     log_ = dir_.File("service.log");
@@ -335,19 +324,8 @@ class Venue {
     auto printer = fake_printer::FakePrinter::Start();
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
     printer_ = std::move(*printer);
-    registration_.SetHandler([](const http_fake::Request& r) {
-      http_fake::Reply reply;
-      if (r.Target.ends_with("/check_register")) {
-        reply.Body = R"({"status":true})";
-      } else if (r.Target.ends_with("/get_credentials")) {
-        reply.Body = R"({"token":"bench-token","reassigned":false})";
-      } else {
-        reply.Status = 404;
-      }
-      return reply;
-    });
-
-    port_ = freePort();
+    bench_service::ServeAdoption(registration_);
+    port_ = bench_service::FreePort();
     store_ = dir_.File("bolt.db");
     if (!launch(failure)) return false;
     Client client(port_, employee_);
