@@ -1,7 +1,7 @@
 // The shipped service binary for the benches that measure it adopted: it runs as `make run` starts it, on a
 // fresh store file in the bench's folder, adopted through a fake registration service (which knows the
-// register and hands out a token), its cloud link at a fake cloud on loopback, without TLS, error tracker
-// or APM, its console output in a file. Start waits until /ping answers; the destructor stops the service
+// register and hands out a token), its cloud link at a fake cloud on loopback, its prints going to a fake
+// printer service of its own, without TLS, error tracker or APM, its console output in a file. Start waits until /ping answers; the destructor stops the service
 // (SIGTERM) and waits for it.
 //
 // Get makes one plain HTTP/1.1 GET on a connection of its own.
@@ -24,10 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "libs/platform/kv/temp_dir.h"
+#include "testing/fake_printer/fake_printer.h"
 #include "testing/http_fake/http_fake.h"
 
 namespace bench_service {
@@ -102,6 +104,9 @@ class AdoptedService {
   // Starts `binary` with its cloud link at `cloudAddress`: empty when /ping answered, else what went wrong.
   std::string Start(const std::string& binary, const std::string& cloudAddress) {
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    auto printer = fake_printer::FakePrinter::Start();
+    if (!printer) return "fake printer: " + printer.error().Message();
+    printer_ = std::move(*printer);
     pid_ = ::fork();
     if (pid_ < 0) return "fork failed";
     if (pid_ == 0) {
@@ -109,6 +114,7 @@ class AdoptedService {
       ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
       ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloudAddress.c_str(), 1);
       ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration_.Url().c_str(), 1);
+      ::setenv("PRINT_SERVICE_CONNECTOR_GRPC", printer_->Address().c_str(), 1);
       ::setenv("USE_TLS", "false", 1);
       ::unsetenv("SENTRY_DSN");
       ::unsetenv("ELASTIC_APM_SERVER_URL");
@@ -138,6 +144,7 @@ class AdoptedService {
 
  private:
   http_fake::Server registration_;
+  std::unique_ptr<fake_printer::FakePrinter> printer_;
   std::string log_;
   std::string store_;
   std::uint16_t port_;
