@@ -1,9 +1,10 @@
-// The service binary on store files it did not leave in order (cut short, or present but empty), and the
-// reset that removes its store file.
+// The service binary on store files it did not leave in order (cut short, left short by a stop right after
+// a commit, or present but empty), and the reset that removes its store file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "libs/platform/kv/env.h"
+#include "libs/platform/kv/short_commit.h"
 #include "onpremise-api/HTTP_API/service_binary.h"
 #include "testing/support/values.h"
 
@@ -67,6 +68,34 @@ TEST_F(StoreFileTest, AStoreFileCutShortStopsStartUpWithAClearMessage) {
                                           std::to_string(full) + ": store file truncated\n"));
     EXPECT_EQ(fs::file_size(path), full / 2) << path << ": the refused file stays as it was";
   }
+}
+
+TEST_F(StoreFileTest, AStoreLeftShortByAStopRightAfterACommitStartsAndSaysSoOnce) {
+  const std::string served = dir_.File("served.db");
+  const std::string path = dir_.File("left.db");
+  RunOnce(served);
+  {
+    auto env = platform::kv::Env::Open(served);
+    ASSERT_TRUE(env) << env.error().Message();
+    auto left = platform::kv::CommitUntilShort(**env, "probe", [&] { fs::copy_file(served, path); });
+    ASSERT_TRUE(left) << left.error().Message();
+  }
+  const std::uint64_t size = fs::file_size(path);
+  const std::uint64_t required = fs::file_size(served);
+  ASSERT_LT(size, required);
+
+  Spawn(path, "127.0.0.1:0");
+  ASSERT_TRUE(WaitForOutput("Starting server on port")) << ReadFile(err_);
+  EXPECT_THAT(ReadFile(out_), HasSubstr(": store file " + path + " held " + std::to_string(size) +
+                                        " bytes, short of the " + std::to_string(required) +
+                                        " its header counts, with every page in use within them: extended to " +
+                                        std::to_string(required) + " bytes\n"));
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+  EXPECT_GE(fs::file_size(path), required);
+
+  RunOnce(path);
+  EXPECT_THAT(ReadFile(out_), ::testing::Not(HasSubstr(" held ")));
 }
 
 TEST_F(StoreFileTest, AnEmptyStoreFileStartsANewInstallationAndSaysSo) {

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "libs/platform/kv/engine_error.h"
 #include "libs/platform/kv/errors.h"
@@ -42,6 +44,40 @@ struct Running {
 
 Error systemError(std::string_view what, const std::string& path, int err) {
   return Error::New(std::string(what) + " " + path + ": " + std::generic_category().message(err));
+}
+
+std::function<void()>& shortFileHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void printNotice(const Error& notice) {
+  std::printf("%s\n", notice.Message().c_str());
+  std::fflush(stdout);
+}
+
+// Extends the file open as `fd` from `size` to `required` bytes, blocks reserved; the system's error
+// number, or 0.
+int extendFile(int fd, std::uint64_t size, std::uint64_t required) {
+  int rc = 0;
+  do {
+    rc = ::posix_fallocate(fd, static_cast<off_t>(size), static_cast<off_t>(required - size));
+  } while (rc == EINTR);
+  return rc;
+}
+
+// A file whose used pages all lie within it, shorter than its header counts (file_header.h): extended
+// and synced, so that the next Open finds it whole. What happened, to be told.
+Error mendShortFile(int fd, const std::string& path, std::uint64_t size, std::uint64_t required) {
+  const std::string found = "store file " + path + " held " + std::to_string(size) + " bytes, short of the " +
+                            std::to_string(required) + " its header counts, with every page in use within them";
+  int err = extendFile(fd, size, required);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    return Error::New(found + "; extending it failed: " + std::generic_category().message(err) +
+                      " (it opens as it is and is extended after the next commit)");
+  }
+  return Error::New(found + ": extended to " + std::to_string(required) + " bytes");
 }
 
 struct LockedFile {
@@ -85,6 +121,10 @@ Result<std::unique_ptr<Env>> Env::Open(const std::string& path, Options options)
     ::close(file->fd);
     return Fail(check.error());
   }
+  auto notice = options.Notice ? std::move(options.Notice) : printNotice;
+  if (check->Header && check->Size < check->Header->RequiredSize()) {
+    notice(mendShortFile(file->fd, path, check->Size, check->Header->RequiredSize()));
+  }
   MDB_env* env = nullptr;
   auto giveUp = [&](std::string_view what, int rc) {
     if (env != nullptr) mdb_env_close(env);
@@ -106,14 +146,18 @@ Result<std::unique_ptr<Env>> Env::Open(const std::string& path, Options options)
     return giveUp("open database", rc);
   }
   if (int rc = mdb_txn_commit(txn); rc != 0) return giveUp("commit", rc);
-  auto opened = std::unique_ptr<Env>(new Env(path, env, dbi, file->fd));
+  auto opened = std::unique_ptr<Env>(new Env(path, env, dbi, file->fd, std::move(notice)));
   opened->foundEmptyFile_ = check->Size == 0 && !file->created;
   return opened;
 }
 
-Env::Env(std::string path, MDB_env* env, unsigned dbi, int lockFd)
+Env::Env(std::string path, MDB_env* env, unsigned dbi, int lockFd, std::function<void(const Error&)> notice)
     : path_(std::move(path)), env_(env), dbi_(dbi), lockFd_(lockFd),
-      maxKey_(static_cast<std::size_t>(mdb_env_get_maxkeysize(env))) {}
+      maxKey_(static_cast<std::size_t>(mdb_env_get_maxkeysize(env))), notice_(std::move(notice)) {}
+
+std::function<void()> SetShortFileHookForTesting(std::function<void()> hook) {
+  return std::exchange(shortFileHook(), std::move(hook));
+}
 
 Env::~Env() { (void)Close(); }
 
@@ -339,14 +383,25 @@ void Env::keepFileWhole() {
   MDB_stat stat;
   if (mdb_env_info(env_, &info) != 0 || mdb_env_stat(env_, &stat) != 0) return;
   const FileHeader header{stat.ms_psize, static_cast<std::uint64_t>(info.me_last_pgno), 0};
-  struct stat st;
-  if (::fstat(lockFd_, &st) != 0) return;
   const std::uint64_t required = header.RequiredSize();
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  // Only ever extends: a writer that began after this commit may already be writing past `required`.
-  if (size < required) {
-    (void)::posix_fallocate(lockFd_, static_cast<off_t>(size), static_cast<off_t>(required - size));
+  int err = 0;
+  struct stat st;
+  if (::fstat(lockFd_, &st) != 0) {
+    err = errno;
+  } else if (const auto size = static_cast<std::uint64_t>(st.st_size); size < required) {
+    if (shortFileHook()) shortFileHook()();
+    // Only ever extends: a writer that began after this commit may already be writing past `required`.
+    err = extendFile(lockFd_, size, required);
   }
+  if (err == 0) {
+    extensionFailing_ = false;
+    return;
+  }
+  // The next Open copes with the file as it is (file_header.h), and the next commit tries again.
+  if (extensionFailing_.exchange(true)) return;
+  notice_(Error::New("store file " + path_ + ": extending it to " + std::to_string(required) +
+                     " bytes after a commit failed: " + std::generic_category().message(err) +
+                     " (the commit stands; the next commits try again)"));
 }
 
 Result<void> Env::updateAlone(Body body) {

@@ -24,11 +24,17 @@
 // given to Update must produce its effects only through the transaction, or reset what it collects each
 // time it starts, and must not depend on the thread it runs on.
 //
-// Open refuses a file that is no store file or is shorter than its own header says it is (a file cut
-// short would fault the process when the engine touches a page past its end; see file_header.h). An
-// existing file of zero bytes is opened as a new, empty store, as the engine does; FoundEmptyFile tells
-// the caller, who decides what to say (a first start killed before its first commit leaves such a file,
-// and so does a store emptied by accident).
+// Open refuses a file that is no store file or that ends before a page the store uses (a file cut short
+// would fault the process when the engine touches a page past its end; see file_header.h). A file that
+// ends short of its header's last page with every used page within it (a stop, a power cut or a full
+// disk right after a commit leaves one, see keepFileWhole) is extended to its header's size and synced
+// before the engine sees it, and Notice tells of it. An existing file of zero bytes is opened as a new,
+// empty store, as the engine does; FoundEmptyFile tells the caller, who decides what to say (a first
+// start killed before its first commit leaves such a file, and so does a store emptied by accident).
+//
+// After every commit the file is extended to every page its header counts. When that fails (a full
+// disk), the commit still stands (it is on disk already): Notice tells of it once, and every later
+// commit tries again until one succeeds.
 //
 // WhenQueued lets a caller learn when its Update has its place in the order of writes: a caller that
 // serialises its writers with a lock of its own can give that lock up then, rather than after the disk
@@ -43,6 +49,7 @@
 // threads at once; Close waits for running transactions to end.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -67,7 +74,16 @@ struct Options {
   // The map a fresh file starts with; it grows on demand. A file whose map is already larger keeps it.
   std::size_t InitialMapSize = std::size_t{64} << 20;
   unsigned MaxReaders = 256;
+  // Told what the store mended or could not do without failing an operation (see above), on the thread
+  // of the Open or of the commit; it must not call back into the store. Unset: printed on stdout.
+  std::function<void(const Error&)> Notice = nullptr;
 };
+
+// Tests stand here between a commit that left the file short of its header and the extension that
+// follows it (to copy the file as a stop would leave it, or to end the process there): `hook` runs on the
+// committing thread, after the commit reached the disk. An empty function removes it. Process-wide;
+// set it while no store is open. Returns the previous hook.
+std::function<void()> SetShortFileHookForTesting(std::function<void()> hook);
 
 class Env {
  public:
@@ -127,7 +143,7 @@ class Env {
     Result<void> (*call_)(void*, Txn&);
   };
 
-  Env(std::string path, MDB_env* env, unsigned dbi, int lockFd);
+  Env(std::string path, MDB_env* env, unsigned dbi, int lockFd, std::function<void(const Error&)> notice);
 
   // One Update waiting in the queue: its function, and its answer once the batch holding it is done.
   struct Writer {
@@ -144,7 +160,8 @@ class Env {
   // One function in a write transaction of its own (the path of a lone writer).
   Result<void> updateAlone(Body body);
   // After a commit: extends the file (never shrinks it) to every page the header counts, pages the engine
-  // took and gave back within the commit included, so that the file passes CheckFile at the next Open.
+  // took and gave back within the commit included, so that the next Open finds it whole. A failure is
+  // told once (until an extension succeeds again); the commit stands.
   // REQUIRES: gate_ held.
   void keepFileWhole();
   // Answers every writer of `batch` (the leader's thread; the queue's mutex not held).
@@ -173,6 +190,9 @@ class Env {
   bool closed_ = false;
   bool foundEmptyFile_ = false;
   std::size_t maxKey_;
+  const std::function<void(const Error&)> notice_;
+  // Set while extensions after commits fail, so that a full disk is told of once.
+  std::atomic<bool> extensionFailing_ = false;
   // The writers waiting for their Update, oldest first; the front one applies the next batch.
   std::mutex queueMutex_;
   std::deque<Writer*> writers_;

@@ -1,14 +1,14 @@
 #include "libs/platform/kv/file_header.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "libs/platform/kv/errors.h"
+#include "libs/platform/kv/file_read.h"
+#include "libs/platform/kv/page_walk.h"
 
 namespace platform::kv {
 namespace {
@@ -18,6 +18,8 @@ constexpr std::size_t kFlagsAt = 10;
 constexpr std::size_t kMagicAt = 16;
 constexpr std::size_t kVersionAt = 20;
 constexpr std::size_t kPageSizeAt = 40;
+constexpr std::size_t kFreeRootAt = 80;
+constexpr std::size_t kMainRootAt = 128;
 constexpr std::size_t kLastPageAt = 136;
 constexpr std::size_t kTxnIdAt = 144;
 constexpr std::size_t kMetaEnd = 152;
@@ -29,30 +31,20 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::uint32_t kMinPageSize = 256;
 constexpr std::uint32_t kMaxPageSize = 65536;
 
-template <class T>
-T at(const unsigned char* page, std::size_t offset) {
-  T value;
-  std::memcpy(&value, page + offset, sizeof value);
-  return value;
-}
-
 // The meta page at `offset`, or nothing when the file ends before its record or it is no valid one.
 Result<std::optional<FileHeader>> readMeta(int fd, const std::string& path, std::uint64_t offset) {
   unsigned char page[kMetaEnd];
-  std::size_t got = 0;
-  while (got < sizeof page) {
-    const ssize_t n = ::pread(fd, page + got, sizeof page - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail("read " + path + ": " + std::generic_category().message(errno));
-    if (n == 0) return std::optional<FileHeader>();
-    got += static_cast<std::size_t>(n);
-  }
-  const auto pageSize = at<std::uint32_t>(page, kPageSizeAt);
-  const bool valid = (at<std::uint16_t>(page, kFlagsAt) & kMetaPageFlag) != 0 &&
-                     at<std::uint32_t>(page, kMagicAt) == kMagic && at<std::uint32_t>(page, kVersionAt) == kVersion &&
-                     pageSize >= kMinPageSize && pageSize <= kMaxPageSize && (pageSize & (pageSize - 1)) == 0;
+  auto got = ReadAt(fd, path, page, sizeof page, offset);
+  if (!got) return Fail(got.error());
+  if (*got < sizeof page) return std::optional<FileHeader>();
+  const auto pageSize = LoadAt<std::uint32_t>(page, kPageSizeAt);
+  const bool valid = (LoadAt<std::uint16_t>(page, kFlagsAt) & kMetaPageFlag) != 0 &&
+                     LoadAt<std::uint32_t>(page, kMagicAt) == kMagic &&
+                     LoadAt<std::uint32_t>(page, kVersionAt) == kVersion && pageSize >= kMinPageSize &&
+                     pageSize <= kMaxPageSize && (pageSize & (pageSize - 1)) == 0;
   if (!valid) return std::optional<FileHeader>();
-  return FileHeader{pageSize, at<std::uint64_t>(page, kLastPageAt), at<std::uint64_t>(page, kTxnIdAt)};
+  return FileHeader{pageSize, LoadAt<std::uint64_t>(page, kLastPageAt), LoadAt<std::uint64_t>(page, kTxnIdAt),
+                    LoadAt<std::uint64_t>(page, kFreeRootAt), LoadAt<std::uint64_t>(page, kMainRootAt)};
 }
 
 }  // namespace
@@ -81,6 +73,9 @@ Result<FileCheck> CheckFile(int fd, const std::string& path) {
 
   const std::uint64_t required = check.Header->RequiredSize();
   if (check.Size < required) {
+    auto fault = WalkUsedPages(fd, path, *check.Header, check.Size);
+    if (!fault) return Fail(fault.error());
+    if (!*fault) return check;
     return Fail(Error::Wrap(ErrFileTruncated, path + " holds " + std::to_string(check.Size) +
                                                   " bytes but its header needs at least " + std::to_string(required)));
   }

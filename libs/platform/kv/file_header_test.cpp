@@ -9,10 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/errors.h"
+#include "libs/platform/kv/file_size_limit.h"
+#include "libs/platform/kv/short_commit.h"
 #include "libs/platform/kv/temp_dir.h"
 
 namespace platform::kv {
@@ -52,6 +57,40 @@ Result<FileCheck> Check(const std::string& path) {
 }
 
 std::uint64_t SizeOf(const std::string& path) { return fs::file_size(path); }
+
+using Records = std::map<std::string, std::string>;
+
+// Every record of bucket "b".
+Records RecordsOf(Env& env) {
+  Records out;
+  auto r = env.View([&](Txn& txn) -> Result<void> {
+    auto b = txn.GetBucket("b");
+    if (!b) return {};
+    return b->ForEach([&](std::string_view k, std::string_view v) { out[std::string(k)] = std::string(v); });
+  });
+  EXPECT_TRUE(r) << r.error().Message();
+  return out;
+}
+
+// Commits until one leaves the file short (short_commit.h); gives the records the store then holds.
+Records CommitUntilShort(Env& env, const std::function<void()>& inWindow) {
+  auto left = platform::kv::CommitUntilShort(env, "b", inWindow);
+  EXPECT_TRUE(left) << left.error().Message();
+  return RecordsOf(env);
+}
+
+// A few ordinary commits, so that later ones take pages from the free list.
+void Churn(Env& env) {
+  for (int commit = 0; commit < 3; ++commit) Fill(env, 50, 300);
+}
+
+// Collects what Env tells through Options::Notice.
+struct Notices {
+  std::vector<std::string> told;
+  Options Collect() {
+    return Options{.Notice = [this](const Error& notice) { told.push_back(notice.Message()); }};
+  }
+};
 
 TEST(FileHeader, HeaderOfAStoreAccountsForEveryByteItWrote) {
   TempDir dir;
@@ -145,6 +184,158 @@ TEST(FileHeader, TheNewerOfTheTwoHeadersDecides) {
   auto env = Env::Open(path);
   ASSERT_FALSE(env);
   EXPECT_THAT(env.error().Message(), HasSubstr("needs at least " + std::to_string(newer)));
+}
+
+TEST(FileHeader, AFileLeftShortRightAfterACommitOpensWholeUnlessAPageInUseIsMissing) {
+  TempDir dir;
+  const std::string original = dir.File("original.db");
+  const std::string copy = dir.File("left.db");
+  Records records;
+  {
+    auto env = Env::Open(original);
+    ASSERT_TRUE(env) << env.error().Message();
+    Churn(**env);
+    records = CommitUntilShort(**env, [&] { fs::copy_file(original, copy); });
+  }
+  auto left = Check(copy);
+  ASSERT_TRUE(left) << left.error().Message();
+  const std::uint64_t size = left->Size;
+  const std::uint64_t required = left->Header->RequiredSize();
+  const std::uint64_t page = left->Header->PageSize;
+  ASSERT_LT(size, required);
+
+  // The current header page of a file: page 0 or page 1, whichever the newer commit wrote.
+  auto currentMeta = [&](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::uint64_t txn[2] = {0, 0};
+    for (std::uint64_t meta : {0, 1}) {
+      file.seekg(static_cast<std::streamoff>(meta * page + 144));
+      file.read(reinterpret_cast<char*>(&txn[meta]), sizeof txn[meta]);
+    }
+    return txn[1] > txn[0] ? page : 0;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& path)> change;
+    bool opens;
+  } cases[] = {
+      {"as the commit left it", [](const std::string&) {}, true},
+      {"cut before the main tree's root",
+       [&](const std::string& path) { fs::resize_file(path, left->Header->MainRoot * page); }, false},
+      {"cut before the free list's root",
+       [&](const std::string& path) { fs::resize_file(path, left->Header->FreeRoot * page); }, false},
+      {"with a header that counts pages nobody frees",
+       [&](const std::string& path) {
+         const std::uint64_t lastPage = left->Header->LastPage + 2;
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(static_cast<std::streamoff>(currentMeta(path) + 136));
+         file.write(reinterpret_cast<const char*>(&lastPage), sizeof lastPage);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("case.db");
+    fs::copy_file(copy, path, fs::copy_options::overwrite_existing);
+    c.change(path);
+    const std::uint64_t before = SizeOf(path);
+    const std::uint64_t needs = Check(path) ? Check(path)->Header->RequiredSize() : required;
+    Notices notices;
+    auto env = Env::Open(path, notices.Collect());
+    if (!c.opens) {
+      ASSERT_FALSE(env) << c.name;
+      EXPECT_TRUE(env.error().Is(ErrFileTruncated)) << c.name << ": " << env.error().Message();
+      EXPECT_EQ(env.error().Message(), path + " holds " + std::to_string(before) +
+                                           " bytes but its header needs at least " +
+                                           std::to_string(c.name.starts_with("with") ? required + 2 * page : required) +
+                                           ": store file truncated")
+          << c.name;
+      EXPECT_EQ(SizeOf(path), before) << c.name << ": a refused file stays as it was";
+      EXPECT_TRUE(notices.told.empty()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(env) << c.name << ": " << env.error().Message();
+    EXPECT_EQ(notices.told, std::vector<std::string>{"store file " + path + " held " + std::to_string(size) +
+                                                     " bytes, short of the " + std::to_string(needs) +
+                                                     " its header counts, with every page in use within them: "
+                                                     "extended to " +
+                                                     std::to_string(needs) + " bytes"})
+        << c.name;
+    EXPECT_EQ(SizeOf(path), required) << c.name;
+    EXPECT_EQ(RecordsOf(**env), records) << c.name;
+    Fill(**env, 10, 100);
+    env->reset();
+    Notices again;
+    ASSERT_TRUE(Env::Open(path, again.Collect())) << c.name;
+    EXPECT_TRUE(again.told.empty()) << c.name << ": said once";
+  }
+}
+
+TEST(FileHeader, AFileThatCannotBeExtendedAfterACommitIsToldOfOnceAndOpensAgain) {
+  TempDir dir;
+  const std::string path = dir.File("store.db");
+  Notices notices;
+  auto env = Env::Open(path, notices.Collect());
+  ASSERT_TRUE(env) << env.error().Message();
+  const std::string failed = "store file " + path + ": extending it to ";
+  std::uint64_t shortSize = 0;
+  std::uint64_t required = 0;
+  Records records;
+  {
+    // A full disk: the commit's own pages fit where the file already has room, the extension does not.
+    std::optional<FileSizeLimit> full;
+    Churn(**env);
+    records = CommitUntilShort(**env, [&] { full.emplace(SizeOf(path)); });
+    ASSERT_TRUE(full);
+    shortSize = SizeOf(path);
+    required = Check(path)->Header->RequiredSize();
+    ASSERT_LT(shortSize, required);
+    ASSERT_EQ(notices.told.size(), 1u);
+    EXPECT_EQ(notices.told[0], failed + std::to_string(required) +
+                                   " bytes after a commit failed: File too large (the commit stands; the next "
+                                   "commits try again)");
+    // Later commits while the disk stays full succeed, and the failure is not told again.
+    records = CommitUntilShort(**env, [] {});
+    EXPECT_EQ(notices.told.size(), 1u);
+    shortSize = SizeOf(path);
+    required = Check(path)->Header->RequiredSize();
+    ASSERT_LT(shortSize, required);
+  }
+  // Space again: the next commit extends the file.
+  Fill(**env, 5, 100);
+  records = RecordsOf(**env);
+  EXPECT_EQ(SizeOf(path), Check(path)->Header->RequiredSize());
+  EXPECT_EQ(notices.told.size(), 1u);
+
+  // A full disk again, and a stop before space came back: the next start mends the file.
+  {
+    std::optional<FileSizeLimit> full;
+    Churn(**env);
+    records = CommitUntilShort(**env, [&] { full.emplace(SizeOf(path)); });
+    EXPECT_EQ(notices.told.size(), 2u) << "a new failure after a success is told";
+    shortSize = SizeOf(path);
+    required = Check(path)->Header->RequiredSize();
+    ASSERT_LT(shortSize, required);
+    env->reset();
+    // A start while the disk is still full opens the file as it is.
+    Notices whileFull;
+    auto opened = Env::Open(path, whileFull.Collect());
+    ASSERT_TRUE(opened) << opened.error().Message();
+    EXPECT_EQ(whileFull.told, std::vector<std::string>{"store file " + path + " held " + std::to_string(shortSize) +
+                                                       " bytes, short of the " + std::to_string(required) +
+                                                       " its header counts, with every page in use within them; "
+                                                       "extending it failed: File too large (it opens as it is "
+                                                       "and is extended after the next commit)"});
+    EXPECT_EQ(RecordsOf(**opened), records);
+    EXPECT_EQ(SizeOf(path), shortSize);
+  }
+  Notices reopened;
+  auto again = Env::Open(path, reopened.Collect());
+  ASSERT_TRUE(again) << again.error().Message();
+  ASSERT_EQ(reopened.told.size(), 1u);
+  EXPECT_THAT(reopened.told[0], HasSubstr(" held " + std::to_string(shortSize) + " bytes, short of the " +
+                                          std::to_string(required)));
+  EXPECT_EQ(SizeOf(path), required);
+  EXPECT_EQ(RecordsOf(**again), records);
 }
 
 TEST(FileHeader, AnEmptyFileOpensAsANewStoreAndSaysSo) {

@@ -62,7 +62,10 @@ Result<void> initialise(Txn& tx, platform::kv::Bucket& config) {
 Result<std::shared_ptr<BoltDB>> BoltDB::New() {
   auto path = reported(::DB::StorePath());
   if (!path) return Fail(path.error());
-  auto env = reported(platform::kv::Env::Open(*path));
+  // What the store mends by itself (a file left short by a stop right after a commit) or cannot do
+  // without failing a write (extending the file on a full disk) reaches the console and the tracker.
+  auto env = reported(platform::kv::Env::Open(
+      *path, {.Notice = [](const platform::Error& notice) { platform::sentry::CaptureException(notice); }}));
   if (!env) return Fail(env.error());
   if ((*env)->FoundEmptyFile()) {
     // Left by a first start killed before its first commit, or emptied: either way a new identity follows.
