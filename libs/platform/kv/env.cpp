@@ -108,10 +108,6 @@ Result<LockedFile> openAndLock(const std::string& path) {
 
 }  // namespace
 
-Error EngineError(std::string_view what, int rc) {
-  return Error::New(std::string(what) + ": " + mdb_strerror(rc));
-}
-
 Result<std::unique_ptr<Env>> Env::Open(const std::string& path, Options options) {
   auto file = openAndLock(path);
   if (!file) return Fail(file.error());
@@ -129,7 +125,7 @@ Result<std::unique_ptr<Env>> Env::Open(const std::string& path, Options options)
   auto giveUp = [&](std::string_view what, int rc) {
     if (env != nullptr) mdb_env_close(env);
     ::close(file->fd);
-    return Fail(Error::Wrap(EngineError(what, rc), path));
+    return Fail(Error::Wrap(EngineError(what, rc, path), path));
   };
   if (int rc = mdb_env_create(&env); rc != 0) return giveUp("create environment", rc);
   if (int rc = mdb_env_set_maxreaders(env, options.MaxReaders); rc != 0) return giveUp("set readers", rc);
@@ -193,7 +189,7 @@ Result<void> Env::view(Body body) {
       if (auto adopted = adoptMapSize(); !adopted) return adopted;
       continue;
     }
-    if (rc != 0) return Fail(EngineError("begin read transaction", rc));
+    if (rc != 0) return Fail(EngineError("begin read transaction", rc, path_));
     Txn txn(raw, dbi_, false, maxKey_);
     Running running;
     auto result = body(txn);
@@ -287,7 +283,7 @@ void Env::applyBatch(const std::vector<Writer*>& batch) {
         if (auto adopted = adoptMapSize(); !adopted) return answerAll(pending, adopted);
         continue;
       }
-      if (rc != 0) return answerAll(pending, Fail(EngineError("begin write transaction", rc)));
+      if (rc != 0) return answerAll(pending, Fail(EngineError("begin write transaction", rc, path_)));
       seen = mapSizeLocked();
       // Owns the handle: leaving the scope without committing aborts the batch.
       Txn batchTxn(parent, dbi_, true, maxKey_);
@@ -342,7 +338,7 @@ std::optional<std::vector<Env::Writer*>> Env::applyNested(MDB_txn* parent, const
   for (Writer* writer : pending) {
     MDB_txn* raw = nullptr;
     if (int rc = mdb_txn_begin(env_, parent, 0, &raw); rc != 0) {
-      writer->answer = Fail(EngineError("begin nested transaction", rc));
+      writer->answer = Fail(EngineError("begin nested transaction", rc, path_));
       continue;
     }
     // Leaving an iteration early aborts the nested transaction with its Txn.
@@ -370,7 +366,7 @@ std::optional<std::vector<Env::Writer*>> Env::applyNested(MDB_txn* parent, const
     int rc = txn.commit();
     if (rc == MDB_MAP_FULL) return std::nullopt;
     if (rc != 0) {
-      writer->answer = Fail(EngineError("commit", rc));
+      writer->answer = Fail(EngineError("commit", rc, path_));
       continue;
     }
     applied.push_back(writer);
@@ -417,7 +413,7 @@ Result<void> Env::updateAlone(Body body) {
         if (auto adopted = adoptMapSize(); !adopted) return adopted;
         continue;
       }
-      if (rc != 0) return Fail(EngineError("begin write transaction", rc));
+      if (rc != 0) return Fail(EngineError("begin write transaction", rc, path_));
       seen = mapSizeLocked();
       Txn txn(raw, dbi_, true, maxKey_);
       auto result = [&] {
@@ -433,7 +429,7 @@ Result<void> Env::updateAlone(Body body) {
           keepFileWhole();
           return {};
         }
-        if (rc != MDB_MAP_FULL) return Fail(EngineError("commit", rc));
+        if (rc != MDB_MAP_FULL) return Fail(EngineError("commit", rc, path_));
       }
     }
     if (auto grown = grow(seen); !grown) return grown;
@@ -445,16 +441,16 @@ Result<void> Env::grow(std::size_t seen) {
   if (closed_) return Fail(ErrDatabaseNotOpen);
   std::size_t current = mapSizeLocked();
   if (current > seen) return {};
-  if (current >= kMaxMapSize) return Fail(EngineError("grow map", MDB_MAP_FULL));
+  if (current >= kMaxMapSize) return Fail(EngineError("grow map", MDB_MAP_FULL, path_));
   std::size_t next = std::min(kMaxMapSize, current + std::min(current, kGrowthStep));
-  if (int rc = mdb_env_set_mapsize(env_, next); rc != 0) return Fail(EngineError("grow map", rc));
+  if (int rc = mdb_env_set_mapsize(env_, next); rc != 0) return Fail(EngineError("grow map", rc, path_));
   return {};
 }
 
 Result<void> Env::adoptMapSize() {
   std::unique_lock lock(gate_);
   if (closed_) return Fail(ErrDatabaseNotOpen);
-  if (int rc = mdb_env_set_mapsize(env_, 0); rc != 0) return Fail(EngineError("adopt map size", rc));
+  if (int rc = mdb_env_set_mapsize(env_, 0); rc != 0) return Fail(EngineError("adopt map size", rc, path_));
   return {};
 }
 

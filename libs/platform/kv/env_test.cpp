@@ -1,19 +1,24 @@
 #include "libs/platform/kv/env.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "libs/platform/kv/engine_error.h"
 #include "libs/platform/kv/errors.h"
+#include "libs/platform/kv/file_size_limit.h"
 #include "libs/platform/kv/temp_dir.h"
 
 namespace platform::kv {
@@ -133,6 +138,62 @@ TEST(Env, FullMapGrowsAndTheWriteIsRunAgain) {
   ASSERT_TRUE(env->Close());
   env = MustOpen(path, Options{.InitialMapSize = 256 << 10});
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Read(*env, "big", Numbered("k", i)), value);
+}
+
+// What the free-space probe answers in a test, and the paths it was asked about.
+std::optional<std::uint64_t> freeSpace;
+std::vector<std::string> probed;
+
+TEST(Env, ACommitCutShortNamesAFullDiskAsSuch) {
+  TempDir dir;
+  const std::string path = dir.File("store.db");
+  auto env = MustOpen(path);
+  ASSERT_TRUE(Put(*env, "b", "k", "kept"));
+  const auto previous = SetFreeSpaceProbeForTesting([](const std::string& of) {
+    probed.push_back(of);
+    return freeSpace;
+  });
+  struct Case {
+    std::optional<std::uint64_t> free;
+    std::string want;
+  } cases[] = {
+      {0, "commit: No space left on device"},
+      {kNearlyFull - 1, "commit: No space left on device"},
+      {kNearlyFull, "commit: Input/output error"},
+      {std::nullopt, "commit: Input/output error"},
+  };
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  int round = 0;
+  for (const Case& c : cases) {
+    freeSpace = c.free;
+    probed.clear();
+    const std::string bucket = Numbered("new", round++);
+    Result<void> r;
+    {
+      // New pages from the end of the file: the engine's write of them is cut short, which it answers
+      // with EIO, as a disk that fills up during the write makes it do.
+      FileSizeLimit full(std::filesystem::file_size(path) + page / 2);
+      r = env->Update([&](Txn& txn) -> Result<void> {
+        auto b = txn.CreateBucket(bucket);
+        if (!b) return Fail(b.error());
+        for (int i = 0; i < 20; ++i) {
+          if (auto put = b->Put(Numbered("k", i), std::string(3 * page, 'v')); !put) return put;
+        }
+        return {};
+      });
+    }
+    ASSERT_FALSE(r) << c.want;
+    EXPECT_EQ(r.error().Message(), c.want);
+    EXPECT_EQ(probed, std::vector<std::string>{path}) << c.want;
+    ASSERT_TRUE(env->View([&](Txn& txn) -> Result<void> {
+      EXPECT_FALSE(txn.GetBucket(bucket)) << c.want;
+      return {};
+    }));
+    ASSERT_TRUE(Put(*env, "b", "after", c.want)) << "the store writes again once there is room";
+  }
+  SetFreeSpaceProbeForTesting(previous);
+  EXPECT_EQ(Read(*env, "b", "k"), "kept");
+  EXPECT_EQ(Read(*env, "b", "after"), cases[3].want);
 }
 
 TEST(Env, FileAndLockFileAreForTheOwnerOnly) {

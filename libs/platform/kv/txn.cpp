@@ -40,7 +40,9 @@ int Txn::commit() {
 
 Error Txn::fail(int rc, std::string_view what) {
   if (rc == MDB_MAP_FULL) mapFull_ = true;
-  auto err = EngineError(what, rc);
+  const char* path = nullptr;
+  if (txn_ != nullptr) mdb_env_get_path(mdb_txn_env(txn_), &path);
+  auto err = EngineError(what, rc, path != nullptr ? path : "");
   if (!failure_) failure_ = err;
   return err;
 }
