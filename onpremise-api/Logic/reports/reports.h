@@ -304,7 +304,10 @@ class Reports : public AreaBase {
     platform::Time Start;
     platform::Time End;
   };
-  // Steps 1 to 4 of a statistic, then `body`.
+  // The frame every statistic shares, then `body`: a span named `operation`; the catalogue set in use (a
+  // failed read reported and returned); the cash register (a failure returned); the period from startTime
+  // to endTime, narrowed to the register's current business day for a caller without the history right
+  // (reportPeriod).
   template <class Body>
   auto runStatistic(const platform::Context& ctx, std::string_view operation, const platform::Time& startTime,
                     const platform::Time& endTime, Body body) -> decltype(body(std::declval<StatisticInputs&>()));
