@@ -5,12 +5,15 @@
 # names hold & < > " ' on purpose), fetches every preview of "/printout_preview", wraps each fragment in a
 # page with a small stylesheet of the classes the front ends style, and renders the page to a PNG with
 # headless Chromium (installed from Debian's "chromium" package when missing). A preview that does not
-# answer 200 fails the script after the others were tried.
+# answer 200 fails the script after the others were tried. The labels are the service's message texts in
+# the register's language: PREVIEW_LANGUAGE (sl, en, hr, ar or de; sl when unset).
 #
-#   bash bench/preview_pictures.sh [build-folder] [output-folder]     default build, build/preview_pictures
+#   [PREVIEW_LANGUAGE=en] bash bench/preview_pictures.sh [build-folder] [output-folder]
+#       default build, build/preview_pictures/<language>
 set -euo pipefail
+language=${PREVIEW_LANGUAGE:-sl}
 build=${1:-build}
-out=${2:-$build/preview_pictures}
+out=${2:-$build/preview_pictures/$language}
 helper=$(realpath "$build/bench/preview_pictures_bench")
 
 if ! command -v chromium >/dev/null; then
@@ -20,7 +23,7 @@ fi
 mkdir -p "$out"
 out=$(realpath "$out")
 
-coproc SERVICE { "$helper" serve; }
+coproc SERVICE { "$helper" serve "$language"; }
 service_in=${SERVICE[1]}
 cleanup() { exec {service_in}>&- 2>/dev/null || true; wait 2>/dev/null || true; }
 trap cleanup EXIT

@@ -1,15 +1,19 @@
 // The service of bench/preview_pictures.sh: the real HTTP server and business logic over a seeded store
 // file, the real cloud link at the fake cloud on loopback, for pictures of every report preview.
 //
-//   preview_pictures_bench serve
+//   preview_pictures_bench serve [language]
 //       seeds a store in a temporary folder (a register in Ljubljana showing every end-of-day section,
 //       staff with every right, a day of issued bills, time events), the fake cloud's stock, staff
 //       schedules and packaging figures and the fake card terminal's reconciliation totals, all with names
 //       holding & < > " '; starts the server on a free
 //       loopback port and prints "port <n> user <employee id>"; serves until its standard input closes.
+//       The business logic has the service's own message bundle, so the labels read as a manager sees
+//       them, in the register's language: `language` (sl, en, hr, ar or de; sl when left out). Any other
+//       language ends it with an error.
 //   Anything else (bench/run.sh passes benchmark flags) prints what it is for and ends.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,6 +25,7 @@
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/pkg/Localization/localization.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
@@ -142,6 +147,14 @@ int main(int argc, char** argv) {
     std::puts("preview_pictures_bench: the service of bench/preview_pictures.sh; nothing to measure here");
     return 0;
   }
+  const std::string language = argc > 2 ? argv[2] : std::string(Localization::kDefaultLanguage);
+  if (std::find(Localization::kLanguages.begin(), Localization::kLanguages.end(), language) ==
+      Localization::kLanguages.end()) {
+    return fail("no message file for the language \"" + language + "\" (sl, en, hr, ar or de)");
+  }
+  // The texts the service binary loads at start-up.
+  auto localization = Localization::New();
+  if (!localization) return fail(localization.error().Message());
   platform::kv::TempDir dir;
   const platform::Context ctx;
   constexpr const char* kCredential = "cHJldmlldzpwaWN0dXJlcw==";
@@ -174,7 +187,7 @@ int main(int argc, char** argv) {
   DataStructures::CashRegisterWithBusinessUnit cashRegister;
   cashRegister.Id = platform::ObjectId::New();
   cashRegister.CashRegisterId = "BL1";
-  cashRegister.Language = "sl";
+  cashRegister.Language = language;
   cashRegister.Timezone = "Europe/Ljubljana";
   cashRegister.ClientName = hostile("Gostilna d.o.o.");
   cashRegister.BusinessUnit.Id = platform::ObjectId::New();
@@ -233,6 +246,7 @@ int main(int argc, char** argv) {
   with.db = store;
   with.mutexLock = mutexLock;
   with.grpc = link;
+  with.localization = *localization;
   auto logic = Logic::NewController(ctx, std::move(with));
   if (!logic) return fail(logic.error().Message());
   if (auto r = (*logic)->Area<Logic::Payments>().InitPaymentProvider(ctx); !r) return fail(r.error().Message());

@@ -9,7 +9,8 @@
 //      the request context under "payload" for error reports;
 //   3. the operation is called with the request context first and the inputs in their declared order;
 //   4. its Result becomes the answer: a value is encoded as JSON with 200 (an EncodedJSON is sent as it
-//      is), a Result<void> is an empty 200,
+//      is), after the secrets of a record that holds them are blanked (DataStructures/answer_secrets.h),
+//      a Result<void> is an empty 200,
 //      an error is answered with the JSON error object and the status of the route's Failures
 //      (statuses.h).
 //
@@ -39,6 +40,7 @@
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/DataStructures/answer_secrets.h"
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/statuses.h"
 #include "onpremise-api/Logic/areas.h"
@@ -234,6 +236,7 @@ void answer(Request& r, platform::Result<T>& result, const Failures& failures) {
   } else if constexpr (std::is_same_v<T, platform::EncodedJSON>) {
     r.TakeJSON(200, std::move(result->text));
   } else {
+    if constexpr (DataStructures::HoldsSecrets<T>) DataStructures::BlankSecrets(*result);
     auto json = platform::json::Encode(*result);
     if (!json) {
       r.AbortWithError(500, json.error().Message());

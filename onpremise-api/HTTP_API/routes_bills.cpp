@@ -85,6 +85,8 @@ struct ChangedBuyerAnswer {
 Result<ChangedBuyerAnswer> changeBuyer(Logic::Issuing& c, const Context& ctx, ChangeBuyerBody body) {
   auto bill = c.ChangeBuyerOnIssuedBill(ctx, body.IssuedBillUuid, body.ReissueBill, body.BuyerId);
   if (!bill) return platform::Fail(bill.error());
+  // Wrapped, the bill is no record the answer step blanks.
+  DataStructures::BlankSecrets(*bill);
   return ChangedBuyerAnswer{std::move(*bill)};
 }
 

@@ -1,5 +1,3 @@
-#include <boost/json.hpp>
-
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/link/link.h"
@@ -37,23 +35,6 @@ platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Core& c, const platform
   return LastSyncTimeAnswer{c.GetCashRegisterLastSyncTime(ctx)};
 }
 
-// The terminal's password stays in the store: the front ends never need it, and anyone on the venue's
-// network can read this route.
-void hideTerminalPassword(DataStructures::PosIntegrationConfiguration& configuration) {
-  boost::system::error_code ec;
-  auto data = boost::json::parse(configuration.Data.text, ec);
-  if (ec || !data.is_object() || !data.as_object().contains("password")) return;
-  data.as_object().erase("password");
-  configuration.Data = platform::RawJSON(boost::json::serialize(data));
-}
-
-platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logic::Core& c,
-                                                                           const platform::Context& ctx) {
-  auto found = c.GetCashRegister(ctx);
-  if (found) hideTerminalPassword(found->CashRegisterSettings.PosIntegrationConfiguration);
-  return found;
-}
-
 }  // namespace
 
 // The cash register, whether the cloud has disabled it, and the installation's life.
@@ -63,7 +44,8 @@ RouteGroup Controller::cashRegisterRoutes() {
   return {"/cash_registers",
           {},
           {
-              Route{http::verb::get, "/", {}, call(cashRegister, fails)},
+              // Answered without the card terminal's password, as every answer (answer_secrets.h).
+              Route{http::verb::get, "/", {}, call(&L::GetCashRegister, fails)},
               Route{http::verb::get, "/cash_register_status", {}, call(cashRegisterStatus, fails)},
               Route{http::verb::get, "/last_sync_time", {}, call(lastSyncTime, fails)},
               Route{http::verb::get, "/deleted", {}, call(&L::GetCashRegisterDeleted, fails)},

@@ -102,11 +102,12 @@ class IssuedBillChangesRouteTest : public TablesRoutesTest {
   }
 
   // Issues soup and beer (5.00) paid in cash, by Ana; the issued bill as stored.
-  IssuedBill IssueCashBill() {
+  IssuedBill IssueCashBill() { return IssueBillPaidWith(kCash); }
+  IssuedBill IssueBillPaidWith(const platform::ObjectId& paymentType) {
     const std::string open = OpenBillOn(kTable, {kSoup, kBeer});
     DataStructures::ProcessPayments payment;
     payment.BillUuid = open;
-    payment.PaymentTypeId = kCash;
+    payment.PaymentTypeId = paymentType;
     payment.CashRegisterId = kRegister;
     payment.Amount = 5000000;
     payment.PaymentUuid = "pay-" + open;
@@ -334,6 +335,60 @@ TEST_F(IssuedBillChangesRouteTest, RefusalsChangeNothing) {
   StoreEmployee(Staff(kAna, "Ana", "#ff0000", {kIssuedBills}));
   Regime(false, false);
   EXPECT_EQ(IssueCashBill().BillIdentifier, 6);
+}
+
+// A payment's card-scheme settings go with the bill to the store and the cloud, but no answer holds their
+// password; the front end that sends the payments back as it was answered them does not erase it.
+TEST_F(IssuedBillChangesRouteTest, TheSchemePasswordIsStoredAndSentButNeverAnswered) {
+  const platform::ObjectId kScheme = test_support::Id("0000000000000000000001a7");
+  PaymentType scheme = Type(kScheme, "MojeKarte", true);
+  scheme.MyCardsConfig = DataStructures::MyCardsConfig{"https://scheme.example", "venue", "s3cret-pass", 7, 9};
+  ASSERT_TRUE(store_->CreatePaymentTypes(
+      ctx_, {Type(kCash, "Gotovina", true), Type(kCard, "Kartica", true), Type(kVoucher, "Bon", false), scheme},
+      CurrentSet()));
+  const IssuedBill issued = IssueBillPaidWith(kScheme);
+  ASSERT_EQ(issued.PaymentTypes.size(), 1u);
+  ASSERT_TRUE(issued.PaymentTypes[0].MyCardsConfig);
+  EXPECT_EQ(issued.PaymentTypes[0].MyCardsConfig->Password, "s3cret-pass");
+  auto sent = fakeCloud_->CallsTo("SendBillV2");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().Request<pb::IssuedBill>().payment_types(0).unused_my_cards_config().password(), "s3cret-pass");
+
+  const auto now = platform::Time::Now();
+  const std::string filter = R"({"timestamp":{"start":")" + now.Add(-std::chrono::hours(24)).UTC().Format() +
+                             R"(","end":")" + now.UTC().Format() + R"("}})";
+  const struct {
+    http::verb method;
+    std::string path;
+    std::string body;
+  } answers[] = {
+      {http::verb::get, "/finish_orders/find_bill/" + issued.UUId, ""},
+      {http::verb::get, "/finish_orders/find_bill/update_payment_types/" + issued.UUId, ""},
+      {http::verb::get, "/finish_orders/find_bills/PP1-BL1-" + std::to_string(issued.BillIdentifier), ""},
+      {http::verb::post, "/finish_orders/find_bills/filter", filter},
+  };
+  for (const auto& a : answers) {
+    auto reply = Call(a.method, a.path, a.body);
+    ASSERT_EQ(reply.status, 200u) << a.path << " " << reply.body;
+    EXPECT_EQ(reply.body.find("s3cret-pass"), std::string::npos) << a.path << " " << reply.body;
+    EXPECT_NE(reply.body.find(R"("my_cards_config":{"url":"https://scheme.example","username":"venue","password":"")"),
+              std::string::npos)
+        << a.path << " " << reply.body;
+  }
+
+  auto answered = Call(http::verb::get, "/finish_orders/find_bill/update_payment_types/" + issued.UUId);
+  ASSERT_EQ(answered.status, 200u) << answered.body;
+  const IssuedBill held = Decode<IssuedBill>(answered.body);
+  const auto mark = Mark();
+  auto changed = ChangePayments(held, held.PaymentTypes);
+  EXPECT_EQ(changed.status, 200u) << changed.body;
+  const IssuedBill stored = StoredIssued(issued.UUId);
+  ASSERT_EQ(stored.PaymentTypes.size(), 1u);
+  ASSERT_TRUE(stored.PaymentTypes[0].MyCardsConfig);
+  EXPECT_EQ(stored.PaymentTypes[0].MyCardsConfig->Password, "s3cret-pass");
+  auto pushes = PushesSince(mark);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_NE(pushes[0].data.find("s3cret-pass"), std::string::npos);
 }
 
 TEST_F(IssuedBillChangesRouteTest, InvoiceNoteAnswersTheBillJournalsAndReachesTheCloud) {

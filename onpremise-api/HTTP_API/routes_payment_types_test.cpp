@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/test_service.h"
@@ -95,6 +97,83 @@ TEST_F(PaymentsOnBillsRoutesTest, IssuedBillPaymentsStatusAndQuickPaymentTypes) 
   auto quick = send(http::verb::get, "/configs/quick_payment_types");
   ASSERT_EQ(quick.status, 200u) << quick.body;
   EXPECT_NE(quick.body.find("\"enabled\":false"), std::string::npos) << quick.body;
+}
+
+// Anyone on the venue's network reads these answers: the card scheme's password, the wallet's device key
+// and the terminal's password stay in the store, for the scheme, the wallet and the terminal.
+TEST_F(PaymentsOnBillsRoutesTest, PaymentTypesAndTheRegisterAreAnsweredWithoutTheirSecrets) {
+  const platform::ObjectId kScheme = *platform::ObjectId::FromHex("0000000000000000000000f2");
+  const platform::ObjectId kWallet = *platform::ObjectId::FromHex("0000000000000000000000f3");
+  DataStructures::PaymentType cash;
+  cash.Id = kCash;
+  cash.Name = "Gotovina";
+  DataStructures::PaymentType scheme;
+  scheme.Id = kScheme;
+  scheme.Name = "MojeKarte";
+  scheme.IntegrationType = "moje_karte";
+  scheme.MyCardsConfig = DataStructures::MyCardsConfig{"https://scheme.example", "venue", "s3cret-pass", 7, 9};
+  scheme.IntegrationConfig = platform::RawJSON(
+      R"({"url":"https://scheme.example","username":"venue","password":"s3cret-pass","merchant_id":7,"device_id":9})");
+  DataStructures::PaymentType wallet;
+  wallet.Id = kWallet;
+  wallet.Name = "Kastrel";
+  wallet.IntegrationType = "kastrel_cashless";
+  wallet.IntegrationConfig = platform::RawJSON(R"({"device_key":"s3cret-key","value_type_code":"CASH"})");
+  const std::string set = CurrentSet();
+  ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {cash, scheme, wallet}, set));
+  ASSERT_TRUE(store_->CreateQuickPaymentTypes(ctx_, DataStructures::QuickPaymentTypesConfig{true, {scheme, wallet}}, set));
+  for (const auto& type : {kScheme, kWallet}) {
+    DataStructures::ProcessPayments payment;
+    payment.BillUuid = "tab-1";
+    payment.PaymentTypeId = type;
+    payment.Amount = 1000000;
+    ASSERT_TRUE(store_->CreateProcessPayment(ctx_, payment));
+  }
+  auto cashRegister = store_->GetCashRegister(ctx_, set);
+  ASSERT_TRUE(cashRegister);
+  cashRegister->CashRegisterSettings.PosIntegrationConfiguration = {
+      true, "Hobex", platform::RawJSON(R"({"ip_address":"10.0.0.7","tid":"T1","password":"s3cret-term"})")};
+  StoreCashRegister(*cashRegister);
+
+  const std::string schemeBlank = R"("username":"venue","password":"",)";
+  const std::string walletBlank = R"({"device_key":"","value_type_code":"CASH"})";
+  const struct {
+    http::verb method;
+    std::string path;
+    std::string body;
+    std::vector<std::string> shown;  // what the answer still holds
+  } answers[] = {
+      {http::verb::get, "/payment_types/", "", {schemeBlank, walletBlank, "\"merchant_id\":7"}},
+      {http::verb::get, "/configs/quick_payment_types", "", {schemeBlank, walletBlank}},
+      {http::verb::get, "/payment_types/process_payment/tab-1", "", {schemeBlank, walletBlank}},
+      {http::verb::post, "/payment_types/process_payment",
+       R"({"bill_uuid":"tab-1","payment_type_id":"0000000000000000000000f2","amount":500000})",
+       {schemeBlank, walletBlank, "\"amount\":1500000"}},
+      {http::verb::delete_, "/payment_types/process_payment/tab-1/0000000000000000000000f3", "", {schemeBlank}},
+      {http::verb::get, "/cash_registers/", "", {R"({"ip_address":"10.0.0.7","tid":"T1","password":""})"}},
+  };
+  for (const auto& a : answers) {
+    auto reply = send(a.method, a.path, a.body);
+    ASSERT_EQ(reply.status, 200u) << a.path << " " << reply.body;
+    for (const char* secret : {"s3cret-pass", "s3cret-key", "s3cret-term"}) {
+      EXPECT_EQ(reply.body.find(secret), std::string::npos) << a.path << " answers " << secret << ": " << reply.body;
+    }
+    for (const auto& part : a.shown) EXPECT_NE(reply.body.find(part), std::string::npos) << a.path << " " << reply.body;
+  }
+
+  auto storedScheme = store_->GetPaymentTypeById(ctx_, set, kScheme);
+  ASSERT_TRUE(storedScheme);
+  EXPECT_EQ(storedScheme->MyCardsConfig->Password, "s3cret-pass");
+  EXPECT_EQ(storedScheme->IntegrationConfig, scheme.IntegrationConfig);
+  auto storedWallet = store_->GetPaymentTypeById(ctx_, set, kWallet);
+  ASSERT_TRUE(storedWallet);
+  EXPECT_EQ(storedWallet->GetCashlessConfig()->DeviceKey, "s3cret-key");
+  auto quick = store_->GetQuickPaymentTypes(ctx_, set);
+  ASSERT_TRUE(quick);
+  EXPECT_EQ(quick->PaymentTypes[0].MyCardsConfig->Password, "s3cret-pass");
+  auto storedRegister = store_->GetCashRegister(ctx_, set);
+  ASSERT_TRUE(storedRegister);
+  EXPECT_EQ(storedRegister->CashRegisterSettings.PosIntegrationConfiguration.GetPassword(), "s3cret-term");
 }
 
 }  // namespace

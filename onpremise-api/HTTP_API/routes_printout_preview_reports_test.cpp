@@ -249,14 +249,56 @@ TEST_F(LeftCurrencyPreviewsTest, ANegativeAmountReadsMinusSignAmount) {
       << paymentTypes.body;
 }
 
-TEST_F(ReportPreviewsTest, WithoutTheHistoryRightReportsShowAndCountOnlyToday) {
-  Issue({rt::bill("old", At("2024-05-09T10:00:00+02:00"), {rt::line("Juha", 3 * kUnit)},
-                  {rt::payment(rt::kCash, "Gotovina", 3 * kUnit)})});
-  // The waiter has the printouts' right but not 104 (nor 103): last month's dates show today.
-  const auto reply = Preview("/bills_with_tips/2024-04-01/2024-04-30", kWaiter);
-  ASSERT_EQ(reply.status, 200u) << reply.body;
-  EXPECT_NE(reply.body.find("general.date: 10.05.2024</div>"), std::string::npos) << reply.body;
-  EXPECT_NE(reply.body.find("headers.generated_by: Bor</div>"), std::string::npos) << reply.body;
+TEST_F(ReportPreviewsTest, WithoutTheHistoryRightTheDataAreTodaysAndOnlyTheEndOfDayHeaderSaysSo) {
+  // Every right of the reports but the history (104).
+  const platform::ObjectId kCashier = test_support::Id("0000000000000000000000e4");
+  DataStructures::Employee cashier;
+  cashier.Id = kCashier;
+  cashier.Name = "Dana";
+  cashier.EmployeePermissionGroup.Permissions =
+      platform::List<std::int64_t>{103, 117, 200, 201, 202, 203, 204, 205, 206, 207, 208, 210, 211, 213, 214};
+  StoreEmployee(cashier);
+  // Last month's bill and today's, each with a tip.
+  Issue({rt::bill("old", At("2024-04-15T10:00:00+02:00"), {rt::line("Juha", 3330000)},
+                  {rt::payment(rt::kCash, "Gotovina", 3330000, true, 0, 330000)}),
+         rt::bill("new", At("2024-05-10T10:00:00+02:00"), {rt::line("Kava", 7770000)},
+                  {rt::payment(rt::kCash, "Gotovina", 7770000, true, 0, 770000)})});
+
+  const std::string asked = "general.date: general.from 01.04.2024 general.to 30.04.2024\n\n</div>";
+  const std::string today = "general.date: 10.05.2024</div>";
+  const struct {
+    std::string path;
+    std::string header;
+    std::string todays;  // a figure of today's bill the preview shows
+  } cases[] = {
+      {"/end_of_day_turnover", today, "7.77€"},
+      {"/payment_types_employee_turnover/business_unit", asked, "7.77€"},
+      {"/categories_turnover", asked, "Kava"},
+      {"/payment_types_turnover/business_unit", asked, "7.77€"},
+      {"/cash_register_turnover/business_unit", asked, "7.77€"},
+      {"/payment_types_together", asked, "7.77€"},
+      {"/tip_amount_by_employee/business_unit", asked, "0.77€"},
+      {"/tip_amount_by_cash_registers/business_unit", asked, "0.77€"},
+      {"/my_tip/business_unit", asked, ""},  // the bills are the manager's
+      {"/bills_with_tips", asked, "0.77€"},
+      {"/reversal_bills_turnover", asked, ""},
+      {"/issued_bills_with_notes", asked, ""},
+      {"/issued_bills_with_invoice_notes", asked, ""},
+      {"/bills_with_discounts", asked, ""},
+      {"/most_sold_product_by_employee", asked, "Kava"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = Preview(c.path + "/2024-04-01/2024-04-30", kCashier);
+    ASSERT_EQ(reply.status, 200u) << c.path << " " << reply.body;
+    EXPECT_NE(reply.body.find(c.header), std::string::npos) << c.path << " " << reply.body;
+    EXPECT_NE(reply.body.find("headers.generated_by: Dana</div>"), std::string::npos) << c.path << " " << reply.body;
+    if (!c.todays.empty()) {
+      EXPECT_NE(reply.body.find(c.todays), std::string::npos) << c.path << " " << reply.body;
+    }
+    for (const char* old : {"Juha", "3.33", "0.33"}) {
+      EXPECT_EQ(reply.body.find(old), std::string::npos) << c.path << " shows " << old << ": " << reply.body;
+    }
+  }
 }
 
 TEST_F(ReportPreviewsTest, StockShowsKnownUnitsInNameOrderAndAPlaceholderWhenEmpty) {

@@ -152,7 +152,7 @@ TEST_F(PrintoutPreviewRoutesTest, RefusalsOfRightsDatesAndTheCloud) {
   EXPECT_NE(cloudDown.body.find("boom"), std::string::npos) << cloudDown.body;
 }
 
-TEST_F(PrintoutPreviewRoutesTest, EmployeesTimeShowsEachDayAndTheCallerWithoutHistoryOnlyToday) {
+TEST_F(PrintoutPreviewRoutesTest, EmployeesTimeShowsEachDayOfThePeriodAskedWithOrWithoutTheHistoryRight) {
   StoreEvent(kManager, "2024-05-09T08:00:00+02:00", DataStructures::TimeEventWork);
   StoreEvent(kManager, "2024-05-09T12:00:00+02:00", DataStructures::TimeEventLunchBreak);
   StoreEvent(kManager, "2024-05-09T12:30:00+02:00", DataStructures::TimeEventWork);
@@ -176,15 +176,25 @@ TEST_F(PrintoutPreviewRoutesTest, EmployeesTimeShowsEachDayAndTheCallerWithoutHi
                 Tr({"<b>09.05.2024</b>", "08:00:00", "00:30:00", "08:00:00", "16:30:00", "<b>08:30:00</b>"}) +
                 "</table>" + std::string(kEnd));
 
-  // The waiter's own time: nothing logged, and without the history right the period is today's.
-  const auto own = Preview("/employee_time/2024-05-09/2024-05-09", kWaiter);
+  // The waiter's own time, without the history right: working time is not narrowed to today, and the
+  // header names the day asked for. First nothing is logged, then yesterday's shift.
+  const std::string waiterHeader = "<div class=' ft0  right '>Client " + kE +
+                                   "</div><div class=' ft0  right '>general.date: general.from 09.05.2024 general.to "
+                                   "10.05.2024\n\n</div><div class=' ft0  right '>headers.generated_by: Bor</div>";
+  auto own = Preview("/employee_time/2024-05-09/2024-05-09", kWaiter);
   ASSERT_EQ(own.status, 200u) << own.body;
-  EXPECT_EQ(own.body, "<div class=' ft0  right '>Client " + kE +
-                          "</div><div class=' ft0  right '>general.date: general.from 10.05.2024 general.to "
-                          "11.05.2024\n\n</div><div class=' ft0  right '>headers.generated_by: Bor</div>" +
-                          title +
+  EXPECT_EQ(own.body, waiterHeader + title +
                           "<div class=' ft4  bold  center '>employee_time.no_events_in_timeframe</div><br>" +
                           std::string(kEnd));
+  StoreEvent(kWaiter, "2024-05-09T09:00:00+02:00", DataStructures::TimeEventWork);
+  StoreEvent(kWaiter, "2024-05-09T11:00:00+02:00", DataStructures::TimeEventEndWork);
+  own = Preview("/employee_time/2024-05-09/2024-05-09", kWaiter);
+  ASSERT_EQ(own.status, 200u) << own.body;
+  EXPECT_EQ(own.body.rfind(waiterHeader + title + "<br><div class=' ft4  bold  left '>Bor</div><br>", 0), 0u)
+      << own.body;
+  EXPECT_NE(own.body.find(Tr({"<b>09.05.2024</b>", "02:00:00", "00:00:00", "09:00:00", "11:00:00", "<b>02:00:00</b>"})),
+            std::string::npos)
+      << own.body;
 }
 
 TEST_F(PrintoutPreviewRoutesTest, EachRouteChecksItsOwnRightAfterThePrintoutsRight) {

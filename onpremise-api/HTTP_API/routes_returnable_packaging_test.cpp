@@ -146,6 +146,38 @@ TEST_F(ReturnablePackagingRoutesTest, AReturnAnswersAnEmptyJsonStringAndPrintsIt
   EXPECT_TRUE(fakeCloud_->WaitForCalls("AddReturnablePackaging", 1, 10s));
 }
 
+// The front end builds the payment from the payment type it was answered, whose card-scheme password is
+// blank: the record stored and sent to the cloud carries the stored type's.
+TEST_F(ReturnablePackagingRoutesTest, AReturnPaidBackByCardSchemeKeepsTheStoredPassword) {
+  StoreCrateType();
+  DataStructures::PaymentType scheme;
+  scheme.Id = Id("00000000000000000000fa02");
+  scheme.Name = "MojeKarte";
+  scheme.MyCardsConfig = DataStructures::MyCardsConfig{"https://scheme.example", "venue", "s3cret-pass", 7, 9};
+  ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {scheme}, CurrentSet()));
+  // Refused by the cloud, the record stays unsent, where the store lists it.
+  fakeCloud_->SetStatus("AddReturnablePackaging", grpc::Status(grpc::StatusCode::INTERNAL, "later"));
+  const std::string body = R"({"returnable_packaging":[{"uuid":"i1","returnable_packaging_id":")" + kCrate.Hex() +
+                           R"(","quantity":100,"price_per_unit":500000,"total_price":500000}],)"
+                           R"("payment_type":[{"payment_type_id":"00000000000000000000fa02","name":"MojeKarte",)"
+                           R"("my_cards_config":{"url":"https://scheme.example","username":"venue","password":"",)"
+                           R"("merchant_id":7,"device_id":9}}]})";
+  auto returned = Call(http::verb::post, "/issue_return", body);
+  EXPECT_EQ(returned.status, 200u) << returned.body;
+
+  ASSERT_TRUE(fakeCloud_->WaitForCalls("AddReturnablePackaging", 1, 10s));
+  EXPECT_TRUE(platform::WaitForBackgroundTasks(20s));
+  auto stored = store_->GetAllReturnablePackagings(ctx_);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 1u);
+  ASSERT_EQ((*stored)[0].PaymentType.size(), 1u);
+  ASSERT_TRUE((*stored)[0].PaymentType[0].MyCardsConfig);
+  EXPECT_EQ((*stored)[0].PaymentType[0].MyCardsConfig->Password, "s3cret-pass");
+  auto sent = fakeCloud_->CallsTo("AddReturnablePackaging").back().Request<pb::ReturnablePackagingOnBill>();
+  ASSERT_EQ(sent.payment_type_size(), 1);
+  EXPECT_EQ(sent.payment_type(0).unused_my_cards_config().password(), "s3cret-pass");
+}
+
 TEST_F(ReturnablePackagingRoutesTest, BadReturnBodiesAnswer400AndAReturnWithoutPaymentType500) {
   struct Case {
     std::string name, body;

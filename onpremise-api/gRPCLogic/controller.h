@@ -367,7 +367,8 @@ class Controller final : public Seams::CloudLink {
       const platform::Context& ctx) override;
   platform::Result<platform::List<DataStructures::StockGroup>> GetWarehouseStockCurrentGrpc(
       const platform::Context& ctx) override;
-  // Not available until the forecourt's snapshot record and its conversion exist.
+  // The forecourt's snapshot, sent whatever the cloud-connected flag says (the next minute's replaces one
+  // that misses); a failed call is returned unreported.
   platform::Result<void> SendDomsGasStationState(
       const platform::Context& ctx, const CommonLib::DataStructures::DomsGasStationState& state) override;
   //

@@ -4,18 +4,18 @@
 
 namespace platform::json {
 
-namespace {
-
-bool asciiEqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
+bool KeysMatch(std::string_view read, std::string_view key) {
+  if (read.size() != key.size()) return false;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    char x = read[i], y = key[i];
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
     if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
     if (x != y) return false;
   }
   return true;
 }
+
+namespace {
 
 struct Candidate {
   std::string_view key;
@@ -95,7 +95,7 @@ const PlanEntry* Plan::Find(std::string_view key, std::size_t& hint) const {
     }
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (asciiEqualFold(entries[i].key, key)) {
+    if (KeysMatch(key, entries[i].key)) {
       hint = i + 1;
       return &entries[i];
     }

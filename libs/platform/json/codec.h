@@ -329,6 +329,10 @@ struct Plan {
   const PlanEntry* Find(std::string_view key, std::size_t& hint) const;
 };
 
+// Whether the reader takes the key `read` for a field keyed `key` when no field matches exactly: the two
+// are equal without regard to ASCII case.
+bool KeysMatch(std::string_view read, std::string_view key);
+
 Plan BuildPlan(std::string_view typeName, std::span<const FieldDesc> fields);
 void WriteRecord(Writer& w, const Plan& plan, const void* record);
 bool ReadRecord(Reader& r, const Plan& plan, void* record);

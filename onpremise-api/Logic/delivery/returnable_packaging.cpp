@@ -12,6 +12,7 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DataStructures/answer_secrets.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/reports/reports.h"
@@ -113,6 +114,13 @@ Result<void> Delivery::ReturnReturnablePackaging(const Context& outer, Returnabl
     if (!employee) return Fail(employee.error());
     // The deposit is paid back with the first payment type; without one there is nothing to record it on.
     if (packaging.PaymentType.empty()) return Fail(InternalErrors::ErrReturnablePackagingNoPaymentType);
+    // The front end builds the payments from payment types it was answered without the scheme's password.
+    for (auto& payment : packaging.PaymentType) {
+      if (!payment.MyCardsConfig) continue;
+      if (auto stored = db->GetPaymentTypeById(ctx, database, payment.PaymentTypeID)) {
+        DataStructures::KeepStoredSecrets(payment, *stored);
+      }
+    }
 
     std::int64_t total = 0;
     for (const auto& item : packaging.ReturnablePackaging) total += item.TotalPrice;

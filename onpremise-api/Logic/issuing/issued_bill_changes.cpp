@@ -9,6 +9,7 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DataStructures/answer_secrets.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -73,7 +74,15 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   auto cashRegister = db->GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
 
-  auto packaging = calculateReturnablePackagingData(ctx, *parent, modified.PaymentTypes);
+  // The front end sends the payments back as it was answered them: without the card scheme's password.
+  platform::List<PaymentTypeOnBill> payments = modified.PaymentTypes;
+  for (auto& payment : payments) {
+    if (!payment.MyCardsConfig) continue;
+    if (auto stored = db->GetPaymentTypeById(ctx, database, payment.PaymentTypeID)) {
+      DataStructures::KeepStoredSecrets(payment, *stored);
+    }
+  }
+  auto packaging = calculateReturnablePackagingData(ctx, *parent, payments);
   if (!packaging) return Fail(packaging.error());
   const platform::List<PaymentTypeOnBill> oldPayments = parent->PaymentTypes;
 

@@ -15,6 +15,7 @@
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/DataStructures/answer_secrets.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -288,6 +289,7 @@ Result<platform::EncodedJSON> Issuing::GetIssuedBillsByFilterEncoded(const Conte
     if (!failed.Empty()) return;
     text.push_back(bills.empty() ? '[' : ',');
     const std::size_t begin = text.size();
+    DataStructures::BlankSecrets(bill);
     if (auto r = platform::json::EncodeTo(bill, text); !r) {
       failed = r.error();
       return;

@@ -337,8 +337,9 @@ class Issuing : public AreaBase {
   // bills get ErrNoPermissionForViewBill when a bill of another would be answered.
   platform::Result<platform::List<DataStructures::IssuedBill>> GetIssuedBillsByFilter(
       const platform::Context& ctx, const DataStructures::Filter& filter);
-  // GetIssuedBillsByFilter's answer encoded as its list would be, byte for byte, with the same failures;
-  // each bill is encoded as the walk passes it and dropped, so the day's bills are never held decoded.
+  // GetIssuedBillsByFilter's answer encoded as the HTTP API answers its list, byte for byte (secrets
+  // blanked, answer_secrets.h), with the same failures; each bill is encoded as the walk passes it and
+  // dropped, so the day's bills are never held decoded.
   platform::Result<platform::EncodedJSON> GetIssuedBillsByFilterEncoded(const platform::Context& ctx,
                                                                          const DataStructures::Filter& filter);
   // The store's counters of issued bills, reversal bills and bills the cloud has not confirmed yet.

@@ -2,6 +2,7 @@
 // per-employee payment types and open tables, each section as the business unit's settings say.
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
@@ -76,7 +77,11 @@ Reports::Preview Reports::GetEndOfDayPreview(const platform::Context& ctx, const
                                          preview::column(label(in, "general.bill_number_short")),
                                          core.GetAmountHeader(in.Ctx)};
 
-    auto w = openPeriodPreview(in, false, "end_of_day.end_of_day_turnover");
+    // The figures of a caller without the history right are the current business day's (the statistic
+    // narrows them), and so is the day this header names.
+    PreviewInputs shown = in;
+    if (!canViewHistory(in.Ctx)) std::tie(shown.Start, shown.End) = core.GetStartEndTime(in.CashRegister);
+    auto w = openPeriodPreview(shown, false, "end_of_day.end_of_day_turnover");
     if (!w) return platform::Fail(w.error());
     const auto& sections = in.CashRegister.BusinessUnit.TurnoverConfig;
     const auto title = [&](std::string_view key) { w->WriteStringOptionsNL(label(in, key), HTMLGenerator::Title); };

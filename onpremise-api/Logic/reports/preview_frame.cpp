@@ -27,10 +27,9 @@ Reports::Preview Reports::runPreviewFrame(const platform::Context& outer, const 
   if (spec.Period) {
     auto period = core.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
     if (!period) return platform::Fail(period.error());
+    // As asked: the statistics narrow it to the current business day themselves for a caller without
+    // the history right, and each preview decides what its header shows.
     std::tie(start, end) = *period;
-    // The statistics count only the current business day for a caller without the history right; the
-    // header says so too, rather than the dates asked for.
-    if (!canViewHistory(ctx)) std::tie(start, end) = core.GetStartEndTime(*cashRegister);
   }
   return body(PreviewInputs{ctx, database, *cashRegister, start, end, usercontext::GetLocaleCode(ctx)});
 }

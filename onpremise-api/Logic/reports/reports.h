@@ -304,7 +304,10 @@ class Reports : public AreaBase {
     platform::Time Start;
     platform::Time End;
   };
-  // Steps 1 to 4 of a statistic, then `body`.
+  // The frame every statistic shares, then `body`: a span named `operation`; the catalogue set in use (a
+  // failed read reported and returned); the cash register (a failure returned); the period from startTime
+  // to endTime, narrowed to the register's current business day for a caller without the history right
+  // (reportPeriod).
   template <class Body>
   auto runStatistic(const platform::Context& ctx, std::string_view operation, const platform::Time& startTime,
                     const platform::Time& endTime, Body body) -> decltype(body(std::declval<StatisticInputs&>()));
@@ -378,10 +381,13 @@ class Reports : public AreaBase {
   //
   // The frame of a preview (runPreviewFrame): a span named after the operation; the catalogue set in use
   // (a failure reported, unless the preview says otherwise, and returned); the cash register; for a
-  // preview of a period the business days of the requested dates (ParseStartEndDate), replaced by the
-  // current business day for a caller without PermissionViewHistory (104), so that the data and the
-  // header show the same day; then the preview's data and sections. The first failure is returned and no
-  // fragment. Header dates are read in the register's zone.
+  // preview of a period the business days of the requested dates (ParseStartEndDate); then the preview's
+  // data and sections. The first failure is returned and no fragment. Header dates are read in the
+  // register's zone.
+  //
+  // A caller without PermissionViewHistory (104) sees the data of the current business day only: the
+  // statistics narrow the period themselves. The header still shows the dates asked for, except in the
+  // end of day, whose header names the day its figures cover.
 
   using Preview = platform::Result<HTMLGenerator::Fragment>;
 
@@ -504,7 +510,7 @@ class Reports : public AreaBase {
     const platform::Context& Ctx;  // the span's
     const std::string& Database;
     const DataStructures::CashRegisterWithBusinessUnit& CashRegister;
-    // The period the data cover, after the history rule; without a period both are the present moment.
+    // The period asked for; without a period both are the present moment.
     platform::Time Start;
     platform::Time End;
     std::string Language;

@@ -1,4 +1,5 @@
-// The frame every statistic of the reports area runs (steps 1 to 4): included only by the area's units.
+// The frame every statistic of the reports area runs (span, catalogue set, cash register, period after the
+// history rule; reports.h): included only by the area's units.
 #pragma once
 
 #include <utility>
