@@ -12,6 +12,9 @@
 // Limits: a head beyond `headerLimit`, or one header field beyond what the field table can hold,
 // gets 431; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
 // grows beyond `headerLimit`, so a chunk header line or trailer that would need more gets 413 too.
+// Framing and Host: a Transfer-Encoding other than one "chunked" (any case), or any on an HTTP/1.0
+// request, gets 400 before a byte of the body is read, as do Transfer-Encoding beside Content-Length,
+// an HTTP/1.1 request without Host, two Host fields and a Host that is no host[:port].
 // Anything else that does not parse gets 400. A refused request's connection is closed; the rest of
 // what the client sends is read and dropped for about a second first, so that the client sees the
 // answer, and a client still sending after that is reset, so that one that writes its whole body

@@ -118,7 +118,7 @@ class RawConnection {
     std::istringstream head(received_.substr(0, end));
     std::string line;
     std::getline(head, line);
-    if (line.size() < 12 || !line.starts_with("HTTP/1.1 ")) return {};
+    if (line.size() < 12 || !line.starts_with("HTTP/1.")) return {};
     answer.status = static_cast<unsigned>(std::stoi(line.substr(9, 3)));
     while (std::getline(head, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
