@@ -402,7 +402,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
   // A request that can't be read: refused with its status when it has one, and the connection ends.
   void refuseOrClose(const beast::error_code& ec) {
-    const unsigned status = refusalStatus(ec);
+    // A head over the limit whose request line has not ended is a request target too long.
+    const unsigned status = ec == http::error::header_limit && !requestLineEnded() ? 414 : refusalStatus(ec);
     if (status == 0) return close();
     refusal_ = BeastResponse(static_cast<http::status>(status), 11);
     refusal_.set(http::field::content_type, "text/plain; charset=utf-8");
@@ -414,6 +415,14 @@ class Server::Session : public std::enable_shared_from_this<Session> {
       if (ec) return self->close();
       self->linger();
     });
+  }
+
+  // The parser takes the request line as soon as it has come whole, or else, once it has waited for more,
+  // only with the whole head; until then it is still in the buffer.
+  bool requestLineEnded() const {
+    if (!parser_->get().target().empty()) return true;
+    const std::string_view held(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    return held.find('\n') != std::string_view::npos;
   }
 
   // The answer is out and the client may still be sending: no more is sent, what arrives is dropped until

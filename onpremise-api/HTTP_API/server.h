@@ -9,8 +9,9 @@
 // that blocks thus holds only its own request's thread (the pool grows), never an I/O thread or
 // another connection. Keep-alive as the client asks.
 //
-// Limits: a head beyond `headerLimit`, or one header field beyond what the field table can hold,
-// gets 431; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
+// Limits: a head beyond `headerLimit` gets 414 when its request line has not ended by then (the
+// request target is too long) and 431 otherwise, as does one header field beyond what the field table
+// can hold; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
 // grows beyond `headerLimit`, so a chunk header line or trailer that would need more gets 413 too.
 // Framing and Host: a Transfer-Encoding other than one "chunked" (any case), or any on an HTTP/1.0
 // request, gets 400 before a byte of the body is read, as do Transfer-Encoding beside Content-Length,
