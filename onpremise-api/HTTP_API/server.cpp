@@ -347,7 +347,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     server_.handle(request);
     if (request.hijacker_) return handOver(request);
     BeastResponse& response = request.response_;
-    response.keep_alive(request.request_.keep_alive() && !server_.stopping_ && !unread);
+    response.keep_alive(!request.closeAfter_ && request.request_.keep_alive() && !server_.stopping_ && !unread);
     response.prepare_payload();
     beast::error_code ec;
     http::write(stream_, response, ec);

@@ -7,7 +7,7 @@
 // reads its body (only when the route exists), runs the router's chain and writes the answer with
 // blocking calls; after the answer the connection goes back to waiting on the I/O threads. A handler
 // that blocks thus holds only its own request's thread (the pool grows), never an I/O thread or
-// another connection. Keep-alive as the client asks.
+// another connection. Keep-alive as the client asks, unless the handler asks for the close.
 //
 // Limits: a head beyond `headerLimit` gets 414 when its request line has not ended by then (the
 // request target is too long) and 431 otherwise, as does one header field beyond what the field table

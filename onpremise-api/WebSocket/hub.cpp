@@ -12,6 +12,7 @@
 #include <deque>
 #include <future>
 
+#include "libs/platform/json/base64.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/time/time.h"
@@ -296,10 +297,22 @@ void Hub::ForgetClients() {
   clients_.clear();
 }
 
-bool IsUpgrade(const beast::http::request<beast::http::string_body>& request, std::string* why) {
-  if (websocket::is_upgrade(request)) return true;
-  if (why) *why = "websocket: the request is not a WebSocket handshake";
-  return false;
+std::optional<HandshakeRefusal> CheckHandshake(const beast::http::request<beast::http::string_body>& request) {
+  namespace http = beast::http;
+  if (!websocket::is_upgrade(request)) {
+    return HandshakeRefusal{400, "websocket: the request is not a WebSocket handshake"};
+  }
+  const auto key = request.find(http::field::sec_websocket_key);
+  if (key == request.end()) return HandshakeRefusal{400, "websocket: the handshake has no Sec-WebSocket-Key"};
+  if (auto nonce = platform::Base64Decode(key->value()); !nonce || nonce->size() != 16) {
+    return HandshakeRefusal{400, "websocket: Sec-WebSocket-Key is not 16 bytes in base64"};
+  }
+  const auto version = request.find(http::field::sec_websocket_version);
+  if (version == request.end()) return HandshakeRefusal{400, "websocket: the handshake has no Sec-WebSocket-Version"};
+  if (version->value() != kVersion) {
+    return HandshakeRefusal{426, "websocket: Sec-WebSocket-Version is not " + std::string(kVersion)};
+  }
+  return std::nullopt;
 }
 
 void ServeWs(const std::shared_ptr<Hub>& hub, beast::tcp_stream stream,
