@@ -139,6 +139,23 @@ class RawConnection {
     return answer;
   }
 
+  // What the server sends from now until it ends the connection; empty when it did not end it within
+  // `timeout`.
+  std::string ReadToEnd(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return {};
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, left) <= 0) continue;
+      char chunk[16384];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::exchange(received_, {});
+      received_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
   // True when the server ends the connection within `timeout` (what it still sends is dropped).
   bool ClosedWithin(std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;

@@ -276,5 +276,31 @@ TEST_F(WebSocketTest, RefusedUpgradesCloseTheConnectionAndSayWhy) {
   EXPECT_TRUE(clientsBecome(1));
 }
 
+// A front end that misses the pong deadline is told so with a close message, and its connection ends
+// even though it never answers that either (the close, like any write, has `writeWait`).
+TEST_F(WebSocketTest, AMissedPongDeadlineSendsACloseMessageThenEndsTheConnection) {
+  Options options;
+  options.Hub.pongWait = std::chrono::milliseconds(300);
+  options.Hub.pingPeriod = std::chrono::milliseconds(100);
+  options.Hub.writeWait = std::chrono::milliseconds(300);
+  Start({}, options);
+  RawConnection silent(port_);
+  ASSERT_TRUE(silent.Write(handshake()));
+  ASSERT_EQ(silent.Read().status, 101u);
+  ASSERT_TRUE(clientsBecome(1));
+  EXPECT_TRUE(clientsBecome(0));
+
+  // Frames from the server are not masked: a ping is 0x89 0x00, a close with no body 0x88 0x00.
+  const std::string frames = silent.ReadToEnd(std::chrono::seconds(10));
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames.substr(frames.size() - 2), std::string("\x88\x00", 2));
+  for (std::size_t i = 0; i + 2 < frames.size(); i += 2) {
+    EXPECT_EQ(frames.substr(i, 2), std::string("\x89\x00", 2)) << "frame at " << i;
+  }
+  auto reports = Reports();
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), "websocket read: read deadline passed without a pong"), 1)
+      << ::testing::PrintToString(reports);
+}
+
 }  // namespace
 }  // namespace HTTP_API

@@ -12,9 +12,12 @@
 // client: when a notice finds a client's queue full, the client is dropped (removed and disconnected) and
 // the others still get the notice. BroadcastMessage never blocks its caller.
 //
-// How a connection ends: the reader fails (peer closed, time-out, oversized or broken message), unregisters
-// the client and closes the connection; or the hub drops the client, and its writer sends a close message
-// (or, when a write is stuck, cuts the connection at once). Every write has the deadline `writeWait`.
+// How a connection ends: the reader fails (peer closed, oversized or broken message), unregisters the
+// client and closes the connection; or no pong came within `pongWait`, and the reader unregisters the
+// client, whose writer then sends a close message; or the hub drops the client, and its writer sends a
+// close message (or, when a write is stuck, cuts the connection at once). Every write has the deadline
+// `writeWait`, the close message too: it bounds the wait for the peer's answer to it, after which the
+// connection is cut.
 //
 // Thread safety: BroadcastMessage, ClientCount and ServeWs may be called from any thread. ClientCount
 // waits for the hub's strand and must not be called from it.
