@@ -203,5 +203,35 @@ TEST_F(ServiceBinaryTest, HeaderFieldsBeyondTheTableAreRefusedWith431) {
   EXPECT_EQ(ReadFile(out_).find("SENTRY"), std::string::npos) << ReadFile(out_);
 }
 
+// The head's limit (1 MiB) holds for the request line and the fields together. A request line that has
+// not ended within it is a request target too long; once the request line has ended, it is the fields
+// that are too large.
+TEST_F(ServiceBinaryTest, ATargetBeyondTheHeadLimitIs414AndFieldsBeyondItAre431) {
+  const std::uint16_t port = StartService();
+  const std::string fields = "Host: test\r\n";
+  struct Case {
+    std::string name;
+    std::size_t queryBytes;
+    std::string fields;
+    unsigned wantStatus;
+  } cases[] = {
+      {"a target of 1 MiB", 1 << 20, fields, 414},
+      {"a target of 2 MiB", 2 << 20, fields, 414},
+      {"a long target, then fields over the limit", 900 << 10, fields + "X-Big: " + std::string(60000, 'b') +
+                                                                 "\r\nX-More: " + std::string(60000, 'b') +
+                                                                 "\r\nX-Most: " + std::string(60000, 'b') + "\r\n",
+       431},
+      {"a long target within the limit", 900 << 10, fields, 200},
+  };
+  for (const auto& c : cases) {
+    const std::string head =
+        "GET " + kPing + "?q=" + std::string(c.queryBytes, 'q') + " HTTP/1.1\r\n" + c.fields + "\r\n";
+    auto result = sendWhileReading(port, head, {}, 0, c.wantStatus != 200);
+    EXPECT_EQ(result.answer.status, c.wantStatus) << c.name;
+    EXPECT_EQ(result.closedAfter, c.wantStatus != 200) << c.name;
+  }
+  EXPECT_EQ(Get(port, kPing).status, 200u);
+}
+
 }  // namespace
 }  // namespace HTTP_API

@@ -120,6 +120,9 @@ class Request {
     return false;
   }
 
+  // The connection ends after this answer ("Connection: close"), whatever the client asked for.
+  void CloseAfterAnswer() { closeAfter_ = true; }
+
   // Hands the connection to `hijacker` once the chain has run; nothing is answered.
   void Hijack(Hijacker hijacker) { hijacker_ = std::move(hijacker); }
 
@@ -140,6 +143,7 @@ class Request {
   std::size_t index_ = 0;  // position in engine_ then chain_, counted across both
   bool aborted_ = false;
   bool written_ = false;
+  bool closeAfter_ = false;
   Hijacker hijacker_;
 };
 

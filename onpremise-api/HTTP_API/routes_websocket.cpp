@@ -1,3 +1,5 @@
+#include <boost/beast/http/status.hpp>
+
 #include <cstdio>
 
 #include "onpremise-api/HTTP_API/controller.h"
@@ -9,12 +11,15 @@ RouteGroup Controller::websocketRoutes() {
 }
 
 void Controller::GetWebsocketTest(Request& r) {
-  std::string why;
-  if (!WebSocket::IsUpgrade(r.Raw(), &why)) {
-    std::fprintf(stderr, "%s\n", why.c_str());
+  if (auto refused = WebSocket::CheckHandshake(r.Raw())) {
+    std::fprintf(stderr, "%s\n", refused->why.c_str());
+    // A client that meant to upgrade must not reuse this connection for its next request.
+    r.CloseAfterAnswer();
+    if (refused->status == 426) r.SetHeader("Sec-WebSocket-Version", WebSocket::kVersion);
     // The handshake's own answer goes first; the error object follows it in the body.
-    r.Data(400, "text/plain; charset=utf-8", "Bad Request\n");
-    r.AbortWithError(500, why);
+    r.Data(refused->status, "text/plain; charset=utf-8",
+           std::string(http::obsolete_reason(static_cast<http::status>(refused->status))) + "\n");
+    r.AbortWithError(500, refused->why);
     return;
   }
   r.Hijack([hub = hub](boost::beast::tcp_stream stream, BeastRequest request) {

@@ -15,6 +15,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/url/parse.hpp>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -197,6 +198,30 @@ beast::error_code feed(RequestParser& parser, beast::flat_buffer& buffer) {
   return ec;
 }
 
+// A Host value is a host with an optional port, as in an authority without user information; empty is
+// allowed (a target without authority).
+bool validHost(std::string_view value) {
+  auto authority = boost::urls::parse_authority(value);
+  return authority && !authority->has_userinfo();
+}
+
+// A head that parsed but is not taken. The one transfer coding understood is "chunked", named once, from
+// an HTTP/1.1 client: under any other the parser would read the body as no body at all, and it would then
+// be taken for the next request on the connection (a hidden request). The parser itself refuses chunked
+// beside a Content-Length. Host: at most one field, with a valid value, and an HTTP/1.1 request must
+// have it.
+beast::error_code checkHead(const http::request_header<>& head) {
+  const auto [coding, codingsEnd] = head.equal_range(http::field::transfer_encoding);
+  if (coding != codingsEnd &&
+      (std::next(coding) != codingsEnd || !beast::iequals(coding->value(), "chunked") || head.version() < 11)) {
+    return http::error::bad_transfer_encoding;
+  }
+  const auto [host, hostsEnd] = head.equal_range(http::field::host);
+  if (host == hostsEnd) return head.version() >= 11 ? http::error::bad_value : beast::error_code();
+  if (std::next(host) != hostsEnd || !validHost(host->value())) return http::error::bad_value;
+  return {};
+}
+
 // The status a request that could not be read is refused with; 0 when nothing is answered (the client
 // left or went silent, the socket failed).
 unsigned refusalStatus(const beast::error_code& ec) {
@@ -273,7 +298,10 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   void headStep() {
     if (buffer_.size() > 0) {
       if (auto ec = feed(*parser_, buffer_)) return refuseOrClose(ec);
-      if (parser_->is_header_done()) return headDone();
+      if (parser_->is_header_done()) {
+        if (auto ec = checkHead(parser_->get())) return refuseOrClose(ec);
+        return headDone();
+      }
     }
     const std::size_t size = beast::read_size(buffer_, kReadChunk);
     if (size == 0) return refuseOrClose(http::error::buffer_overflow);
@@ -319,7 +347,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     server_.handle(request);
     if (request.hijacker_) return handOver(request);
     BeastResponse& response = request.response_;
-    response.keep_alive(request.request_.keep_alive() && !server_.stopping_ && !unread);
+    response.keep_alive(!request.closeAfter_ && request.request_.keep_alive() && !server_.stopping_ && !unread);
     response.prepare_payload();
     beast::error_code ec;
     http::write(stream_, response, ec);
@@ -374,7 +402,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
   // A request that can't be read: refused with its status when it has one, and the connection ends.
   void refuseOrClose(const beast::error_code& ec) {
-    const unsigned status = refusalStatus(ec);
+    // A head over the limit whose request line has not ended is a request target too long.
+    const unsigned status = ec == http::error::header_limit && !requestLineEnded() ? 414 : refusalStatus(ec);
     if (status == 0) return close();
     refusal_ = BeastResponse(static_cast<http::status>(status), 11);
     refusal_.set(http::field::content_type, "text/plain; charset=utf-8");
@@ -386,6 +415,14 @@ class Server::Session : public std::enable_shared_from_this<Session> {
       if (ec) return self->close();
       self->linger();
     });
+  }
+
+  // The parser takes the request line as soon as it has come whole, or else, once it has waited for more,
+  // only with the whole head; until then it is still in the buffer.
+  bool requestLineEnded() const {
+    if (!parser_->get().target().empty()) return true;
+    const std::string_view held(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    return held.find('\n') != std::string_view::npos;
   }
 
   // The answer is out and the client may still be sending: no more is sent, what arrives is dropped until

@@ -7,11 +7,15 @@
 // reads its body (only when the route exists), runs the router's chain and writes the answer with
 // blocking calls; after the answer the connection goes back to waiting on the I/O threads. A handler
 // that blocks thus holds only its own request's thread (the pool grows), never an I/O thread or
-// another connection. Keep-alive as the client asks.
+// another connection. Keep-alive as the client asks, unless the handler asks for the close.
 //
-// Limits: a head beyond `headerLimit`, or one header field beyond what the field table can hold,
-// gets 431; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
+// Limits: a head beyond `headerLimit` gets 414 when its request line has not ended by then (the
+// request target is too long) and 431 otherwise, as does one header field beyond what the field table
+// can hold; a body beyond `bodyLimit` gets 413, also a chunked one; the session's read buffer never
 // grows beyond `headerLimit`, so a chunk header line or trailer that would need more gets 413 too.
+// Framing and Host: a Transfer-Encoding other than one "chunked" (any case), or any on an HTTP/1.0
+// request, gets 400 before a byte of the body is read, as do Transfer-Encoding beside Content-Length,
+// an HTTP/1.1 request without Host, two Host fields and a Host that is no host[:port].
 // Anything else that does not parse gets 400. A refused request's connection is closed; the rest of
 // what the client sends is read and dropped for about a second first, so that the client sees the
 // answer, and a client still sending after that is reset, so that one that writes its whole body

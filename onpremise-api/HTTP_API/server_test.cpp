@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <future>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -141,6 +142,101 @@ TEST_F(ServiceTest, ExpectContinueIsAnsweredBeforeTheBodyOrRefused) {
     // The connection goes on as after any request.
     ASSERT_TRUE(connection.Write(head(echo, "Content-Length: 2\r\n") + "ok")) << c.name;
     EXPECT_EQ(connection.Read().body, "ok") << c.name;
+  }
+}
+
+// A body whose framing the server does not understand would be read as no body at all, and what it
+// holds (here a request of its own) as the next request on the connection. Each such request gets one
+// 400 and the connection ends; the hidden request is never served. One "chunked" in any case is read.
+TEST_F(ServiceTest, OnlyAChunkedTransferCodingIsTakenAndAnyOtherEndsTheConnection) {
+  std::atomic<int> hiddenServed{0};
+  Start([&](Group& api) {
+    api.POST("/echo", {[](Request& r) { r.Data(200, "text/plain", r.Body()); }});
+    api.GET("/hidden", {[&](Request& r) {
+              ++hiddenServed;
+              r.Status(200);
+            }});
+  });
+  const std::string hidden = "GET " + kAPI + "/hidden HTTP/1.1\r\nHost: test\r\n\r\n";
+  const std::string length = "Content-Length: " + std::to_string(hidden.size()) + "\r\n";
+  std::stringstream size;
+  size << std::hex << hidden.size();
+  const std::string chunked = size.str() + "\r\n" + hidden + "\r\n0\r\n\r\n";
+  struct Case {
+    std::string name;
+    std::string version;
+    std::string fields;
+    std::string body;
+    unsigned wantStatus;  // 200: the body is echoed and the connection goes on
+  } cases[] = {
+      {"gzip", "1.1", "Transfer-Encoding: gzip\r\n", hidden, 400},
+      {"identity", "1.1", "Transfer-Encoding: identity\r\n", hidden, 400},
+      {"chunked, then gzip", "1.1", "Transfer-Encoding: chunked, gzip\r\n", hidden, 400},
+      {"gzip, then chunked", "1.1", "Transfer-Encoding: gzip, chunked\r\n", chunked, 400},
+      {"chunked twice in one field", "1.1", "Transfer-Encoding: chunked, chunked\r\n", chunked, 400},
+      {"empty", "1.1", "Transfer-Encoding: \r\n", hidden, 400},
+      {"two fields, chunked first", "1.1", "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", hidden, 400},
+      {"two fields, chunked last", "1.1", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", chunked, 400},
+      {"two chunked fields", "1.1", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunked, 400},
+      {"gzip beside a length", "1.1", "Transfer-Encoding: gzip\r\n" + length, hidden, 400},
+      {"chunked, then a length", "1.1", "Transfer-Encoding: chunked\r\n" + length, chunked, 400},
+      {"a length, then chunked", "1.1", length + "Transfer-Encoding: chunked\r\n", chunked, 400},
+      {"chunked from an HTTP/1.0 client", "1.0", "Transfer-Encoding: chunked\r\n", chunked, 400},
+      {"chunked", "1.1", "Transfer-Encoding: chunked\r\n", chunked, 200},
+      {"chunked in capitals", "1.1", "Transfer-Encoding: CHUNKED\r\n", chunked, 200},
+      {"a length alone", "1.1", length, hidden, 200},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.Write("POST " + kAPI + "/echo HTTP/" + c.version + "\r\nHost: test\r\n" + c.fields +
+                                 "\r\n" + c.body))
+        << c.name;
+    auto answer = connection.Read();
+    EXPECT_EQ(answer.status, c.wantStatus) << c.name;
+    if (c.wantStatus == 200) {
+      EXPECT_EQ(answer.body, hidden) << c.name;
+      continue;
+    }
+    EXPECT_EQ(connection.Read(std::chrono::seconds(3)).status, 0u) << c.name << ": a second answer";
+    EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << c.name;
+  }
+  EXPECT_EQ(hiddenServed.load(), 0);
+}
+
+// Host: one field with a host and an optional port; an HTTP/1.1 request must have it, an HTTP/1.0 one
+// may go without. A refused request ends its connection.
+TEST_F(ServiceTest, RequestsWithoutOneValidHostAreRefused) {
+  Start();
+  struct Case {
+    std::string version;
+    std::string fields;
+    unsigned wantStatus;
+  } cases[] = {
+      {"1.1", "", 400},
+      {"1.1", "Host: test\r\nHost: test\r\n", 400},
+      {"1.1", "Host: test\r\nHost: other\r\n", 400},
+      {"1.1", "Host: a b\r\n", 400},
+      {"1.1", "Host: ana@test\r\n", 400},
+      {"1.1", "Host: test:80x\r\n", 400},
+      {"1.1", "Host: test/ping\r\n", 400},
+      {"1.1", "Host: [::1\r\n", 400},
+      {"1.0", "Host: test\r\nHost: test\r\n", 400},
+      {"1.0", "Host: a b\r\n", 400},
+      {"1.1", "Host: test\r\n", 200},
+      {"1.1", "Host: 127.0.0.1:8000\r\n", 200},
+      {"1.1", "Host: [::1]:8000\r\n", 200},
+      {"1.1", "Host: caf%C3%A9.example\r\n", 200},
+      {"1.1", "Host:\r\n", 200},  // a target without authority
+      {"1.0", "", 200},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "HTTP/" + c.version + " with \"" + c.fields + "\"";
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.Write("GET " + kAPI + "/ping HTTP/" + c.version + "\r\n" + c.fields + "\r\n")) << name;
+    EXPECT_EQ(connection.Read().status, c.wantStatus) << name;
+    if (c.wantStatus != 200) {
+      EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << name;
+    }
   }
 }
 

@@ -118,7 +118,7 @@ class RawConnection {
     std::istringstream head(received_.substr(0, end));
     std::string line;
     std::getline(head, line);
-    if (line.size() < 12 || !line.starts_with("HTTP/1.1 ")) return {};
+    if (line.size() < 12 || !line.starts_with("HTTP/1.")) return {};
     answer.status = static_cast<unsigned>(std::stoi(line.substr(9, 3)));
     while (std::getline(head, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -137,6 +137,23 @@ class RawConnection {
     answer.body = received_.substr(0, length);
     received_.erase(0, length);
     return answer;
+  }
+
+  // What the server sends from now until it ends the connection; empty when it did not end it within
+  // `timeout`.
+  std::string ReadToEnd(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return {};
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, left) <= 0) continue;
+      char chunk[16384];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::exchange(received_, {});
+      received_.append(chunk, static_cast<std::size_t>(n));
+    }
   }
 
   // True when the server ends the connection within `timeout` (what it still sends is dropped).

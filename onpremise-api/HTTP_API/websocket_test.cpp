@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "onpremise-api/HTTP_API/test_service.h"
+#include "onpremise-api/HTTP_API/service_binary.h"
 
 namespace HTTP_API {
 namespace {
@@ -217,6 +217,89 @@ TEST_F(WebSocketTest, APlainRequestIsNoUpgrade) {
   auto reply = Get(port_, kSocketPath);
   EXPECT_EQ(reply.status, 400u);
   EXPECT_EQ(reply.body, "Bad Request\n" + ErrorObject("websocket: the request is not a WebSocket handshake"));
+}
+
+// A handshake as a front end writes it, with `fields` in place of the WebSocket fields when given.
+std::string handshake(const std::string& fields = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                                  "Sec-WebSocket-Version: 13\r\n") {
+  return "GET " + kSocketPath + " HTTP/1.1\r\nHost: test\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n" +
+         fields + "\r\n";
+}
+
+// Every refused upgrade says it closes the connection, so that a client that keeps connections alive
+// does not send its next request on it, and carries the error object after the status text.
+TEST_F(WebSocketTest, RefusedUpgradesCloseTheConnectionAndSayWhy) {
+  Start();
+  const std::string version = "Sec-WebSocket-Version: 13\r\n";
+  struct Case {
+    std::string name;
+    std::string request;
+    unsigned wantStatus;
+    std::string wantWhy;
+  } cases[] = {
+      {"a plain GET", "GET " + kSocketPath + " HTTP/1.1\r\nHost: test\r\n\r\n", 400,
+       "websocket: the request is not a WebSocket handshake"},
+      {"no key", handshake(version), 400, "websocket: the handshake has no Sec-WebSocket-Key"},
+      {"a key of 15 bytes", handshake("Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n" + version), 400,
+       "websocket: Sec-WebSocket-Key is not 16 bytes in base64"},
+      {"a key of 17 bytes", handshake("Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAAAAA=\r\n" + version), 400,
+       "websocket: Sec-WebSocket-Key is not 16 bytes in base64"},
+      {"a key that is no base64", handshake("Sec-WebSocket-Key: not base64 at all!!!!!==\r\n" + version), 400,
+       "websocket: Sec-WebSocket-Key is not 16 bytes in base64"},
+      {"an empty key", handshake("Sec-WebSocket-Key:\r\n" + version), 400,
+       "websocket: Sec-WebSocket-Key is not 16 bytes in base64"},
+      {"no version", handshake("Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"), 400,
+       "websocket: the handshake has no Sec-WebSocket-Version"},
+      {"another version", handshake("Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n"),
+       426, "websocket: Sec-WebSocket-Version is not 13"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.Write(c.request)) << c.name;
+    auto answer = connection.Read();
+    EXPECT_EQ(answer.status, c.wantStatus) << c.name;
+    EXPECT_EQ(answer.headers["connection"], "close") << c.name;
+    const std::string statusText = c.wantStatus == 426 ? "Upgrade Required" : "Bad Request";
+    EXPECT_EQ(answer.body, statusText + "\n" + ErrorObject(c.wantWhy)) << c.name;
+    if (c.wantStatus == 426) {
+      EXPECT_EQ(answer.headers["sec-websocket-version"], "13") << c.name;
+    }
+    EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << c.name;
+  }
+  EXPECT_EQ(http_->Hub()->ClientCount(), 0u);
+
+  RawConnection upgraded(port_);
+  ASSERT_TRUE(upgraded.Write(handshake()));
+  auto answer = upgraded.Read();
+  EXPECT_EQ(answer.status, 101u);
+  EXPECT_EQ(answer.headers["sec-websocket-accept"], "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+  EXPECT_TRUE(clientsBecome(1));
+}
+
+// A front end that misses the pong deadline is told so with a close message, and its connection ends
+// even though it never answers that either (the close, like any write, has `writeWait`).
+TEST_F(WebSocketTest, AMissedPongDeadlineSendsACloseMessageThenEndsTheConnection) {
+  Options options;
+  options.Hub.pongWait = std::chrono::milliseconds(300);
+  options.Hub.pingPeriod = std::chrono::milliseconds(100);
+  options.Hub.writeWait = std::chrono::milliseconds(300);
+  Start({}, options);
+  RawConnection silent(port_);
+  ASSERT_TRUE(silent.Write(handshake()));
+  ASSERT_EQ(silent.Read().status, 101u);
+  ASSERT_TRUE(clientsBecome(1));
+  EXPECT_TRUE(clientsBecome(0));
+
+  // Frames from the server are not masked: a ping is 0x89 0x00, a close with no body 0x88 0x00.
+  const std::string frames = silent.ReadToEnd(std::chrono::seconds(10));
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames.substr(frames.size() - 2), std::string("\x88\x00", 2));
+  for (std::size_t i = 0; i + 2 < frames.size(); i += 2) {
+    EXPECT_EQ(frames.substr(i, 2), std::string("\x89\x00", 2)) << "frame at " << i;
+  }
+  auto reports = Reports();
+  EXPECT_EQ(std::count(reports.begin(), reports.end(), "websocket read: read deadline passed without a pong"), 1)
+      << ::testing::PrintToString(reports);
 }
 
 }  // namespace

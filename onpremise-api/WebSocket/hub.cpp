@@ -12,6 +12,7 @@
 #include <deque>
 #include <future>
 
+#include "libs/platform/json/base64.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/time/time.h"
@@ -175,13 +176,23 @@ class Client : public std::enable_shared_from_this<Client> {
   // ---- reader ----
 
   void armPongDeadline() {
-    if (ended_) return;
+    if (ended_ || pongMissed_) return;
     pongTimer_.expires_after(options_.pongWait);
     pongTimer_.async_wait([self = shared_from_this(), seq = ++pongSeq_](beast::error_code ec) {
       if (ec || seq != self->pongSeq_ || self->ended_) return;
-      self->pongMissed_ = true;
-      self->closeSocket();
+      self->onPongMissed();
     });
+  }
+
+  // The reader's end without a failed read: the client leaves the hub, which closes its queue, and the
+  // writer says goodbye with a close message before the connection goes. The read still pending picks
+  // up the peer's answer to it.
+  void onPongMissed() {
+    pongMissed_ = true;
+    const std::string why = "read deadline passed without a pong";
+    std::printf("%s\n", why.c_str());
+    report("websocket read: " + why);
+    finish();
   }
 
   void read() {
@@ -193,27 +204,31 @@ class Client : public std::enable_shared_from_this<Client> {
       std::string text = beast::buffers_to_string(readBuffer_.data());
       readBuffer_.consume(readBuffer_.size());
       // What a front end sends matters to nobody; only a message that is not of the agreed form is news.
-      if (auto message = platform::json::Decode<DataStructures::WebSocketMessage>(text); !message) {
+      // Past the pong deadline reading goes on only for the answer to the close message.
+      if (auto message = platform::json::Decode<DataStructures::WebSocketMessage>(text); !message && !pongMissed_) {
         std::printf("%s\n", message.error().Message().c_str());
         report("websocket message: " + message.error().Message());
       }
       return read();
     }
-    if (ended_ && !pongMissed_ && !writeTimedOut_ && ec == net::error::operation_aborted) {
+    // Ended at the pong deadline already; the writer ends the connection.
+    if (pongMissed_) return;
+    if (ended_ && !writeTimedOut_ && ec == net::error::operation_aborted) {
       // Cut by our own side (writer ended, shutdown): reported where it was decided.
       return finish();
     }
-    const std::string why = pongMissed_ ? "read deadline passed without a pong" : ec.message();
+    const std::string why = ec.message();
     std::printf("%s\n", why.c_str());
     const bool peerLeft = ec == websocket::error::closed || ec == net::error::connection_reset;
     if (!peerLeft) report("websocket read: " + why);
     finish();
   }
 
+  // The reader's end. Past the pong deadline the connection stays for the writer's close message.
   void finish() {
     std::printf("Connection closing\n");
     hub_->unregisterClient(shared_from_this());
-    end();
+    if (!pongMissed_) end();
   }
 
   // ---- both ----
@@ -296,10 +311,22 @@ void Hub::ForgetClients() {
   clients_.clear();
 }
 
-bool IsUpgrade(const beast::http::request<beast::http::string_body>& request, std::string* why) {
-  if (websocket::is_upgrade(request)) return true;
-  if (why) *why = "websocket: the request is not a WebSocket handshake";
-  return false;
+std::optional<HandshakeRefusal> CheckHandshake(const beast::http::request<beast::http::string_body>& request) {
+  namespace http = beast::http;
+  if (!websocket::is_upgrade(request)) {
+    return HandshakeRefusal{400, "websocket: the request is not a WebSocket handshake"};
+  }
+  const auto key = request.find(http::field::sec_websocket_key);
+  if (key == request.end()) return HandshakeRefusal{400, "websocket: the handshake has no Sec-WebSocket-Key"};
+  if (auto nonce = platform::Base64Decode(key->value()); !nonce || nonce->size() != 16) {
+    return HandshakeRefusal{400, "websocket: Sec-WebSocket-Key is not 16 bytes in base64"};
+  }
+  const auto version = request.find(http::field::sec_websocket_version);
+  if (version == request.end()) return HandshakeRefusal{400, "websocket: the handshake has no Sec-WebSocket-Version"};
+  if (version->value() != kVersion) {
+    return HandshakeRefusal{426, "websocket: Sec-WebSocket-Version is not " + std::string(kVersion)};
+  }
+  return std::nullopt;
 }
 
 void ServeWs(const std::shared_ptr<Hub>& hub, beast::tcp_stream stream,

@@ -12,9 +12,12 @@
 // client: when a notice finds a client's queue full, the client is dropped (removed and disconnected) and
 // the others still get the notice. BroadcastMessage never blocks its caller.
 //
-// How a connection ends: the reader fails (peer closed, time-out, oversized or broken message), unregisters
-// the client and closes the connection; or the hub drops the client, and its writer sends a close message
-// (or, when a write is stuck, cuts the connection at once). Every write has the deadline `writeWait`.
+// How a connection ends: the reader fails (peer closed, oversized or broken message), unregisters the
+// client and closes the connection; or no pong came within `pongWait`, and the reader unregisters the
+// client, whose writer then sends a close message; or the hub drops the client, and its writer sends a
+// close message (or, when a write is stuck, cuts the connection at once). Every write has the deadline
+// `writeWait`, the close message too: it bounds the wait for the peer's answer to it, after which the
+// connection is cut.
 //
 // Thread safety: BroadcastMessage, ClientCount and ServeWs may be called from any thread. ClientCount
 // waits for the hub's strand and must not be called from it.
@@ -29,7 +32,9 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace WebSocket {
@@ -72,12 +77,24 @@ class Hub : public std::enable_shared_from_this<Hub> {
   std::unordered_set<std::shared_ptr<Client>> clients_;  // only on strand_
 };
 
-// Upgrades the connection of `request` to a WebSocket and starts its client. A handshake that fails is
-// logged on the error output; the WebSocket layer answers it with its status and the connection ends.
+// Upgrades the connection of `request`, a handshake that CheckHandshake takes, to a WebSocket and starts
+// its client. A handshake that fails all the same (the connection broke) is logged on the error output
+// and the connection ends.
 void ServeWs(const std::shared_ptr<Hub>& hub, boost::beast::tcp_stream stream,
              boost::beast::http::request<boost::beast::http::string_body> request);
 
-// Whether `request` asks for a WebSocket upgrade; when not, the reason for the front end.
-bool IsUpgrade(const boost::beast::http::request<boost::beast::http::string_body>& request, std::string* why);
+// The WebSocket version this hub speaks; a 426 refusal names it in "Sec-WebSocket-Version".
+inline constexpr std::string_view kVersion = "13";
+
+// Why a request is not a handshake that the upgrade takes, and the status it is refused with: 400 for
+// a request that is no handshake, that lacks Sec-WebSocket-Key or Sec-WebSocket-Version, or whose key
+// does not decode to 16 bytes; 426 for another version than kVersion.
+struct HandshakeRefusal {
+  unsigned status;
+  std::string why;
+};
+// Nothing when the upgrade takes `request`.
+std::optional<HandshakeRefusal> CheckHandshake(
+    const boost::beast::http::request<boost::beast::http::string_body>& request);
 
 }  // namespace WebSocket
