@@ -33,7 +33,9 @@ class Payments {
  public:
   virtual ~Payments() = default;
 
-  // Process payments: one record per payment type in the bill's sub-bucket of process_payments.
+  // Process payments: one record per payment type in the bill's sub-bucket of process_payments. Only the
+  // operations that store or delete a record make the sub-bucket; the reads are read transactions that
+  // leave the file as it was, and a bill without a sub-bucket has no payments.
   virtual platform::Result<void> CreateProcessPayment(const platform::Context& ctx,
                                                       const DataStructures::ProcessPayments& payment) = 0;
   virtual platform::Result<void> CreateProcessPayments(

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/ids/uuid.h"
+#include "libs/platform/kv/file_mark.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 
 namespace HTTP_API {
@@ -174,6 +177,48 @@ TEST_F(PaymentsOnBillsRoutesTest, PaymentTypesAndTheRegisterAreAnsweredWithoutTh
   auto storedRegister = store_->GetCashRegister(ctx_, set);
   ASSERT_TRUE(storedRegister);
   EXPECT_EQ(storedRegister->CashRegisterSettings.PosIntegrationConfiguration.GetPassword(), "s3cret-term");
+}
+
+// Any client on the venue's network may ask for the payments of made-up bills, or for the bills of a
+// table none of which is paid: the answers come from reads that commit nothing and grow nothing.
+TEST_F(PaymentsOnBillsRoutesTest, ReadsOfBillsWithoutPaymentsLeaveTheStoreFileAsItWas) {
+  const auto table = *platform::ObjectId::FromHex("0000000000000000000000d1");
+  DataStructures::OpenTable open;
+  open.TableId = table;
+  ASSERT_TRUE(store_->CreateTable(ctx_, open));
+  for (const char* uuid : {"tab-a", "tab-b", "tab-c"}) {
+    DataStructures::OrderBill bill;
+    bill.UUId = uuid;
+    bill.TableId = table;
+    ASSERT_TRUE(store_->CreateBill(ctx_, bill));
+  }
+  struct Case {
+    const char* name;
+    std::function<std::string()> path;
+    int reads;
+    std::string_view answer;  // a part of every answer
+  };
+  const Case cases[] = {
+      {"split payments of made-up bills",
+       [] { return "/payment_types/process_payment/" + *platform::NewUUID(); }, 2000, "[]"},
+      {"the bills of a table, none paid", [&] { return "/tables/" + table.Hex() + "/bills"; }, 200,
+       R"("uuid":"tab-c")"},
+  };
+  const std::string file = dir_.File("bolt.db");
+  for (const auto& c : cases) {
+    auto before = platform::kv::ReadFileMark(file);
+    ASSERT_TRUE(before) << before.error().Message();
+    int answered = 0;
+    for (int i = 0; i < c.reads; ++i) {
+      auto reply = send(http::verb::get, c.path());
+      answered += reply.status == 200 && reply.body.find(c.answer) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(answered, c.reads) << c.name;
+    auto after = platform::kv::ReadFileMark(file);
+    ASSERT_TRUE(after) << after.error().Message();
+    EXPECT_EQ(after->TxnId, before->TxnId) << c.name;
+    EXPECT_EQ(after->Size, before->Size) << c.name;
+  }
 }
 
 }  // namespace

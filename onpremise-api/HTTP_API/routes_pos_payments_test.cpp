@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
@@ -14,14 +12,10 @@ const platform::ObjectId kCard = *platform::ObjectId::FromHex("00000000000000000
 constexpr std::string_view kCardBody = R"({"bill_uuid":"tab-1","payment_type_id":"0000000000000000000000f2"})";
 
 // The card-terminal rows of "/payment_integrations" over a real store, the register's terminal played by
-// the fake terminal (its pacing shortened for the whole test binary, as the "/pos" route tests do).
+// the fake terminal (its credential and short pacing set for each test, as the "/pos" route tests do).
 class TerminalPaymentRoutesTest : public ServiceTest {
  protected:
   void SetUp() override {
-    ::setenv("BESTERON_CREDENTIAL", kCredential, 1);
-    ::setenv("BESTERON_THROTTLE_WINDOW", "50ms", 1);
-    ::setenv("BESTERON_MIN_DELAY", "1ms", 1);
-    ::setenv("BESTERON_HTTP_TIMEOUT", "10s", 1);
     ServiceTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = *platform::ObjectId::FromHex("0000000000000000000000c1");
@@ -57,6 +51,7 @@ class TerminalPaymentRoutesTest : public ServiceTest {
                 {{"User", kClerk.Hex()}}, std::string(body));
   }
 
+  fake_terminal::TerminalSettings terminalSettings_{kCredential};
   fake_terminal::Terminal terminal_{kCredential};
 };
 

@@ -17,14 +17,10 @@ const platform::ObjectId kCashier = *platform::ObjectId::FromHex("00000000000000
 const platform::ObjectId kBarred = *platform::ObjectId::FromHex("0000000000000000000000a2");
 
 // The /pos routes over a real store, with the register's terminal on the network played by the fake
-// terminal. The terminal's pacing is shortened for the whole test binary (it is read once per process).
+// terminal, its credential and short pacing set for each test (fake_terminal::TerminalSettings).
 class PosRoutesTest : public ServiceTest {
  protected:
   void SetUp() override {
-    ::setenv("BESTERON_CREDENTIAL", kCredential, 1);
-    ::setenv("BESTERON_THROTTLE_WINDOW", "50ms", 1);
-    ::setenv("BESTERON_MIN_DELAY", "1ms", 1);
-    ::setenv("BESTERON_HTTP_TIMEOUT", "10s", 1);
     ServiceTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = *platform::ObjectId::FromHex("0000000000000000000000c1");
@@ -65,6 +61,7 @@ class PosRoutesTest : public ServiceTest {
     return m[2];
   }
 
+  fake_terminal::TerminalSettings terminalSettings_{kCredential};
   fake_terminal::Terminal terminal_{kCredential};
 };
 

@@ -2,7 +2,6 @@
 // the open-tables previews over the store's open tables.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
@@ -14,7 +13,6 @@ namespace {
 using test_support::At;
 using test_support::Id;
 
-// The same credential as the other terminal tests of this binary: the provider reads it once per process.
 constexpr const char* kCredential = "cG9zOnNlY3JldDE=";
 const std::string kE(PreviewRoutesTest::kEscaped);
 const std::string kH(PreviewRoutesTest::kHostile);
@@ -40,10 +38,6 @@ std::string reconciliation(std::string_view firstType) {
 class TerminalPreviewsTest : public PreviewRoutesTest {
  protected:
   void SetUp() override {
-    ::setenv("BESTERON_CREDENTIAL", kCredential, 1);
-    ::setenv("BESTERON_THROTTLE_WINDOW", "50ms", 1);
-    ::setenv("BESTERON_MIN_DELAY", "1ms", 1);
-    ::setenv("BESTERON_HTTP_TIMEOUT", "10s", 1);
     PreviewRoutesTest::SetUp();
     auto chosen = logic_->Area<Logic::Payments>().InitPaymentProvider(ctx_);
     ASSERT_TRUE(chosen) << chosen.error().Message();
@@ -54,6 +48,7 @@ class TerminalPreviewsTest : public PreviewRoutesTest {
         true, "Besteron", platform::RawJSON(R"({"tid":"T-77","ip_address":")" + terminal_.Address() + R"("})")};
   }
 
+  fake_terminal::TerminalSettings terminalSettings_{kCredential};
   fake_terminal::Terminal terminal_{kCredential};
 };
 

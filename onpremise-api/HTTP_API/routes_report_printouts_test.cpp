@@ -53,10 +53,6 @@ platform::Time march(int day, int hour, int minute = 0) {
 class ReportPrintoutRoutesTest : public ServiceTest {
  protected:
   void SetUp() override {
-    ::setenv("BESTERON_CREDENTIAL", kCredential, 1);
-    ::setenv("BESTERON_THROTTLE_WINDOW", "50ms", 1);
-    ::setenv("BESTERON_MIN_DELAY", "1ms", 1);
-    ::setenv("BESTERON_HTTP_TIMEOUT", "10s", 1);
     ServiceTest::SetUp();
     auto printer = fake_printer::FakePrinter::Start();
     ASSERT_TRUE(printer) << printer.error().Message();
@@ -164,6 +160,7 @@ class ReportPrintoutRoutesTest : public ServiceTest {
     ASSERT_TRUE(store_->CreateIssuedBills(ctx_, {soup, coffee, beer, old}));
   }
 
+  fake_terminal::TerminalSettings terminalSettings_{kCredential};
   fake_terminal::Terminal terminal_{kCredential};
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;

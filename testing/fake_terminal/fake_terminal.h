@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "testing/http_fake/http_fake.h"
+#include "testing/support/environment.h"
 
 namespace fake_terminal {
 
@@ -68,6 +69,24 @@ class Terminal {
   std::chrono::milliseconds delay_{0};
   std::vector<Received> received_;
   http_fake::Server server_;
+};
+
+// The card-terminal settings of the process environment for one test, put back as they were when it is
+// destroyed: the credential that the test's Terminal expects and short spacing (a window of 50 ms after a
+// payment, 1 ms before any other request, 10 s per exchange). A provider takes the credential when it is
+// made, so a fixture makes this before it chooses its provider. The spacing is the process's, taken by the
+// first provider made: every test of a binary that uses this gets the same. Made and destroyed on the
+// test thread (EnvironmentVariable).
+class TerminalSettings {
+ public:
+  explicit TerminalSettings(const std::string& credential)
+      : credential_("BESTERON_CREDENTIAL", credential),
+        window_("BESTERON_THROTTLE_WINDOW", "50ms"),
+        delay_("BESTERON_MIN_DELAY", "1ms"),
+        timeout_("BESTERON_HTTP_TIMEOUT", "10s") {}
+
+ private:
+  test_support::EnvironmentVariable credential_, window_, delay_, timeout_;
 };
 
 }  // namespace fake_terminal

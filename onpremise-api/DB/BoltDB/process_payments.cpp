@@ -1,6 +1,7 @@
 // Process payments: the payments entered on an open bill before it is issued, one record per payment
 // type in the bill's own sub-bucket of process_payments, kept in the plain form ("integration_data"
-// null when absent).
+// null when absent). Only the writes that store or delete a record make a bill's sub-bucket; every read
+// is a read transaction, and a bill without a sub-bucket reads as one without payments.
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
@@ -185,23 +186,27 @@ Result<ProcessPayments> BoltDB::GetProcessPaymentByPaymentTypeId(const Context& 
       Reports::AllButNotFound);
 }
 
-// A write transaction, as the callers rely on it holding off other writers while they read.
 Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const Context& ctx, const std::string& billUuid) {
   // An empty answer is a null list.
-  return update(ctx, "GetProcessPaymentsByUuid", [&](Txn& tx) {
+  return view(ctx, "GetProcessPaymentsByUuid", [&](Txn& tx) {
     return decodeAll<ProcessPayments>(tx, {kProcessPayments, billUuid}, platform::List<ProcessPayments>());
   });
 }
 
+// A read that wrote would let any client grow the file with made-up bill ids, and would fail while the
+// disk is full.
 Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFrontend(const Context& ctx,
                                                                                 const std::string& database,
                                                                                 const std::string& billUuid) {
   using Joined = platform::List<ProcessPaymentsFrontend>;
-  auto join = [&](Txn& tx, Bucket& bill) -> Result<Joined> {
+  return view(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<Joined> {
     Joined out;  // null when the bill has none
+    auto payments = tx.GetBucket(kProcessPayments);
     auto types = bucketAt(tx, {database, "payment_types"});
-    if (!types) return Fail(InternalErrors::ErrNotFound);
-    auto walked = bill.ForEach([&](std::string_view, std::string_view value) -> Result<void> {
+    if (!payments || !types) return Fail(InternalErrors::ErrNotFound);
+    auto bill = payments->GetBucket(billUuid);
+    if (!bill) return out;
+    auto walked = bill->ForEach([&](std::string_view, std::string_view value) -> Result<void> {
       auto payment = platform::json::Decode<ProcessPayments>(value);
       if (!payment) return Fail(payment.error());
       auto type = getRecord<DataStructures::PaymentType>(*types, payment->PaymentTypeId.Hex());
@@ -212,30 +217,12 @@ Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFronte
     });
     if (!walked) return Fail(walked.error());
     return out;
-  };
-  // A read first: issuing asks for the payments while it holds the sync lock, and a write would queue it
-  // behind every other request's write on its way to disk. Only a bill without a bucket of payments takes
-  // the write that gives it one (empty), as the call always did.
-  bool missing = false;
-  auto read = view(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<Joined> {
-    auto bill = bucketAt(tx, {kProcessPayments, billUuid});
-    if (!bill) {
-      missing = true;
-      return Joined{};
-    }
-    return join(tx, *bill);
-  });
-  if (!missing) return read;
-  return update(ctx, "GetProcessPaymentsFrontend", [&](Txn& tx) -> Result<Joined> {
-    auto bill = billBucket(tx, billUuid);
-    if (!bill) return Fail(bill.error());
-    return join(tx, *bill);
   });
 }
 
 Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByCashRegisterId(const Context& ctx,
                                                                                 const ObjectId& cashRegisterId) {
-  return update(ctx, "GetProcessPaymentsByCashRegisterId", [&](Txn& tx) -> Result<platform::List<ProcessPayments>> {
+  return view(ctx, "GetProcessPaymentsByCashRegisterId", [&](Txn& tx) -> Result<platform::List<ProcessPayments>> {
     platform::List<ProcessPayments> out;  // null when there are none
     auto root = tx.GetBucket(kProcessPayments);
     if (!root) return out;

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "libs/platform/ids/uuid.h"
+#include "libs/platform/kv/file_mark.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "testing/support/values.h"
@@ -33,6 +41,35 @@ class ProcessPaymentsTest : public ConfigurationStoreTest {
     SetUpSet();
   }
   void Create(const ProcessPayments& p) { ASSERT_TRUE(db_->CreateProcessPayment(ctx_, p)); }
+  // Runs `read` on this thread while another thread holds the store's write transaction: true when the
+  // read ended before that write let go. A read that took a write transaction would wait for it (the
+  // holder gives up after a while, so that such a read fails the test rather than hanging it).
+  bool EndsWhileAWriteHoldsTheStore(const std::function<void()>& read) {
+    std::mutex mu;
+    std::condition_variable changed;
+    bool held = false, readEnded = false, endedWhileHeld = false;
+    std::thread writer([&] {
+      (void)db_->InOneWrite(ctx_, [&](const platform::Context&) -> platform::Result<void> {
+        std::unique_lock lock(mu);
+        held = true;
+        changed.notify_all();
+        endedWhileHeld = changed.wait_for(lock, std::chrono::seconds(10), [&] { return readEnded; });
+        return {};
+      });
+    });
+    {
+      std::unique_lock lock(mu);
+      changed.wait(lock, [&] { return held; });
+    }
+    read();
+    {
+      std::lock_guard lock(mu);
+      readEnded = true;
+    }
+    changed.notify_all();
+    writer.join();
+    return endedWhileHeld;
+  }
   std::vector<std::int64_t> Amounts(const std::string& bill) {
     std::vector<std::int64_t> out;
     auto payments = db_->GetProcessPaymentsByUuid(ctx_, bill);
@@ -163,9 +200,61 @@ TEST_F(ProcessPaymentsTest, FrontendJoinsPaymentTypes) {
   ASSERT_FALSE(failed);
   EXPECT_TRUE(IsNotFound(failed.error()));
   EXPECT_EQ(reports_.Count(), 1u);
-  ASSERT_TRUE(db_->GetProcessPaymentsFrontend(ctx_, kSet, "fresh"));
-  EXPECT_EQ(ReadRaw({kProcessPayments, "fresh"}), Contents{});
+  auto fresh = db_->GetProcessPaymentsFrontend(ctx_, kSet, "fresh");
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(fresh->empty());
+  EXPECT_EQ(ReadRaw({kProcessPayments, "fresh"}), std::nullopt);
   EXPECT_TRUE(IsNotFound(db_->GetProcessPaymentsFrontend(ctx_, "database_B", "x").error()));
+}
+
+// Any client may ask for the payments of made-up bills: the reads commit nothing and grow nothing, and
+// each runs beside a write that holds the store, as only a read transaction can.
+TEST_F(ProcessPaymentsTest, ReadsOfBillsWithoutPaymentsLeaveTheFileAsItWas) {
+  DataStructures::PaymentType cash;
+  cash.Id = kCash;
+  PutRaw({kSet, "payment_types"}, kCash.Hex(), *platform::json::Encode(cash));
+  Create(payment("paid", kCash, 5));
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& bill)> read;  // true when it answered "no payments"
+  };
+  const Case cases[] = {
+      {"GetProcessPaymentsFrontend",
+       [&](const std::string& bill) {
+         auto r = db_->GetProcessPaymentsFrontend(ctx_, kSet, bill);
+         return r && r->empty();
+       }},
+      {"GetProcessPaymentsByUuid",
+       [&](const std::string& bill) {
+         auto r = db_->GetProcessPaymentsByUuid(ctx_, bill);
+         return r && r->empty();
+       }},
+      {"GetProcessPaymentByPaymentTypeId",
+       [&](const std::string& bill) {
+         auto r = db_->GetProcessPaymentByPaymentTypeId(ctx_, bill, kCash);
+         return !r && IsNotFound(r.error());
+       }},
+      {"GetProcessPaymentsByCashRegisterId",
+       [&](const std::string&) {
+         auto r = db_->GetProcessPaymentsByCashRegisterId(ctx_, ObjectId::New());
+         return r && r->empty();
+       }},
+  };
+  for (const auto& c : cases) {
+    auto before = platform::kv::ReadFileMark(path_);
+    ASSERT_TRUE(before) << before.error().Message();
+    int answered = 0;
+    for (int i = 0; i < 2000; ++i) answered += c.read(*platform::NewUUID()) ? 1 : 0;
+    EXPECT_EQ(answered, 2000) << c.name;
+    auto after = platform::kv::ReadFileMark(path_);
+    ASSERT_TRUE(after) << after.error().Message();
+    EXPECT_EQ(after->TxnId, before->TxnId) << c.name;
+    EXPECT_EQ(after->Size, before->Size) << c.name;
+    EXPECT_TRUE(EndsWhileAWriteHoldsTheStore([&] { (void)c.read("beside-a-write"); })) << c.name;
+  }
+  EXPECT_EQ(ReadRaw({kProcessPayments, "beside-a-write"}), std::nullopt);
+  EXPECT_EQ(Amounts("paid"), std::vector<std::int64_t>{5});
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(ProcessPaymentsTest, BatchIsAllOrNothing) {

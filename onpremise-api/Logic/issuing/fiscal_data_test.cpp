@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "testing/support/environment.h"
 
 namespace Logic {
 namespace {
@@ -19,29 +19,6 @@ using Fiscalization::testing::kEcKeyPkcs8;
 using Fiscalization::testing::kRsaKeyPkcs8;
 
 constexpr const char* kHostVariable = "FISCALIZATION_HR_RECEIPT_CHECK_HOST";
-
-// Puts the receipt-check host variable as a test wants it (nothing: absent) and back afterwards.
-class HostVariable {
- public:
-  explicit HostVariable(std::optional<std::string> value) {
-    if (const char* old = std::getenv(kHostVariable)) saved_ = old;
-    if (value) {
-      ::setenv(kHostVariable, value->c_str(), 1);
-    } else {
-      ::unsetenv(kHostVariable);
-    }
-  }
-  ~HostVariable() {
-    if (saved_) {
-      ::setenv(kHostVariable, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(kHostVariable);
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 class IssueFiscalDataTest : public ControllerTest {
  protected:
@@ -71,7 +48,7 @@ class IssueFiscalDataTest : public ControllerTest {
 };
 
 TEST_F(IssueFiscalDataTest, EachCountryGetsItsCodeAndQrTextAndOtherCountriesNone) {
-  HostVariable host(std::nullopt);
+  test_support::EnvironmentVariable host(kHostVariable, std::nullopt);
   const IssuedBill bill = Bill();
   const platform::Time issued = bill.Timestamp;
   // What the library makes of the bill: number 17 bare, never the printed PP1-BL1-17.
@@ -139,7 +116,7 @@ TEST_F(IssueFiscalDataTest, ACroatianReversalKeepsItsMinusAndTheHostIsASetting) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variable.value_or("(absent)"));
-    HostVariable host(c.variable);
+    test_support::EnvironmentVariable host(kHostVariable, c.variable);
     auto got = issuing().generateFiscalizationDataCroatia(ctx_, Register(2), reversal.Timestamp, reversal,
                                                              Certificate());
     ASSERT_TRUE(got) << got.error().Message();

@@ -127,11 +127,6 @@ class TerminalPaymentsBase : public ControllerTest {
 class TerminalPaymentsTest : public TerminalPaymentsBase {
  protected:
   void SetUp() override {
-    // The terminal's pacing and credential are read once per process; each test runs in its own.
-    ::setenv("BESTERON_CREDENTIAL", kCredential, 1);
-    ::setenv("BESTERON_THROTTLE_WINDOW", "50ms", 1);
-    ::setenv("BESTERON_MIN_DELAY", "1ms", 1);
-    ::setenv("BESTERON_HTTP_TIMEOUT", "10s", 1);
     TerminalPaymentsBase::SetUp();
     SetUpStore();
     Install("Besteron", terminal_.Address());
@@ -156,6 +151,7 @@ class TerminalPaymentsTest : public TerminalPaymentsBase {
     return std::stod(m[1]);
   }
 
+  fake_terminal::TerminalSettings terminalSettings_{kCredential};
   fake_terminal::Terminal terminal_{kCredential};
 };
 

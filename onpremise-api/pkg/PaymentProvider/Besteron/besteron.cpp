@@ -113,8 +113,12 @@ Settings Settings::FromEnvironment() {
   s.ThrottleWindow = envDuration("BESTERON_THROTTLE_WINDOW", s.ThrottleWindow);
   s.MinDelay = envDuration("BESTERON_MIN_DELAY", s.MinDelay);
   s.HTTPTimeout = envDuration("BESTERON_HTTP_TIMEOUT", s.HTTPTimeout);
-  if (const char* credential = std::getenv("BESTERON_CREDENTIAL")) s.Credential = credential;
   return s;
+}
+
+std::string CredentialFromEnvironment() {
+  const char* credential = std::getenv("BESTERON_CREDENTIAL");
+  return credential != nullptr ? credential : "";
 }
 
 // ---- Pacer ----
@@ -156,11 +160,11 @@ platform::Result<void> Pacer::Run(const platform::Context& ctx, bool moves, cons
 // ---- Besteron ----
 
 std::shared_ptr<Besteron> Besteron::New(DataStructures::PosIntegrationConfiguration configuration) {
-  return std::make_shared<Besteron>(std::move(configuration), Pacer::Process());
+  return std::make_shared<Besteron>(std::move(configuration), CredentialFromEnvironment(), Pacer::Process());
 }
 
-Besteron::Besteron(DataStructures::PosIntegrationConfiguration configuration, Pacer& pacer)
-    : configuration_(std::move(configuration)), pacer_(pacer) {}
+Besteron::Besteron(DataStructures::PosIntegrationConfiguration configuration, std::string credential, Pacer& pacer)
+    : configuration_(std::move(configuration)), credential_(std::move(credential)), pacer_(pacer) {}
 
 DataStructures::MessageHeader Besteron::header(std::string_view category, std::string serviceId) const {
   DataStructures::MessageHeader h;
@@ -178,7 +182,7 @@ template <class Reply, class Message>
 platform::Result<void> Besteron::makeRequest(const platform::Context& ctx, const Message& message, bool skip,
                                              Reply& reply) {
   const auto& settings = pacer_.Config();
-  if (settings.Credential.empty()) {
+  if (credential_.empty()) {
     CustomSentry::CaptureError(ctx, ErrNoCredential);
     return platform::Fail(ErrNoCredential);
   }
@@ -200,7 +204,7 @@ platform::Result<void> Besteron::makeRequest(const platform::Context& ctx, const
     request.Method = "POST";
     request.Url = "http://" + address;
     request.Body = std::move(*body);
-    request.Headers = {{"Authorization", "Basic " + settings.Credential}, {"Content-Type", "application/json"}};
+    request.Headers = {{"Authorization", "Basic " + credential_}, {"Content-Type", "application/json"}};
     request.Timeout = settings.HTTPTimeout;
     if (auto deadline = exchangeCtx.Deadline()) {
       const auto left = std::chrono::duration_cast<platform::Duration>(*deadline - platform::SteadyTime::clock::now());

@@ -14,7 +14,9 @@
 // gives up before sending.
 //
 // The terminal's HTTP Basic credential is the setting BESTERON_CREDENTIAL (no built-in value). It is a
-// secret: it never reaches a log or a report, and without it nothing is sent.
+// secret: it never reaches a log or a report, and without it nothing is sent. It belongs to the terminal,
+// as its address does, so each provider takes it when it is made; the spacing and the exchange bound are
+// the process's own, taken once with its Pacer.
 //
 // Thread safety: a Besteron provider may serve any number of threads; the Pacer is thread-safe.
 #pragma once
@@ -63,11 +65,13 @@ struct Settings {
   platform::Duration ThrottleWindow = std::chrono::seconds(10);
   platform::Duration MinDelay = std::chrono::seconds(2);
   platform::Duration HTTPTimeout = std::chrono::seconds(120);
-  std::string Credential;  // Base64 user:password; a secret
 
-  // BESTERON_THROTTLE_WINDOW, BESTERON_MIN_DELAY, BESTERON_HTTP_TIMEOUT and BESTERON_CREDENTIAL.
+  // BESTERON_THROTTLE_WINDOW, BESTERON_MIN_DELAY and BESTERON_HTTP_TIMEOUT.
   static Settings FromEnvironment();
 };
+
+// BESTERON_CREDENTIAL (Base64 user:password; a secret), empty when unset.
+std::string CredentialFromEnvironment();
 
 // The spacing and serialisation of terminal exchanges (see the header). The clock and the sleeper are
 // for tests; the sleeper is a plain timer that cancellation does not cut short.
@@ -100,9 +104,11 @@ class Pacer {
 
 class Besteron final : public PaymentProvider::PaymentProvider {
  public:
-  // The process's provider for a register's terminal configuration (copied).
+  // The process's provider for a register's terminal configuration (copied), with the credential that
+  // the environment holds now and the process's Pacer.
   static std::shared_ptr<Besteron> New(DataStructures::PosIntegrationConfiguration configuration);
-  Besteron(DataStructures::PosIntegrationConfiguration configuration, Pacer& pacer);
+  // `credential`: what follows "Basic " in every request; empty: nothing is sent.
+  Besteron(DataStructures::PosIntegrationConfiguration configuration, std::string credential, Pacer& pacer);
 
   platform::Result<void> GetDiagnosis(const platform::Context& ctx) override;
   platform::Result<DataStructures::ReconciliationPOIResponse> GetPoSReconciliation(
@@ -124,6 +130,7 @@ class Besteron final : public PaymentProvider::PaymentProvider {
   DataStructures::MessageHeader header(std::string_view category, std::string serviceId) const;
 
   const DataStructures::PosIntegrationConfiguration configuration_;
+  const std::string credential_;
   Pacer& pacer_;
 };
 

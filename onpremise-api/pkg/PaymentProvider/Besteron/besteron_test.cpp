@@ -27,10 +27,7 @@ struct FakeTime {
 
 class BesteronTest : public ::testing::Test {
  protected:
-  BesteronTest() {
-    settings_.Credential = kCredential;
-    settings_.HTTPTimeout = 5s;
-  }
+  BesteronTest() { settings_.HTTPTimeout = 5s; }
 
   Pacer& pacer() {
     if (!pacer_) {
@@ -49,7 +46,7 @@ class BesteronTest : public ::testing::Test {
     c.Provider = "Besteron";
     if (address.empty()) address = terminal_.Address();
     c.Data = platform::RawJSON{R"({"tid":"T-77","ip_address":")" + address + R"("})"};
-    return Besteron(c, pacer());
+    return Besteron(c, credential_, pacer());
   }
 
   static CardPaymentRequest request(std::int64_t amount = 10000000) {
@@ -64,6 +61,7 @@ class BesteronTest : public ::testing::Test {
   test_support::ReportCollector reports_;
   platform::Context ctx_;
   Settings settings_;
+  std::string credential_ = kCredential;
   FakeTime time_;
   std::unique_ptr<Pacer> pacer_;
   fake_terminal::Terminal terminal_{kCredential};
@@ -251,14 +249,13 @@ TEST_F(BesteronTest, ReversalPaths) {
 }
 
 TEST_F(BesteronTest, NothingIsSentWithoutCredentialOrToAnAddressThatIsNoTerminal) {
-  settings_.Credential.clear();
+  credential_.clear();
   {
     auto p = provider();
     EXPECT_TRUE(p.SendPaymentToPoS(ctx_, request()).Err == ErrPosPaymentFailed);
     EXPECT_TRUE(p.GetDiagnosis(ctx_).error() == ErrNoCredential);
   }
-  pacer_.reset();
-  settings_.Credential = kCredential;
+  credential_ = kCredential;
   for (std::string bad : {"user@127.0.0.1:1", "127.0.0.1:1?x=1", "http://127.0.0.1", "127.0.0.1:1 /x", ""}) {
     auto p = provider(bad.empty() ? "/" : bad);
     EXPECT_TRUE(p.GetDiagnosis(ctx_).error() == ErrBadAddress) << bad;
@@ -287,7 +284,7 @@ TEST_F(BesteronTest, OneExchangeAtATimeWhateverTheRequestsThatComeTogether) {
       settings_, [] { return platform::Time::Now(); }, [](platform::Duration d) { std::this_thread::sleep_for(d); });
   DataStructures::PosIntegrationConfiguration c;
   c.Data = platform::RawJSON{R"({"tid":"T-77","ip_address":")" + terminal_.Address() + R"("})"};
-  Besteron p(c, real);
+  Besteron p(c, kCredential, real);
   terminal_.SetDelay(150ms);
   auto first = std::async(std::launch::async, [&] { return p.GetDiagnosis(ctx_); });
   auto second = std::async(std::launch::async, [&] { return p.GetDiagnosis(ctx_); });
@@ -297,6 +294,33 @@ TEST_F(BesteronTest, OneExchangeAtATimeWhateverTheRequestsThatComeTogether) {
   ASSERT_EQ(sent.size(), 2u);
   // The second request reached the terminal only after the first was answered.
   EXPECT_GE(sent[1].At - sent[0].At, 150ms);
+}
+
+// The process's providers share one Pacer, made once, but each sends the credential the environment held
+// when it was made: a register given another terminal, or a test after another, is not held to the first.
+TEST(BesteronSettings, EachProviderSendsTheCredentialSetWhenItWasMade) {
+  test_support::ReportCollector reports;
+  const platform::Context ctx;
+  auto providerFor = [](const fake_terminal::Terminal& terminal) {
+    DataStructures::PosIntegrationConfiguration c;
+    c.Data = platform::RawJSON{R"({"tid":"T-77","ip_address":")" + terminal.Address() + R"("})"};
+    return Besteron::New(c);
+  };
+  for (const std::string credential : {"Zmlyc3Q6b25l", "c2Vjb25kOnR3bw=="}) {
+    fake_terminal::Terminal terminal{credential};
+    std::shared_ptr<Besteron> provider;
+    {
+      fake_terminal::TerminalSettings settings(credential);
+      provider = providerFor(terminal);
+    }
+    // Taken when made: the variable put back since does not change what this provider sends.
+    EXPECT_TRUE(provider->GetDiagnosis(ctx)) << credential;
+    ASSERT_EQ(terminal.Requests().size(), 1u) << credential;
+    EXPECT_EQ(terminal.Requests()[0].Authorization, "Basic " + credential);
+    // Made after the settings went back (no credential): it sends nothing.
+    EXPECT_TRUE(providerFor(terminal)->GetDiagnosis(ctx).error() == ErrNoCredential) << credential;
+    EXPECT_EQ(terminal.Requests().size(), 1u) << credential;
+  }
 }
 
 TEST(BesteronSettings, EnvDuration) {
