@@ -3,9 +3,10 @@
 //
 // Venue::Start runs the service binary (SERVICE, else ../bin/onpremise-api beside the bench) on a fresh store
 // file in a temporary folder, with the fake cloud, the fake printer service and a fake registration service
-// on loopback, the error tracker and APM addresses cleared. The installation is adopted the way a venue's
-// is, through GET /register/check (credentials from the registration service, then the full download from
-// the cloud), and the cloud link's command stream is up before Start returns. The cloud serves the
+// on loopback, the error tracker and APM addresses cleared (a bench that reads the service's traces gives
+// Start an APM server of its own). The installation is adopted the way a venue's is, through GET
+// /register/check (credentials from the registration service, then the full download from the cloud), and
+// the cloud link's command stream is up before Start returns. The cloud serves the
 // catalogue of testing/fake_cloud/catalogue.h as a Slovenian register with sync on, a signing certificate,
 // cash that is certified and the register's printer, so that issues are signed, pushed to the cloud and
 // printed through the printer-service client to the fake printer. A bench that needs the cloud to serve
@@ -147,14 +148,15 @@ inline std::vector<std::string> BillUuids(const std::string& body) {
   return out;
 }
 
-// Opens a bill without a table and adds the product once; the bill's uuid and total, or the failure.
+// A bill opened without a table, with the product once on it: the bill's uuid and total, or the failure.
 struct OpenedBill {
   std::string uuid;
   std::int64_t total = 0;
   std::string failure;
 };
 
-inline OpenedBill OpenBill(Client& client) {
+// Opens a bill without a table; its uuid, or the failure.
+inline OpenedBill NewBill(Client& client) {
   OpenedBill out;
   auto before = client.Send(http::verb::get, "/bills/" + std::string(kNoTable) + "/new");
   auto uuids = BillUuids(before.body);
@@ -164,19 +166,30 @@ inline OpenedBill OpenBill(Client& client) {
   }
   // The new bill is the one the answer lists last.
   out.uuid = uuids.back();
-  auto added = client.Send(http::verb::post, "/bills/" + out.uuid + "/" + std::string(kProductId), "{}");
+  return out;
+}
+
+// Adds the product once to the bill NewBill opened and takes its new total; empty, or the failure.
+inline std::string AddProduct(Client& client, OpenedBill& bill) {
+  auto added = client.Send(http::verb::post, "/bills/" + bill.uuid + "/" + std::string(kProductId), "{}");
   boost::system::error_code ec;
   auto answer = boost::json::parse(added.body, ec);
-  const boost::json::object* bill = nullptr;
+  const boost::json::object* answered = nullptr;
   if (!ec && answer.is_object()) {
     const auto& o = answer.as_object();
-    bill = o.contains("bill") ? o.at("bill").if_object() : &o;
+    answered = o.contains("bill") ? o.at("bill").if_object() : &o;
   }
-  if (added.status != 200 || bill == nullptr || !bill->contains("total_price")) {
-    out.failure = "adding the product answered " + std::to_string(added.status) + " " + added.body.substr(0, 300);
-    return out;
+  if (added.status != 200 || answered == nullptr || !answered->contains("total_price")) {
+    return "adding the product answered " + std::to_string(added.status) + " " + added.body.substr(0, 300);
   }
-  out.total = bill->at("total_price").to_number<std::int64_t>();
+  bill.total = answered->at("total_price").to_number<std::int64_t>();
+  return "";
+}
+
+// Opens a bill without a table and adds the product once.
+inline OpenedBill OpenBill(Client& client) {
+  OpenedBill out = NewBill(client);
+  if (out.failure.empty()) out.failure = AddProduct(client, out);
   return out;
 }
 
@@ -244,10 +257,13 @@ class Venue {
  public:
   static std::unique_ptr<Venue> Start(std::string& failure) { return Start(failure, {}); }
 
-  // The same, with configure(cloud) run after the venue's own programming and before the service starts.
+  // The same, with configure(cloud) run after the venue's own programming and before the service starts, and
+  // the service's traces sent to the APM server at `apmServerUrl` when it is not empty.
   static std::unique_ptr<Venue> Start(std::string& failure,
-                                      const std::function<void(fake_cloud::FakeCloud&)>& configure) {
+                                      const std::function<void(fake_cloud::FakeCloud&)>& configure,
+                                      std::string apmServerUrl = {}) {
     auto venue = std::unique_ptr<Venue>(new Venue());
+    venue->apmServerUrl_ = std::move(apmServerUrl);
     if (!venue->start(failure, configure)) return nullptr;
     return venue;
   }
@@ -354,7 +370,11 @@ class Venue {
       ::setenv("PRINT_SERVICE_CONNECTOR_GRPC", printer_->Address().c_str(), 1);
       ::setenv("USE_TLS", "false", 1);
       ::unsetenv("SENTRY_DSN");
-      ::unsetenv("ELASTIC_APM_SERVER_URL");
+      if (apmServerUrl_.empty()) {
+        ::unsetenv("ELASTIC_APM_SERVER_URL");
+      } else {
+        ::setenv("ELASTIC_APM_SERVER_URL", apmServerUrl_.c_str(), 1);
+      }
       if (std::freopen(log_.c_str(), "w", stdout) == nullptr || std::freopen(log_.c_str(), "a", stderr) == nullptr) {
         std::_Exit(127);
       }
@@ -372,7 +392,7 @@ class Venue {
   }
 
   platform::kv::TempDir dir_;
-  std::string service_, employee_, folder_, log_, store_;
+  std::string service_, employee_, folder_, log_, store_, apmServerUrl_;
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   http_fake::Server registration_;
