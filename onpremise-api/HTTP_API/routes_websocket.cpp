@@ -1,7 +1,5 @@
 #include <boost/beast/http/status.hpp>
 
-#include <cstdio>
-
 #include "onpremise-api/HTTP_API/controller.h"
 
 namespace HTTP_API {
@@ -12,7 +10,7 @@ RouteGroup Controller::websocketRoutes() {
 
 void Controller::GetWebsocketTest(Request& r) {
   if (auto refused = WebSocket::CheckHandshake(r.Raw())) {
-    std::fprintf(stderr, "%s\n", refused->why.c_str());
+    WebSocket::LogLine(refused->why);
     // A client that meant to upgrade must not reuse this connection for its next request.
     r.CloseAfterAnswer();
     if (refused->status == 426) r.SetHeader("Sec-WebSocket-Version", WebSocket::kVersion);

@@ -28,14 +28,13 @@ namespace {
 
 void report(const std::string& what) { platform::sentry::CaptureException(platform::Error::New(what)); }
 
-// A time-stamped line on the error output.
-void logLine(const std::string& what) {
+}  // namespace
+
+void LogLine(const std::string& what) {
   char when[32];
   platform::Time::Now().Strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S");
   std::fprintf(stderr, "%s %s\n", when, what.c_str());
 }
-
-}  // namespace
 
 // One front end's connection. Everything below runs on the connection's strand (the executor of its
 // stream), except Offer and CloseQueue, which the hub calls on its own strand.
@@ -88,7 +87,7 @@ class Client : public std::enable_shared_from_this<Client> {
 
   void onAccept(beast::error_code ec) {
     if (ec) {
-      logLine("websocket upgrade: " + ec.message());
+      LogLine("websocket upgrade: " + ec.message());
       return;
     }
     hub_->registerClient(shared_from_this());

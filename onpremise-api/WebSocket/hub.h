@@ -97,4 +97,8 @@ struct HandshakeRefusal {
 std::optional<HandshakeRefusal> CheckHandshake(
     const boost::beast::http::request<boost::beast::http::string_body>& request);
 
+// Writes `what` to the error output as one line that starts with the local date and time, as every
+// failed upgrade is logged.
+void LogLine(const std::string& what);
+
 }  // namespace WebSocket
