@@ -1,7 +1,7 @@
 // Process payments: the payments entered on an open bill before it is issued, one record per payment
 // type in the bill's own sub-bucket of process_payments, kept in the plain form ("integration_data"
 // null when absent).
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/payments_store.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
@@ -48,7 +48,7 @@ Result<ProcessPayments> changePayment(Txn& tx, const ObjectId& paymentTypeId, co
 
 }  // namespace
 
-Result<void> BoltDB::CreateProcessPayment(const Context& ctx, const ProcessPayments& payment) {
+Result<void> PaymentsStore::CreateProcessPayment(const Context& ctx, const ProcessPayments& payment) {
   return update(ctx, "CreateProcessPayment", [&](Txn& tx) -> Result<void> {
     auto bill = billBucket(tx, payment.BillUuid);
     if (!bill) return Fail(bill.error());
@@ -56,7 +56,7 @@ Result<void> BoltDB::CreateProcessPayment(const Context& ctx, const ProcessPayme
   });
 }
 
-Result<void> BoltDB::CreateProcessPayments(const Context& ctx, const platform::List<ProcessPayments>& payments) {
+Result<void> PaymentsStore::CreateProcessPayments(const Context& ctx, const platform::List<ProcessPayments>& payments) {
   return update(ctx, "CreateProcessPayments", [&](Txn& tx) -> Result<void> {
     auto root = tx.CreateBucketIfNotExists(kProcessPayments);
     if (!root) return Fail(root.error());
@@ -69,7 +69,7 @@ Result<void> BoltDB::CreateProcessPayments(const Context& ctx, const platform::L
   });
 }
 
-Result<void> BoltDB::DeleteProcessPayment(const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid) {
+Result<void> PaymentsStore::DeleteProcessPayment(const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid) {
   return update(ctx, "DeleteProcessPayment", [&](Txn& tx) -> Result<void> {
     auto bill = billBucket(tx, billUuid);
     if (!bill) return Fail(bill.error());
@@ -77,7 +77,7 @@ Result<void> BoltDB::DeleteProcessPayment(const Context& ctx, const ObjectId& pa
   });
 }
 
-Result<void> BoltDB::DeleteAllProcessPayments(const Context& ctx, const std::string& billUuid) {
+Result<void> PaymentsStore::DeleteAllProcessPayments(const Context& ctx, const std::string& billUuid) {
   return update(ctx, "DeleteAllProcessPayments", [&](Txn& tx) -> Result<void> {
     auto payments = tx.GetBucket(kProcessPayments);
     if (!payments) return Fail(InternalErrors::ErrNotFound);
@@ -85,7 +85,7 @@ Result<void> BoltDB::DeleteAllProcessPayments(const Context& ctx, const std::str
   });
 }
 
-Result<ProcessPayments> BoltDB::AddToAmountProcessPayment(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::AddToAmountProcessPayment(const Context& ctx, const ObjectId& paymentTypeId,
                                                           const std::string& billUuid, std::int64_t amount,
                                                           const std::optional<platform::Map<std::string>>& customData) {
   return update(
@@ -100,7 +100,7 @@ Result<ProcessPayments> BoltDB::AddToAmountProcessPayment(const Context& ctx, co
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentAmount(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentAmount(const Context& ctx, const ObjectId& paymentTypeId,
                                                            const std::string& billUuid, std::int64_t amount) {
   return update(
       ctx, "UpdateProcessPaymentAmount",
@@ -113,7 +113,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentAmount(const Context& ctx, c
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentProcessedStatus(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentProcessedStatus(const Context& ctx, const ObjectId& paymentTypeId,
                                                                     const std::string& billUuid,
                                                                     const std::string& paymentUuid) {
   return update(
@@ -128,7 +128,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentProcessedStatus(const Contex
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentCustomData(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentCustomData(const Context& ctx, const ObjectId& paymentTypeId,
                                                                const std::string& billUuid,
                                                                const platform::Map<std::string>& customData) {
   return update(
@@ -142,7 +142,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentCustomData(const Context& ct
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentPosData(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentPosData(const Context& ctx, const ObjectId& paymentTypeId,
                                                             const std::string& billUuid, const std::string& paymentUuid,
                                                             const std::optional<DataStructures::PosPaymentData>& posData) {
   return update(
@@ -161,7 +161,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentPosData(const Context& ctx, 
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentIntegrationData(
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentIntegrationData(
     const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid,
     const std::optional<DataStructures::PaymentIntegrationData>& integrationData) {
   return update(
@@ -175,7 +175,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentIntegrationData(
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::GetProcessPaymentByPaymentTypeId(const Context& ctx, const std::string& billUuid,
+Result<ProcessPayments> PaymentsStore::GetProcessPaymentByPaymentTypeId(const Context& ctx, const std::string& billUuid,
                                                                  const ObjectId& paymentTypeId) {
   return view(
       ctx, "GetProcessPaymentByPaymentTypeId",
@@ -186,14 +186,14 @@ Result<ProcessPayments> BoltDB::GetProcessPaymentByPaymentTypeId(const Context& 
 }
 
 // A write transaction, as the callers rely on it holding off other writers while they read.
-Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const Context& ctx, const std::string& billUuid) {
+Result<platform::List<ProcessPayments>> PaymentsStore::GetProcessPaymentsByUuid(const Context& ctx, const std::string& billUuid) {
   // An empty answer is a null list.
   return update(ctx, "GetProcessPaymentsByUuid", [&](Txn& tx) {
     return decodeAll<ProcessPayments>(tx, {kProcessPayments, billUuid}, platform::List<ProcessPayments>());
   });
 }
 
-Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFrontend(const Context& ctx,
+Result<platform::List<ProcessPaymentsFrontend>> PaymentsStore::GetProcessPaymentsFrontend(const Context& ctx,
                                                                                 const std::string& database,
                                                                                 const std::string& billUuid) {
   using Joined = platform::List<ProcessPaymentsFrontend>;
@@ -233,7 +233,7 @@ Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFronte
   });
 }
 
-Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByCashRegisterId(const Context& ctx,
+Result<platform::List<ProcessPayments>> PaymentsStore::GetProcessPaymentsByCashRegisterId(const Context& ctx,
                                                                                 const ObjectId& cashRegisterId) {
   return update(ctx, "GetProcessPaymentsByCashRegisterId", [&](Txn& tx) -> Result<platform::List<ProcessPayments>> {
     platform::List<ProcessPayments> out;  // null when there are none
@@ -251,7 +251,7 @@ Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByCashRegister
   });
 }
 
-Result<void> BoltDB::DeleteAllProcessPaymentsBeforeDate(const Context& ctx, const Time& before) {
+Result<void> PaymentsStore::DeleteAllProcessPaymentsBeforeDate(const Context& ctx, const Time& before) {
   return update(ctx, "DeleteAllProcessPaymentsBeforeDate", [&](Txn& tx) -> Result<void> {
     auto root = tx.GetBucket(kProcessPayments);
     if (!root) return {};
