@@ -1,6 +1,6 @@
 // DB: the one door to the local store, the union of its areas. Controllers, the cloud link, the print
 // dispatcher and the error-report tags hold a DB; code that works with one area may take just that
-// area's interface. BoltDB implements them all.
+// area's interface. BoltDB implements them all, one class per area.
 //
 //   schema.h         Schema         the bucket tree, the two catalogue sets and their swap, closing
 //   configuration.h  Configuration  installation identity, counters, cash register, configuration
@@ -54,17 +54,19 @@
 
 namespace DB {
 
-class DB : public Schema,
-           public Configuration,
-           public Catalogue,
-           public OpenBills,
-           public IssuedBills,
-           public Payments,
-           public Journals,
-           public ReportScans,
-           public StaffTime,
-           public DepositSpecifications,
-           public FuelSettlements {
+// The areas are virtual bases, so that an implementation may be composed of one class per area, each
+// inheriting its area's interface: the area class's overrides are then the final ones of the union.
+class DB : public virtual Schema,
+           public virtual Configuration,
+           public virtual Catalogue,
+           public virtual OpenBills,
+           public virtual IssuedBills,
+           public virtual Payments,
+           public virtual Journals,
+           public virtual ReportScans,
+           public virtual StaffTime,
+           public virtual DepositSpecifications,
+           public virtual FuelSettlements {
  public:
   ~DB() override = default;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
 
 namespace BoltDB {
@@ -60,7 +61,7 @@ template <class T>
 
 }  // namespace
 
-Result<void> BoltDB::CreateArchivedBill(const Context& ctx, const DeletedOrderBill& bill) {
+Result<void> OpenBillsStore::CreateArchivedBill(const Context& ctx, const DeletedOrderBill& bill) {
   return update(ctx, "CreateArchivedBill", [&](Txn& tx) {
     DeletedOrderBill archived = bill;
     archived.OrderBill.LastEditTimestamp = Time::Now();
@@ -69,35 +70,35 @@ Result<void> BoltDB::CreateArchivedBill(const Context& ctx, const DeletedOrderBi
   });
 }
 
-::DB::Partial<DeletedOrderBill> BoltDB::GetArchivedBills(const Context& ctx, const Time& from) {
-  return readFrom<DeletedOrderBill>(*db_, ctx, "GetArchivedBills", kTabArchives, kTabArchivesIndexes, from);
+::DB::Partial<DeletedOrderBill> OpenBillsStore::GetArchivedBills(const Context& ctx, const Time& from) {
+  return readFrom<DeletedOrderBill>(file(), ctx, "GetArchivedBills", kTabArchives, kTabArchivesIndexes, from);
 }
 
-Result<DeletedOrderBill> BoltDB::GetArchivedBillByUuid(const Context& ctx, const std::string& uuid) {
+Result<DeletedOrderBill> OpenBillsStore::GetArchivedBillByUuid(const Context& ctx, const std::string& uuid) {
   return view(
       ctx, "GetArchivedBillByUuid", [&](Txn& tx) { return recordAt<DeletedOrderBill>(tx, {kTabArchives}, uuid); },
       Reports::AllButNotFound);
 }
 
-Result<void> BoltDB::CreateDeletedProducts(const Context& ctx, const DeletedProduct& product) {
+Result<void> OpenBillsStore::CreateDeletedProducts(const Context& ctx, const DeletedProduct& product) {
   return update(ctx, "CreateDeletedProducts", [&](Txn& tx) {
     return storeIndexed(tx, kDeletedProducts, kDeletedProductsIndexes, product, product.Product.ProductUUId,
                         product.DeletedTime);
   });
 }
 
-::DB::Partial<DeletedProduct> BoltDB::GetDeletedProducts(const Context& ctx, const Time& from) {
-  return readFrom<DeletedProduct>(*db_, ctx, "GetDeletedProducts", kDeletedProducts, kDeletedProductsIndexes, from);
+::DB::Partial<DeletedProduct> OpenBillsStore::GetDeletedProducts(const Context& ctx, const Time& from) {
+  return readFrom<DeletedProduct>(file(), ctx, "GetDeletedProducts", kDeletedProducts, kDeletedProductsIndexes, from);
 }
 
-Result<DeletedProduct> BoltDB::GetDeletedProductByUuid(const Context& ctx, const std::string& uuid) {
+Result<DeletedProduct> OpenBillsStore::GetDeletedProductByUuid(const Context& ctx, const std::string& uuid) {
   return view(
       ctx, "GetDeletedProductByUuid", [&](Txn& tx) { return recordAt<DeletedProduct>(tx, {kDeletedProducts}, uuid); },
       Reports::AllButNotFound);
 }
 
-Result<platform::List<DeletedProduct>> BoltDB::GetDeletedProductsByBillUUid(const Context& ctx,
-                                                                            const std::string& billUuid) {
+Result<platform::List<DeletedProduct>> OpenBillsStore::GetDeletedProductsByBillUUid(const Context& ctx,
+                                                                                    const std::string& billUuid) {
   return view(ctx, "GetDeletedProductsByBillUUid", [&](Txn& tx) {
     return decodeWhere<DeletedProduct>(tx, {kDeletedProducts},
                                        [&](const DeletedProduct& p) { return p.BillUuid == billUuid; });

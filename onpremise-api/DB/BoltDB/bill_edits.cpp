@@ -1,6 +1,7 @@
 // Bill-level edits of open bills (buyer, notes, invoice note, bill discount) and the refresh of the
 // buyer's name and address on every open bill.
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 
 namespace BoltDB {
 
@@ -40,38 +41,41 @@ Result<void> refreshBuyers(Txn& tx, F&& refresh) {
 
 }  // namespace
 
-Result<OrderBill> BoltDB::AddBuyerToBill(const Context& ctx, const std::string& uuid, const BuyerOnBill& buyer) {
-  return editBill(*db_, ctx, "AddBuyerToBill", uuid, [&](OrderBill& bill, const Time&) { bill.Buyer = buyer; });
+Result<OrderBill> OpenBillsStore::AddBuyerToBill(const Context& ctx, const std::string& uuid,
+                                                 const BuyerOnBill& buyer) {
+  return editBill(file(), ctx, "AddBuyerToBill", uuid, [&](OrderBill& bill, const Time&) { bill.Buyer = buyer; });
 }
 
-Result<OrderBill> BoltDB::DeleteBuyerFromBill(const Context& ctx, const std::string& uuid) {
-  return editBill(*db_, ctx, "DeleteBuyerFromBill", uuid, [](OrderBill& bill, const Time&) { bill.Buyer.reset(); });
+Result<OrderBill> OpenBillsStore::DeleteBuyerFromBill(const Context& ctx, const std::string& uuid) {
+  return editBill(file(), ctx, "DeleteBuyerFromBill", uuid, [](OrderBill& bill, const Time&) { bill.Buyer.reset(); });
 }
 
-Result<OrderBill> BoltDB::AddNoteToBill(const Context& ctx, const std::string& uuid, const BillNote& note) {
-  return editBill(*db_, ctx, "AddNoteToBill", uuid, [&](OrderBill& bill, const Time&) { bill.BillNote = note; });
+Result<OrderBill> OpenBillsStore::AddNoteToBill(const Context& ctx, const std::string& uuid, const BillNote& note) {
+  return editBill(file(), ctx, "AddNoteToBill", uuid, [&](OrderBill& bill, const Time&) { bill.BillNote = note; });
 }
 
 // The free note goes; the titled note stays.
-Result<OrderBill> BoltDB::DeleteNoteFromBill(const Context& ctx, const std::string& uuid) {
-  return editBill(*db_, ctx, "DeleteNoteFromBill", uuid, [](OrderBill& bill, const Time&) { bill.Notes.clear(); });
+Result<OrderBill> OpenBillsStore::DeleteNoteFromBill(const Context& ctx, const std::string& uuid) {
+  return editBill(file(), ctx, "DeleteNoteFromBill", uuid, [](OrderBill& bill, const Time&) { bill.Notes.clear(); });
 }
 
-Result<OrderBill> BoltDB::AddInvoiceNoteToBill(const Context& ctx, const std::string& uuid, const std::string& note) {
-  return editBill(*db_, ctx, "AddInvoiceNoteToBill", uuid,
+Result<OrderBill> OpenBillsStore::AddInvoiceNoteToBill(const Context& ctx, const std::string& uuid,
+                                                       const std::string& note) {
+  return editBill(file(), ctx, "AddInvoiceNoteToBill", uuid,
                   [&](OrderBill& bill, const Time&) { bill.InvoiceNote = note; });
 }
 
-Result<OrderBill> BoltDB::AddDiscountToBill(const Context& ctx, const std::string& uuid, std::int64_t discount) {
-  return editBill(*db_, ctx, "AddDiscountToBill", uuid,
+Result<OrderBill> OpenBillsStore::AddDiscountToBill(const Context& ctx, const std::string& uuid,
+                                                    std::int64_t discount) {
+  return editBill(file(), ctx, "AddDiscountToBill", uuid,
                   [&](OrderBill& bill, const Time&) { bill.Discount = discount; });
 }
 
-Result<OrderBill> BoltDB::DeleteDiscountBill(const Context& ctx, const std::string& uuid) {
-  return editBill(*db_, ctx, "DeleteDiscountBill", uuid, [](OrderBill& bill, const Time&) { bill.Discount = 0; });
+Result<OrderBill> OpenBillsStore::DeleteDiscountBill(const Context& ctx, const std::string& uuid) {
+  return editBill(file(), ctx, "DeleteDiscountBill", uuid, [](OrderBill& bill, const Time&) { bill.Discount = 0; });
 }
 
-Result<void> BoltDB::UpdateBuyerOnBills(const Context& ctx, const DataStructures::Buyer& buyer) {
+Result<void> OpenBillsStore::UpdateBuyerOnBills(const Context& ctx, const DataStructures::Buyer& buyer) {
   return update(ctx, "UpdateBuyerOnBills", [&](Txn& tx) {
     return refreshBuyers(tx, [&](BuyerOnBill& onBill) -> Result<bool> {
       if (onBill.Id != buyer.Id) return false;
@@ -82,7 +86,7 @@ Result<void> BoltDB::UpdateBuyerOnBills(const Context& ctx, const DataStructures
   });
 }
 
-Result<void> BoltDB::UpdateBuyersOnBills(const Context& ctx) {
+Result<void> OpenBillsStore::UpdateBuyersOnBills(const Context& ctx) {
   return update(ctx, "UpdateBuyersOnBills", [&](Txn& tx) {
     auto buyers = bucketAt(tx, {kBuyers});
     return refreshBuyers(tx, [&](BuyerOnBill& onBill) -> Result<bool> {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "onpremise-api/DB/BoltDB/report_scan.h"
+#include "onpremise-api/DB/BoltDB/report_scans_store.h"
 
 namespace BoltDB {
 
@@ -95,7 +96,7 @@ struct tipTables {
 
 }  // namespace
 
-Result<platform::List<DataStructures::ReversalBillsTurnover>> BoltDB::GetReversalBillsTurnover(
+Result<platform::List<DataStructures::ReversalBillsTurnover>> ReportScansStore::GetReversalBillsTurnover(
     const Context& ctx, const ObjectId& employeeId, const Time& startTime, const Time& endTime) {
   using Row = DataStructures::ReversalBillsTurnover;
   auto tables = listTables<Row>(employeeId, [](const IssuedBill& bill, platform::List<Row>& rows) {
@@ -106,10 +107,10 @@ Result<platform::List<DataStructures::ReversalBillsTurnover>> BoltDB::GetReversa
   return scanIssuedBills(ctx, "GetReversalBillsTurnover", startTime, endTime, tables, rowsOf<decltype(tables)>);
 }
 
-Result<platform::List<IssuedBillsWithNotes>> BoltDB::GetIssuedBillsWithNotes(const Context& ctx,
-                                                                            const ObjectId& employeeId,
-                                                                            const Time& startTime,
-                                                                            const Time& endTime) {
+Result<platform::List<IssuedBillsWithNotes>> ReportScansStore::GetIssuedBillsWithNotes(const Context& ctx,
+                                                                                       const ObjectId& employeeId,
+                                                                                       const Time& startTime,
+                                                                                       const Time& endTime) {
   auto tables =
       listTables<IssuedBillsWithNotes>(employeeId, [](const IssuedBill& bill, platform::List<IssuedBillsWithNotes>& rows) {
         if (!bill.ReversalBill && bill.BillNote) rows.push_back(noteRow(bill, noteText(*bill.BillNote)));
@@ -117,10 +118,8 @@ Result<platform::List<IssuedBillsWithNotes>> BoltDB::GetIssuedBillsWithNotes(con
   return scanIssuedBills(ctx, "GetIssuedBillsWithNotes", startTime, endTime, tables, rowsOf<decltype(tables)>);
 }
 
-Result<platform::List<IssuedBillsWithNotes>> BoltDB::GetIssuedBillsWithInvoiceNotes(const Context& ctx,
-                                                                                   const ObjectId& employeeId,
-                                                                                   const Time& startTime,
-                                                                                   const Time& endTime) {
+Result<platform::List<IssuedBillsWithNotes>> ReportScansStore::GetIssuedBillsWithInvoiceNotes(
+    const Context& ctx, const ObjectId& employeeId, const Time& startTime, const Time& endTime) {
   auto tables =
       listTables<IssuedBillsWithNotes>(employeeId, [](const IssuedBill& bill, platform::List<IssuedBillsWithNotes>& rows) {
         if (!bill.ReversalBill && !bill.InvoiceNote.empty()) rows.push_back(noteRow(bill, bill.InvoiceNote));
@@ -129,10 +128,8 @@ Result<platform::List<IssuedBillsWithNotes>> BoltDB::GetIssuedBillsWithInvoiceNo
                          rowsOf<decltype(tables)>);
 }
 
-Result<platform::List<DataStructures::BillsWithDiscounts>> BoltDB::GetBillsWithDiscounts(const Context& ctx,
-                                                                                        const ObjectId& employeeId,
-                                                                                        const Time& startTime,
-                                                                                        const Time& endTime) {
+Result<platform::List<DataStructures::BillsWithDiscounts>> ReportScansStore::GetBillsWithDiscounts(
+    const Context& ctx, const ObjectId& employeeId, const Time& startTime, const Time& endTime) {
   using Row = DataStructures::BillsWithDiscounts;
   auto tables = listTables<Row>(employeeId, [](const IssuedBill& bill, platform::List<Row>& rows) {
     if (bill.DiscountValue > 0) rows.push_back({bill.Employee.Name, bill.DiscountValue, billNumberText(bill)});
@@ -140,10 +137,10 @@ Result<platform::List<DataStructures::BillsWithDiscounts>> BoltDB::GetBillsWithD
   return scanIssuedBills(ctx, "GetBillsWithDiscounts", startTime, endTime, tables, rowsOf<decltype(tables)>);
 }
 
-Result<platform::List<DataStructures::BillsWithTips>> BoltDB::GetBillsWithTips(const Context& ctx,
-                                                                              const ObjectId& employeeId,
-                                                                              const Time& startTime,
-                                                                              const Time& endTime) {
+Result<platform::List<DataStructures::BillsWithTips>> ReportScansStore::GetBillsWithTips(const Context& ctx,
+                                                                                         const ObjectId& employeeId,
+                                                                                         const Time& startTime,
+                                                                                         const Time& endTime) {
   using Row = DataStructures::BillsWithTips;
   auto tables = listTables<Row>(employeeId, [](const IssuedBill& bill, platform::List<Row>& rows) {
     // One row per bill: the first tipped payment's tip.
@@ -156,11 +153,9 @@ Result<platform::List<DataStructures::BillsWithTips>> BoltDB::GetBillsWithTips(c
   return scanIssuedBills(ctx, "GetBillsWithTips", startTime, endTime, tables, rowsOf<decltype(tables)>);
 }
 
-Result<platform::List<DataStructures::TipPrintouts>> BoltDB::GetTipAmountTurnover(const Context& ctx,
-                                                                                 const Time& startTime,
-                                                                                 const Time& endTime,
-                                                                                 const ObjectId& employeeId,
-                                                                                 const std::string& onpremiseId) {
+Result<platform::List<DataStructures::TipPrintouts>> ReportScansStore::GetTipAmountTurnover(
+    const Context& ctx, const Time& startTime, const Time& endTime, const ObjectId& employeeId,
+    const std::string& onpremiseId) {
   using Tables = tipTables<byEmployee<&DataStructures::Employee::PrintName>>;
   return scanIssuedBills(ctx, "GetTipAmountTurnover", startTime, endTime, Tables{{employeeId, onpremiseId}, {}},
                          [](const Context&, const Tables& tables) -> Result<platform::List<DataStructures::TipPrintouts>> {
@@ -168,7 +163,7 @@ Result<platform::List<DataStructures::TipPrintouts>> BoltDB::GetTipAmountTurnove
                          });
 }
 
-Result<platform::List<DataStructures::TipCashRegisterPrintouts>> BoltDB::GetTipAmountByCashRegistersTurnover(
+Result<platform::List<DataStructures::TipCashRegisterPrintouts>> ReportScansStore::GetTipAmountByCashRegistersTurnover(
     const Context& ctx, const Time& startTime, const Time& endTime, const ObjectId& employeeId,
     const std::string& onpremiseId) {
   using Tables = tipTables<byCashRegister>;

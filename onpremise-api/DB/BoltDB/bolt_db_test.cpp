@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "libs/platform/kv/errors.h"
 #include "onpremise-api/DB/BoltDB/migrations.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/test_store.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "testing/support/values.h"
 
 namespace BoltDB {
 namespace {
@@ -127,6 +132,87 @@ TEST_F(BoltDBTest, MissingConfigurationIsNotFound) {
   auto updated = (*reopened)->UpdateDatabaseConfig(ctx_, "a", "b");
   EXPECT_TRUE(!updated && updated.error().Is(InternalErrors::ErrNotFound));
   EXPECT_EQ(reports_.Count(), 2u) << "not found is reported by these operations";
+}
+
+// The real store with the reads that one area makes of another refused and recorded, the way the
+// fault-making stores of other tests override them.
+class RefusingStore final : public BoltDB {
+ public:
+  using BoltDB::BoltDB;
+
+  Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const Context&, const std::string&) override {
+    return refuse("GetCashRegister");
+  }
+  Result<DataStructures::Employee> GetEmployeeFromPin(const Context&, const std::string&, const std::string&) override {
+    return refuse("GetEmployeeFromPin");
+  }
+  Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const Context&) override {
+    return refuse("GetOpenTables");
+  }
+  Result<DataStructures::Product> GetProductById(const Context&, const std::string&,
+                                                 const platform::ObjectId&) override {
+    return refuse("GetProductById");
+  }
+
+  std::vector<std::string> asked;
+
+ private:
+  std::unexpected<platform::Error> refuse(std::string operation) {
+    asked.push_back(std::move(operation));
+    return platform::Fail("refused by the test");
+  }
+};
+
+// An area that reads another area reads it through the store it is part of, so what it meets is what a
+// caller of that store would meet, an override included.
+TEST_F(BoltDBTest, AnAreaReadsAnotherAreaThroughTheWholeStore) {
+  const std::string set = "database_A";
+  const auto product = test_support::Id("65f000000000000000000001");
+  const auto noon = platform::Time::Date(2024, 3, 5, 12, 0, 0, 0, platform::Zone::Fixed(3600));
+  const auto from = noon.Add(-std::chrono::hours(1)), to = noon.Add(std::chrono::hours(1));
+  struct Case {
+    std::string name;
+    std::function<bool(DB::DB&)> answers;  // whether the operation answers despite the refusal
+    bool want;
+    std::string asked;
+  };
+  const std::vector<Case> cases = {
+      {"today's cash-ups fall back to calendar days",
+       [&](DB::DB& db) { return db.GetDepositSpecificationsForToday(ctx_, set).has_value(); }, true, "GetCashRegister"},
+      {"the time log needs the employee",
+       [&](DB::DB& db) { return db.GetLastLogForEmployee(ctx_, set, "1234").has_value(); }, false,
+       "GetEmployeeFromPin"},
+      {"the end of day needs the open tables",
+       [&](DB::DB& db) { return !db.GetEndOfDayTurnover(ctx_, {}, from, to, "", "").Failure; }, false, "GetOpenTables"},
+      {"the most-sold list writes \"/\" for a code it cannot read",
+       [&](DB::DB& db) { return db.GetMostSoldProductByEmployee(ctx_, set, from, to).has_value(); }, true,
+       "GetProductById"},
+      {"a modificator discount needs the product",
+       [&](DB::DB& db) { return db.GetDiscountForProductFromModificator(ctx_, set, product).has_value(); }, false,
+       "GetProductById"},
+  };
+
+  auto seeded = Start();
+  ASSERT_TRUE(seeded->SetUpSchema(ctx_, set));
+  DataStructures::IssuedBill bill;
+  bill.UUId = "b-1";
+  bill.Timestamp = noon;
+  DataStructures::IssuedProduct line;
+  line.ProductId = product;
+  line.Quantity = 100;
+  bill.Products = {line};
+  ASSERT_TRUE(seeded->CreateIssuedBill(ctx_, bill));
+  ASSERT_TRUE(seeded->Close());
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = platform::kv::Env::Open(path_);
+    ASSERT_TRUE(file);
+    RefusingStore store(std::move(*file));
+    EXPECT_EQ(c.answers(store), c.want);
+    EXPECT_EQ(store.asked, std::vector<std::string>{c.asked});
+    ASSERT_TRUE(store.Close());
+  }
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // the register's notices.
 #include <algorithm>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -30,46 +30,47 @@ Result<T> readMark(Txn& tx, std::string_view key) {
 
 }  // namespace
 
-Result<CashRegisterWithBusinessUnit> BoltDB::GetCashRegister(const Context& ctx, const std::string& database) {
+Result<CashRegisterWithBusinessUnit> ConfigurationStore::GetCashRegister(const Context& ctx,
+                                                                         const std::string& database) {
   return view(ctx, "GetCashRegister", [&](Txn& tx) {
     return recordAt<CashRegisterWithBusinessUnit>(tx, {database, kCashRegister}, kCashRegister);
   });
 }
 
-Result<void> BoltDB::CreateCashRegister(const Context& ctx, const std::string& database,
-                                        const CashRegisterWithBusinessUnit& cashRegister) {
+Result<void> ConfigurationStore::CreateCashRegister(const Context& ctx, const std::string& database,
+                                                    const CashRegisterWithBusinessUnit& cashRegister) {
   // The record belongs to the set: readers above keep it under the catalogue version.
   return catalogueChanged(update(
       ctx, "CreateCashRegister",
       [&](Txn& tx) { return writeAt(tx, {database, kCashRegister}, kCashRegister, cashRegister); }));
 }
 
-Result<void> BoltDB::UpdateCashRegisterStatus(const Context& ctx, const CashRegisterStatus& status) {
+Result<void> ConfigurationStore::UpdateCashRegisterStatus(const Context& ctx, const CashRegisterStatus& status) {
   return update(ctx, "UpdateCashRegisterStatus",
                 [&](Txn& tx) { return writeAt(tx, {kCashRegister}, kCashRegisterStatusKey, status); });
 }
 
-Result<CashRegisterStatus> BoltDB::GetCashRegisterStatus(const Context& ctx) {
+Result<CashRegisterStatus> ConfigurationStore::GetCashRegisterStatus(const Context& ctx) {
   return view(ctx, "GetCashRegisterStatus",
               [](Txn& tx) { return readMark<CashRegisterStatus>(tx, kCashRegisterStatusKey); });
 }
 
-Result<void> BoltDB::UpdateCashRegisterDeleted(const Context& ctx, const CashRegisterDeleted& deleted) {
+Result<void> ConfigurationStore::UpdateCashRegisterDeleted(const Context& ctx, const CashRegisterDeleted& deleted) {
   return update(ctx, "UpdateCashRegisterDeleted",
                 [&](Txn& tx) { return writeAt(tx, {kCashRegister}, kCashRegisterDeletedKey, deleted); });
 }
 
-Result<CashRegisterDeleted> BoltDB::GetCashRegisterDeleted(const Context& ctx) {
+Result<CashRegisterDeleted> ConfigurationStore::GetCashRegisterDeleted(const Context& ctx) {
   return view(ctx, "GetCashRegisterDeleted",
               [](Txn& tx) { return readMark<CashRegisterDeleted>(tx, kCashRegisterDeletedKey); });
 }
 
-Result<void> BoltDB::SetCashRegisterSettingsSent(const Context& ctx, bool settingsSent) {
+Result<void> ConfigurationStore::SetCashRegisterSettingsSent(const Context& ctx, bool settingsSent) {
   return update(ctx, "SetCashRegisterSettingsSent",
                 [&](Txn& tx) { return writeConfigScalar(tx, kPosIntegrationConfigurationSentKey, settingsSent); });
 }
 
-Result<bool> BoltDB::GetCashRegisterSettingsSent(const Context& ctx) {
+Result<bool> ConfigurationStore::GetCashRegisterSettingsSent(const Context& ctx) {
   return view(ctx, "GetCashRegisterSettingsSent", [](Txn& tx) -> Result<bool> {
     auto sent = configScalar<bool>(tx, kPosIntegrationConfigurationSentKey);
     if (!sent) return Fail(sent.error());
@@ -77,8 +78,8 @@ Result<bool> BoltDB::GetCashRegisterSettingsSent(const Context& ctx) {
   });
 }
 
-Result<platform::List<CashRegisterNotice>> BoltDB::GetCashRegisterNotices(const Context& ctx,
-                                                                          const std::string& database) {
+Result<platform::List<CashRegisterNotice>> ConfigurationStore::GetCashRegisterNotices(const Context& ctx,
+                                                                                      const std::string& database) {
   auto notices = view(ctx, "GetCashRegisterNotices", [&](Txn& tx) -> Result<platform::List<CashRegisterNotice>> {
     auto notices = platform::List<CashRegisterNotice>::Empty();
     auto bucket = bucketAt(tx, {database, kCashRegisterNotices});
@@ -97,15 +98,17 @@ Result<platform::List<CashRegisterNotice>> BoltDB::GetCashRegisterNotices(const 
   return notices;
 }
 
-Result<CashRegisterNotice> BoltDB::GetCashRegisterNoticeById(const Context& ctx, const std::string& database,
-                                                             const platform::ObjectId& noticeId) {
+Result<CashRegisterNotice> ConfigurationStore::GetCashRegisterNoticeById(const Context& ctx,
+                                                                         const std::string& database,
+                                                                         const platform::ObjectId& noticeId) {
   return view(ctx, "GetCashRegisterNoticeById", [&](Txn& tx) {
     return recordAt<CashRegisterNotice>(tx, {database, kCashRegisterNotices}, noticeId.Hex());
   });
 }
 
-Result<void> BoltDB::ReplaceCashRegisterNotices(const Context& ctx, const platform::List<CashRegisterNotice>& notices,
-                                                const std::string& database) {
+Result<void> ConfigurationStore::ReplaceCashRegisterNotices(const Context& ctx,
+                                                            const platform::List<CashRegisterNotice>& notices,
+                                                            const std::string& database) {
   return update(ctx, "ReplaceCashRegisterNotices", [&](Txn& tx) -> Result<void> {
     auto bucket = replaceSubBucket(tx, database, kCashRegisterNotices);
     if (!bucket) return Fail(bucket.error());

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/catalogue_store.h"
 
 namespace BoltDB {
 namespace {
@@ -15,6 +15,6 @@ void noteCatalogueChange() { changes.fetch_add(1, std::memory_order_acq_rel); }
 
 std::uint64_t catalogueVersion() { return changes.load(std::memory_order_acquire); }
 
-std::uint64_t BoltDB::GetCatalogueVersion() { return catalogueVersion(); }
+std::uint64_t CatalogueStore::GetCatalogueVersion() { return catalogueVersion(); }
 
 }  // namespace BoltDB

@@ -3,8 +3,8 @@
 //
 // The delivery platform's settings carry its credentials; they are stored as given and never put into a
 // message of ours.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -56,117 +56,122 @@ std::string reservedTableKey(const ResvoReservedTable& table) { return table.Tab
 
 // ---- the records held once per set ----
 
-Result<CashRegisterConfig> BoltDB::GetCashRegisterConfig(const Context& ctx, const std::string& database) {
+Result<CashRegisterConfig> ConfigurationStore::GetCashRegisterConfig(const Context& ctx, const std::string& database) {
   return view(ctx, "GetCashRegisterConfig",
               [&](Txn& tx) { return recordAt<CashRegisterConfig>(tx, {database}, kCashRegisterConfigKey); });
 }
 
-Result<void> BoltDB::CreateCashRegisterConfig(const Context& ctx, const CashRegisterConfig& config,
-                                              const std::string& database) {
+Result<void> ConfigurationStore::CreateCashRegisterConfig(const Context& ctx, const CashRegisterConfig& config,
+                                                          const std::string& database) {
   return update(ctx, "CreateCashRegisterConfig",
                 [&](Txn& tx) { return writeAt(tx, {database}, kCashRegisterConfigKey, config); });
 }
 
-Result<CourseMenuConfiguration> BoltDB::GetCourseMenuConfiguration(const Context& ctx, const std::string& database) {
+Result<CourseMenuConfiguration> ConfigurationStore::GetCourseMenuConfiguration(const Context& ctx,
+                                                                               const std::string& database) {
   return view(ctx, "GetCourseMenuConfiguration",
               readSingleton<CourseMenuConfiguration>(database, kCourseMenuConfiguration));
 }
 
-Result<void> BoltDB::CreateCourseMenuConfiguration(const Context& ctx, const CourseMenuConfiguration& config,
-                                                   const std::string& database) {
+Result<void> ConfigurationStore::CreateCourseMenuConfiguration(const Context& ctx,
+                                                               const CourseMenuConfiguration& config,
+                                                               const std::string& database) {
   return update(ctx, "CreateCourseMenuConfiguration", writeSingleton(database, kCourseMenuConfiguration, config));
 }
 
-Result<DepositSpecificationConfig> BoltDB::GetDepositSpecificationConfiguration(const Context& ctx,
-                                                                                const std::string& database) {
+Result<DepositSpecificationConfig> ConfigurationStore::GetDepositSpecificationConfiguration(
+    const Context& ctx, const std::string& database) {
   return view(ctx, "GetDepositSpecificationConfiguration",
               readSingleton<DepositSpecificationConfig>(database, kDepositSpecificationConfiguration));
 }
 
-Result<void> BoltDB::CreateDepositSpecificationConfiguration(const Context& ctx,
-                                                             const DepositSpecificationConfig& config,
-                                                             const std::string& database) {
+Result<void> ConfigurationStore::CreateDepositSpecificationConfiguration(const Context& ctx,
+                                                                         const DepositSpecificationConfig& config,
+                                                                         const std::string& database) {
   return update(ctx, "CreateDepositSpecificationConfiguration",
                 writeSingleton(database, kDepositSpecificationConfiguration, config));
 }
 
-Result<IntegrationsConfig> BoltDB::GetIntegrationsConfig(const Context& ctx, const std::string& database) {
+Result<IntegrationsConfig> ConfigurationStore::GetIntegrationsConfig(const Context& ctx, const std::string& database) {
   return view(ctx, "GetIntegrationsConfig", readSingleton<IntegrationsConfig>(database, kIntegrationsConfig));
 }
 
-Result<void> BoltDB::CreateIntegrationsConfig(const Context& ctx, const IntegrationsConfig& config,
-                                              const std::string& database) {
+Result<void> ConfigurationStore::CreateIntegrationsConfig(const Context& ctx, const IntegrationsConfig& config,
+                                                          const std::string& database) {
   return update(ctx, "CreateIntegrationsConfig", writeSingleton(database, kIntegrationsConfig, config));
 }
 
-Result<TableColorConfig> BoltDB::GetTableColorConfiguration(const Context& ctx, const std::string& database) {
+Result<TableColorConfig> ConfigurationStore::GetTableColorConfiguration(const Context& ctx,
+                                                                        const std::string& database) {
   return view(ctx, "GetTableColorConfiguration", readSingleton<TableColorConfig>(database, kTableColorConfiguration));
 }
 
-Result<void> BoltDB::CreateTableColorConfiguration(const Context& ctx, const TableColorConfig& config,
-                                                   const std::string& database) {
+Result<void> ConfigurationStore::CreateTableColorConfiguration(const Context& ctx, const TableColorConfig& config,
+                                                               const std::string& database) {
   return update(ctx, "CreateTableColorConfiguration", writeSingleton(database, kTableColorConfiguration, config));
 }
 
-Result<TipsConfiguration> BoltDB::GetTipConfiguration(const Context& ctx, const std::string& database) {
+Result<TipsConfiguration> ConfigurationStore::GetTipConfiguration(const Context& ctx, const std::string& database) {
   return view(ctx, "GetTipConfiguration", readSingleton<TipsConfiguration>(database, kTipsConfiguration));
 }
 
-Result<void> BoltDB::CreateTipConfiguration(const Context& ctx, const TipsConfiguration& config,
-                                            const std::string& database) {
+Result<void> ConfigurationStore::CreateTipConfiguration(const Context& ctx, const TipsConfiguration& config,
+                                                        const std::string& database) {
   return update(ctx, "CreateTipConfiguration", writeSingleton(database, kTipsConfiguration, config));
 }
 
-Result<WoltConfig> BoltDB::GetWoltConfiguration(const Context& ctx, const std::string& database) {
+Result<WoltConfig> ConfigurationStore::GetWoltConfiguration(const Context& ctx, const std::string& database) {
   return view(ctx, "GetWoltConfiguration", readSingleton<WoltConfig>(database, kWoltConfiguration));
 }
 
-Result<void> BoltDB::CreateWoltConfiguration(const Context& ctx, const WoltConfig& config,
-                                             const std::string& database) {
+Result<void> ConfigurationStore::CreateWoltConfiguration(const Context& ctx, const WoltConfig& config,
+                                                         const std::string& database) {
   return update(ctx, "CreateWoltConfiguration", writeSingleton(database, kWoltConfiguration, config));
 }
 
-Result<ResvoConfiguration> BoltDB::GetResvoConfiguration(const Context& ctx, const std::string& database) {
+Result<ResvoConfiguration> ConfigurationStore::GetResvoConfiguration(const Context& ctx, const std::string& database) {
   return view(ctx, "GetResvoConfiguration", readSingleton<ResvoConfiguration>(database, kResvoConfiguration));
 }
 
-Result<void> BoltDB::CreateResvoConfiguration(const Context& ctx, const ResvoConfiguration& config,
-                                              const std::string& database) {
+Result<void> ConfigurationStore::CreateResvoConfiguration(const Context& ctx, const ResvoConfiguration& config,
+                                                          const std::string& database) {
   return update(ctx, "CreateResvoConfiguration", writeSingleton(database, kResvoConfiguration, config));
 }
 
 // ---- web and printer configuration ----
 
-Result<void> BoltDB::CreateWebConfig(const Context& ctx, const WebConfig& config, const std::string& database) {
+Result<void> ConfigurationStore::CreateWebConfig(const Context& ctx, const WebConfig& config,
+                                                 const std::string& database) {
   return update(ctx, "CreateWebConfig",
                 [&](Txn& tx) { return writeAt(tx, {database, kWebConfig}, config.Id.Hex(), config); });
 }
 
-Result<WebConfig> BoltDB::GetWebConfig(const Context& ctx, const std::string& database) {
+Result<WebConfig> ConfigurationStore::GetWebConfig(const Context& ctx, const std::string& database) {
   return view(ctx, "GetWebConfig", [&](Txn& tx) { return readFirst<WebConfig>(tx, {database, kWebConfig}); });
 }
 
-Result<void> BoltDB::CreatePrinterConfig(const Context& ctx, const PrinterConfig& config,
-                                         const std::string& database) {
+Result<void> ConfigurationStore::CreatePrinterConfig(const Context& ctx, const PrinterConfig& config,
+                                                     const std::string& database) {
   return update(ctx, "CreatePrinterConfig",
                 [&](Txn& tx) { return writeAt(tx, {database, kPrinterConfig}, config.Id.Hex(), config); });
 }
 
-Result<void> BoltDB::CreatePrinterConfigs(const Context& ctx, const platform::List<PrinterConfig>& printerConfigs,
-                                          const std::string& database) {
+Result<void> ConfigurationStore::CreatePrinterConfigs(const Context& ctx,
+                                                      const platform::List<PrinterConfig>& printerConfigs,
+                                                      const std::string& database) {
   return update(ctx, "CreatePrinterConfigs", [&](Txn& tx) {
     return putAllAt(tx, {database, kPrinterConfig}, printerConfigs, idKey<PrinterConfig>);
   });
 }
 
-Result<PrinterConfig> BoltDB::GetPrinterConfig(const Context& ctx, const std::string& database) {
+Result<PrinterConfig> ConfigurationStore::GetPrinterConfig(const Context& ctx, const std::string& database) {
   return view(ctx, "GetPrinterConfig", [&](Txn& tx) {
     return readFirst<PrinterConfig>(tx, {database, kPrinterConfig});
   });
 }
 
-Result<PrinterConfig> BoltDB::GetPrinterConfigById(const Context& ctx, const std::string& database,
-                                                   const platform::ObjectId& printerId) {
+Result<PrinterConfig> ConfigurationStore::GetPrinterConfigById(const Context& ctx, const std::string& database,
+                                                               const platform::ObjectId& printerId) {
   return view(ctx, "GetPrinterConfigById", [&](Txn& tx) {
     return recordAt<PrinterConfig>(tx, {database, kPrinterConfig}, printerId.Hex());
   });
@@ -174,12 +179,13 @@ Result<PrinterConfig> BoltDB::GetPrinterConfigById(const Context& ctx, const std
 
 // ---- logos ----
 
-Result<void> BoltDB::CreateLogos(const Context& ctx, const std::string& database, const platform::List<Logo>& logos) {
+Result<void> ConfigurationStore::CreateLogos(const Context& ctx, const std::string& database,
+                                             const platform::List<Logo>& logos) {
   return update(ctx, "CreateLogos", [&](Txn& tx) { return putAllAt(tx, {database, kLogos}, logos, logoKey); });
 }
 
-Result<Logo> BoltDB::GetLogoByIdAndSize(const Context& ctx, const std::string& database,
-                                        const platform::ObjectId& logoId, std::int64_t size) {
+Result<Logo> ConfigurationStore::GetLogoByIdAndSize(const Context& ctx, const std::string& database,
+                                                    const platform::ObjectId& logoId, std::int64_t size) {
   return view(ctx, "GetLogoByIdAndSize", [&](Txn& tx) -> Result<Logo> {
     auto logos = bucketAt(tx, {database, kLogos});
     if (!logos) return Fail(InternalErrors::ErrNotFound);
@@ -195,8 +201,8 @@ Result<Logo> BoltDB::GetLogoByIdAndSize(const Context& ctx, const std::string& d
 
 // ---- reserved tables ----
 
-Result<platform::List<ResvoReservedTable>> BoltDB::GetResvoReservedTables(const Context& ctx,
-                                                                          const std::string& database) {
+Result<platform::List<ResvoReservedTable>> ConfigurationStore::GetResvoReservedTables(const Context& ctx,
+                                                                                      const std::string& database) {
   return view(ctx, "GetResvoReservedTables", [&](Txn& tx) -> Result<platform::List<ResvoReservedTable>> {
     // Unlike the other listings, a missing bucket is no empty answer: the set was never set up.
     if (!bucketAt(tx, {database, kResvoReservedTables})) return Fail(InternalErrors::ErrNotFound);
@@ -204,8 +210,8 @@ Result<platform::List<ResvoReservedTable>> BoltDB::GetResvoReservedTables(const 
   });
 }
 
-Result<void> BoltDB::ReplaceResvoReservedTables(const Context& ctx, const std::string& database,
-                                                const platform::List<ResvoReservedTable>& tables) {
+Result<void> ConfigurationStore::ReplaceResvoReservedTables(const Context& ctx, const std::string& database,
+                                                            const platform::List<ResvoReservedTable>& tables) {
   return update(ctx, "ReplaceResvoReservedTables", [&](Txn& tx) -> Result<void> {
     auto bucket = replaceSubBucket(tx, database, kResvoReservedTables);
     if (!bucket) return Fail(bucket.error());

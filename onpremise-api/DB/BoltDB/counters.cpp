@@ -2,8 +2,8 @@
 //
 // Taking a number and advancing its counter are one write transaction; the store runs one writer at a
 // time, so no number is handed out twice.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -56,13 +56,13 @@ Result<std::int64_t> takeCounterValue(Txn& tx, const std::string& year, std::int
   return next;
 }
 
-Result<std::int64_t> BoltDB::NextCounterValue(const Context& ctx, const std::string& year, std::int64_t type,
-                                              const std::string& key) {
+Result<std::int64_t> ConfigurationStore::NextCounterValue(const Context& ctx, const std::string& year,
+                                                          std::int64_t type, const std::string& key) {
   return update(ctx, "NextCounterValue", [&](Txn& tx) { return takeCounterValue(tx, year, type, key); });
 }
 
-Result<Counter> BoltDB::GetCounter(const Context& ctx, const std::string& year, std::int64_t type,
-                                   const std::string& key) {
+Result<Counter> ConfigurationStore::GetCounter(const Context& ctx, const std::string& year, std::int64_t type,
+                                               const std::string& key) {
   return view(ctx, "GetCounter", [&](Txn& tx) -> Result<Counter> {
     auto counters = bucketAt(tx, {kCounters});
     if (!counters) return Fail(InternalErrors::ErrNotFound);
@@ -73,7 +73,7 @@ Result<Counter> BoltDB::GetCounter(const Context& ctx, const std::string& year, 
   });
 }
 
-Result<void> BoltDB::IncrementCounter(const Context& ctx, const platform::ObjectId& counterId) {
+Result<void> ConfigurationStore::IncrementCounter(const Context& ctx, const platform::ObjectId& counterId) {
   return update(ctx, "IncrementCounter", [&](Txn& tx) -> Result<void> {
     auto counter = recordAt<Counter>(tx, {kCounters}, counterId.Hex());
     if (!counter) return Fail(counter.error());
@@ -82,17 +82,17 @@ Result<void> BoltDB::IncrementCounter(const Context& ctx, const platform::Object
   });
 }
 
-Result<void> BoltDB::CreateCounter(const Context& ctx, const Counter& counter) {
+Result<void> ConfigurationStore::CreateCounter(const Context& ctx, const Counter& counter) {
   return update(ctx, "CreateCounter", [&](Txn& tx) { return writeAt(tx, {kCounters}, counter.ID.Hex(), counter); });
 }
 
-Result<void> BoltDB::CreateCounters(const Context& ctx, const platform::List<Counter>& counters) {
+Result<void> ConfigurationStore::CreateCounters(const Context& ctx, const platform::List<Counter>& counters) {
   return update(ctx, "CreateCounters", [&](Txn& tx) {
     return putAllAt(tx, {kCounters}, counters, [](const Counter& c) { return c.ID.Hex(); });
   });
 }
 
-Result<void> BoltDB::MergeCounters(const Context& ctx, const platform::List<Counter>& counters) {
+Result<void> ConfigurationStore::MergeCounters(const Context& ctx, const platform::List<Counter>& counters) {
   return update(ctx, "MergeCounters", [&](Txn& tx) -> Result<void> {
     auto bucket = bucketAt(tx, {kCounters});
     if (!bucket) return Fail(InternalErrors::ErrNotFound);

@@ -1,5 +1,6 @@
 // Delivery-order bills, kept under the delivery platform's order id and stored as the caller gives them.
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 #include "onpremise-api/DataStructures/delivery.h"
 
 namespace BoltDB {
@@ -10,16 +11,16 @@ using platform::Fail;
 using platform::Result;
 using platform::kv::Txn;
 
-Result<WoltOrderBill> BoltDB::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
+Result<WoltOrderBill> OpenBillsStore::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
   return view(ctx, "GetWoltOrderBillByWoltId",
               [&](Txn& tx) { return recordAt<WoltOrderBill>(tx, {kWoltOrderBills}, woltId); });
 }
 
-Result<platform::List<WoltOrderBill>> BoltDB::GetWoltOrderBills(const Context& ctx) {
+Result<platform::List<WoltOrderBill>> OpenBillsStore::GetWoltOrderBills(const Context& ctx) {
   return view(ctx, "GetWoltOrderBills", [](Txn& tx) { return decodeAll<WoltOrderBill>(tx, {kWoltOrderBills}); });
 }
 
-Result<void> BoltDB::UpdateWoltOrderBill(const Context& ctx, const WoltOrderBill& order) {
+Result<void> OpenBillsStore::UpdateWoltOrderBill(const Context& ctx, const WoltOrderBill& order) {
   return update(ctx, "UpdateWoltOrderBill", [&](Txn& tx) -> Result<void> {
     auto orders = bucketAt(tx, {kWoltOrderBills});
     if (!orders) return Fail(InternalErrors::ErrNotFound);
@@ -27,7 +28,7 @@ Result<void> BoltDB::UpdateWoltOrderBill(const Context& ctx, const WoltOrderBill
   });
 }
 
-Result<void> BoltDB::ReplaceWoltOrderBills(const Context& ctx, const platform::List<WoltOrderBill>& orders) {
+Result<void> OpenBillsStore::ReplaceWoltOrderBills(const Context& ctx, const platform::List<WoltOrderBill>& orders) {
   return update(ctx, "ReplaceWoltOrderBills", [&](Txn& tx) -> Result<void> {
     auto bucket = bucketAt(tx, {kWoltOrderBills});
     if (!bucket) return {};

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/deposit_specifications_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -62,10 +62,10 @@ class Days {
 // the set's cash register read on its own (a failure there is reported by that read and only makes the
 // days calendar dates), then `body(tx, days)` in one transaction.
 template <class Body>
-auto onDays(BoltDB& store, platform::kv::Env& env, const Context& ctx, std::string_view operation,
+auto onDays(::DB::Configuration& configuration, platform::kv::Env& env, const Context& ctx, std::string_view operation,
             const std::string& database, const Time& now, Access access, Reports reports, Body body) {
   return traced(ctx, operation, reports, [&](const Context& spanCtx) {
-    auto cashRegister = store.GetCashRegister(spanCtx, database);
+    auto cashRegister = configuration.GetCashRegister(spanCtx, database);
     const Days days(cashRegister ? std::optional(std::move(*cashRegister)) : std::nullopt, now);
     return transact(env, access, [&](Txn& tx) { return body(tx, days); });
   });
@@ -102,32 +102,31 @@ Result<void> deleteAll(Bucket& bucket, const std::vector<std::string>& keys) {
 
 }  // namespace
 
-Result<void> BoltDB::CreateOrUpdateDepositSpecification(const Context& ctx, const std::string& database,
-                                                        const DepositSpecification& record) {
-  const Time now = clock_();
+Result<void> DepositSpecificationsStore::CreateOrUpdateDepositSpecification(const Context& ctx,
+                                                                            const std::string& database,
+                                                                            const DepositSpecification& record) {
+  const Time now = store_.Now();
   DepositSpecification stored = record;
   stored.ModificationInfo.LastEditedAt = now;
-  return onDays(*this, *db_, ctx, "CreateOrUpdateDepositSpecification", database, now, Access::Write, Reports::All,
-                [&](Txn& tx, const Days& days) {
+  return onDays(configuration_, file(), ctx, "CreateOrUpdateDepositSpecification", database, now, Access::Write,
+                Reports::All, [&](Txn& tx, const Days& days) {
                   return writeAt(tx, {database, kDepositSpecification}, days.KeyOf(stored), stored);
                 });
 }
 
-Result<void> BoltDB::CreateDepositSpecifications(const Context& ctx, const Records& records,
-                                                 const std::string& database) {
-  return onDays(*this, *db_, ctx, "CreateDepositSpecifications", database, clock_(), Access::Write, Reports::All,
-                [&](Txn& tx, const Days& days) {
+Result<void> DepositSpecificationsStore::CreateDepositSpecifications(const Context& ctx, const Records& records,
+                                                                     const std::string& database) {
+  return onDays(configuration_, file(), ctx, "CreateDepositSpecifications", database, store_.Now(), Access::Write,
+                Reports::All, [&](Txn& tx, const Days& days) {
                   return putAllAt(tx, {database, kDepositSpecification}, records,
                                   [&](const DepositSpecification& record) { return days.KeyOf(record); });
                 });
 }
 
-Result<DepositSpecification> BoltDB::GetDepositSpecificationByEmployeeId(const Context& ctx,
-                                                                         const std::string& database,
-                                                                         const ObjectId& employeeId,
-                                                                         const ObjectId& businessUnitId) {
-  return onDays(*this, *db_, ctx, "GetDepositSpecificationByEmployeeId", database, clock_(), Access::Read, Reports::All,
-                [&](Txn& tx, const Days& days) -> Result<DepositSpecification> {
+Result<DepositSpecification> DepositSpecificationsStore::GetDepositSpecificationByEmployeeId(
+    const Context& ctx, const std::string& database, const ObjectId& employeeId, const ObjectId& businessUnitId) {
+  return onDays(configuration_, file(), ctx, "GetDepositSpecificationByEmployeeId", database, store_.Now(),
+                Access::Read, Reports::All, [&](Txn& tx, const Days& days) -> Result<DepositSpecification> {
                   auto record = recordAt<DepositSpecification>(tx, {database, kDepositSpecification},
                                                                days.TodayKey(employeeId, businessUnitId));
                   if (!record) return Fail(record.error());
@@ -140,8 +139,9 @@ Result<DepositSpecification> BoltDB::GetDepositSpecificationByEmployeeId(const C
                 });
 }
 
-Result<DepositSpecification> BoltDB::GetDepositSpecificationById(const Context& ctx, const std::string& database,
-                                                                 const ObjectId& id) {
+Result<DepositSpecification> DepositSpecificationsStore::GetDepositSpecificationById(const Context& ctx,
+                                                                                     const std::string& database,
+                                                                                     const ObjectId& id) {
   return view(ctx, "GetDepositSpecificationById", [&](Txn& tx) -> Result<DepositSpecification> {
     auto bucket = bucketAt(tx, {database, kDepositSpecification});
     if (!bucket) return Fail(InternalErrors::ErrNotFound);
@@ -154,28 +154,31 @@ Result<DepositSpecification> BoltDB::GetDepositSpecificationById(const Context& 
   });
 }
 
-Result<Records> BoltDB::GetDepositSpecificationsForToday(const Context& ctx, const std::string& database) {
-  return onDays(*this, *db_, ctx, "GetDepositSpecificationsForToday", database, clock_(), Access::Read, Reports::All,
-                [&](Txn& tx, const Days& days) -> Result<Records> {
+Result<Records> DepositSpecificationsStore::GetDepositSpecificationsForToday(const Context& ctx,
+                                                                             const std::string& database) {
+  return onDays(configuration_, file(), ctx, "GetDepositSpecificationsForToday", database, store_.Now(), Access::Read,
+                Reports::All, [&](Txn& tx, const Days& days) -> Result<Records> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return Records::Empty();
                   return decodeToday(*bucket, days).first;
                 });
 }
 
-Result<void> BoltDB::DeleteDepositSpecification(const Context& ctx, const std::string& database,
-                                                const ObjectId& employeeId, const ObjectId& businessUnitId) {
-  return onDays(*this, *db_, ctx, "DeleteDepositSpecification", database, clock_(), Access::Write, Reports::None,
-                [&](Txn& tx, const Days& days) -> Result<void> {
+Result<void> DepositSpecificationsStore::DeleteDepositSpecification(const Context& ctx, const std::string& database,
+                                                                    const ObjectId& employeeId,
+                                                                    const ObjectId& businessUnitId) {
+  return onDays(configuration_, file(), ctx, "DeleteDepositSpecification", database, store_.Now(), Access::Write,
+                Reports::None, [&](Txn& tx, const Days& days) -> Result<void> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return {};
                   return bucket->Delete(days.TodayKey(employeeId, businessUnitId));
                 });
 }
 
-Result<void> BoltDB::DeleteDepositSpecificationsForToday(const Context& ctx, const std::string& database) {
-  return onDays(*this, *db_, ctx, "DeleteDepositSpecificationsForToday", database, clock_(), Access::Write, Reports::All,
-                [&](Txn& tx, const Days& days) -> Result<void> {
+Result<void> DepositSpecificationsStore::DeleteDepositSpecificationsForToday(const Context& ctx,
+                                                                             const std::string& database) {
+  return onDays(configuration_, file(), ctx, "DeleteDepositSpecificationsForToday", database, store_.Now(),
+                Access::Write, Reports::All, [&](Txn& tx, const Days& days) -> Result<void> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return {};
                   std::vector<std::string> keys;
@@ -185,9 +188,10 @@ Result<void> BoltDB::DeleteDepositSpecificationsForToday(const Context& ctx, con
                 });
 }
 
-Result<Records> BoltDB::GetAndDeleteDepositSpecificationsForToday(const Context& ctx, const std::string& database) {
-  return onDays(*this, *db_, ctx, "GetAndDeleteDepositSpecificationsForToday", database, clock_(), Access::Write,
-                Reports::All, [&](Txn& tx, const Days& days) -> Result<Records> {
+Result<Records> DepositSpecificationsStore::GetAndDeleteDepositSpecificationsForToday(const Context& ctx,
+                                                                                      const std::string& database) {
+  return onDays(configuration_, file(), ctx, "GetAndDeleteDepositSpecificationsForToday", database, store_.Now(),
+                Access::Write, Reports::All, [&](Txn& tx, const Days& days) -> Result<Records> {
                   auto bucket = bucketAt(tx, {database, kDepositSpecification});
                   if (!bucket) return Records::Empty();
                   auto [records, keys] = decodeToday(*bucket, days);
@@ -196,11 +200,13 @@ Result<Records> BoltDB::GetAndDeleteDepositSpecificationsForToday(const Context&
                 });
 }
 
-Result<void> BoltDB::ReplaceDepositSpecificationsForToday(const Context& ctx, const std::string& database,
-                                                          const Records& sent, const Records& received) {
+Result<void> DepositSpecificationsStore::ReplaceDepositSpecificationsForToday(const Context& ctx,
+                                                                              const std::string& database,
+                                                                              const Records& sent,
+                                                                              const Records& received) {
   return onDays(
-      *this, *db_, ctx, "ReplaceDepositSpecificationsForToday", database, clock_(), Access::Write, Reports::All,
-      [&](Txn& tx, const Days& days) -> Result<void> {
+      configuration_, file(), ctx, "ReplaceDepositSpecificationsForToday", database, store_.Now(), Access::Write,
+      Reports::All, [&](Txn& tx, const Days& days) -> Result<void> {
         auto bucket = bucketAt(tx, {database, kDepositSpecification});
         if (!bucket) return Fail(InternalErrors::ErrNotFound);
         // A stored record equal to one the exchange sent is the cloud's to replace; one that differs from

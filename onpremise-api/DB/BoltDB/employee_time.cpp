@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "onpremise-api/DB/BoltDB/staff_time_store.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
 
 namespace BoltDB {
@@ -120,15 +120,15 @@ Result<std::vector<std::string>> employeeBuckets(const std::optional<Bucket>& in
 
 // Logging here and an edit from elsewhere store alike: an event stored again under its uuid must not
 // keep an entry of its old time.
-Result<void> BoltDB::LogEmployeeTimeEvent(const Context& ctx, const TimeEvent& event) {
+Result<void> StaffTimeStore::LogEmployeeTimeEvent(const Context& ctx, const TimeEvent& event) {
   return update(ctx, "LogEmployeeTimeEvent", [&](Txn& tx) { return storeOne(tx, event); });
 }
 
-Result<void> BoltDB::UpdateEmployeeTimeEvent(const Context& ctx, const TimeEvent& event) {
+Result<void> StaffTimeStore::UpdateEmployeeTimeEvent(const Context& ctx, const TimeEvent& event) {
   return update(ctx, "UpdateEmployeeTimeEvent", [&](Txn& tx) { return storeOne(tx, event); });
 }
 
-Result<void> BoltDB::CreateEmployeeTimeEvents(const Context& ctx, const platform::List<TimeEvent>& events) {
+Result<void> StaffTimeStore::CreateEmployeeTimeEvents(const Context& ctx, const platform::List<TimeEvent>& events) {
   return update(ctx, "CreateEmployeeTimeEvents", [&](Txn& tx) -> Result<void> {
     auto buckets = eventBuckets(tx);
     if (!buckets) return Fail(buckets.error());
@@ -140,7 +140,8 @@ Result<void> BoltDB::CreateEmployeeTimeEvents(const Context& ctx, const platform
   });
 }
 
-Result<void> BoltDB::DeleteEmployeeTimeEvent(const Context& ctx, const std::string& uuid, const ObjectId& employeeId) {
+Result<void> StaffTimeStore::DeleteEmployeeTimeEvent(const Context& ctx, const std::string& uuid,
+                                                     const ObjectId& employeeId) {
   return update(ctx, "DeleteEmployeeTimeEvent", [&](Txn& tx) -> Result<void> {
     auto buckets = eventBuckets(tx);
     if (!buckets) return Fail(buckets.error());
@@ -161,12 +162,12 @@ Result<void> BoltDB::DeleteEmployeeTimeEvent(const Context& ctx, const std::stri
   });
 }
 
-Result<TimeEvent> BoltDB::GetEmployeeTimeEventByUuid(const Context& ctx, const std::string& uuid) {
+Result<TimeEvent> StaffTimeStore::GetEmployeeTimeEventByUuid(const Context& ctx, const std::string& uuid) {
   return view(ctx, "GetEmployeeTimeEventByUuid",
               [&](Txn& tx) { return recordAt<TimeEvent>(tx, {kEmployeeTimeEvents}, uuid); });
 }
 
-Result<TimeEvent> BoltDB::GetLastEmployeeTimeEventByEmployeeId(const Context& ctx, const ObjectId& employeeId) {
+Result<TimeEvent> StaffTimeStore::GetLastEmployeeTimeEventByEmployeeId(const Context& ctx, const ObjectId& employeeId) {
   return view(
       ctx, "GetLastEmployeeTimeEventByEmployeeId",
       [&](Txn& tx) -> Result<TimeEvent> {
@@ -180,8 +181,8 @@ Result<TimeEvent> BoltDB::GetLastEmployeeTimeEventByEmployeeId(const Context& ct
       Reports::AllButNotFound);
 }
 
-Result<TimeEvent> BoltDB::GetEmployeeTimeEventBefore(const Context& ctx, const ObjectId& employeeId,
-                                                     const Time& before) {
+Result<TimeEvent> StaffTimeStore::GetEmployeeTimeEventBefore(const Context& ctx, const ObjectId& employeeId,
+                                                             const Time& before) {
   return view(
       ctx, "GetEmployeeTimeEventBefore",
       [&](Txn& tx) -> Result<TimeEvent> {
@@ -200,7 +201,7 @@ Result<TimeEvent> BoltDB::GetEmployeeTimeEventBefore(const Context& ctx, const O
       Reports::AllButNotFound);
 }
 
-Result<platform::List<TimeEvent>> BoltDB::GetEmployeeTimeEventsForSync(const Context& ctx, const Time& from) {
+Result<platform::List<TimeEvent>> StaffTimeStore::GetEmployeeTimeEventsForSync(const Context& ctx, const Time& from) {
   return view(ctx, "GetEmployeeTimeEventsForSync", [&](Txn& tx) -> Result<platform::List<TimeEvent>> {
     auto found = platform::List<TimeEvent>::Empty();
     auto index = bucketAt(tx, {kEmployeeTimeEventsIndexes, kTimestampIndex});
@@ -219,10 +220,8 @@ Result<platform::List<TimeEvent>> BoltDB::GetEmployeeTimeEventsForSync(const Con
   });
 }
 
-Result<platform::List<EmployeeTimeStruct>> BoltDB::GetEmployeeTimesInTimeframe(const Context& ctx,
-                                                                               const std::string& database,
-                                                                               const Time& start, const Time& end,
-                                                                               const ObjectId& employeeId) {
+Result<platform::List<EmployeeTimeStruct>> StaffTimeStore::GetEmployeeTimesInTimeframe(
+    const Context& ctx, const std::string& database, const Time& start, const Time& end, const ObjectId& employeeId) {
   return view(ctx, "GetEmployeeTimesInTimeframe", [&](Txn& tx) -> Result<platform::List<EmployeeTimeStruct>> {
     auto found = platform::List<EmployeeTimeStruct>::Empty();
     auto index = bucketAt(tx, {kEmployeeTimeEventsIndexes, kTimestampIndex});
@@ -251,7 +250,7 @@ Result<platform::List<EmployeeTimeStruct>> BoltDB::GetEmployeeTimesInTimeframe(c
   });
 }
 
-Result<Time> BoltDB::GetEmployeeTimeEventLastSyncTime(const Context& ctx) {
+Result<Time> StaffTimeStore::GetEmployeeTimeEventLastSyncTime(const Context& ctx) {
   return view(ctx, "GetEmployeeTimeEventLastSyncTime", [&](Txn& tx) -> Result<Time> {
     auto stored = configScalar<Time>(tx, kEmployeeTimeEventLastSyncKey);
     if (!stored) return Fail(stored.error());
@@ -260,7 +259,7 @@ Result<Time> BoltDB::GetEmployeeTimeEventLastSyncTime(const Context& ctx) {
   });
 }
 
-Result<void> BoltDB::UpdateEmployeeTimeEventLastSyncTime(const Context& ctx, const Time& time) {
+Result<void> StaffTimeStore::UpdateEmployeeTimeEventLastSyncTime(const Context& ctx, const Time& time) {
   return update(ctx, "UpdateEmployeeTimeEventLastSyncTime",
                 [&](Txn& tx) { return writeConfigScalar(tx, kEmployeeTimeEventLastSyncKey, time); });
 }

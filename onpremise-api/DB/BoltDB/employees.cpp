@@ -1,6 +1,6 @@
 // The employees of a catalogue set, found by id and by access PIN.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -26,25 +26,25 @@ bool samePin(std::string_view stored, std::string_view given) {
 
 }  // namespace
 
-Result<void> BoltDB::CreateEmployees(const Context& ctx, const platform::List<Employee>& employees,
-                                     const std::string& database) {
+Result<void> ConfigurationStore::CreateEmployees(const Context& ctx, const platform::List<Employee>& employees,
+                                                 const std::string& database) {
   return update(ctx, "CreateEmployees",
                 [&](Txn& tx) { return putAllAt(tx, {database, kEmployees}, employees, idKey<Employee>); });
 }
 
-Result<platform::List<Employee>> BoltDB::GetEmployees(const Context& ctx, const std::string& database) {
+Result<platform::List<Employee>> ConfigurationStore::GetEmployees(const Context& ctx, const std::string& database) {
   return view(ctx, "GetEmployees", [&](Txn& tx) { return decodeAll<Employee>(tx, {database, kEmployees}); });
 }
 
-Result<Employee> BoltDB::GetEmployeeById(const Context& ctx, const std::string& database,
-                                         const platform::ObjectId& employeeId) {
+Result<Employee> ConfigurationStore::GetEmployeeById(const Context& ctx, const std::string& database,
+                                                     const platform::ObjectId& employeeId) {
   return view(ctx, "GetEmployeeById", [&](Txn& tx) {
     return recordAt<Employee>(tx, {database, kEmployees}, employeeId.Hex());
   });
 }
 
-Result<Employee> BoltDB::GetEmployeeFromPin(const Context& ctx, const std::string& database,
-                                            const std::string& accessPin) {
+Result<Employee> ConfigurationStore::GetEmployeeFromPin(const Context& ctx, const std::string& database,
+                                                        const std::string& accessPin) {
   return view(ctx, "GetEmployeeFromPin", [&](Txn& tx) -> Result<Employee> {
     // An empty PIN would let anyone in as an employee whose PIN was never set.
     if (accessPin.empty()) return Fail(InternalErrors::ErrNotFound);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/report_scan.h"
+#include "onpremise-api/DB/BoltDB/report_scans_store.h"
 
 namespace BoltDB {
 
@@ -170,21 +171,22 @@ struct endOfDayTables {
 // The bill sections come from the fold; the open tables and the bills without a table are two reads of
 // their own after it, each reporting its own failure. A failure keeps what came before it, so the record
 // is gathered beside the reads' answers, as EndOfDayScan describes.
-::DB::EndOfDayScan BoltDB::GetEndOfDayTurnover(const Context& ctx, const ObjectId& employeeId, const Time& startTime,
-                                               const Time& endTime, const std::string& onpremiseId,
-                                               const std::string& taxCertified) {
+::DB::EndOfDayScan ReportScansStore::GetEndOfDayTurnover(const Context& ctx, const ObjectId& employeeId,
+                                                         const Time& startTime, const Time& endTime,
+                                                         const std::string& onpremiseId,
+                                                         const std::string& taxCertified) {
   ::DB::EndOfDayScan scan;
   auto done = scanIssuedBills(
       ctx, "GetEndOfDayTurnover", startTime, endTime, endOfDayTables({employeeId, onpremiseId}, taxCertified),
       [&](const Context& spanCtx, const endOfDayTables& tables) -> Result<void> {
         scan.Turnover = tables.Sections();
         scan.HasConsumptionTax = tables.HasConsumptionTax;
-        auto tablesOpen = GetOpenTables(spanCtx);
+        auto tablesOpen = openBills_.GetOpenTables(spanCtx);
         if (!tablesOpen) return platform::Fail(tablesOpen.error());
         for (auto& table : *tablesOpen) {
           if (!table.Hidden) scan.Turnover.OpenTablesTurnover.push_back(std::move(table));
         }
-        auto withoutTable = GetBillsForTableById(spanCtx, ObjectId());
+        auto withoutTable = openBills_.GetBillsForTableById(spanCtx, ObjectId());
         if (!withoutTable) return platform::Fail(withoutTable.error());
         if (!withoutTable->empty()) {
           DataStructures::OpenTable loose;

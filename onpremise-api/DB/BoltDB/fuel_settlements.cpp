@@ -1,5 +1,5 @@
 // Fuel transactions waiting for their clear: one root bucket, created by the first record.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/fuel_settlements_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 
@@ -11,7 +11,8 @@ using platform::Fail;
 using platform::Result;
 using platform::kv::Txn;
 
-Result<void> BoltDB::CreateFuelSettlements(const Context& ctx, const platform::List<FuelSettlement>& records) {
+Result<void> FuelSettlementsStore::CreateFuelSettlements(const Context& ctx,
+                                                         const platform::List<FuelSettlement>& records) {
   if (records.empty()) return {};
   return update(ctx, "CreateFuelSettlements", [&](Txn& tx) -> Result<void> {
     auto bucket = tx.CreateBucketIfNotExists(kFuelSettlements);
@@ -23,11 +24,11 @@ Result<void> BoltDB::CreateFuelSettlements(const Context& ctx, const platform::L
   });
 }
 
-Result<platform::List<FuelSettlement>> BoltDB::GetFuelSettlements(const Context& ctx) {
+Result<platform::List<FuelSettlement>> FuelSettlementsStore::GetFuelSettlements(const Context& ctx) {
   return view(ctx, "GetFuelSettlements", [&](Txn& tx) { return decodeAll<FuelSettlement>(tx, {kFuelSettlements}); });
 }
 
-Result<void> BoltDB::DeleteFuelSettlement(const Context& ctx, const FuelSettlement& record) {
+Result<void> FuelSettlementsStore::DeleteFuelSettlement(const Context& ctx, const FuelSettlement& record) {
   return update(ctx, "DeleteFuelSettlement", [&](Txn& tx) -> Result<void> {
     auto bucket = bucketAt(tx, {kFuelSettlements});
     if (!bucket) return {};

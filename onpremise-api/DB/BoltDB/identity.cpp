@@ -3,8 +3,8 @@
 //
 // The identity record holds the cloud-link token and the certificate the private key: both are stored
 // as given and never put into a message of ours.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -56,16 +56,16 @@ auto writeSyncMark(std::string_view key, const T& value) {
 
 }  // namespace
 
-Result<OnPremiseData> BoltDB::GetOnPremiseData(const Context& ctx) {
+Result<OnPremiseData> ConfigurationStore::GetOnPremiseData(const Context& ctx) {
   return view(ctx, "GetOnPremiseData",
               [](Txn& tx) { return recordAt<OnPremiseData>(tx, {kConfig}, kOnPremiseDataKey); });
 }
 
-Result<void> BoltDB::CreateOnPremiseData(const Context& ctx, const OnPremiseData& data) {
+Result<void> ConfigurationStore::CreateOnPremiseData(const Context& ctx, const OnPremiseData& data) {
   return update(ctx, "CreateOnPremiseData", [&](Txn& tx) { return writeAt(tx, {kConfig}, kOnPremiseDataKey, data); });
 }
 
-Result<void> BoltDB::DeleteOnPremiseData(const Context& ctx) {
+Result<void> ConfigurationStore::DeleteOnPremiseData(const Context& ctx) {
   return update(ctx, "DeleteOnPremiseData", [&](Txn& tx) -> Result<void> {
     auto config = bucketAt(tx, {kConfig});
     if (!config) return Fail(InternalErrors::ErrNotFound);
@@ -73,30 +73,32 @@ Result<void> BoltDB::DeleteOnPremiseData(const Context& ctx) {
   });
 }
 
-Result<void> BoltDB::UpdateOnpremiseName(const Context& ctx, const std::string& name) {
+Result<void> ConfigurationStore::UpdateOnpremiseName(const Context& ctx, const std::string& name) {
   return update(ctx, "UpdateOnpremiseName", changeIdentity([&](OnPremiseData& d) {
                   d.OnPremiseName = name;
                   d.Registered = true;
                 }));
 }
 
-Result<void> BoltDB::UpdateOnpremiseErrors(const Context& ctx, const platform::List<std::string>& errors) {
+Result<void> ConfigurationStore::UpdateOnpremiseErrors(const Context& ctx, const platform::List<std::string>& errors) {
   return update(ctx, "UpdateOnpremiseErrors", changeIdentity([&](OnPremiseData& d) { d.Errors = filled(errors); }));
 }
 
-Result<void> BoltDB::UpdateOnpremiseFirstDownload(const Context& ctx, const platform::List<std::string>& errors) {
+Result<void> ConfigurationStore::UpdateOnpremiseFirstDownload(const Context& ctx,
+                                                              const platform::List<std::string>& errors) {
   return update(ctx, "UpdateOnpremiseFirstDownload", changeIdentity([&](OnPremiseData& d) {
                   d.SuccessfulFirstDownload = true;
                   d.Errors = filled(errors);
                 }));
 }
 
-Result<void> BoltDB::UpdateOnpremiseReassignedFirstDownload(const Context& ctx) {
+Result<void> ConfigurationStore::UpdateOnpremiseReassignedFirstDownload(const Context& ctx) {
   return update(ctx, "UpdateOnpremiseReassignedFirstDownload",
                 changeIdentity([](OnPremiseData& d) { d.DownloadedReassignedData = true; }));
 }
 
-Result<void> BoltDB::UpdateOnpremiseJwtToken(const Context& ctx, const std::string& token, bool reassigned) {
+Result<void> ConfigurationStore::UpdateOnpremiseJwtToken(const Context& ctx, const std::string& token,
+                                                         bool reassigned) {
   return update(ctx, "UpdateOnpremiseJwtToken", changeIdentity([&](OnPremiseData& d) {
                   d.OnPremiseToken = token;
                   d.Adopted = true;
@@ -104,23 +106,23 @@ Result<void> BoltDB::UpdateOnpremiseJwtToken(const Context& ctx, const std::stri
                 }));
 }
 
-Result<platform::Time> BoltDB::GetCashRegisterLastSyncTime(const Context& ctx) {
+Result<platform::Time> ConfigurationStore::GetCashRegisterLastSyncTime(const Context& ctx) {
   return view(ctx, "GetCashRegisterLastSyncTime", readSyncMark<platform::Time>(kCashRegisterLastSyncKey));
 }
 
-Result<void> BoltDB::UpdateCashRegisterLastSyncTime(const Context& ctx, const platform::Time& time) {
+Result<void> ConfigurationStore::UpdateCashRegisterLastSyncTime(const Context& ctx, const platform::Time& time) {
   return update(ctx, "UpdateCashRegisterLastSyncTime", writeSyncMark(kCashRegisterLastSyncKey, time));
 }
 
-Result<platform::ObjectId> BoltDB::GetCashRegisterLastSyncId(const Context& ctx) {
+Result<platform::ObjectId> ConfigurationStore::GetCashRegisterLastSyncId(const Context& ctx) {
   return view(ctx, "GetCashRegisterLastSyncId", readSyncMark<platform::ObjectId>(kCashRegisterLastSyncIdKey));
 }
 
-Result<void> BoltDB::UpdateCashRegisterLastSyncId(const Context& ctx, const platform::ObjectId& id) {
+Result<void> ConfigurationStore::UpdateCashRegisterLastSyncId(const Context& ctx, const platform::ObjectId& id) {
   return update(ctx, "UpdateCashRegisterLastSyncId", writeSyncMark(kCashRegisterLastSyncIdKey, id));
 }
 
-Result<std::int64_t> BoltDB::GetServerTimeDiff(const Context& ctx) {
+Result<std::int64_t> ConfigurationStore::GetServerTimeDiff(const Context& ctx) {
   return view(ctx, "GetServerTimeDiff", [](Txn& tx) -> Result<std::int64_t> {
     auto serverTime = recordAt<ServerTime>(tx, {kServerTime}, kServerTimeKey);
     if (!serverTime) return Fail(serverTime.error());
@@ -128,12 +130,12 @@ Result<std::int64_t> BoltDB::GetServerTimeDiff(const Context& ctx) {
   });
 }
 
-Result<void> BoltDB::SetServerTime(const Context& ctx, const ServerTime& serverTime) {
+Result<void> ConfigurationStore::SetServerTime(const Context& ctx, const ServerTime& serverTime) {
   return update(ctx, "SetServerTime",
                 [&](Txn& tx) { return writeAt(tx, {kServerTime}, kServerTimeKey, serverTime); });
 }
 
-Result<FURSCertificate> BoltDB::GetCertificate(const Context& ctx, const std::string& database) {
+Result<FURSCertificate> ConfigurationStore::GetCertificate(const Context& ctx, const std::string& database) {
   // A register not yet given a certificate is a state the front ends ask about, not a fault.
   return view(
       ctx, "GetCertificate",
@@ -141,8 +143,8 @@ Result<FURSCertificate> BoltDB::GetCertificate(const Context& ctx, const std::st
       Reports::AllButNotFound);
 }
 
-Result<void> BoltDB::CreateCertificate(const Context& ctx, const std::string& database,
-                                       const FURSCertificate& certificate) {
+Result<void> ConfigurationStore::CreateCertificate(const Context& ctx, const std::string& database,
+                                                   const FURSCertificate& certificate) {
   return update(ctx, "CreateCertificate", [&](Txn& tx) {
     return writeAt(tx, {database, kFursCertificates}, kFursCertificateKey, certificate);
   });

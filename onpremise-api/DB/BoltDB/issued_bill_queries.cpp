@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_index.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_range.h"
+#include "onpremise-api/DB/BoltDB/issued_bills_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
@@ -107,8 +107,8 @@ Result<std::int64_t> removeBills(const Context& ctx, Txn& tx, const std::vector<
 
 }  // namespace
 
-Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsInRange(const Context& ctx, const Time& start,
-                                                                 const Time& end) {
+Result<platform::List<IssuedBill>> IssuedBillsStore::GetIssuedBillsInRange(const Context& ctx, const Time& start,
+                                                                           const Time& end) {
   missingBills missing;
   auto bills = view(ctx, "GetIssuedBillsInRange", [&](Txn& tx) {
     return billsInRange(tx, start, end, missing, [](const IssuedBill&) { return true; });
@@ -117,9 +117,9 @@ Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsInRange(const Context& 
   return bills;
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsSortedInRange(const Context& ctx,
-                                                                       const platform::ObjectId& employeeId,
-                                                                       const Time& start, const Time& end) {
+Result<platform::List<IssuedBill>> IssuedBillsStore::GetIssuedBillsSortedInRange(const Context& ctx,
+                                                                                 const platform::ObjectId& employeeId,
+                                                                                 const Time& start, const Time& end) {
   missingBills missing;
   // Its callers report what they need; this one returns its failures unreported.
   auto bills = view(
@@ -137,7 +137,8 @@ Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsSortedInRange(const Con
   return bills;
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetReversalBillByParentId(const Context& ctx, const std::string& parentUuid) {
+Result<platform::List<IssuedBill>> IssuedBillsStore::GetReversalBillByParentId(const Context& ctx,
+                                                                               const std::string& parentUuid) {
   return view(ctx, "GetReversalBillByParentId", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
     platform::List<IssuedBill> out;  // null when there is none
     auto parents = bucketAt(tx, {kIssuedBillsIndexes, kReversalBillParent});
@@ -154,8 +155,8 @@ Result<platform::List<IssuedBill>> BoltDB::GetReversalBillByParentId(const Conte
   });
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByOriginalUuid(const Context& ctx,
-                                                                        const std::string& originalUuid) {
+Result<platform::List<IssuedBill>> IssuedBillsStore::GetIssuedBillsByOriginalUuid(const Context& ctx,
+                                                                                  const std::string& originalUuid) {
   // Only these two fields are decoded for the bills that do not match.
   struct origin {
     std::string UUId;
@@ -182,8 +183,8 @@ Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByOriginalUuid(const Co
   });
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetUnsentIssuedBillsForFURS(const Context& ctx,
-                                                                       platform::Duration olderThan) {
+Result<platform::List<IssuedBill>> IssuedBillsStore::GetUnsentIssuedBillsForFURS(const Context& ctx,
+                                                                                 platform::Duration olderThan) {
   missingBills missing;
   const Time now = Time::Now();
   auto unsent = view(ctx, "GetUnsentIssuedBillsForFURS", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
@@ -210,7 +211,7 @@ Result<platform::List<IssuedBill>> BoltDB::GetUnsentIssuedBillsForFURS(const Con
   return unsent;
 }
 
-Result<platform::List<Tax>> BoltDB::GetTax(const Context& ctx, const std::string& uuid) {
+Result<platform::List<Tax>> IssuedBillsStore::GetTax(const Context& ctx, const std::string& uuid) {
   return view(ctx, "GetTax", [&](Txn& tx) {
     return sumTaxes<std::string>(
         tx, uuid, [](const DataStructures::IssuedProduct& line) { return line.VATGroup.Id.Hex(); },
@@ -224,7 +225,7 @@ Result<platform::List<Tax>> BoltDB::GetTax(const Context& ctx, const std::string
   });
 }
 
-Result<platform::List<Tax>> BoltDB::GetConsumptionTax(const Context& ctx, const std::string& uuid) {
+Result<platform::List<Tax>> IssuedBillsStore::GetConsumptionTax(const Context& ctx, const std::string& uuid) {
   return view(ctx, "GetConsumptionTax", [&](Txn& tx) {
     return sumTaxes<std::string>(
         tx, uuid,
@@ -277,15 +278,16 @@ Result<void> markSent(const Context& ctx, Txn& tx, const std::string& uuid, Issu
 
 }  // namespace
 
-Result<IssuedBill> BoltDB::SetFiscalizationConfirmation(const Context& ctx, const std::string& uuid,
-                                                        const platform::Map<std::string>& data) {
+Result<IssuedBill> IssuedBillsStore::SetFiscalizationConfirmation(const Context& ctx, const std::string& uuid,
+                                                                  const platform::Map<std::string>& data) {
   return update(ctx, "SetFiscalizationConfirmation", [&](Txn& tx) {
     return changeBill(tx, uuid, [&](IssuedBill& bill) { confirmFiscalization(bill, data); });
   });
 }
 
-Result<void> BoltDB::MarkIssuedBillConfirmation(const Context& ctx, const std::string& uuid, bool subsequent,
-                                                bool sent, const std::optional<platform::Map<std::string>>& fiscal) {
+Result<void> IssuedBillsStore::MarkIssuedBillConfirmation(const Context& ctx, const std::string& uuid, bool subsequent,
+                                                          bool sent,
+                                                          const std::optional<platform::Map<std::string>>& fiscal) {
   if (!subsequent && !sent && !fiscal) return {};
   return update(ctx, "MarkIssuedBillConfirmation", [&](Txn& tx) -> Result<void> {
     auto bills = tx.GetBucket(kIssuedBills);
@@ -301,13 +303,13 @@ Result<void> BoltDB::MarkIssuedBillConfirmation(const Context& ctx, const std::s
   });
 }
 
-Result<void> BoltDB::SetSubsequentSendOnIssuedBill(const Context& ctx, const std::string& uuid) {
+Result<void> IssuedBillsStore::SetSubsequentSendOnIssuedBill(const Context& ctx, const std::string& uuid) {
   return update(ctx, "SetSubsequentSendOnIssuedBill", [&](Txn& tx) {
     return changeBillOnly(tx, uuid, [](IssuedBill& bill) { bill.SubsequentSubmit = true; });
   });
 }
 
-Result<IssuedBill> BoltDB::SetSendToCloud(const Context& ctx, const std::string& uuid) {
+Result<IssuedBill> IssuedBillsStore::SetSendToCloud(const Context& ctx, const std::string& uuid) {
   return update(ctx, "SetSendToCloud", [&](Txn& tx) -> Result<IssuedBill> {
     auto bills = tx.GetBucket(kIssuedBills);
     if (!bills) return Fail(InternalErrors::ErrNotFound);
@@ -319,7 +321,7 @@ Result<IssuedBill> BoltDB::SetSendToCloud(const Context& ctx, const std::string&
   });
 }
 
-Result<void> BoltDB::UpdateCopyNumber(const Context& ctx, const std::string& uuid) {
+Result<void> IssuedBillsStore::UpdateCopyNumber(const Context& ctx, const std::string& uuid) {
   return update(ctx, "UpdateCopyNumber", [&](Txn& tx) {
     return changeBillOnly(tx, uuid, [](IssuedBill& bill) {
       bill.CopyNumber += 1;
@@ -328,9 +330,8 @@ Result<void> BoltDB::UpdateCopyNumber(const Context& ctx, const std::string& uui
   });
 }
 
-Result<void> BoltDB::UpdateIssuedBillPayments(const Context& ctx,
-                                              const platform::List<DataStructures::PaymentTypeOnBill>& payments,
-                                              const std::string& uuid) {
+Result<void> IssuedBillsStore::UpdateIssuedBillPayments(
+    const Context& ctx, const platform::List<DataStructures::PaymentTypeOnBill>& payments, const std::string& uuid) {
   return update(ctx, "UpdateIssuedBillPayments", [&](Txn& tx) {
     return changeBillOnly(tx, uuid, [&](IssuedBill& bill) {
       bill.PaymentTypes = payments;
@@ -339,14 +340,14 @@ Result<void> BoltDB::UpdateIssuedBillPayments(const Context& ctx,
   });
 }
 
-Result<void> BoltDB::UpdateIssuedBillBuyer(const Context& ctx, const std::string& uuid,
-                                           const DataStructures::BuyerOnBill& buyer) {
+Result<void> IssuedBillsStore::UpdateIssuedBillBuyer(const Context& ctx, const std::string& uuid,
+                                                     const DataStructures::BuyerOnBill& buyer) {
   return update(ctx, "UpdateIssuedBillBuyer",
                 [&](Txn& tx) { return changeBillOnly(tx, uuid, [&](IssuedBill& bill) { bill.Buyer = buyer; }); });
 }
 
-Result<void> BoltDB::UpdateIssuedBillInvoiceNote(const Context& ctx, const std::string& uuid, const std::string& note,
-                                                 const Time& editedAt) {
+Result<void> IssuedBillsStore::UpdateIssuedBillInvoiceNote(const Context& ctx, const std::string& uuid,
+                                                           const std::string& note, const Time& editedAt) {
   return update(
       ctx, "UpdateIssuedBillInvoiceNote",
       [&](Txn& tx) {
@@ -358,7 +359,7 @@ Result<void> BoltDB::UpdateIssuedBillInvoiceNote(const Context& ctx, const std::
       Reports::AllButNotFound);
 }
 
-Result<void> BoltDB::DeleteAllFutureBills(const Context& ctx, const Time& cutOff) {
+Result<void> IssuedBillsStore::DeleteAllFutureBills(const Context& ctx, const Time& cutOff) {
   missingBills missing;
   auto r = update(ctx, "DeleteAllFutureBills", [&](Txn& tx) -> Result<void> {
     missing.Clear();
@@ -393,7 +394,8 @@ Result<void> BoltDB::DeleteAllFutureBills(const Context& ctx, const Time& cutOff
   return r;
 }
 
-Result<std::int64_t> BoltDB::DeleteSyncedBillsOlderThan(const Context& ctx, const Time& threshold, std::int64_t limit) {
+Result<std::int64_t> IssuedBillsStore::DeleteSyncedBillsOlderThan(const Context& ctx, const Time& threshold,
+                                                                  std::int64_t limit) {
   if (limit <= 0) return 0;
   missingBills missing;
   auto deleted = update(ctx, "DeleteSyncedBillsOlderThan", [&](Txn& tx) -> Result<std::int64_t> {

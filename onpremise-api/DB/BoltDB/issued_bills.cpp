@@ -2,9 +2,9 @@
 // printed number, and the counters kept beside them.
 #include <cctype>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_index.h"
+#include "onpremise-api/DB/BoltDB/issued_bills_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
@@ -261,12 +261,13 @@ Result<void> storeIssuedBill(const Context& ctx, Txn& tx, const IssuedBill& bill
   return indexBill(tx, bill);
 }
 
-Result<void> BoltDB::CreateIssuedBill(const Context& ctx, const IssuedBill& bill) {
+Result<void> IssuedBillsStore::CreateIssuedBill(const Context& ctx, const IssuedBill& bill) {
   return update(ctx, "CreateIssuedBill", [&](Txn& tx) { return storeIssuedBill(ctx, tx, bill); });
 }
 
-Result<IssuedBill> BoltDB::CreateNumberedIssuedBill(const Context& ctx, const std::string& year, std::int64_t type,
-                                                    const std::string& key, const NumberedBill& complete) {
+Result<IssuedBill> IssuedBillsStore::CreateNumberedIssuedBill(const Context& ctx, const std::string& year,
+                                                              std::int64_t type, const std::string& key,
+                                                              const NumberedBill& complete) {
   // Only the store's own failures are reported: a failure of `complete` has been reported by it.
   platform::Error incomplete;
   auto stored = update(
@@ -289,7 +290,7 @@ Result<IssuedBill> BoltDB::CreateNumberedIssuedBill(const Context& ctx, const st
   return stored;
 }
 
-Result<void> BoltDB::CreateIssuedBills(const Context& ctx, const platform::List<IssuedBill>& bills) {
+Result<void> IssuedBillsStore::CreateIssuedBills(const Context& ctx, const platform::List<IssuedBill>& bills) {
   return update(ctx, "CreateIssuedBills", [&](Txn& tx) -> Result<void> {
     auto b = openIssuedBillBuckets(tx);
     if (!b) return Fail(b.error());
@@ -316,13 +317,14 @@ Result<void> BoltDB::CreateIssuedBills(const Context& ctx, const platform::List<
   });
 }
 
-Result<IssuedBill> BoltDB::GetIssuedBillById(const Context& ctx, const std::string& uuid) {
+Result<IssuedBill> IssuedBillsStore::GetIssuedBillById(const Context& ctx, const std::string& uuid) {
   return view(
       ctx, "GetIssuedBillById", [&](Txn& tx) { return recordAt<IssuedBill>(tx, {kIssuedBills}, uuid); },
       Reports::AllButNotFound);
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByIdentifier(const Context& ctx, const std::string& group) {
+Result<platform::List<IssuedBill>> IssuedBillsStore::GetIssuedBillsByIdentifier(const Context& ctx,
+                                                                                const std::string& group) {
   missingBills missing;
   auto bills = view(ctx, "GetIssuedBillsByIdentifier", [&](Txn& tx) -> Result<platform::List<IssuedBill>> {
     missing.Clear();
@@ -348,14 +350,14 @@ Result<platform::List<IssuedBill>> BoltDB::GetIssuedBillsByIdentifier(const Cont
   return bills;
 }
 
-Result<std::int64_t> BoltDB::GetIssuedBillsCount(const Context& ctx) {
-  return countOf(ctx, "GetIssuedBillsCount", *db_, kCountKey);
+Result<std::int64_t> IssuedBillsStore::GetIssuedBillsCount(const Context& ctx) {
+  return countOf(ctx, "GetIssuedBillsCount", file(), kCountKey);
 }
-Result<std::int64_t> BoltDB::GetReversalBillsCount(const Context& ctx) {
-  return countOf(ctx, "GetReversalBillsCount", *db_, kReversalCountKey);
+Result<std::int64_t> IssuedBillsStore::GetReversalBillsCount(const Context& ctx) {
+  return countOf(ctx, "GetReversalBillsCount", file(), kReversalCountKey);
 }
-Result<std::int64_t> BoltDB::GetUnsyncedBillsCount(const Context& ctx) {
-  return countOf(ctx, "GetUnsyncedBillsCount", *db_, kUnsyncedCountKey);
+Result<std::int64_t> IssuedBillsStore::GetUnsyncedBillsCount(const Context& ctx) {
+  return countOf(ctx, "GetUnsyncedBillsCount", file(), kUnsyncedCountKey);
 }
 
 }  // namespace BoltDB

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/journals_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 
@@ -104,28 +104,29 @@ Result<std::vector<std::string>> moveToQuarantine(Txn& tx, const JournalBuckets&
 
 // ---- the cash-register journal ----
 
-Result<void> BoltDB::CreateCashRegisterJournalEvent(const Context& ctx, const JournalEvent& event) {
+Result<void> JournalsStore::CreateCashRegisterJournalEvent(const Context& ctx, const JournalEvent& event) {
   return update(ctx, "CreateCashRegisterJournalEvent",
                 [&](Txn& tx) { return createEvent(tx, kCashRegisterJournal, event); });
 }
 
-Result<void> BoltDB::CreateCashRegisterJournalEvents(const Context& ctx, const platform::List<JournalEvent>& events) {
+Result<void> JournalsStore::CreateCashRegisterJournalEvents(const Context& ctx,
+                                                            const platform::List<JournalEvent>& events) {
   if (events.empty()) return {};
   return update(ctx, "CreateCashRegisterJournalEvents",
                 [&](Txn& tx) { return createEvents(tx, kCashRegisterJournal, events); });
 }
 
-Result<::DB::JournalRead<JournalEvent>> BoltDB::GetJournalEvents(const Context& ctx) {
+Result<::DB::JournalRead<JournalEvent>> JournalsStore::GetJournalEvents(const Context& ctx) {
   return view(ctx, "GetJournalEvents", [&](Txn& tx) { return readEvents<JournalEvent>(tx, kCashRegisterJournal); });
 }
 
-Result<void> BoltDB::DeleteJournalEvents(const Context& ctx, const platform::List<JournalEvent>& events) {
+Result<void> JournalsStore::DeleteJournalEvents(const Context& ctx, const platform::List<JournalEvent>& events) {
   if (events.empty()) return {};
   return update(ctx, "DeleteJournalEvents", [&](Txn& tx) { return deleteEvents(tx, kCashRegisterJournal, events); });
 }
 
-Result<std::vector<std::string>> BoltDB::QuarantineJournalEvents(const Context& ctx,
-                                                                 const std::vector<std::string>& keys) {
+Result<std::vector<std::string>> JournalsStore::QuarantineJournalEvents(const Context& ctx,
+                                                                        const std::vector<std::string>& keys) {
   if (keys.empty()) return std::vector<std::string>();
   return update(ctx, "QuarantineJournalEvents",
                 [&](Txn& tx) { return moveToQuarantine(tx, kCashRegisterJournal, keys); });
@@ -133,25 +134,25 @@ Result<std::vector<std::string>> BoltDB::QuarantineJournalEvents(const Context& 
 
 // ---- the fuel-station journal ----
 
-Result<void> BoltDB::CreateGasStationJournalEvent(const Context& ctx, const GasStationJournalEvent& event) {
+Result<void> JournalsStore::CreateGasStationJournalEvent(const Context& ctx, const GasStationJournalEvent& event) {
   return update(ctx, "CreateGasStationJournalEvent",
                 [&](Txn& tx) { return createEvent(tx, kGasStationJournal, event); });
 }
 
-Result<::DB::JournalRead<GasStationJournalEvent>> BoltDB::GetGasStationJournalEvents(const Context& ctx) {
+Result<::DB::JournalRead<GasStationJournalEvent>> JournalsStore::GetGasStationJournalEvents(const Context& ctx) {
   return view(ctx, "GetGasStationJournalEvents",
               [&](Txn& tx) { return readEvents<GasStationJournalEvent>(tx, kGasStationJournal); });
 }
 
-Result<void> BoltDB::DeleteGasStationJournalEvents(const Context& ctx,
-                                                   const platform::List<GasStationJournalEvent>& events) {
+Result<void> JournalsStore::DeleteGasStationJournalEvents(const Context& ctx,
+                                                          const platform::List<GasStationJournalEvent>& events) {
   if (events.empty()) return {};
   return update(ctx, "DeleteGasStationJournalEvents",
                 [&](Txn& tx) { return deleteEvents(tx, kGasStationJournal, events); });
 }
 
-Result<std::vector<std::string>> BoltDB::QuarantineGasStationJournalEvents(const Context& ctx,
-                                                                           const std::vector<std::string>& keys) {
+Result<std::vector<std::string>> JournalsStore::QuarantineGasStationJournalEvents(
+    const Context& ctx, const std::vector<std::string>& keys) {
   if (keys.empty()) return std::vector<std::string>();
   return update(ctx, "QuarantineGasStationJournalEvents",
                 [&](Txn& tx) { return moveToQuarantine(tx, kGasStationJournal, keys); });

@@ -4,6 +4,7 @@
 // stamped; a line that is not there changes nothing but the bill's stamp, and is no error. Prices and
 // totals are left as stored: the tab engine recomputes the bill afterwards and stores it whole.
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 
 namespace BoltDB {
 
@@ -68,17 +69,19 @@ platform::List<OrderProducts> joinableLines(const OrderBill& bill, const ObjectI
 
 }  // namespace
 
-Result<OrderBill> BoltDB::UpdateQtyOnBillItem(const Context& ctx, const std::string& billUuid,
-                                              const std::string& itemUuid, std::int64_t qty,
-                                              const ::DB::BillFinish& finish) {
-  return editLine(*db_, ctx, "UpdateQtyOnBillItem", billUuid, itemUuid,
-                  [&](OrderProducts& line) { line.Quantity = qty; }, finish);
+Result<OrderBill> OpenBillsStore::UpdateQtyOnBillItem(const Context& ctx, const std::string& billUuid,
+                                                      const std::string& itemUuid, std::int64_t qty,
+                                                      const ::DB::BillFinish& finish) {
+  return editLine(
+      file(), ctx, "UpdateQtyOnBillItem", billUuid, itemUuid, [&](OrderProducts& line) { line.Quantity = qty; },
+      finish);
 }
 
 // The store sets no floor: the tab engine deletes a line instead of lowering it too far.
-Result<OrderBill> BoltDB::SumQtyOnBillItem(const Context& ctx, const std::string& billUuid, const std::string& itemUuid,
-                                           std::int64_t qty, std::int64_t qtyType) {
-  return editBill(*db_, ctx, "SumQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
+Result<OrderBill> OpenBillsStore::SumQtyOnBillItem(const Context& ctx, const std::string& billUuid,
+                                                   const std::string& itemUuid, std::int64_t qty,
+                                                   std::int64_t qtyType) {
+  return editBill(file(), ctx, "SumQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
     auto* line = firstLine(bill.Products, itemUuid, [&](const OrderProducts& l) { return l.Quantity > qtyType; });
     if (line == nullptr) return;
     line->Quantity += qty;
@@ -86,42 +89,41 @@ Result<OrderBill> BoltDB::SumQtyOnBillItem(const Context& ctx, const std::string
   });
 }
 
-Result<OrderBill> BoltDB::UpdateCourseMenuOnBillItem(const Context& ctx, const std::string& billUuid,
-                                                     const std::string& itemUuid,
-                                                     const std::optional<DataStructures::CourseMenu>& courseMenu) {
-  return editLine(*db_, ctx, "UpdateCourseMenuOnBillItem", billUuid, itemUuid,
+Result<OrderBill> OpenBillsStore::UpdateCourseMenuOnBillItem(
+    const Context& ctx, const std::string& billUuid, const std::string& itemUuid,
+    const std::optional<DataStructures::CourseMenu>& courseMenu) {
+  return editLine(file(), ctx, "UpdateCourseMenuOnBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.CourseMenu = courseMenu; });
 }
 
-Result<OrderBill> BoltDB::UpdateOrderOptionsOnItemBill(const Context& ctx, const std::string& billUuid,
-                                                       const std::string& itemUuid,
-                                                       const List<ProductOrderOptionBill>& selectedOptions,
-                                                       const List<AdditionalOrderOption>& additionalOrderOptions) {
-  return editLine(*db_, ctx, "UpdateOrderOptionsOnItemBill", billUuid, itemUuid, [&](OrderProducts& line) {
+Result<OrderBill> OpenBillsStore::UpdateOrderOptionsOnItemBill(
+    const Context& ctx, const std::string& billUuid, const std::string& itemUuid,
+    const List<ProductOrderOptionBill>& selectedOptions, const List<AdditionalOrderOption>& additionalOrderOptions) {
+  return editLine(file(), ctx, "UpdateOrderOptionsOnItemBill", billUuid, itemUuid, [&](OrderProducts& line) {
     line.SelectedOptions = selectedOptions;
     line.AdditionalOrderOptions = additionalOrderOptions;
   });
 }
 
-Result<OrderBill> BoltDB::UpdateAdditionalOrderOptionsOnItemBill(
+Result<OrderBill> OpenBillsStore::UpdateAdditionalOrderOptionsOnItemBill(
     const Context& ctx, const std::string& billUuid, const std::string& itemUuid,
     const List<AdditionalOrderOption>& additionalOrderOptions) {
-  return editLine(*db_, ctx, "UpdateAdditionalOrderOptionsOnItemBill", billUuid, itemUuid,
+  return editLine(file(), ctx, "UpdateAdditionalOrderOptionsOnItemBill", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.AdditionalOrderOptions = additionalOrderOptions; });
 }
 
 // The caller passes the line's whole new list of options.
-Result<OrderBill> BoltDB::AddOptionToBillItem(const Context& ctx, const std::string& billUuid,
-                                              const std::string& itemUuid,
-                                              const List<ProductOrderOptionBill>& selectedOptions) {
-  return editLine(*db_, ctx, "AddOptionToBillItem", billUuid, itemUuid,
+Result<OrderBill> OpenBillsStore::AddOptionToBillItem(const Context& ctx, const std::string& billUuid,
+                                                      const std::string& itemUuid,
+                                                      const List<ProductOrderOptionBill>& selectedOptions) {
+  return editLine(file(), ctx, "AddOptionToBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.SelectedOptions = selectedOptions; });
 }
 
-Result<OrderBill> BoltDB::UpdateOptionQtyOnBillItem(const Context& ctx, const std::string& billUuid,
-                                                    const std::string& itemUuid, const ObjectId& optionId,
-                                                    std::int64_t qty) {
-  return editLine(*db_, ctx, "UpdateOptionQtyOnBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
+Result<OrderBill> OpenBillsStore::UpdateOptionQtyOnBillItem(const Context& ctx, const std::string& billUuid,
+                                                            const std::string& itemUuid, const ObjectId& optionId,
+                                                            std::int64_t qty) {
+  return editLine(file(), ctx, "UpdateOptionQtyOnBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
     for (auto& option : line.SelectedOptions) {
       if (option.ProductId == optionId) option.Quantity = qty;
     }
@@ -129,10 +131,10 @@ Result<OrderBill> BoltDB::UpdateOptionQtyOnBillItem(const Context& ctx, const st
 }
 
 // Only the first line with the UUID is looked at; its line stamp moves only when an option changed.
-Result<OrderBill> BoltDB::SumOptionQtyOnBillItem(const Context& ctx, const std::string& billUuid,
-                                                 const std::string& itemUuid, const ObjectId& optionId,
-                                                 std::int64_t qty, std::int64_t qtyType) {
-  return editBill(*db_, ctx, "SumOptionQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
+Result<OrderBill> OpenBillsStore::SumOptionQtyOnBillItem(const Context& ctx, const std::string& billUuid,
+                                                         const std::string& itemUuid, const ObjectId& optionId,
+                                                         std::int64_t qty, std::int64_t qtyType) {
+  return editBill(file(), ctx, "SumOptionQtyOnBillItem", billUuid, [&](OrderBill& bill, const Time& now) {
     auto* line = firstLine(bill.Products, itemUuid);
     if (line == nullptr) return;
     for (auto& option : line->SelectedOptions) {
@@ -144,9 +146,9 @@ Result<OrderBill> BoltDB::SumOptionQtyOnBillItem(const Context& ctx, const std::
   });
 }
 
-Result<OrderBill> BoltDB::DeleteOptionBillItem(const Context& ctx, const std::string& billUuid,
-                                               const std::string& itemUuid, const ObjectId& optionId) {
-  return editLine(*db_, ctx, "DeleteOptionBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
+Result<OrderBill> OpenBillsStore::DeleteOptionBillItem(const Context& ctx, const std::string& billUuid,
+                                                       const std::string& itemUuid, const ObjectId& optionId) {
+  return editLine(file(), ctx, "DeleteOptionBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
     auto kept = List<ProductOrderOptionBill>::Empty();
     for (auto& option : line.SelectedOptions) {
       if (option.ProductId != optionId) kept.push_back(std::move(option));
@@ -155,35 +157,37 @@ Result<OrderBill> BoltDB::DeleteOptionBillItem(const Context& ctx, const std::st
   });
 }
 
-Result<OrderBill> BoltDB::UpdateProductNameOnBillItem(const Context& ctx, const std::string& billUuid,
-                                                      const std::string& itemUuid, const std::string& name) {
-  return editLine(*db_, ctx, "UpdateProductNameOnBillItem", billUuid, itemUuid,
+Result<OrderBill> OpenBillsStore::UpdateProductNameOnBillItem(const Context& ctx, const std::string& billUuid,
+                                                              const std::string& itemUuid, const std::string& name) {
+  return editLine(file(), ctx, "UpdateProductNameOnBillItem", billUuid, itemUuid,
                   [&](OrderProducts& line) { line.Product.Name = name; });
 }
 
-Result<OrderBill> BoltDB::AddNoteToBillItem(const Context& ctx, const std::string& billUuid,
-                                            const std::string& itemUuid, const std::string& note) {
-  return editLine(*db_, ctx, "AddNoteToBillItem", billUuid, itemUuid, [&](OrderProducts& line) { line.Notes = note; });
+Result<OrderBill> OpenBillsStore::AddNoteToBillItem(const Context& ctx, const std::string& billUuid,
+                                                    const std::string& itemUuid, const std::string& note) {
+  return editLine(file(), ctx, "AddNoteToBillItem", billUuid, itemUuid,
+                  [&](OrderProducts& line) { line.Notes = note; });
 }
 
-Result<OrderBill> BoltDB::DeleteNoteBillItem(const Context& ctx, const std::string& billUuid,
-                                             const std::string& itemUuid) {
-  return editLine(*db_, ctx, "DeleteNoteBillItem", billUuid, itemUuid, [](OrderProducts& line) { line.Notes.clear(); });
+Result<OrderBill> OpenBillsStore::DeleteNoteBillItem(const Context& ctx, const std::string& billUuid,
+                                                     const std::string& itemUuid) {
+  return editLine(file(), ctx, "DeleteNoteBillItem", billUuid, itemUuid,
+                  [](OrderProducts& line) { line.Notes.clear(); });
 }
 
-Result<OrderBill> BoltDB::AddDiscountToBillItem(const Context& ctx, const std::string& billUuid,
-                                                const std::string& itemUuid, std::int64_t discount,
-                                                bool canBeTransferred, const std::string& discountType) {
-  return editLine(*db_, ctx, "AddDiscountToBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
+Result<OrderBill> OpenBillsStore::AddDiscountToBillItem(const Context& ctx, const std::string& billUuid,
+                                                        const std::string& itemUuid, std::int64_t discount,
+                                                        bool canBeTransferred, const std::string& discountType) {
+  return editLine(file(), ctx, "AddDiscountToBillItem", billUuid, itemUuid, [&](OrderProducts& line) {
     line.Discount = discount;
     line.DiscountCanBeTransferred = canBeTransferred;
     line.DiscountType = discountType;
   });
 }
 
-Result<OrderBill> BoltDB::DeleteDiscountBillItem(const Context& ctx, const std::string& billUuid,
-                                                 const std::string& itemUuid) {
-  return editLine(*db_, ctx, "DeleteDiscountBillItem", billUuid, itemUuid, [](OrderProducts& line) {
+Result<OrderBill> OpenBillsStore::DeleteDiscountBillItem(const Context& ctx, const std::string& billUuid,
+                                                         const std::string& itemUuid) {
+  return editLine(file(), ctx, "DeleteDiscountBillItem", billUuid, itemUuid, [](OrderProducts& line) {
     line.Discount = 0;
     line.DiscountType.clear();
     line.DiscountCanBeTransferred = false;
@@ -191,22 +195,22 @@ Result<OrderBill> BoltDB::DeleteDiscountBillItem(const Context& ctx, const std::
 }
 
 // Appended as given: no search for an equal line or UUID.
-Result<OrderBill> BoltDB::AddItemToBill(const Context& ctx, const std::string& uuid, const OrderProducts& product,
-                                        const ::DB::BillFinish& finish) {
-  return editBill(*db_, ctx, "AddItemToBill", uuid, [&](OrderBill& bill, const Time&) {
+Result<OrderBill> OpenBillsStore::AddItemToBill(const Context& ctx, const std::string& uuid,
+                                                const OrderProducts& product, const ::DB::BillFinish& finish) {
+  return editBill(file(), ctx, "AddItemToBill", uuid, [&](OrderBill& bill, const Time&) {
     bill.Products.push_back(product);
     if (finish) finish(bill);
   });
 }
 
-Result<OrderBill> BoltDB::DeleteItemFromBill(const Context& ctx, const std::string& billUuid,
-                                             const std::string& itemUuid) {
-  return editBill(*db_, ctx, "DeleteItemFromBill", billUuid,
+Result<OrderBill> OpenBillsStore::DeleteItemFromBill(const Context& ctx, const std::string& billUuid,
+                                                     const std::string& itemUuid) {
+  return editBill(file(), ctx, "DeleteItemFromBill", billUuid,
                   [&](OrderBill& bill, const Time&) { removeFirstLine(bill.Products, itemUuid); });
 }
 
-Result<OrderBill> BoltDB::DeleteUnprintedItems(const Context& ctx, const std::string& billUuid) {
-  return editBill(*db_, ctx, "DeleteUnprintedItems", billUuid, [](OrderBill& bill, const Time&) {
+Result<OrderBill> OpenBillsStore::DeleteUnprintedItems(const Context& ctx, const std::string& billUuid) {
+  return editBill(file(), ctx, "DeleteUnprintedItems", billUuid, [](OrderBill& bill, const Time&) {
     auto printed = List<OrderProducts>::Empty();
     for (auto& line : bill.Products) {
       if (line.Printed) printed.push_back(std::move(line));
@@ -215,29 +219,28 @@ Result<OrderBill> BoltDB::DeleteUnprintedItems(const Context& ctx, const std::st
   });
 }
 
-Result<std::optional<OrderProducts>> BoltDB::CheckItemsOnBillByIdAndPrice(const Context& ctx, const std::string& uuid,
-                                                                          const ObjectId& itemId, std::int64_t price,
-                                                                          std::int64_t modificator,
-                                                                          const std::string& originalProductName) {
-  return readBill(*db_, ctx, "CheckItemsOnBillByIdAndPrice", uuid, [&](const OrderBill& bill) {
+Result<std::optional<OrderProducts>> OpenBillsStore::CheckItemsOnBillByIdAndPrice(
+    const Context& ctx, const std::string& uuid, const ObjectId& itemId, std::int64_t price, std::int64_t modificator,
+    const std::string& originalProductName) {
+  return readBill(file(), ctx, "CheckItemsOnBillByIdAndPrice", uuid, [&](const OrderBill& bill) {
     auto lines = joinableLines(bill, itemId, price, modificator, originalProductName, true, true);
     return lines.empty() ? std::nullopt : std::optional(std::move(lines.front()));
   });
 }
 
-Result<platform::List<OrderProducts>> BoltDB::CheckItemsOnBillByIdPriceAndOptions(
+Result<platform::List<OrderProducts>> OpenBillsStore::CheckItemsOnBillByIdPriceAndOptions(
     const Context& ctx, const std::string& uuid, const ObjectId& itemId, std::int64_t price, std::int64_t modificator,
     const std::string& originalProductName) {
-  return readBill(*db_, ctx, "CheckItemsOnBillByIdPriceAndOptions", uuid, [&](const OrderBill& bill) {
+  return readBill(file(), ctx, "CheckItemsOnBillByIdPriceAndOptions", uuid, [&](const OrderBill& bill) {
     return joinableLines(bill, itemId, price, modificator, originalProductName, false, false);
   });
 }
 
 // Compares the option's current (discounted) price, on every line with the UUID.
-Result<bool> BoltDB::CheckOptionsOnBillByIdAndPrice(const Context& ctx, const std::string& billUuid,
-                                                    const std::string& itemUuid, const ObjectId& optionId,
-                                                    std::int64_t price) {
-  return readBill(*db_, ctx, "CheckOptionsOnBillByIdAndPrice", billUuid, [&](const OrderBill& bill) {
+Result<bool> OpenBillsStore::CheckOptionsOnBillByIdAndPrice(const Context& ctx, const std::string& billUuid,
+                                                            const std::string& itemUuid, const ObjectId& optionId,
+                                                            std::int64_t price) {
+  return readBill(file(), ctx, "CheckOptionsOnBillByIdAndPrice", billUuid, [&](const OrderBill& bill) {
     for (const auto& line : bill.Products) {
       if (line.ProductUUId != itemUuid) continue;
       for (const auto& option : line.SelectedOptions) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "onpremise-api/DB/BoltDB/report_scan.h"
+#include "onpremise-api/DB/BoltDB/report_scans_store.h"
 
 namespace BoltDB {
 
@@ -44,10 +45,8 @@ struct mostSoldTables {
 
 // The catalogue look-ups come after the walk, one read each; a product met again within the call is
 // not read again.
-Result<platform::List<MostSoldProductByEmployee>> BoltDB::GetMostSoldProductByEmployee(const Context& ctx,
-                                                                                      const std::string& database,
-                                                                                      const Time& startTime,
-                                                                                      const Time& endTime) {
+Result<platform::List<MostSoldProductByEmployee>> ReportScansStore::GetMostSoldProductByEmployee(
+    const Context& ctx, const std::string& database, const Time& startTime, const Time& endTime) {
   return scanIssuedBills(
       ctx, "GetMostSoldProductByEmployee", startTime, endTime, mostSoldTables{},
       [&](const Context& spanCtx, mostSoldTables& tables) -> Result<platform::List<MostSoldProductByEmployee>> {
@@ -55,7 +54,7 @@ Result<platform::List<MostSoldProductByEmployee>> BoltDB::GetMostSoldProductByEm
         auto codeOf = [&](const ObjectId& id) -> const std::string& {
           auto known = codes.find(id);
           if (known != codes.end()) return known->second;
-          auto product = GetProductById(spanCtx, database, id);
+          auto product = catalogue_.GetProductById(spanCtx, database, id);
           return codes.try_emplace(id, product ? product->ProductCode : "/").first->second;
         };
         platform::List<MostSoldProductByEmployee> out;

@@ -5,6 +5,7 @@
 // a bill is never lost between its delete and its write.
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 
 namespace BoltDB {
 
@@ -13,7 +14,7 @@ using platform::Fail;
 using platform::Result;
 using platform::kv::Txn;
 
-Result<void> BoltDB::ReKeyOpenBills(const platform::Context& ctx, const platform::Time& now) {
+Result<void> OpenBillsStore::ReKeyOpenBills(const platform::Context& ctx, const platform::Time& now) {
   return update(ctx, "ReKeyOpenBills", [&](Txn& tx) -> Result<void> {
     auto tabs = bucketAt(tx, {kOpenTabs});
     if (!tabs) return {};

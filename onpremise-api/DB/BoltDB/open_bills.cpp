@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 #include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
 
 namespace BoltDB {
@@ -148,13 +149,13 @@ void markPrinted(OrderBill& bill, const Time& now, bool skipped) {
 
 }  // namespace
 
-Result<void> BoltDB::InOneWrite(const Context& ctx, const std::function<Result<void>(const Context&)>& work,
-                                const std::function<void()>& queued) {
-  if (sharedWrite.env == db_.get()) return work(ctx);
+Result<void> OpenBillsStore::InOneWrite(const Context& ctx, const std::function<Result<void>(const Context&)>& work,
+                                        const std::function<void()>& queued) {
+  if (sharedWrite.env == &file()) return work(ctx);
   return traced(ctx, "InOneWrite", Reports::None, [&](const Context& inSpan) {
     std::optional<platform::kv::Env::WhenQueued> whenQueued;
     if (queued) whenQueued.emplace(queued);
-    return transact(*db_, Access::Write, [&](Txn& tx) -> Result<void> {
+    return transact(file(), Access::Write, [&](Txn& tx) -> Result<void> {
       // Set inside the transaction's function, so they hold on whichever thread runs it; an attempt run
       // again starts with nothing decoded.
       DecodedBills decoded;
@@ -166,14 +167,14 @@ Result<void> BoltDB::InOneWrite(const Context& ctx, const std::function<Result<v
           sharedWrite = outerWrite;
         }
       } joined;
-      sharedWrite = {db_.get(), &tx};
+      sharedWrite = {&file(), &tx};
       decodedBills = &decoded;
       return work(inSpan);
     });
   });
 }
 
-Result<void> BoltDB::CreateBill(const Context& ctx, const OrderBill& bill) {
+Result<void> OpenBillsStore::CreateBill(const Context& ctx, const OrderBill& bill) {
   return update(ctx, "CreateBill", [&](Txn& tx) -> Result<void> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
@@ -181,7 +182,7 @@ Result<void> BoltDB::CreateBill(const Context& ctx, const OrderBill& bill) {
   });
 }
 
-Result<void> BoltDB::CreateBills(const Context& ctx, const platform::List<OrderBill>& bills) {
+Result<void> OpenBillsStore::CreateBills(const Context& ctx, const platform::List<OrderBill>& bills) {
   return update(ctx, "CreateBills", [&](Txn& tx) -> Result<void> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
@@ -193,17 +194,17 @@ Result<void> BoltDB::CreateBills(const Context& ctx, const platform::List<OrderB
   });
 }
 
-Result<OrderBill> BoltDB::GetBillById(const Context& ctx, const std::string& uuid) {
+Result<OrderBill> OpenBillsStore::GetBillById(const Context& ctx, const std::string& uuid) {
   return view(
       ctx, "GetBillById", [&](Txn& tx) { return storedBill(tx, uuid); }, Reports::AllButNotFound);
 }
 
-Result<platform::List<OrderBill>> BoltDB::GetAllOpenBills(const Context& ctx) {
+Result<platform::List<OrderBill>> OpenBillsStore::GetAllOpenBills(const Context& ctx) {
   return view(ctx, "GetAllOpenBills", [](Txn& tx) { return decodeAll<OrderBill>(tx, {kOpenTabs}); });
 }
 
-Result<OrderProducts> BoltDB::GetItemOnBillByUuid(const Context& ctx, const std::string& uuid,
-                                                  const std::string& itemUuid) {
+Result<OrderProducts> OpenBillsStore::GetItemOnBillByUuid(const Context& ctx, const std::string& uuid,
+                                                          const std::string& itemUuid) {
   return view(
       ctx, "GetItemOnBillByUuid",
       [&](Txn& tx) -> Result<OrderProducts> {
@@ -216,7 +217,7 @@ Result<OrderProducts> BoltDB::GetItemOnBillByUuid(const Context& ctx, const std:
       Reports::AllButNotFound);
 }
 
-Result<void> BoltDB::UpdateBill(const Context& ctx, const OrderBill& bill) {
+Result<void> OpenBillsStore::UpdateBill(const Context& ctx, const OrderBill& bill) {
   return update(ctx, "UpdateBill", [&](Txn& tx) -> Result<void> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
@@ -231,15 +232,16 @@ Result<void> BoltDB::UpdateBill(const Context& ctx, const OrderBill& bill) {
   });
 }
 
-Result<OrderBill> BoltDB::UpdateBillCreatedByEmployee(const Context& ctx, const std::string& uuid,
-                                                      const ObjectId& employeeId) {
-  return editBill(*db_, ctx, "UpdateBillCreatedByEmployee", uuid,
+Result<OrderBill> OpenBillsStore::UpdateBillCreatedByEmployee(const Context& ctx, const std::string& uuid,
+                                                              const ObjectId& employeeId) {
+  return editBill(file(), ctx, "UpdateBillCreatedByEmployee", uuid,
                   [&](OrderBill& bill, const Time&) { bill.BillCreatedByEmployee = employeeId; });
 }
 
-Result<std::pair<OrderBill, ObjectId>> BoltDB::UpdateTableIdOnBillByUuid(const Context& ctx, const std::string& uuid,
-                                                                         const std::string& newUuid,
-                                                                         const ObjectId& tableId) {
+Result<std::pair<OrderBill, ObjectId>> OpenBillsStore::UpdateTableIdOnBillByUuid(const Context& ctx,
+                                                                                 const std::string& uuid,
+                                                                                 const std::string& newUuid,
+                                                                                 const ObjectId& tableId) {
   return update(ctx, "UpdateTableIdOnBillByUuid", [&](Txn& tx) -> Result<std::pair<OrderBill, ObjectId>> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
@@ -257,7 +259,7 @@ Result<std::pair<OrderBill, ObjectId>> BoltDB::UpdateTableIdOnBillByUuid(const C
   });
 }
 
-Result<Sum> BoltDB::CalculateBillTotalPrice(const Context& ctx, const std::string& uuid) {
+Result<Sum> OpenBillsStore::CalculateBillTotalPrice(const Context& ctx, const std::string& uuid) {
   return view(ctx, "CalculateBillTotalPrice", [&](Txn& tx) -> Result<Sum> {
     auto bill = storedBill(tx, uuid);
     if (!bill) return Fail(bill.error());
@@ -267,28 +269,28 @@ Result<Sum> BoltDB::CalculateBillTotalPrice(const Context& ctx, const std::strin
   });
 }
 
-Result<OrderBill> BoltDB::SetBillTotalPrice(const Context& ctx, const std::string& uuid, const Sum& sum) {
+Result<OrderBill> OpenBillsStore::SetBillTotalPrice(const Context& ctx, const std::string& uuid, const Sum& sum) {
   return editBill(
-      *db_, ctx, "SetBillTotalPrice", uuid, [&](OrderBill& bill, const Time&) { bill.TotalPrice = sum.TotalPrice; },
+      file(), ctx, "SetBillTotalPrice", uuid, [&](OrderBill& bill, const Time&) { bill.TotalPrice = sum.TotalPrice; },
       Stamp::None);
 }
 
-Result<OrderBill> BoltDB::SetNotIssuedFlag(const Context& ctx, const std::string& uuid) {
+Result<OrderBill> OpenBillsStore::SetNotIssuedFlag(const Context& ctx, const std::string& uuid) {
   return editBill(
-      *db_, ctx, "SetNotIssuedFlag", uuid, [](OrderBill& bill, const Time&) { bill.NotIssued = false; }, Stamp::None);
+      file(), ctx, "SetNotIssuedFlag", uuid, [](OrderBill& bill, const Time&) { bill.NotIssued = false; }, Stamp::None);
 }
 
-Result<OrderBill> BoltDB::PrintBill(const Context& ctx, const std::string& uuid) {
-  return editBill(*db_, ctx, "PrintBill", uuid,
+Result<OrderBill> OpenBillsStore::PrintBill(const Context& ctx, const std::string& uuid) {
+  return editBill(file(), ctx, "PrintBill", uuid,
                   [](OrderBill& bill, const Time& now) { markPrinted(bill, now, false); });
 }
 
-Result<OrderBill> BoltDB::PrintDeclinedBill(const Context& ctx, const std::string& uuid) {
-  return editBill(*db_, ctx, "PrintDeclinedBill", uuid,
+Result<OrderBill> OpenBillsStore::PrintDeclinedBill(const Context& ctx, const std::string& uuid) {
+  return editBill(file(), ctx, "PrintDeclinedBill", uuid,
                   [](OrderBill& bill, const Time& now) { markPrinted(bill, now, true); });
 }
 
-Result<void> BoltDB::DeleteOpenTabBill(const Context& ctx, const std::string& uuid) {
+Result<void> OpenBillsStore::DeleteOpenTabBill(const Context& ctx, const std::string& uuid) {
   return update(ctx, "DeleteOpenTabBill", [&](Txn& tx) -> Result<void> {
     auto tabs = bucketAt(tx, {kOpenTabs});
     if (!tabs) return {};

@@ -34,7 +34,6 @@
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/txn.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/operation.h"
 #include "onpremise-api/DB/BoltDB/records.h"

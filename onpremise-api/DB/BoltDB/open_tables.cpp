@@ -5,6 +5,7 @@
 #include <span>
 
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 
 namespace BoltDB {
 
@@ -43,17 +44,17 @@ void setCounts(OpenTable& table, const platform::List<OrderBill>& bills) {
 
 }  // namespace
 
-Result<platform::List<OrderBill>> BoltDB::GetBillsForTableById(const Context& ctx, const ObjectId& tableId) {
+Result<platform::List<OrderBill>> OpenBillsStore::GetBillsForTableById(const Context& ctx, const ObjectId& tableId) {
   return view(ctx, "GetBillsForTableById", [&](Txn& tx) { return billsOnTable(tx, tableId); });
 }
 
-Result<bool> BoltDB::HasBillsOnTable(const Context& ctx, const ObjectId& tableId) {
+Result<bool> OpenBillsStore::HasBillsOnTable(const Context& ctx, const ObjectId& tableId) {
   return view(ctx, "HasBillsOnTable", [&](Txn& tx) { return anyBillOnTable(tx, tableId); });
 }
 
 // The tables and then each table's bills are separate reads (each with its own span and report), so the
 // list is not one snapshot.
-Result<platform::List<OpenTable>> BoltDB::GetOpenTables(const Context& ctx) {
+Result<platform::List<OpenTable>> OpenBillsStore::GetOpenTables(const Context& ctx) {
   auto tables = view(ctx, "GetOpenTables", [](Txn& tx) { return decodeAll<OpenTable>(tx, {kOpenTables}); });
   if (!tables) return Fail(tables.error());
   for (auto& table : *tables) {
@@ -64,7 +65,7 @@ Result<platform::List<OpenTable>> BoltDB::GetOpenTables(const Context& ctx) {
   return tables;
 }
 
-Result<OpenTable> BoltDB::GetOpenTableById(const Context& ctx, const ObjectId& tableId) {
+Result<OpenTable> OpenBillsStore::GetOpenTableById(const Context& ctx, const ObjectId& tableId) {
   auto table = view(
       ctx, "GetOpenTableById", [&](Txn& tx) { return recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex()); },
       Reports::AllButNotFound);
@@ -75,31 +76,32 @@ Result<OpenTable> BoltDB::GetOpenTableById(const Context& ctx, const ObjectId& t
   return table;
 }
 
-Result<OpenTable> BoltDB::GetStoredOpenTableById(const Context& ctx, const ObjectId& tableId) {
+Result<OpenTable> OpenBillsStore::GetStoredOpenTableById(const Context& ctx, const ObjectId& tableId) {
   return view(
       ctx, "GetStoredOpenTableById", [&](Txn& tx) { return recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex()); },
       Reports::AllButNotFound);
 }
 
-Result<platform::List<OpenTable>> BoltDB::GetOpenTablesByEmployeeId(const Context& ctx, const ObjectId& employeeId) {
+Result<platform::List<OpenTable>> OpenBillsStore::GetOpenTablesByEmployeeId(const Context& ctx,
+                                                                            const ObjectId& employeeId) {
   return view(ctx, "GetOpenTablesByEmployeeId", [&](Txn& tx) {
     return decodeWhere<OpenTable>(tx, {kOpenTables}, [&](const OpenTable& t) { return t.UserId == employeeId; });
   });
 }
 
-Result<void> BoltDB::CreateTable(const Context& ctx, const OpenTable& table) {
+Result<void> OpenBillsStore::CreateTable(const Context& ctx, const OpenTable& table) {
   return update(ctx, "CreateTable", [&](Txn& tx) { return storeTables(tx, {&table, 1}); });
 }
 
-Result<void> BoltDB::CreateTables(const Context& ctx, const platform::List<OpenTable>& tables) {
+Result<void> OpenBillsStore::CreateTables(const Context& ctx, const platform::List<OpenTable>& tables) {
   return update(ctx, "CreateTables", [&](Txn& tx) { return storeTables(tx, tables); });
 }
 
-Result<void> BoltDB::UpdateTable(const Context& ctx, const OpenTable& table) {
+Result<void> OpenBillsStore::UpdateTable(const Context& ctx, const OpenTable& table) {
   return update(ctx, "UpdateTable", [&](Txn& tx) { return storeTables(tx, {&table, 1}); });
 }
 
-Result<void> BoltDB::IsTableOpen(const Context& ctx, const ObjectId& tableId) {
+Result<void> OpenBillsStore::IsTableOpen(const Context& ctx, const ObjectId& tableId) {
   return view(
       ctx, "IsTableOpen",
       [&](Txn& tx) -> Result<void> {
@@ -111,7 +113,7 @@ Result<void> BoltDB::IsTableOpen(const Context& ctx, const ObjectId& tableId) {
       Reports::None);
 }
 
-Result<void> BoltDB::DeleteTable(const Context& ctx, const ObjectId& tableId) {
+Result<void> OpenBillsStore::DeleteTable(const Context& ctx, const ObjectId& tableId) {
   return update(ctx, "DeleteTable", [&](Txn& tx) -> Result<void> {
     auto tables = bucketAt(tx, {kOpenTables});
     if (!tables) return {};
@@ -119,7 +121,8 @@ Result<void> BoltDB::DeleteTable(const Context& ctx, const ObjectId& tableId) {
   });
 }
 
-Result<OpenTable> BoltDB::UpdateUserIdOnTable(const Context& ctx, const ObjectId& tableId, const ObjectId& employeeId) {
+Result<OpenTable> OpenBillsStore::UpdateUserIdOnTable(const Context& ctx, const ObjectId& tableId,
+                                                      const ObjectId& employeeId) {
   return update(ctx, "UpdateUserIdOnTable", [&](Txn& tx) -> Result<OpenTable> {
     auto table = recordAt<OpenTable>(tx, {kOpenTables}, tableId.Hex());
     if (!table) return Fail(table.error());

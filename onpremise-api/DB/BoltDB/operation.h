@@ -70,7 +70,7 @@ auto traced(const platform::Context& ctx, std::string_view name, Reports reports
 }
 
 // The write transaction that the operations called on this thread join instead of opening their own
-// (BoltDB::InOneWrite); no file outside one. Reads inside it see its writes. An operation that fails
+// (OpenBillsStore::InOneWrite); no file outside one. Reads inside it see its writes. An operation that fails
 // half done inside it leaves its part in the shared write, which InOneWrite rolls back whole when its
 // work answers the failure.
 struct SharedWrite {

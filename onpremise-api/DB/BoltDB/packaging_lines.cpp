@@ -3,6 +3,7 @@
 // nothing (Reports::None), except a stored bill that does not decode when a packaging line is removed
 // (Reports::Undecodable).
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 
 namespace BoltDB {
 
@@ -16,16 +17,17 @@ using platform::Time;
 using platform::kv::Txn;
 
 // The lines are stored as given, stamps included; only the bill is stamped.
-Result<OrderBill> BoltDB::UpdateReturnablePackagingItemsOnBill(const Context& ctx, const std::string& billUuid,
-                                                               const List<OrderProducts>& returnablePackaging) {
+Result<OrderBill> OpenBillsStore::UpdateReturnablePackagingItemsOnBill(const Context& ctx, const std::string& billUuid,
+                                                                       const List<OrderProducts>& returnablePackaging) {
   return editBill(
-      *db_, ctx, "UpdateReturnablePackagingItemsOnBill", billUuid,
+      file(), ctx, "UpdateReturnablePackagingItemsOnBill", billUuid,
       [&](OrderBill& bill, const Time&) { bill.ReturnablePackagingItems = returnablePackaging; }, Stamp::Bill,
       Reports::None);
 }
 
-Result<OrderProducts> BoltDB::GetReturnablePackagingItemOnBillByUuid(const Context& ctx, const std::string& billUuid,
-                                                                     const std::string& itemUuid) {
+Result<OrderProducts> OpenBillsStore::GetReturnablePackagingItemOnBillByUuid(const Context& ctx,
+                                                                             const std::string& billUuid,
+                                                                             const std::string& itemUuid) {
   return view(
       ctx, "GetReturnablePackagingItemOnBillByUuid",
       [&](Txn& tx) -> Result<OrderProducts> {
@@ -39,11 +41,11 @@ Result<OrderProducts> BoltDB::GetReturnablePackagingItemOnBillByUuid(const Conte
 }
 
 // A line with the UUID at or below `qtyType` is passed over.
-Result<OrderBill> BoltDB::SumQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
-                                                              const std::string& itemUuid, std::int64_t qty,
-                                                              std::int64_t qtyType) {
+Result<OrderBill> OpenBillsStore::SumQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
+                                                                      const std::string& itemUuid, std::int64_t qty,
+                                                                      std::int64_t qtyType) {
   return editBill(
-      *db_, ctx, "SumQtyOnBillReturnablePackagingItem", billUuid,
+      file(), ctx, "SumQtyOnBillReturnablePackagingItem", billUuid,
       [&](OrderBill& bill, const Time& now) {
         auto* line = firstLine(bill.ReturnablePackagingItems, itemUuid,
                                [&](const OrderProducts& l) { return l.Quantity > qtyType; });
@@ -54,10 +56,12 @@ Result<OrderBill> BoltDB::SumQtyOnBillReturnablePackagingItem(const Context& ctx
       Stamp::Bill, Reports::None);
 }
 
-Result<OrderBill> BoltDB::UpdateQtyOnBillReturnablePackagingItem(const Context& ctx, const std::string& billUuid,
-                                                                 const std::string& itemUuid, std::int64_t qty) {
+Result<OrderBill> OpenBillsStore::UpdateQtyOnBillReturnablePackagingItem(const Context& ctx,
+                                                                         const std::string& billUuid,
+                                                                         const std::string& itemUuid,
+                                                                         std::int64_t qty) {
   return editBill(
-      *db_, ctx, "UpdateQtyOnBillReturnablePackagingItem", billUuid,
+      file(), ctx, "UpdateQtyOnBillReturnablePackagingItem", billUuid,
       [&](OrderBill& bill, const Time& now) {
         auto* line = firstLine(bill.ReturnablePackagingItems, itemUuid);
         if (line == nullptr) return;
@@ -67,10 +71,10 @@ Result<OrderBill> BoltDB::UpdateQtyOnBillReturnablePackagingItem(const Context& 
       Stamp::Bill, Reports::None);
 }
 
-Result<OrderBill> BoltDB::DeleteReturnablePackagingItemFromBill(const Context& ctx, const std::string& billUuid,
-                                                                const std::string& itemUuid) {
+Result<OrderBill> OpenBillsStore::DeleteReturnablePackagingItemFromBill(const Context& ctx, const std::string& billUuid,
+                                                                        const std::string& itemUuid) {
   return editBill(
-      *db_, ctx, "DeleteReturnablePackagingItemFromBill", billUuid,
+      file(), ctx, "DeleteReturnablePackagingItemFromBill", billUuid,
       [&](OrderBill& bill, const Time&) { removeFirstLine(bill.ReturnablePackagingItems, itemUuid); }, Stamp::Bill,
       Reports::Undecodable);
 }

@@ -1,9 +1,9 @@
 // Returnable packaging: the configuration of a catalogue set, the packaging movements recorded with
 // issued bills and returns, and the bills issued for packaging alone. Movements and packaging bills
 // carry a sent mark; the listings for the cloud push return only the unsent ones.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "onpremise-api/DB/BoltDB/payments_store.h"
 
 namespace BoltDB {
 
@@ -41,16 +41,15 @@ Result<T> markSent(Txn& tx, std::string_view bucketName, const std::string& key,
 
 }  // namespace
 
-Result<void> BoltDB::CreateReturnablePackagingConfiguration(const Context& ctx,
-                                                            const ReturnablePackagingConfiguration& configuration,
-                                                            const std::string& database) {
+Result<void> PaymentsStore::CreateReturnablePackagingConfiguration(
+    const Context& ctx, const ReturnablePackagingConfiguration& configuration, const std::string& database) {
   return update(ctx, "CreateReturnablePackagingConfiguration", [&](Txn& tx) {
     return writeAt(tx, {database, kPackagingConfiguration}, kPackagingConfiguration, configuration);
   });
 }
 
-Result<ReturnablePackagingConfiguration> BoltDB::GetReturnablePackagingConfiguration(const Context& ctx,
-                                                                                     const std::string& database) {
+Result<ReturnablePackagingConfiguration> PaymentsStore::GetReturnablePackagingConfiguration(
+    const Context& ctx, const std::string& database) {
   return view(
       ctx, "GetReturnablePackagingConfiguration",
       [&](Txn& tx) {
@@ -60,7 +59,7 @@ Result<ReturnablePackagingConfiguration> BoltDB::GetReturnablePackagingConfigura
       Reports::AllButNotFound);
 }
 
-Result<platform::List<DataStructures::ReturnablePackagingType>> BoltDB::GetReturnablePackagingTypes(
+Result<platform::List<DataStructures::ReturnablePackagingType>> PaymentsStore::GetReturnablePackagingTypes(
     const Context& ctx, const std::string& database) {
   return view(ctx, "GetReturnablePackagingTypes",
               [&](Txn& tx) -> Result<platform::List<DataStructures::ReturnablePackagingType>> {
@@ -71,35 +70,35 @@ Result<platform::List<DataStructures::ReturnablePackagingType>> BoltDB::GetRetur
               });
 }
 
-Result<void> BoltDB::AddReturnablePackaging(const Context& ctx, const ReturnablePackagingOnBill& packaging) {
+Result<void> PaymentsStore::AddReturnablePackaging(const Context& ctx, const ReturnablePackagingOnBill& packaging) {
   return update(ctx, "AddReturnablePackaging",
                 [&](Txn& tx) { return writeAt(tx, {kReturnablePackaging}, packaging.UUId, packaging); });
 }
 
-Result<ReturnablePackagingOnBill> BoltDB::UpdateReturnablePackagingSendToCloud(const Context& ctx,
-                                                                               const std::string& packagingUuid) {
+Result<ReturnablePackagingOnBill> PaymentsStore::UpdateReturnablePackagingSendToCloud(
+    const Context& ctx, const std::string& packagingUuid) {
   return update(ctx, "UpdateReturnablePackagingSendToCloud", [&](Txn& tx) {
     return markSent<ReturnablePackagingOnBill>(tx, kReturnablePackaging, packagingUuid,
                                                [](ReturnablePackagingOnBill& p) -> bool& { return p.SentToCloud; });
   });
 }
 
-Result<platform::List<ReturnablePackagingOnBill>> BoltDB::GetAllReturnablePackagings(const Context& ctx) {
+Result<platform::List<ReturnablePackagingOnBill>> PaymentsStore::GetAllReturnablePackagings(const Context& ctx) {
   return view(ctx, "GetAllReturnablePackagings", [](Txn& tx) {
     return collect<ReturnablePackagingOnBill>(tx, kReturnablePackaging,
                                               [](const ReturnablePackagingOnBill& p) { return !p.SentToCloud; });
   });
 }
 
-Result<platform::List<ReturnablePackagingOnBill>> BoltDB::GetReturnablePackagingByBillUuid(const Context& ctx,
-                                                                                        const std::string& billUuid) {
+Result<platform::List<ReturnablePackagingOnBill>> PaymentsStore::GetReturnablePackagingByBillUuid(
+    const Context& ctx, const std::string& billUuid) {
   return view(ctx, "GetReturnablePackagingByBillUuid", [&](Txn& tx) {
     return collect<ReturnablePackagingOnBill>(
         tx, kReturnablePackaging, [&](const ReturnablePackagingOnBill& p) { return p.BillUUId == billUuid; });
   });
 }
 
-Result<void> BoltDB::UpdateReturnablePackagingByBillUUID(
+Result<void> PaymentsStore::UpdateReturnablePackagingByBillUUID(
     const Context& ctx, const std::string& packagingType, const std::string& billUuid,
     const platform::List<DataStructures::PaymentTypeOnBill>& paymentTypes) {
   return update(ctx, "UpdateReturnablePackagingByBillUUID", [&](Txn& tx) -> Result<void> {
@@ -120,20 +119,20 @@ Result<void> BoltDB::UpdateReturnablePackagingByBillUUID(
   });
 }
 
-Result<void> BoltDB::AddReturnablePackagingIssuedBill(const Context& ctx, const IssuedBill& bill) {
+Result<void> PaymentsStore::AddReturnablePackagingIssuedBill(const Context& ctx, const IssuedBill& bill) {
   return update(ctx, "AddReturnablePackagingIssuedBill",
                 [&](Txn& tx) { return writeAt(tx, {kReturnablePackagingIssuedBills}, bill.UUId, bill); });
 }
 
-Result<IssuedBill> BoltDB::UpdateReturnablePackagingIssuedBillSendToCloud(const Context& ctx,
-                                                                          const std::string& billUuid) {
+Result<IssuedBill> PaymentsStore::UpdateReturnablePackagingIssuedBillSendToCloud(const Context& ctx,
+                                                                                 const std::string& billUuid) {
   return update(ctx, "UpdateReturnablePackagingIssuedBillSendToCloud", [&](Txn& tx) {
     return markSent<IssuedBill>(tx, kReturnablePackagingIssuedBills, billUuid,
                                 [](IssuedBill& b) -> bool& { return b.SendToCloud; });
   });
 }
 
-Result<platform::List<IssuedBill>> BoltDB::GetAllReturnablePackagingIssuedBills(const Context& ctx) {
+Result<platform::List<IssuedBill>> PaymentsStore::GetAllReturnablePackagingIssuedBills(const Context& ctx) {
   return view(ctx, "GetAllReturnablePackagingIssuedBills", [](Txn& tx) {
     return collect<IssuedBill>(tx, kReturnablePackagingIssuedBills, [](const IssuedBill& b) { return !b.SendToCloud; });
   });

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <map>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
+#include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -16,13 +16,13 @@ using platform::Fail;
 using platform::Result;
 using platform::kv::Txn;
 
-Result<void> BoltDB::CreateWorkPremises(const Context& ctx, const platform::List<Room>& workPremises,
-                                        const std::string& database) {
+Result<void> ConfigurationStore::CreateWorkPremises(const Context& ctx, const platform::List<Room>& workPremises,
+                                                    const std::string& database) {
   return update(ctx, "CreateWorkPremises",
                 [&](Txn& tx) { return putAllAt(tx, {database, kWorkPremises}, workPremises, idKey<Room>); });
 }
 
-Result<platform::List<Room>> BoltDB::GetWorkPremises(const Context& ctx, const std::string& database) {
+Result<platform::List<Room>> ConfigurationStore::GetWorkPremises(const Context& ctx, const std::string& database) {
   auto rooms = view(ctx, "GetWorkPremises", [&](Txn& tx) { return decodeAll<Room>(tx, {database, kWorkPremises}); });
   if (!rooms) return rooms;
   std::stable_sort(rooms->begin(), rooms->end(),
@@ -30,8 +30,8 @@ Result<platform::List<Room>> BoltDB::GetWorkPremises(const Context& ctx, const s
   return rooms;
 }
 
-Result<platform::List<Room>> BoltDB::GetTableData(const Context& ctx, const std::string& database,
-                                                  const platform::ObjectId& tableId) {
+Result<platform::List<Room>> ConfigurationStore::GetTableData(const Context& ctx, const std::string& database,
+                                                              const platform::ObjectId& tableId) {
   return view(
       ctx, "GetTableData",
       [&](Txn& tx) -> Result<platform::List<Room>> {
@@ -55,13 +55,13 @@ Result<platform::List<Room>> BoltDB::GetTableData(const Context& ctx, const std:
       Reports::AllButNotFound);
 }
 
-Result<void> BoltDB::CreateHotelRooms(const Context& ctx, const platform::List<HotelRoom>& hotelRooms,
-                                      const std::string& database) {
+Result<void> ConfigurationStore::CreateHotelRooms(const Context& ctx, const platform::List<HotelRoom>& hotelRooms,
+                                                  const std::string& database) {
   return update(ctx, "CreateHotelRooms",
                 [&](Txn& tx) { return putAllAt(tx, {database, kHotelRooms}, hotelRooms, idKey<HotelRoom>); });
 }
 
-Result<platform::List<HotelRooms>> BoltDB::GetHotelRooms(const Context& ctx, const std::string& database) {
+Result<platform::List<HotelRooms>> ConfigurationStore::GetHotelRooms(const Context& ctx, const std::string& database) {
   auto rooms = view(ctx, "GetHotelRooms", [&](Txn& tx) { return decodeAll<HotelRoom>(tx, {database, kHotelRooms}); });
   if (!rooms) return Fail(rooms.error());
   // Premise names and room names sort as bytes: room "12" comes before room "3".

@@ -2,9 +2,9 @@
 // hold at the moment of the call in the cash register's zone.
 #include <algorithm>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/catalogue_lists.h"
+#include "onpremise-api/DB/BoltDB/catalogue_store.h"
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/pricing.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -96,19 +96,19 @@ Result<std::int64_t> ModificatorDiscount(Txn& tx, std::string_view database, con
   return discount;
 }
 
-Result<void> BoltDB::CreatePriceLists(const Context& ctx, const platform::List<PriceList>& priceLists,
-                                      const std::string& database) {
+Result<void> CatalogueStore::CreatePriceLists(const Context& ctx, const platform::List<PriceList>& priceLists,
+                                              const std::string& database) {
   return catalogueChanged(update(ctx, "CreatePriceLists", [&](Txn& tx) {
     return storeById(tx, database, kPriceLists, priceLists, [](const PriceList& l) { return l.IsActive(); });
   }));
 }
 
-Result<platform::List<PriceList>> BoltDB::GetPriceLists(const Context& ctx, const std::string& database) {
+Result<platform::List<PriceList>> CatalogueStore::GetPriceLists(const Context& ctx, const std::string& database) {
   return view(ctx, "GetPriceLists", [&](Txn& tx) { return decodeAll<PriceList>(tx, {database, kPriceLists}); });
 }
 
-Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::List<PriceListItem>& items,
-                                          const std::string& database) {
+Result<void> CatalogueStore::CreatePriceListItems(const Context& ctx, const platform::List<PriceListItem>& items,
+                                                  const std::string& database) {
   return catalogueChanged(update(ctx, "CreatePriceListItems", [&](Txn& tx) -> Result<void> {
     auto all = bucketAt(tx, {database, kPriceListItems});
     if (!all) return Fail(InternalErrors::ErrNotFound);
@@ -121,8 +121,8 @@ Result<void> BoltDB::CreatePriceListItems(const Context& ctx, const platform::Li
   }));
 }
 
-Result<std::int64_t> BoltDB::GetPriceForProductFromPriceList(const Context& ctx, const std::string& database,
-                                                             const ObjectId& productId) {
+Result<std::int64_t> CatalogueStore::GetPriceForProductFromPriceList(const Context& ctx, const std::string& database,
+                                                                     const ObjectId& productId) {
   const Moment moment(ctx);
   return view(ctx, "GetPriceForProductFromPriceList", [&](Txn& tx) -> Result<std::int64_t> {
     auto price = PriceResolver(tx, database, moment.now, moment.zone).Price(productId);
@@ -131,7 +131,7 @@ Result<std::int64_t> BoltDB::GetPriceForProductFromPriceList(const Context& ctx,
   });
 }
 
-Result<std::map<ObjectId, std::int64_t>> BoltDB::GetPricesForProductsFromPriceList(
+Result<std::map<ObjectId, std::int64_t>> CatalogueStore::GetPricesForProductsFromPriceList(
     const Context& ctx, const std::string& database, const platform::List<ObjectId>& productIds) {
   const Moment moment(ctx);
   return view(ctx, "GetPricesForProductsFromPriceList", [&](Txn& tx) -> Result<std::map<ObjectId, std::int64_t>> {
@@ -141,34 +141,36 @@ Result<std::map<ObjectId, std::int64_t>> BoltDB::GetPricesForProductsFromPriceLi
   });
 }
 
-Result<::DB::PriceCandidates> BoltDB::GetPriceCandidates(const Context& ctx, const std::string& database,
-                                                         const platform::List<ObjectId>& productIds) {
+Result<::DB::PriceCandidates> CatalogueStore::GetPriceCandidates(const Context& ctx, const std::string& database,
+                                                                 const platform::List<ObjectId>& productIds) {
   return view(ctx, "GetPriceCandidates", [&](Txn& tx) { return ReadPriceCandidates(tx, database, productIds); });
 }
 
-Result<void> BoltDB::CreateModificators(const Context& ctx, const platform::List<Modificator>& modificators,
-                                        const std::string& database) {
+Result<void> CatalogueStore::CreateModificators(const Context& ctx, const platform::List<Modificator>& modificators,
+                                                const std::string& database) {
   return catalogueChanged(update(ctx, "CreateModificators", [&](Txn& tx) {
     return storeById(tx, database, kModificators, modificators, [](const Modificator& m) { return m.IsActive(); });
   }));
 }
 
-Result<platform::List<Modificator>> BoltDB::GetModificators(const Context& ctx, const std::string& database) {
+Result<platform::List<Modificator>> CatalogueStore::GetModificators(const Context& ctx, const std::string& database) {
   return view(ctx, "GetModificators", [&](Txn& tx) { return decodeAll<Modificator>(tx, {database, kModificators}); });
 }
 
 // The product (or the option, itself a product) is read first by its own operation, which reports its
 // failure; the modificators then in one read transaction.
-Result<std::int64_t> BoltDB::GetDiscountForProductFromModificator(const Context& ctx, const std::string& database,
-                                                                  const ObjectId& productId) {
+Result<std::int64_t> CatalogueStore::GetDiscountForProductFromModificator(const Context& ctx,
+                                                                          const std::string& database,
+                                                                          const ObjectId& productId) {
   auto product = GetProductById(ctx, database, productId);
   if (!product) return Fail(product.error());
   return view(ctx, "GetDiscountForProductFromModificator", discountOf(database, *product, nullptr, Moment(ctx)));
 }
 
-Result<std::int64_t> BoltDB::GetDiscountForOrderOptionFromModificator(const Context& ctx, const std::string& database,
-                                                                      const ObjectId& productId,
-                                                                      const ObjectId& optionGroupId) {
+Result<std::int64_t> CatalogueStore::GetDiscountForOrderOptionFromModificator(const Context& ctx,
+                                                                              const std::string& database,
+                                                                              const ObjectId& productId,
+                                                                              const ObjectId& optionGroupId) {
   auto product = GetProductById(ctx, database, productId);
   if (!product) return Fail(product.error());
   return view(ctx, "GetDiscountForOrderOptionFromModificator",

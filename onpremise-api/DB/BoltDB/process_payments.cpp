@@ -2,7 +2,7 @@
 // type in the bill's own sub-bucket of process_payments, kept in the plain form ("integration_data"
 // null when absent). Only the writes that store or delete a record make a bill's sub-bucket; every read
 // is a read transaction, and a bill without a sub-bucket reads as one without payments.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/DB/BoltDB/payments_store.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
@@ -49,7 +49,7 @@ Result<ProcessPayments> changePayment(Txn& tx, const ObjectId& paymentTypeId, co
 
 }  // namespace
 
-Result<void> BoltDB::CreateProcessPayment(const Context& ctx, const ProcessPayments& payment) {
+Result<void> PaymentsStore::CreateProcessPayment(const Context& ctx, const ProcessPayments& payment) {
   return update(ctx, "CreateProcessPayment", [&](Txn& tx) -> Result<void> {
     auto bill = billBucket(tx, payment.BillUuid);
     if (!bill) return Fail(bill.error());
@@ -57,7 +57,7 @@ Result<void> BoltDB::CreateProcessPayment(const Context& ctx, const ProcessPayme
   });
 }
 
-Result<void> BoltDB::CreateProcessPayments(const Context& ctx, const platform::List<ProcessPayments>& payments) {
+Result<void> PaymentsStore::CreateProcessPayments(const Context& ctx, const platform::List<ProcessPayments>& payments) {
   return update(ctx, "CreateProcessPayments", [&](Txn& tx) -> Result<void> {
     auto root = tx.CreateBucketIfNotExists(kProcessPayments);
     if (!root) return Fail(root.error());
@@ -70,7 +70,7 @@ Result<void> BoltDB::CreateProcessPayments(const Context& ctx, const platform::L
   });
 }
 
-Result<void> BoltDB::DeleteProcessPayment(const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid) {
+Result<void> PaymentsStore::DeleteProcessPayment(const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid) {
   return update(ctx, "DeleteProcessPayment", [&](Txn& tx) -> Result<void> {
     auto bill = billBucket(tx, billUuid);
     if (!bill) return Fail(bill.error());
@@ -78,7 +78,7 @@ Result<void> BoltDB::DeleteProcessPayment(const Context& ctx, const ObjectId& pa
   });
 }
 
-Result<void> BoltDB::DeleteAllProcessPayments(const Context& ctx, const std::string& billUuid) {
+Result<void> PaymentsStore::DeleteAllProcessPayments(const Context& ctx, const std::string& billUuid) {
   return update(ctx, "DeleteAllProcessPayments", [&](Txn& tx) -> Result<void> {
     auto payments = tx.GetBucket(kProcessPayments);
     if (!payments) return Fail(InternalErrors::ErrNotFound);
@@ -86,7 +86,7 @@ Result<void> BoltDB::DeleteAllProcessPayments(const Context& ctx, const std::str
   });
 }
 
-Result<ProcessPayments> BoltDB::AddToAmountProcessPayment(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::AddToAmountProcessPayment(const Context& ctx, const ObjectId& paymentTypeId,
                                                           const std::string& billUuid, std::int64_t amount,
                                                           const std::optional<platform::Map<std::string>>& customData) {
   return update(
@@ -101,7 +101,7 @@ Result<ProcessPayments> BoltDB::AddToAmountProcessPayment(const Context& ctx, co
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentAmount(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentAmount(const Context& ctx, const ObjectId& paymentTypeId,
                                                            const std::string& billUuid, std::int64_t amount) {
   return update(
       ctx, "UpdateProcessPaymentAmount",
@@ -114,7 +114,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentAmount(const Context& ctx, c
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentProcessedStatus(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentProcessedStatus(const Context& ctx, const ObjectId& paymentTypeId,
                                                                     const std::string& billUuid,
                                                                     const std::string& paymentUuid) {
   return update(
@@ -129,7 +129,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentProcessedStatus(const Contex
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentCustomData(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentCustomData(const Context& ctx, const ObjectId& paymentTypeId,
                                                                const std::string& billUuid,
                                                                const platform::Map<std::string>& customData) {
   return update(
@@ -143,7 +143,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentCustomData(const Context& ct
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentPosData(const Context& ctx, const ObjectId& paymentTypeId,
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentPosData(const Context& ctx, const ObjectId& paymentTypeId,
                                                             const std::string& billUuid, const std::string& paymentUuid,
                                                             const std::optional<DataStructures::PosPaymentData>& posData) {
   return update(
@@ -162,7 +162,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentPosData(const Context& ctx, 
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::UpdateProcessPaymentIntegrationData(
+Result<ProcessPayments> PaymentsStore::UpdateProcessPaymentIntegrationData(
     const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid,
     const std::optional<DataStructures::PaymentIntegrationData>& integrationData) {
   return update(
@@ -176,7 +176,7 @@ Result<ProcessPayments> BoltDB::UpdateProcessPaymentIntegrationData(
       Reports::AllButNotFound);
 }
 
-Result<ProcessPayments> BoltDB::GetProcessPaymentByPaymentTypeId(const Context& ctx, const std::string& billUuid,
+Result<ProcessPayments> PaymentsStore::GetProcessPaymentByPaymentTypeId(const Context& ctx, const std::string& billUuid,
                                                                  const ObjectId& paymentTypeId) {
   return view(
       ctx, "GetProcessPaymentByPaymentTypeId",
@@ -186,7 +186,7 @@ Result<ProcessPayments> BoltDB::GetProcessPaymentByPaymentTypeId(const Context& 
       Reports::AllButNotFound);
 }
 
-Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const Context& ctx, const std::string& billUuid) {
+Result<platform::List<ProcessPayments>> PaymentsStore::GetProcessPaymentsByUuid(const Context& ctx, const std::string& billUuid) {
   // An empty answer is a null list.
   return view(ctx, "GetProcessPaymentsByUuid", [&](Txn& tx) {
     return decodeAll<ProcessPayments>(tx, {kProcessPayments, billUuid}, platform::List<ProcessPayments>());
@@ -195,7 +195,7 @@ Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByUuid(const C
 
 // A read that wrote would let any client grow the file with made-up bill ids, and would fail while the
 // disk is full.
-Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFrontend(const Context& ctx,
+Result<platform::List<ProcessPaymentsFrontend>> PaymentsStore::GetProcessPaymentsFrontend(const Context& ctx,
                                                                                 const std::string& database,
                                                                                 const std::string& billUuid) {
   using Joined = platform::List<ProcessPaymentsFrontend>;
@@ -220,7 +220,7 @@ Result<platform::List<ProcessPaymentsFrontend>> BoltDB::GetProcessPaymentsFronte
   });
 }
 
-Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByCashRegisterId(const Context& ctx,
+Result<platform::List<ProcessPayments>> PaymentsStore::GetProcessPaymentsByCashRegisterId(const Context& ctx,
                                                                                 const ObjectId& cashRegisterId) {
   return view(ctx, "GetProcessPaymentsByCashRegisterId", [&](Txn& tx) -> Result<platform::List<ProcessPayments>> {
     platform::List<ProcessPayments> out;  // null when there are none
@@ -238,7 +238,7 @@ Result<platform::List<ProcessPayments>> BoltDB::GetProcessPaymentsByCashRegister
   });
 }
 
-Result<void> BoltDB::DeleteAllProcessPaymentsBeforeDate(const Context& ctx, const Time& before) {
+Result<void> PaymentsStore::DeleteAllProcessPaymentsBeforeDate(const Context& ctx, const Time& before) {
   return update(ctx, "DeleteAllProcessPaymentsBeforeDate", [&](Txn& tx) -> Result<void> {
     auto root = tx.GetBucket(kProcessPayments);
     if (!root) return {};

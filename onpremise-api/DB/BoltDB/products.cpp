@@ -2,9 +2,9 @@
 // filtered and ordered for the order screens, by id, and by barcode.
 #include <algorithm>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/catalogue_lists.h"
+#include "onpremise-api/DB/BoltDB/catalogue_store.h"
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
 namespace BoltDB {
@@ -45,28 +45,29 @@ void sortByOrderIndex(Groups& groups) {
 
 }  // namespace
 
-Result<void> BoltDB::CreateSupergroupDisplayGroups(const Context& ctx,
-                                                   const platform::List<SupergroupDisplayGroup>& supergroups,
-                                                   const std::string& database) {
+Result<void> CatalogueStore::CreateSupergroupDisplayGroups(const Context& ctx,
+                                                           const platform::List<SupergroupDisplayGroup>& supergroups,
+                                                           const std::string& database) {
   return catalogueChanged(update(ctx, "CreateSupergroupDisplayGroups", [&](Txn& tx) {
     return storeById(tx, database, kSupergroupDisplayGroups, supergroups);
   }));
 }
 
-Result<void> BoltDB::CreateProductDisplayGroups(const Context& ctx, const platform::List<DisplayGroup>& groups,
-                                                const std::string& database) {
+Result<void> CatalogueStore::CreateProductDisplayGroups(const Context& ctx, const platform::List<DisplayGroup>& groups,
+                                                        const std::string& database) {
   return catalogueChanged(update(ctx, "CreateProductDisplayGroups", [&](Txn& tx) {
     return storeById(tx, database, kProductDisplayGroups, groups);
   }));
 }
 
-Result<void> BoltDB::CreateProducts(const Context& ctx, const platform::List<Product>& products,
-                                    const std::string& database) {
+Result<void> CatalogueStore::CreateProducts(const Context& ctx, const platform::List<Product>& products,
+                                            const std::string& database) {
   return catalogueChanged(
       update(ctx, "CreateProducts", [&](Txn& tx) { return storeById(tx, database, kProducts, products); }));
 }
 
-Result<platform::List<DisplayGroup>> BoltDB::GetProductDisplayGroups(const Context& ctx, const std::string& database) {
+Result<platform::List<DisplayGroup>> CatalogueStore::GetProductDisplayGroups(const Context& ctx,
+                                                                             const std::string& database) {
   auto groups = view(ctx, "GetProductDisplayGroups", [&](Txn& tx) {
     return decodeAll<DisplayGroup>(tx, {database, kProductDisplayGroups});
   });
@@ -76,8 +77,8 @@ Result<platform::List<DisplayGroup>> BoltDB::GetProductDisplayGroups(const Conte
   return groups;
 }
 
-Result<platform::List<SupergroupDisplayGroup>> BoltDB::GetSupergroupDisplayGroups(const Context& ctx,
-                                                                                  const std::string& database) {
+Result<platform::List<SupergroupDisplayGroup>> CatalogueStore::GetSupergroupDisplayGroups(const Context& ctx,
+                                                                                          const std::string& database) {
   auto supergroups = view(ctx, "GetSupergroupDisplayGroups", [&](Txn& tx) {
     return decodeAll<SupergroupDisplayGroup>(tx, {database, kSupergroupDisplayGroups});
   });
@@ -90,17 +91,17 @@ Result<platform::List<SupergroupDisplayGroup>> BoltDB::GetSupergroupDisplayGroup
   return supergroups;
 }
 
-Result<platform::List<Product>> BoltDB::GetProducts(const Context& ctx, const std::string& database) {
+Result<platform::List<Product>> CatalogueStore::GetProducts(const Context& ctx, const std::string& database) {
   return view(ctx, "GetProducts", [&](Txn& tx) { return decodeAll<Product>(tx, {database, kProducts}); });
 }
 
-Result<Product> BoltDB::GetProductById(const Context& ctx, const std::string& database, const ObjectId& id) {
+Result<Product> CatalogueStore::GetProductById(const Context& ctx, const std::string& database, const ObjectId& id) {
   return view(ctx, "GetProductById", [&](Txn& tx) { return recordAt<Product>(tx, {database, kProducts}, id.Hex()); });
 }
 
 // Its callers price whole catalogues and handle a failure themselves, so it is returned unreported.
-Result<std::map<ObjectId, Product>> BoltDB::GetProductsByIds(const Context& ctx, const std::string& database,
-                                                             const platform::List<ObjectId>& ids) {
+Result<std::map<ObjectId, Product>> CatalogueStore::GetProductsByIds(const Context& ctx, const std::string& database,
+                                                                     const platform::List<ObjectId>& ids) {
   return view(
       ctx, "GetProductsByIds",
       [&](Txn& tx) -> Result<std::map<ObjectId, Product>> {
@@ -119,8 +120,9 @@ Result<std::map<ObjectId, Product>> BoltDB::GetProductsByIds(const Context& ctx,
       Reports::None);
 }
 
-Result<ProductDisplayGroup> BoltDB::GetProductByIdFromDisplayGroup(const Context& ctx, const std::string& database,
-                                                                   const ObjectId& id) {
+Result<ProductDisplayGroup> CatalogueStore::GetProductByIdFromDisplayGroup(const Context& ctx,
+                                                                           const std::string& database,
+                                                                           const ObjectId& id) {
   return view(ctx, "GetProductByIdFromDisplayGroup", [&](Txn& tx) -> Result<ProductDisplayGroup> {
     auto bucket = bucketAt(tx, {database, kProductDisplayGroups});
     if (!bucket) return ProductDisplayGroup();
@@ -136,9 +138,9 @@ Result<ProductDisplayGroup> BoltDB::GetProductByIdFromDisplayGroup(const Context
   });
 }
 
-Result<BarcodeProductCheckResult> BoltDB::CheckIfProductWithBarcodeExists(const Context& ctx,
-                                                                          const std::string& database,
-                                                                          const std::string& barcode) {
+Result<BarcodeProductCheckResult> CatalogueStore::CheckIfProductWithBarcodeExists(const Context& ctx,
+                                                                                  const std::string& database,
+                                                                                  const std::string& barcode) {
   return view(ctx, "CheckIfProductWithBarcodeExists", [&](Txn& tx) -> Result<BarcodeProductCheckResult> {
     BarcodeProductCheckResult result;
     // An empty text is no barcode: it would otherwise match every product that has none.

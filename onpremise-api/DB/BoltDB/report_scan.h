@@ -3,10 +3,10 @@
 // A scan is a fold: its tables (a value with `void Add(const IssuedBill&)`, holding the filters and the
 // sums of one call) take the bills of the period one by one inside one read transaction
 // (walkIssuedBillsInRange), and its finish turns them into the answer after the transaction has ended,
-// where it may make reads of its own. BoltDB::scanIssuedBills is that shape: the operation's span, the
-// fold, then the finish. The fold's failure is reported by the fold, once, and the tables it had filled
-// are dropped; the reads of a finish are store operations that report their own. So every scan runs
-// under Reports::None and nothing is reported twice.
+// where it may make reads of its own. ReportScansStore::scanIssuedBills is that shape: the operation's
+// span, the fold, then the finish. The fold's failure is reported by the fold, once, and the tables it
+// had filled are dropped; the reads of a finish are store operations that report their own. So every
+// scan runs under Reports::None and nothing is reported twice.
 //
 // The rest are the rules that several scans apply alike: the filters, the tax-rate key and rate labels,
 // the bill number text, the share of a payment in its bill, and the money sums. Products and quotients
@@ -28,9 +28,9 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/kv/env.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_range.h"
 #include "onpremise-api/DB/BoltDB/operation.h"
+#include "onpremise-api/DB/BoltDB/report_scans_store.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -60,11 +60,12 @@ platform::Result<Tables> foldIssuedBills(platform::kv::Env& env, const platform:
 // The operation `operation`: its span, the fold of the period into `tables`, then finish(spanCtx,
 // tables), whose Result is the answer. A failed fold answers with its error.
 template <class Tables, class Finish>
-auto BoltDB::scanIssuedBills(const platform::Context& ctx, std::string_view operation, const platform::Time& start,
-                             const platform::Time& end, const Tables& tables, Finish&& finish) {
+auto ReportScansStore::scanIssuedBills(const platform::Context& ctx, std::string_view operation,
+                                       const platform::Time& start, const platform::Time& end, const Tables& tables,
+                                       Finish&& finish) {
   using Answer = std::invoke_result_t<Finish&, const platform::Context&, Tables&>;
   return traced(ctx, operation, Reports::None, [&](const platform::Context& spanCtx) -> Answer {
-    auto folded = foldIssuedBills(*db_, spanCtx, operation, start, end, tables);
+    auto folded = foldIssuedBills(file(), spanCtx, operation, start, end, tables);
     if (!folded) return platform::Fail(folded.error());
     return finish(spanCtx, *folded);
   });

@@ -2,17 +2,16 @@
 // VisitIssuedBillsBackward).
 #include <utility>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/issued_bills_range.h"
 #include "onpremise-api/DB/BoltDB/report_scan.h"
+#include "onpremise-api/DB/BoltDB/report_scans_store.h"
 
 namespace BoltDB {
 
-platform::Result<void> BoltDB::visitIssuedBills(const platform::Context& ctx, std::string_view operation,
-                                                const platform::ObjectId& employeeId, const platform::Time& startTime,
-                                                const platform::Time& endTime, bool backward,
-                                                const std::function<void(std::size_t)>* reserve,
-                                                const std::function<void(DataStructures::IssuedBill&&)>& visit) {
+platform::Result<void> ReportScansStore::visitIssuedBills(
+    const platform::Context& ctx, std::string_view operation, const platform::ObjectId& employeeId,
+    const platform::Time& startTime, const platform::Time& endTime, bool backward,
+    const std::function<void(std::size_t)>* reserve, const std::function<void(DataStructures::IssuedBill&&)>& visit) {
   const billFilter filter{employeeId, ""};
   missingBills missing;
   auto walked = view(
@@ -31,13 +30,13 @@ platform::Result<void> BoltDB::visitIssuedBills(const platform::Context& ctx, st
   return walked;
 }
 
-platform::Result<void> BoltDB::VisitIssuedBills(const platform::Context& ctx, const platform::ObjectId& employeeId,
-                                                const platform::Time& startTime, const platform::Time& endTime,
-                                                const std::function<void(DataStructures::IssuedBill&&)>& visit) {
+platform::Result<void> ReportScansStore::VisitIssuedBills(
+    const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
+    const platform::Time& endTime, const std::function<void(DataStructures::IssuedBill&&)>& visit) {
   return visitIssuedBills(ctx, "VisitIssuedBills", employeeId, startTime, endTime, false, nullptr, visit);
 }
 
-platform::Result<void> BoltDB::VisitIssuedBillsBackward(
+platform::Result<void> ReportScansStore::VisitIssuedBillsBackward(
     const platform::Context& ctx, const platform::ObjectId& employeeId, const platform::Time& startTime,
     const platform::Time& endTime, const std::function<void(std::size_t)>& reserve,
     const std::function<void(DataStructures::IssuedBill&&)>& visit) {

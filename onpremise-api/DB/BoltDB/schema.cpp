@@ -1,8 +1,8 @@
-// The bucket tree and the two catalogue sets: set-up, drops and the swap of the set names.
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
+// The bucket tree and the two catalogue sets: set-up, drops and the swap of the set names; closing the file.
 #include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
+#include "onpremise-api/DB/BoltDB/schema_store.h"
 
 namespace BoltDB {
 
@@ -23,12 +23,13 @@ Result<void> createRoots(Txn& tx, std::initializer_list<std::string_view> names)
 
 }  // namespace
 
-Result<CurrentDatabaseConfig> BoltDB::GetDatabaseConfig(const Context& ctx) {
+Result<CurrentDatabaseConfig> SchemaStore::GetDatabaseConfig(const Context& ctx) {
   return view(ctx, "GetDatabaseConfig",
               [](Txn& tx) { return recordAt<CurrentDatabaseConfig>(tx, {kConfig}, kCurrentDatabaseKey); });
 }
 
-Result<void> BoltDB::UpdateDatabaseConfig(const Context& ctx, const std::string& current, const std::string& backup) {
+Result<void> SchemaStore::UpdateDatabaseConfig(const Context& ctx, const std::string& current,
+                                               const std::string& backup) {
   return catalogueChanged(update(ctx, "UpdateDatabaseConfig", [&](Txn& tx) -> Result<void> {
     auto config = bucketAt(tx, {kConfig});
     if (!config) return Fail(InternalErrors::ErrNotFound);
@@ -40,14 +41,14 @@ Result<void> BoltDB::UpdateDatabaseConfig(const Context& ctx, const std::string&
   }));
 }
 
-Result<void> BoltDB::DropDatabase(const Context& ctx, const std::string& name) {
+Result<void> SchemaStore::DropDatabase(const Context& ctx, const std::string& name) {
   return catalogueChanged(update(ctx, "DropDatabase", [&](Txn& tx) -> Result<void> {
     if (!tx.GetBucket(name)) return {};
     return tx.DeleteBucket(name);
   }));
 }
 
-Result<void> BoltDB::SetUpSchema(const Context& ctx, const std::string& database) {
+Result<void> SchemaStore::SetUpSchema(const Context& ctx, const std::string& database) {
   return catalogueChanged(update(ctx, "SetUpSchema", [&](Txn& tx) -> Result<void> {
     auto set = tx.CreateBucketIfNotExists(database);
     if (!set) return Fail(set.error());
@@ -64,11 +65,15 @@ Result<void> BoltDB::SetUpSchema(const Context& ctx, const std::string& database
   }));
 }
 
-Result<void> BoltDB::SetUpSchemaOpenTabs(const Context& ctx) { return setUpOpenTabs(ctx, "SetUpSchemaOpenTabs"); }
+Result<void> SchemaStore::CloseBolt(const Context& ctx) {
+  return traced(ctx, "CloseBolt", Reports::None, [&](const Context&) { return store_.Close(); });
+}
 
-Result<void> BoltDB::CreateSyncDatabase(const Context& ctx) { return setUpOpenTabs(ctx, "CreateSyncDatabase"); }
+Result<void> SchemaStore::SetUpSchemaOpenTabs(const Context& ctx) { return setUpOpenTabs(ctx, "SetUpSchemaOpenTabs"); }
 
-Result<void> BoltDB::setUpOpenTabs(const Context& ctx, std::string_view operation) {
+Result<void> SchemaStore::CreateSyncDatabase(const Context& ctx) { return setUpOpenTabs(ctx, "CreateSyncDatabase"); }
+
+Result<void> SchemaStore::setUpOpenTabs(const Context& ctx, std::string_view operation) {
   return update(ctx, operation, [](Txn& tx) { return createRoots(tx, {kOpenTabs, kOpenTables}); });
 }
 

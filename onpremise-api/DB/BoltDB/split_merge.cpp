@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "onpremise-api/DB/BoltDB/open_bills.h"
+#include "onpremise-api/DB/BoltDB/open_bills_store.h"
 #include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
 
 namespace BoltDB {
@@ -17,9 +18,9 @@ using platform::Result;
 using platform::Time;
 using platform::kv::Txn;
 
-Result<platform::List<OrderBill>> BoltDB::UpdateBillsAfterSplitting(const Context& ctx,
-                                                                    const platform::List<OrderBill>& bills,
-                                                                    const ObjectId& tableId) {
+Result<platform::List<OrderBill>> OpenBillsStore::UpdateBillsAfterSplitting(const Context& ctx,
+                                                                            const platform::List<OrderBill>& bills,
+                                                                            const ObjectId& tableId) {
   return update(ctx, "UpdateBillsAfterSplitting", [&](Txn& tx) -> Result<platform::List<OrderBill>> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
@@ -53,8 +54,8 @@ Result<platform::List<OrderBill>> BoltDB::UpdateBillsAfterSplitting(const Contex
   });
 }
 
-Result<void> BoltDB::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time& time,
-                                                 const platform::List<std::string>& spared) {
+Result<void> OpenBillsStore::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time& time,
+                                                         const platform::List<std::string>& spared) {
   return update(
       ctx, "DeleteAllOpenTabsBeforeDate",
       [&](Txn& tx) -> Result<void> {
@@ -76,8 +77,8 @@ Result<void> BoltDB::DeleteAllOpenTabsBeforeDate(const Context& ctx, const Time&
       Reports::None);
 }
 
-Result<void> BoltDB::ReplaceOpenTabsAndTables(const Context& ctx, const platform::List<OpenTable>& tables,
-                                              const platform::List<OrderBill>& bills) {
+Result<void> OpenBillsStore::ReplaceOpenTabsAndTables(const Context& ctx, const platform::List<OpenTable>& tables,
+                                                      const platform::List<OrderBill>& bills) {
   return update(
       ctx, "ReplaceOpenTabsAndTables",
       [&](Txn& tx) -> Result<void> {

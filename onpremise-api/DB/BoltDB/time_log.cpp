@@ -2,9 +2,9 @@
 // (staff_time.h).
 #include <string>
 
-#include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
+#include "onpremise-api/DB/BoltDB/staff_time_store.h"
 
 namespace BoltDB {
 
@@ -27,7 +27,7 @@ Result<void> putPointer(Txn& tx, std::string_view pointers, const std::string& e
 
 }  // namespace
 
-Result<void> BoltDB::CreateTimeLog(const Context& ctx, const std::string&, const TimeLog& entry) {
+Result<void> StaffTimeStore::CreateTimeLog(const Context& ctx, const std::string&, const TimeLog& entry) {
   TimeLog stored = entry;
   stored.Id = platform::ObjectId::New();
   const std::string id = stored.Id.Hex();
@@ -46,10 +46,11 @@ Result<void> BoltDB::CreateTimeLog(const Context& ctx, const std::string&, const
   });
 }
 
-Result<TimeLog> BoltDB::timeLogEntryFor(const Context& ctx, std::string_view operation, const std::string& database,
-                                        const std::string& accessPin, std::string_view pointers) {
+Result<TimeLog> StaffTimeStore::timeLogEntryFor(const Context& ctx, std::string_view operation,
+                                                const std::string& database, const std::string& accessPin,
+                                                std::string_view pointers) {
   // The PIN look-up reports its own failures; they are returned as they come.
-  auto employee = GetEmployeeFromPin(ctx, database, accessPin);
+  auto employee = configuration_.GetEmployeeFromPin(ctx, database, accessPin);
   if (!employee) return Fail(employee.error());
   const std::string id = employee->Id.Hex();
   return view(ctx, operation, [&](Txn& tx) -> Result<TimeLog> {
@@ -62,18 +63,18 @@ Result<TimeLog> BoltDB::timeLogEntryFor(const Context& ctx, std::string_view ope
   });
 }
 
-Result<TimeLog> BoltDB::GetLastLogForEmployee(const Context& ctx, const std::string& database,
-                                              const std::string& accessPin) {
+Result<TimeLog> StaffTimeStore::GetLastLogForEmployee(const Context& ctx, const std::string& database,
+                                                      const std::string& accessPin) {
   return timeLogEntryFor(ctx, "GetLastLogForEmployee", database, accessPin, kLastLog);
 }
 
-Result<TimeLog> BoltDB::GetStartWorkForEmployee(const Context& ctx, const std::string& database,
-                                                const std::string& accessPin) {
+Result<TimeLog> StaffTimeStore::GetStartWorkForEmployee(const Context& ctx, const std::string& database,
+                                                        const std::string& accessPin) {
   return timeLogEntryFor(ctx, "GetStartWorkForEmployee", database, accessPin, kLastStartWork);
 }
 
-Result<TimeLog> BoltDB::GetStartLunchBreakForEmployee(const Context& ctx, const std::string& database,
-                                                      const std::string& accessPin) {
+Result<TimeLog> StaffTimeStore::GetStartLunchBreakForEmployee(const Context& ctx, const std::string& database,
+                                                              const std::string& accessPin) {
   return timeLogEntryFor(ctx, "GetStartLunchBreakForEmployee", database, accessPin, kLastStartLunch);
 }
 

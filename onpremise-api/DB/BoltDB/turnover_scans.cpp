@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "onpremise-api/DB/BoltDB/report_scan.h"
+#include "onpremise-api/DB/BoltDB/report_scans_store.h"
 
 namespace BoltDB {
 
@@ -134,9 +135,11 @@ struct categoryTables {
 
 }  // namespace
 
-Result<::DB::CashRegisterTurnoverScan> BoltDB::GetCashRegisterTurnover(const Context& ctx, const ObjectId& employeeId,
-                                                                       const Time& startTime, const Time& endTime,
-                                                                       const std::string& cashRegisterId) {
+Result<::DB::CashRegisterTurnoverScan> ReportScansStore::GetCashRegisterTurnover(const Context& ctx,
+                                                                                 const ObjectId& employeeId,
+                                                                                 const Time& startTime,
+                                                                                 const Time& endTime,
+                                                                                 const std::string& cashRegisterId) {
   return scanIssuedBills(ctx, "GetCashRegisterTurnover", startTime, endTime,
                          cashRegisterTables{{employeeId, cashRegisterId}, {}, false},
                          [](const Context&, cashRegisterTables& tables) -> Result<::DB::CashRegisterTurnoverScan> {
@@ -147,18 +150,16 @@ Result<::DB::CashRegisterTurnoverScan> BoltDB::GetCashRegisterTurnover(const Con
                          });
 }
 
-Result<platform::List<PaymentTypesGroupTurnover>> BoltDB::GetPaymentTypesTurnover(const Context& ctx,
-                                                                                  const ObjectId& employeeId,
-                                                                                  const Time& startTime,
-                                                                                  const Time& endTime,
-                                                                                  const std::string& onpremiseId) {
+Result<platform::List<PaymentTypesGroupTurnover>> ReportScansStore::GetPaymentTypesTurnover(
+    const Context& ctx, const ObjectId& employeeId, const Time& startTime, const Time& endTime,
+    const std::string& onpremiseId) {
   return scanIssuedBills(ctx, "GetPaymentTypesTurnover", startTime, endTime,
                          groupedPaymentTables<byCashRegister>{{employeeId, onpremiseId}, {}},
                          [](const Context&, const groupedPaymentTables<byCashRegister>& tables)
                              -> Result<platform::List<PaymentTypesGroupTurnover>> { return tables.Rows(); });
 }
 
-Result<platform::List<PaymentTypesGroupTurnover>> BoltDB::GetPaymentTypesEmployeeTurnover(
+Result<platform::List<PaymentTypesGroupTurnover>> ReportScansStore::GetPaymentTypesEmployeeTurnover(
     const Context& ctx, const ObjectId& employeeId, const Time& startTime, const Time& endTime,
     const std::string& onPremiseId) {
   return scanIssuedBills(ctx, "GetPaymentTypesEmployeeTurnover", startTime, endTime,
@@ -167,10 +168,10 @@ Result<platform::List<PaymentTypesGroupTurnover>> BoltDB::GetPaymentTypesEmploye
                              -> Result<platform::List<PaymentTypesGroupTurnover>> { return tables.Rows(); });
 }
 
-Result<platform::List<PaymentTypesGroupTurnover>> BoltDB::GetPaymentTypesTogether(const Context& ctx,
-                                                                                  const ObjectId& employeeId,
-                                                                                  const Time& startTime,
-                                                                                  const Time& endTime) {
+Result<platform::List<PaymentTypesGroupTurnover>> ReportScansStore::GetPaymentTypesTogether(const Context& ctx,
+                                                                                            const ObjectId& employeeId,
+                                                                                            const Time& startTime,
+                                                                                            const Time& endTime) {
   return scanIssuedBills(
       ctx, "GetPaymentTypesTogether", startTime, endTime, togetherPaymentTables{{employeeId, {}}, {}},
       [](const Context&, togetherPaymentTables& tables) -> Result<platform::List<PaymentTypesGroupTurnover>> {
@@ -185,7 +186,7 @@ Result<platform::List<PaymentTypesGroupTurnover>> BoltDB::GetPaymentTypesTogethe
       });
 }
 
-Result<platform::List<DataStructures::CategoriesTurnover>> BoltDB::GetCategoriesTurnover(
+Result<platform::List<DataStructures::CategoriesTurnover>> ReportScansStore::GetCategoriesTurnover(
     const Context& ctx, const ObjectId& employeeId, const platform::List<ObjectId>& allowedCategories,
     bool canViewAllCategories, const Time& startTime, const Time& endTime) {
   categoryTables tables{{employeeId, {}}, {allowedCategories.begin(), allowedCategories.end()}, canViewAllCategories, {}};
