@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/link/link.h"
 
 namespace HTTP_API {
@@ -33,7 +33,7 @@ platform::Result<CashRegisterStatusAnswer> cashRegisterStatus(Logic::Link& c, co
   return CashRegisterStatusAnswer{*disabled};
 }
 
-platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Core& c, const platform::Context& ctx) {
+platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::RegisterSettings& c, const platform::Context& ctx) {
   return LastSyncTimeAnswer{c.GetCashRegisterLastSyncTime(ctx)};
 }
 
@@ -47,7 +47,7 @@ void hideTerminalPassword(DataStructures::PosIntegrationConfiguration& configura
   configuration.Data = platform::RawJSON(boost::json::serialize(data));
 }
 
-platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logic::Core& c,
+platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logic::RegisterSettings& c,
                                                                            const platform::Context& ctx) {
   auto found = c.GetCashRegister(ctx);
   if (found) hideTerminalPassword(found->CashRegisterSettings.PosIntegrationConfiguration);
@@ -58,7 +58,7 @@ platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(Logi
 
 // The cash register, whether the cloud has disabled it, and the installation's life.
 RouteGroup Controller::cashRegisterRoutes() {
-  using L = Logic::Core;
+  using L = Logic::RegisterSettings;
   const Failures fails{500};
   return {"/cash_registers",
           {},
@@ -73,7 +73,7 @@ RouteGroup Controller::cashRegisterRoutes() {
 }
 
 RouteGroup Controller::serverTimeRoutes() {
-  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::Core::GetServerTime, {500})}}};
+  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::RegisterSettings::GetServerTime, {500})}}};
 }
 
 }  // namespace HTTP_API

@@ -153,7 +153,7 @@ Result<std::optional<Forecourt::ProductMapping>> Forecourt::getDOMSProductMappin
   auto span = platform::tracing::StartSpan(outer, "getDOMSProductMapping", kSpanType);
   const Context& ctx = span.Ctx();
   if (!isDOMSIntegrationEnabled(ctx)) return std::optional<ProductMapping>();
-  auto config = core.getDOMSConfiguration(ctx);
+  auto config = registerSettings.getDOMSConfiguration(ctx);
   if (!config) return Fail(config.error());
   auto database = db->GetDatabaseConfig(ctx);
   if (!database) return Fail(database.error());

@@ -25,12 +25,12 @@ Reports::Preview Reports::runPreviewFrame(const platform::Context& outer, const 
   platform::Time start = now();
   platform::Time end = start;
   if (spec.Period) {
-    auto period = core.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
+    auto period = businessDay.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
     if (!period) return platform::Fail(period.error());
     std::tie(start, end) = *period;
     // The statistics count only the current business day for a caller without the history right; the
     // header says so too, rather than the dates asked for.
-    if (!canViewHistory(ctx)) std::tie(start, end) = core.GetStartEndTime(*cashRegister);
+    if (!canViewHistory(ctx)) std::tie(start, end) = businessDay.GetStartEndTime(*cashRegister);
   }
   return body(PreviewInputs{ctx, database, *cashRegister, start, end, usercontext::GetLocaleCode(ctx)});
 }

@@ -144,7 +144,7 @@ Result<platform::List<EmployeeTimePerDay>> Reports::GetTimeEventsPerDay(
         } else {
           CustomSentry::CaptureError(ctx, named.error());
         }
-        const auto closing = core.getClosingHourMinuteForRegister(cashRegister);
+        const auto closing = businessDay.getClosingHourMinuteForRegister(cashRegister);
         auto times = db->GetEmployeeTimesInTimeframe(ctx, database, start, end, employeeId);
         if (!times) return Fail(times.error());
         auto report = platform::List<EmployeeTimePerDay>::Empty();
