@@ -8,7 +8,8 @@
 // checks.
 //
 // An area is built after the core and destroyed before it; the references below stay valid for the
-// area's whole life. The base adds no state and no lock of its own.
+// area's whole life. The base adds no state and no lock of its own. A unit that calls the store includes
+// the store's header itself.
 //
 // Thread safety: as the pieces'.
 #pragma once
@@ -18,10 +19,13 @@
 #include <string_view>
 #include <utility>
 
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/Seams/seams.h"
+
+namespace DB {
+class DB;
+}
 
 namespace Logic {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
