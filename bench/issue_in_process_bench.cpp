@@ -12,7 +12,7 @@
 //
 // Each round opens and pays its bills first, one at a time as the routes would (a bill without a table,
 // one line of the first product, a cash payment of its total), then issues the bills one after another
-// with Issuing::CreateIssuedBill inside Core::RunHandingOverSyncLock, as the route takes the lock; only
+// with Issuing::CreateIssuedBill inside OneWrite::RunHandingOverSyncLock, as the route takes the lock; only
 // the issues are timed. The goal is measured between them, before every tenth issue, on the same disk; a
 // round's goal is the median of those measures. Before each issue the background work of the ones before
 // (journal events, pushes) has finished, so that each issue meets an idle store; ISSUE_BACK_TO_BACK=1
@@ -203,11 +203,12 @@ std::string setUp(Bench& b) {
 // Opens a bill without a table, adds the product once and pays its total in cash, each under the lock its
 // route takes; the bill's uuid, or the failure in `failure`.
 std::string openAndPay(Bench& b, std::string& failure) {
-  auto& core = b.logic->Area<Logic::Core>();
+  auto& oneWrite = b.logic->Area<Logic::OneWrite>();
+  auto& syncLock = b.logic->Area<Logic::SyncLock>();
   auto& tabs = b.logic->Area<Logic::Tabs>();
-  core.LockSyncMutex();
+  syncLock.Lock();
   auto opened = tabs.CreateBill(b.as, platform::ObjectId());
-  core.UnlockSyncMutex();
+  syncLock.Unlock();
   if (!opened || opened->Bills.empty()) {
     failure = "opening a bill: " + (opened ? std::string("no bill in the answer") : opened.error().Message());
     return "";
@@ -215,7 +216,7 @@ std::string openAndPay(Bench& b, std::string& failure) {
   // The new bill is the one the answer lists last.
   const std::string uuid = opened->Bills.back().UUId;
   Result<Logic::AddedItem> added = platform::Fail(platform::Error::New("not run"));
-  core.RunHandingOverSyncLock(uuid, [&] { added = tabs.AddItemToBill(b.as, uuid, b.product, {}); });
+  oneWrite.RunHandingOverSyncLock(uuid, [&] { added = tabs.AddItemToBill(b.as, uuid, b.product, {}); });
   if (!added || added->ItemUuid.empty()) {
     failure = "adding the product: " + (added ? std::string("the bill was left alone") : added.error().Message());
     return "";
@@ -243,7 +244,7 @@ int main() {
               rounds, issues, backToBack ? ", back to back" : ", each on an idle store");
   std::fflush(stdout);
 
-  auto& core = b.logic->Area<Logic::Core>();
+  auto& oneWrite = b.logic->Area<Logic::OneWrite>();
   auto& issuing = b.logic->Area<Logic::Issuing>();
   std::vector<double> p50s, p99s, goals, ratios;
   long commitNumber = 0, signatureNumber = 0;
@@ -273,7 +274,7 @@ int main() {
       Logic::IssueOutcome outcome;
       const Counts before = Counts::Now();
       const auto start = bench::Clock::now();
-      core.RunHandingOverSyncLock(uuid, [&] { outcome = issuing.CreateIssuedBill(b.as, uuid, b.employee); });
+      oneWrite.RunHandingOverSyncLock(uuid, [&] { outcome = issuing.CreateIssuedBill(b.as, uuid, b.employee); });
       millis.push_back(bench::MillisSince(start));
       mark = Counts::Now();
       during += mark - before;

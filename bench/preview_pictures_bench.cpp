@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   if (!logic) return fail(logic.error().Message());
   if (auto r = (*logic)->Area<Logic::Payments>().InitPaymentProvider(ctx); !r) return fail(r.error().Message());
   // The seeded day is "yesterday" for every preview.
-  (*logic)->Area<Logic::Core>().SetClockForTesting([] { return at("2024-05-10T12:00:00+02:00"); });
+  (*logic)->Area<Logic::Clock>().SetClockForTesting([] { return at("2024-05-10T12:00:00+02:00"); });
   HTTP_API::Options options;
   options.Address = "127.0.0.1:0";
   auto server = std::make_unique<HTTP_API::Controller>(*logic, std::move(options));

@@ -8,8 +8,12 @@
 #include <optional>
 
 #include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/middleware.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/one_write.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/staff.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -89,15 +93,15 @@ Handler Controller::setusercontext() {
     if (auto header = r.Header("User"); !header.empty()) {
       if (auto parsed = platform::ObjectId::FromHex(header)) userId = *parsed;
     }
-    Logic::Core& core = Logic::AreaOf<Logic::Core>(*c);
-    const std::uint64_t version = core.CatalogueVersion();
+    Logic::RegisterSettings& settings = Logic::AreaOf<Logic::RegisterSettings>(*c);
+    const std::uint64_t version = settings.CatalogueVersion();
     std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
     {
       std::lock_guard lock(kept->mu);
       if (kept->cashRegister && kept->version == version) cashRegister = kept->cashRegister;
     }
     if (!cashRegister) {
-      auto read = core.GetCashRegister(r.Ctx());
+      auto read = settings.GetCashRegister(r.Ctx());
       if (!read) return;  // the chain goes on without the register's values
       cashRegister = std::make_shared<const DataStructures::CashRegisterWithBusinessUnit>(std::move(*read));
       std::lock_guard lock(kept->mu);
@@ -115,11 +119,11 @@ namespace {
 
 // The employee named by header "User"; nothing, with 500 answered, when the header is absent or malformed
 // or the employee can't be read. The header is read here, not from the request context.
-std::optional<DataStructures::Employee> requestingEmployee(Logic::Core& c, Request& r) {
+std::optional<DataStructures::Employee> requestingEmployee(Logic::Staff& staff, Request& r) {
   auto header = r.Header("User");
   std::optional<DataStructures::Employee> found;
   if (auto userId = platform::ObjectId::FromHex(header); !header.empty() && userId) {
-    if (auto employee = c.GetEmployeeById(r.Ctx(), *userId)) found = std::move(*employee);
+    if (auto employee = staff.GetEmployeeById(r.Ctx(), *userId)) found = std::move(*employee);
   }
   if (!found) r.AbortWithError(500, kNoPermission);
   return found;
@@ -129,10 +133,9 @@ std::optional<DataStructures::Employee> requestingEmployee(Logic::Core& c, Reque
 
 Handler Controller::checkPermissions(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto employee = requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r);
+    auto employee = requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r);
     if (!employee) return;
-    const auto& permissions = employee->EmployeePermissionGroup.Permissions;
-    if (std::find(permissions.begin(), permissions.end(), code) == permissions.end()) {
+    if (!DataStructures::HoldsPermission(employee->EmployeePermissionGroup, code)) {
       return r.AbortWithError(403, kNoPermission);
     }
   };
@@ -140,33 +143,33 @@ Handler Controller::checkPermissions(std::int64_t code) {
 
 Handler Controller::refusePermission(std::int64_t code) {
   return [c = c, code](Request& r) {
-    auto employee = requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r);
+    auto employee = requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r);
     if (!employee) return;
-    const auto& permissions = employee->EmployeePermissionGroup.Permissions;
-    if (std::find(permissions.begin(), permissions.end(), code) != permissions.end()) {
+    if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, code)) {
       return r.AbortWithError(403, kNoPermission);
     }
   };
 }
 
 Handler Controller::requireEmployee() {
-  return [c = c](Request& r) { (void)requestingEmployee(Logic::AreaOf<Logic::Core>(*c), r); };
+  return [c = c](Request& r) { (void)requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r); };
 }
 
 Handler Controller::LockParalelExecutionHandingOver() {
   return [c = c](Request& r) {
-    Logic::AreaOf<Logic::Core>(*c).RunHandingOverSyncLock(r.Param("bill_uuid"), [&] { r.Next(); });
+    Logic::AreaOf<Logic::OneWrite>(*c).RunHandingOverSyncLock(r.Param("bill_uuid"), [&] { r.Next(); });
   };
 }
 
 Handler Controller::LockParalelExecution() {
   return [c = c](Request& r) {
-    Logic::AreaOf<Logic::Core>(*c).LockSyncMutex();
+    Logic::SyncLock& lock = Logic::AreaOf<Logic::SyncLock>(*c);
+    lock.Lock();
     // Released on every way out of the chain, a fault included.
     struct Release {
-      Logic::Core& c;
-      ~Release() { c.UnlockSyncMutex(); }
-    } release{Logic::AreaOf<Logic::Core>(*c)};
+      Logic::SyncLock& lock;
+      ~Release() { lock.Unlock(); }
+    } release{lock};
     r.Next();
   };
 }

@@ -92,7 +92,7 @@ class Controller {
   // Holds the business logic's sync lock for the rest of the chain.
   Handler LockParalelExecution();
   // The same lock, handed over as soon as the handler's one write of the store is queued
-  // (Core::RunHandingOverSyncLock), naming the bill of the path's ":bill_uuid" as changed: for the
+  // (OneWrite::RunHandingOverSyncLock), naming the bill of the path's ":bill_uuid" as changed: for the
   // edits of one open bill whose checks, reads and writes all happen inside that write, and for the
   // issue, whose reads outside it wait for the writes of its bill; so concurrent edits and issues share
   // disk syncs.

@@ -86,7 +86,7 @@ class PreviewRoutesTest : public ServiceTest {
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic) << logic.error().Message();
     logic_ = *logic;
-    logic_->Area<Logic::Core>().SetClockForTesting([] { return test_support::At("2024-05-10T12:00:00+02:00"); });
+    logic_->Area<Logic::Clock>().SetClockForTesting([] { return test_support::At("2024-05-10T12:00:00+02:00"); });
     Start();
   }
 

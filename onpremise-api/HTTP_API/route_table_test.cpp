@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "testing/support/reports.h"
@@ -45,8 +46,15 @@ Result<Named> failWith(Logic::Controller&, const platform::Context&, std::string
   return Named{which, 2};
 }
 
-class RouteTableTest : public ::testing::Test {
+// A root over a store of its own, which no operation of these tests touches.
+class RouteTableTest : public BoltDB::ConfigurationStoreTest {
  protected:
+  void SetUp() override {
+    ConfigurationStoreTest::SetUp();
+    Logic::Collaborators with;
+    with.db = db_;
+    logic_ = std::make_shared<Logic::Controller>(std::move(with));
+  }
 
   struct Answer {
     unsigned status;
@@ -60,7 +68,7 @@ class RouteTableTest : public ::testing::Test {
     return {r.StatusCode(), r.Response().body()};
   }
 
-  std::shared_ptr<Logic::Controller> logic_ = std::make_shared<Logic::Controller>(Logic::Collaborators{});
+  std::shared_ptr<Logic::Controller> logic_;
   Router router_;
   test_support::ReportCollector reports_;
 };

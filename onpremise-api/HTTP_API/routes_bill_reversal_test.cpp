@@ -257,7 +257,7 @@ TEST_F(ReversalRouteTest, BadBodiesAndUnknownBillsAreRefusedWithoutAReversal) {
 
 TEST_F(ReversalRouteTest, ALimitedRightLastsAnHourFromTheIssue) {
   clock_ = platform::Time::Now();
-  logic_->Area<Logic::Core>().SetClockForTesting([this] {
+  logic_->Area<Logic::Clock>().SetClockForTesting([this] {
     std::lock_guard lock(clockMu_);
     return clock_;
   });

@@ -2,7 +2,7 @@
 
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -206,7 +206,7 @@ RouteGroup Controller::billsRoutes() {
               Route{http::verb::delete_, "/notes/:bill_uuid/:item_uuid", editing(),
                     call(&L::DeleteNoteBillItem, {422}, Text{"bill_uuid"}, Text{"item_uuid"})},
               Route{http::verb::get, "/order_bill/:bill_uuid", locked(),
-                    call(&Logic::Core::GetArchivedBillByUuid, {500}, Text{"bill_uuid"})},
+                    call(&Logic::ArchivedBills::GetArchivedBillByUuid, {500}, Text{"bill_uuid"})},
               Route{http::verb::get, "/deleted/:bill_uuid", {},
                     call(&L::GetDeletedProductsByBillUuid, {500}, Text{"bill_uuid"})},
               Route{http::verb::post, "/print/:table_id/:bill_id", locked(),

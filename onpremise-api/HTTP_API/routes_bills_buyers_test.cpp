@@ -420,7 +420,7 @@ TEST_F(IssuedBuyerTest, AChangeThroughTheCloudIsJournalledOnTheOpenBillTheIssued
   // Barred from issuing, Cid may still have the cloud change the buyer: nothing is issued here.
   auto changed =
       logic_->Area<Logic::Issuing>().ChangeBuyerOnIssuedBill(
-          As(Cid("enabled", {Logic::Core::PermissionNoIssuing})), issued.UUId,
+          As(Cid("enabled", {DataStructures::PermissionNoIssuing})), issued.UUId,
                                       false, kOrphan);
   ASSERT_TRUE(changed) << changed.error().Message();
   EXPECT_EQ(cloudDouble_->Changes(), (std::vector<std::pair<std::string, platform::ObjectId>>{{"issued-1", kOrphan}}));
@@ -441,7 +441,7 @@ TEST_F(IssuedBuyerTest, AReissueIsRefusedToStaffBarredFromIssuingAndForABillWith
     platform::List<std::int64_t> codes;
     platform::Error want;
   } cases[] = {
-      {paid.UUId, {Logic::Core::PermissionNoIssuing}, InternalErrors::ErrCantIssueBill},
+      {paid.UUId, {DataStructures::PermissionNoIssuing}, InternalErrors::ErrCantIssueBill},
       {unpaid.UUId, {}, InternalErrors::ErrIssuedBillWithoutPaymentTypes},
       // The copy reaches numbering, which reads the bill's payment type: this store holds none.
       {paid.UUId, {}, InternalErrors::ErrNotFound},

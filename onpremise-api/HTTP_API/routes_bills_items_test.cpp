@@ -414,7 +414,7 @@ TEST_F(BillItemsTest, JoinProductsMergesEqualLinesUnlessRightsAreTimed) {
 TEST_F(BillItemsTest, PushesCarryTheFormTheirEditTypeNames) {
   auto sent = [&](Logic::TabPushPayload payload, std::string_view editType) {
     ClearPushes();
-    EXPECT_TRUE(logic_->Area<Logic::Core>().SyncOpenTabBill(std::move(payload), editType));
+    EXPECT_TRUE(logic_->Area<Logic::TabPushes>().SyncOpenTabBill(std::move(payload), editType));
     return recorder_->Pushes();
   };
   auto pushes = sent(Logic::TableIdText{kTable.Hex()}, "deleteTable");
@@ -433,7 +433,7 @@ TEST_F(BillItemsTest, PushesCarryTheFormTheirEditTypeNames) {
   EXPECT_TRUE(sent(OrderBill{}, "updateTab").empty());
   EXPECT_EQ(sent(DataStructures::IssuedBill{}, "issuedBill").size(), 1u);
   ClearPushes();
-  ASSERT_TRUE(logic_->Area<Logic::Core>().SyncIssuedBillInvoiceNote(
+  ASSERT_TRUE(logic_->Area<Logic::TabPushes>().SyncIssuedBillInvoiceNote(
       "ib-1", "note", test_support::At("2024-06-15T12:00:00.900Z")));
   pushes = recorder_->Pushes();
   ASSERT_EQ(pushes.size(), 1u);
@@ -441,17 +441,17 @@ TEST_F(BillItemsTest, PushesCarryTheFormTheirEditTypeNames) {
   TarnoEndpointAPI_gRPC::UpdateIssuedBillInvoiceNoteData note;
   ASSERT_TRUE(note.ParseFromString(pushes[0].payload));
   EXPECT_EQ(note.last_edit_timestamp(), test_support::At("2024-06-15T12:00:00Z").Unix());
-  logic_->Area<Logic::Core>().syncArchivedBillToCloud(DataStructures::DeletedOrderBill{});
+  logic_->Area<Logic::TabPushes>().syncArchivedBillToCloud(DataStructures::DeletedOrderBill{});
   EXPECT_TRUE(recorder_->Archives().empty()) << "sync is off";
 
   cashRegister.EnableSync = true;
   StoreCashRegister(cashRegister);
-  logic_->Area<Logic::Core>().syncArchivedBillToCloud(DataStructures::DeletedOrderBill{});
+  logic_->Area<Logic::TabPushes>().syncArchivedBillToCloud(DataStructures::DeletedOrderBill{});
   ASSERT_EQ(recorder_->Archives().size(), 1u);
   EXPECT_EQ(recorder_->Archives()[0].size(), 1u);
 
   // A payload of another kind than the edit type is never sent.
-  EXPECT_FALSE(logic_->Area<Logic::Core>().SyncOpenTabBill(OrderBill{}, "updateTable"));
+  EXPECT_FALSE(logic_->Area<Logic::TabPushes>().SyncOpenTabBill(OrderBill{}, "updateTable"));
 }
 
 }  // namespace

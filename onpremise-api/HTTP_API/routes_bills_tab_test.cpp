@@ -55,14 +55,14 @@ class TabRoutesTest : public BillsRoutesTest {
     ana.Id = kAna;
     ana.Name = "Ana";
     ana.PrintName = "Ana N.";
-    ana.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Core::PermissionAddDiscount};
+    ana.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{DataStructures::PermissionAddDiscount};
     ana.EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts.Type = "enabled";
     ana.EmployeePermissionGroup.TimeLimitedPermissions.DeleteOrder.Type = "enabled";
     StoreEmployee(ana);
     DataStructures::Employee bor;
     bor.Id = kBor;
     bor.Name = "Bor";
-    bor.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Logic::Core::PermissionEditAllTables};
+    bor.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{DataStructures::PermissionEditAllTables};
     StoreEmployee(bor);
     WithPrinters(AddProduct(kSoup, "Juha", 2000000), {kKitchen});
     WithPrinters(AddProduct(kBeer, "Pivo", 3000000), {kKitchen, kBar});

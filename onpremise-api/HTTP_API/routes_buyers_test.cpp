@@ -293,13 +293,13 @@ TEST_F(BuyerRegisterRoutesTest, TheSearchMatchesTaxNumberOrNameWithoutRegardToCa
 }
 
 TEST_F(BuyerRegisterRoutesTest, ABuyerChangeWaitsForTheSyncLock) {
-  logic_->Area<Logic::Core>().LockSyncMutex();
+  logic_->Area<Logic::SyncLock>().Lock();
   auto pending = std::async(std::launch::async, [&] {
     return Call(http::verb::post, "/accounts/buyer", Json(MakeBuyer({}, "Nova", "SI1")));
   });
   EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   EXPECT_TRUE(Listed().empty());  // the unlocked list answers meanwhile
-  logic_->Area<Logic::Core>().UnlockSyncMutex();
+  logic_->Area<Logic::SyncLock>().Unlock();
   EXPECT_EQ(pending.get().status, 200u);
   EXPECT_EQ(Listed().size(), 1u);
 }

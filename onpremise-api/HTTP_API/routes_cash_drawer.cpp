@@ -1,5 +1,5 @@
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 
 namespace HTTP_API {
 
@@ -8,7 +8,7 @@ RouteGroup Controller::cashDrawerRoutes() {
   return {"/cash_drawer",
           {},
           {Route{http::verb::post, "/open", {},
-                 call(&Logic::Core::OpenCashDrawer, {500}, Value<std::int64_t>{100})}}};
+                 call(&Logic::RegisterSettings::OpenCashDrawer, {500}, Value<std::int64_t>{100})}}};
 }
 
 }  // namespace HTTP_API

@@ -1,5 +1,5 @@
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/link/link.h"
 
 namespace HTTP_API {
@@ -31,7 +31,7 @@ platform::Result<CashRegisterStatusAnswer> cashRegisterStatus(Logic::Link& c, co
   return CashRegisterStatusAnswer{*disabled};
 }
 
-platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Core& c, const platform::Context& ctx) {
+platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::RegisterSettings& c, const platform::Context& ctx) {
   return LastSyncTimeAnswer{c.GetCashRegisterLastSyncTime(ctx)};
 }
 
@@ -39,7 +39,7 @@ platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::Core& c, const platform
 
 // The cash register, whether the cloud has disabled it, and the installation's life.
 RouteGroup Controller::cashRegisterRoutes() {
-  using L = Logic::Core;
+  using L = Logic::RegisterSettings;
   const Failures fails{500};
   return {"/cash_registers",
           {},
@@ -55,7 +55,7 @@ RouteGroup Controller::cashRegisterRoutes() {
 }
 
 RouteGroup Controller::serverTimeRoutes() {
-  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::Core::GetServerTime, {500})}}};
+  return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::RegisterSettings::GetServerTime, {500})}}};
 }
 
 }  // namespace HTTP_API

@@ -1,6 +1,7 @@
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/price_timing.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
@@ -17,7 +18,7 @@ struct VersionAnswer {
   }
 };
 
-platform::Result<VersionAnswer> version(Logic::Core& c, const platform::Context& ctx) {
+platform::Result<VersionAnswer> version(Logic::RegisterSettings& c, const platform::Context& ctx) {
   auto v = c.GetCashRegisterVersion(ctx);
   if (!v) return platform::Fail(v.error());
   return VersionAnswer{std::move(*v)};
@@ -29,7 +30,7 @@ platform::Result<VersionAnswer> version(Logic::Core& c, const platform::Context&
 // those are built: "/deposit_specification" after the
 // integrations, "/table_color" last.
 RouteGroup Controller::configsRoutes() {
-  using L = Logic::Core;
+  using L = Logic::RegisterSettings;
   const Failures fails{500};
   return {"/configs",
           {},
@@ -47,7 +48,7 @@ RouteGroup Controller::configsRoutes() {
               Route{http::verb::get, "/table_color", {}, call(&Logic::Tabs::GetTableColorConfiguration, fails)},
 
               Route{http::verb::get, "/next_prices_update_timestamp", {},
-                    call(&L::GetNextPricesUpdateTimestamp, fails)},
+                    call(&Logic::PriceTiming::GetNextPricesUpdateTimestamp, fails)},
 
               Route{http::verb::get, "/deposit_specification", {},
                     call(&Logic::Backoffice::GetDepositSpecificationConfiguration, fails)},

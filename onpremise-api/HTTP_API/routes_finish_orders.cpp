@@ -1,5 +1,5 @@
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -67,7 +67,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   // issue in a colleague's name.
   rows.emplace_back(Route{http::verb::post,
                           "/:bill_uuid/:employee_id",
-                          {LockParalelExecutionHandingOver(), refusePermission(Logic::Core::PermissionNoIssuing)},
+                          {LockParalelExecutionHandingOver(), refusePermission(DataStructures::PermissionNoIssuing)},
                           Custom(issue, {"bill_uuid", "employee_id"})});
   for (RouteRows run : {reversalRows(), issuedBillQueryRows(), issuedBillChangeRows()}) {
     for (auto& row : run) rows.push_back(std::move(row));

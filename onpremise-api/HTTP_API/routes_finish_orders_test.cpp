@@ -235,10 +235,10 @@ TEST_F(IssueRouteTest, TheCloudsReplyMarksTheStoredBill) {
 }
 
 TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
-  auto barred = Staff(kCene, "Cene", "#ff0000", {Logic::Core::PermissionNoIssuing});
+  auto barred = Staff(kCene, "Cene", "#ff0000", {DataStructures::PermissionNoIssuing});
   StoreEmployee(barred);
   // Bor may take card payments only.
-  auto limited = Staff(kBor, "Bor", "#00ff00", {Logic::Core::PermissionOnlyEnabledPaymentTypes});
+  auto limited = Staff(kBor, "Bor", "#00ff00", {DataStructures::PermissionOnlyEnabledPaymentTypes});
   limited.EmployeePermissionGroup.EnabledPaymentTypes = {kCard};
   StoreEmployee(limited);
 
@@ -453,7 +453,7 @@ TEST_F(IssueRouteTest, AReceiptThatFailsToPrintLeavesTheBillIssuedAndAnswersItsU
 }
 
 TEST_F(IssueRouteTest, CallerBarredFromIssuingIsRefusedBeforeTheLogicRuns) {
-  StoreEmployee(Staff(kCene, "Cene", "#ff0000", {Logic::Core::PermissionNoIssuing}));
+  StoreEmployee(Staff(kCene, "Cene", "#ff0000", {DataStructures::PermissionNoIssuing}));
   const std::string open = OpenBillOn(kTable, {kSoup});
   Pay(open, kCash, 2000000);
   auto issued = Issue(open, kAna, kCene);

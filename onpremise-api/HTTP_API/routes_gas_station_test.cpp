@@ -97,7 +97,7 @@ class GasStationTest : public TablesRoutesTest, public ::testing::WithParamInter
     });
 
     const std::string set = CurrentSet();
-    StoreEmployee(Staff(kDora, "Dora", "#0000ff", {Logic::Core::PermissionToggleFuelPump}));
+    StoreEmployee(Staff(kDora, "Dora", "#0000ff", {DataStructures::PermissionToggleFuelPump}));
     DataStructures::Product diesel;
     diesel.Id = kDiesel;
     diesel.Name = "Diesel";

@@ -1,5 +1,5 @@
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -29,7 +29,7 @@ Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Issuing& c, const Co
 // is checked, so a refusal also waits its turn behind a running issue or reversal.
 RouteRows Controller::issuedBillChangeRows() {
   auto guarded = [this] {
-    return HandlersChain{LockParalelExecution(), checkPermissions(Logic::Core::PermissionIssuedBills)};
+    return HandlersChain{LockParalelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)};
   };
   RouteRows rows;
   rows.emplace_back(Route{http::verb::patch, "/issued_bills/update_payments", guarded(),

@@ -172,7 +172,7 @@ TEST_F(IssuedBillChangesRouteTest, InPlaceChangeKeepsTheBillAndPushesJournalsAnd
   const auto mark = Mark();
 
   // Staff barred from issuing may still correct a payment where the bill itself is rewritten.
-  StoreEmployee(Staff(kAna, "Ana", "#ff0000", {kIssuedBills, Logic::Core::PermissionNoIssuing}));
+  StoreEmployee(Staff(kAna, "Ana", "#ff0000", {kIssuedBills, DataStructures::PermissionNoIssuing}));
   auto reply = ChangePayments(parent, {Line(kCard, "Kartica", 5000000, true)});
   EXPECT_EQ(reply.status, 200u) << reply.body;
   EXPECT_TRUE(reply.body.empty());
@@ -296,7 +296,7 @@ TEST_F(IssuedBillChangesRouteTest, RefusalsChangeNothing) {
       {"another employee's bill", [] {}, card, kCene, 500u, "You don't have permission to update this bill"},
       {"a payment type the group does not enable",
        [&] {
-         auto ana = Staff(kAna, "Ana", "#ff0000", {kIssuedBills, Logic::Core::PermissionOnlyEnabledPaymentTypes});
+         auto ana = Staff(kAna, "Ana", "#ff0000", {kIssuedBills, DataStructures::PermissionOnlyEnabledPaymentTypes});
          ana.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
          StoreEmployee(ana);
        },
@@ -304,7 +304,7 @@ TEST_F(IssuedBillChangesRouteTest, RefusalsChangeNothing) {
       {"barred from issuing under the strict regime",
        [&] {
          Regime(false, true);
-         StoreEmployee(Staff(kAna, "Ana", "#ff0000", {kIssuedBills, Logic::Core::PermissionNoIssuing}));
+         StoreEmployee(Staff(kAna, "Ana", "#ff0000", {kIssuedBills, DataStructures::PermissionNoIssuing}));
        },
        card, kAna, 500u, "user does not have permissions to issue this bill"},
       {"no payment to number the new bill by", [&] { Regime(true, false); }, {}, kAna, 500u,

@@ -1,5 +1,5 @@
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -8,7 +8,7 @@ namespace HTTP_API {
 // counters tell nothing about any one bill and need no right.
 RouteRows Controller::issuedBillQueryRows() {
   using L = Logic::Issuing;
-  auto issuedBills = [this] { return HandlersChain{checkPermissions(Logic::Core::PermissionIssuedBills)}; };
+  auto issuedBills = [this] { return HandlersChain{checkPermissions(DataStructures::PermissionIssuedBills)}; };
   return {
       Route{http::verb::get, "/find_bills/:bill_identifier", issuedBills(),
             call(&L::GetIssuedBillsByIdentifier, {500}, Text{"bill_identifier"})},

@@ -32,8 +32,8 @@ class IssuedBillQueriesRoutesTest : public TablesRoutesTest {
     TablesRoutesTest::SetUp();
     StoreEmployee(Staff(kOwnOnly, "Olga", "#0000ff", {kIssuedBills}));
     StoreEmployee(Staff(kManager, "Miha", "#0000ff",
-                        {kIssuedBills, Logic::Core::PermissionViewAllBills,
-                         Logic::Core::PermissionViewHistory}));
+                        {kIssuedBills, DataStructures::PermissionViewAllBills,
+                         DataStructures::PermissionViewHistory}));
   }
 
   // A bill of `employee` stored as issued here (unsent), numbered PP1-BL1-<number>.

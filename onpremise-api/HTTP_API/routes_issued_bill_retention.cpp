@@ -1,7 +1,7 @@
 // The future-bill removal of "/finish_orders" and the resend the front end asks for ("/sync/").
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -29,7 +29,7 @@ RouteRows Controller::futureBillsRows() {
   RouteRows rows;
   rows.emplace_back(Route{http::verb::get,
                           "/delete_all_future_bills",
-                          {LockParalelExecution(), checkPermissions(Logic::Core::PermissionIssuedBills)},
+                          {LockParalelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)},
                           call(deleteAllFutureBills, {422})});
   return rows;
 }

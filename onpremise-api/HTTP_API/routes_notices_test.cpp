@@ -38,7 +38,7 @@ class NoticesRoutesTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    logic_->Area<Logic::Core>().SetClockForTesting([] { return kNow; });
+    logic_->Area<Logic::Clock>().SetClockForTesting([] { return kNow; });
     // Without a cash register the request context carries no employee.
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("0000000000000000000000aa");

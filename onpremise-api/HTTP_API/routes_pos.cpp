@@ -1,6 +1,6 @@
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -66,7 +66,7 @@ RouteGroup Controller::posRoutes() {
               // A refund pays money out unchecked: only an employee who may issue bills asks for one.
               Route{http::verb::post,
                     "/request_refund",
-                    {refusePermission(Logic::Core::PermissionNoIssuing)},
+                    {refusePermission(DataStructures::PermissionNoIssuing)},
                     Custom(refund)},
               Route{http::verb::get, "/remove_last_payment", {}, call(&Logic::Payments::RemoveLastPayment, {500})},
               Route{http::verb::get, "/check_payment_status", {}, call(&Logic::Payments::CheckPaymentStatus, {500})},

@@ -2,7 +2,7 @@
 
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/HTTP_API/printout_handlers.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/Seams/seams.h"
@@ -108,7 +108,7 @@ RouteGroup Controller::printoutRoutes() {
               Route{http::verb::get, "/employees_time/:date_start/:date_end",
                     {checkPermissions(117)},
                     call(&Reports::GetEmployeesTime, {500}, dateStart, dateEnd, Value<platform::ObjectId>{})},
-              Route{http::verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
+              Route{http::verb::get, "/test_printout", {}, call(&Logic::RegisterSettings::GetTestPrintout, {500})},
               Route{http::verb::get, "/payment_types_together/:date_start/:date_end",
                     {checkPermissions(205)},
                     call(&Reports::GetPaymentTypesTogether, {500}, dateStart, dateEnd)},

@@ -6,7 +6,7 @@
 
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/HTTP_API/printout_handlers.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
@@ -126,7 +126,7 @@ RouteGroup Controller::printoutPreviewRoutes() {
                           [](Reports& a, Request& r) {
                             return a.GetStockPreview(r.Ctx(), StockType(r.Param("type")));
                           })},
-              Route{verb::get, "/test_printout", {}, call(&Logic::Core::GetTestPrintout, {500})},
+              Route{verb::get, "/test_printout", {}, call(&Logic::RegisterSettings::GetTestPrintout, {500})},
               Route{verb::get, "/reconciliation/:type", {},
                     plain({"type"}, kPreviewFailures,
                           [](Reports& a, Request& r) {

@@ -361,7 +361,7 @@ TEST_F(ProductsRoutesTest, NextPriceUpdateWithoutAnyChangeAheadIsAYearAway) {
   cashRegister.Id = Id("0000000000000000000003c1");
   cashRegister.Timezone = "Europe/Ljubljana";
   StoreCashRegister(cashRegister);
-  logic_->Area<Logic::Core>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
+  logic_->Area<Logic::Clock>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
   Start();
   auto reply = Get(port_, std::string(kAPIPath) + "/configs/next_prices_update_timestamp");
   EXPECT_EQ(reply.status, 200u);
@@ -386,7 +386,7 @@ std::string FreshListing(const std::shared_ptr<BoltDB::BoltDB>& store, const pla
   EXPECT_TRUE(logic);
   if (!logic) return "";
   useClocks(**logic);
-  auto stored = (*logic)->Area<Logic::Core>().GetCashRegister(ctx);
+  auto stored = (*logic)->Area<Logic::RegisterSettings>().GetCashRegister(ctx);
   EXPECT_TRUE(stored);
   if (!stored) return "";
   const auto withRegister = usercontext::SetContextValues(ctx, ObjectId(), *stored);
@@ -442,7 +442,7 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
   // 12:30 in Ljubljana, 06:30 in New York; shared, as the controller keeps its clocks beyond the test body.
   auto at = std::make_shared<platform::Time>(At("2024-06-15T10:30:00Z"));
   auto useClocks = [at](Logic::Controller& logic) {
-    logic.Area<Logic::Core>().SetClockForTesting([at] { return *at; });
+    logic.Area<Logic::Clock>().SetClockForTesting([at] { return *at; });
     logic.Area<Logic::Backoffice>().SetStoreClockForTesting([at] { return *at; });
   };
   useClocks(*logic_);

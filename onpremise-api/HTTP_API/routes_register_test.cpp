@@ -105,7 +105,7 @@ TEST_F(RegisterRoutesTest, ResetNeedsAKnownEmployeeThenRemovesTheStoreAndEnds) {
   employee.Id = kEmployee;
   StoreEmployee(employee);
   std::atomic<int> exited{-1};
-  logic_->Area<Logic::Core>().exitProcess = [&exited](int status) { exited = status; };
+  logic_->Area<Logic::RegisterSettings>().exitProcess = [&exited](int status) { exited = status; };
   Start();
   const std::string reset = std::string(kAPIPath) + "/cash_registers/reset";
   const auto path = dir_.File("bolt.db");

@@ -192,11 +192,11 @@ TEST_F(RegistrationRoutesTest, AdoptionDownloadsTheCatalogueThatTheRoutesThenSer
   EXPECT_EQ(reply.body, "");
   EXPECT_EQ(cloud_->CallsTo("GetProducts").size(), productCalls);
   // "/" waits for the sync lock: no download while a locked route (or the sync round) holds it.
-  logic_->Area<Logic::Core>().LockSyncMutex();
+  logic_->Area<Logic::SyncLock>().Lock();
   auto refreshed = std::async(std::launch::async, [&] { return get("/"); });
   EXPECT_EQ(refreshed.wait_for(500ms), std::future_status::timeout);
   EXPECT_EQ(cloud_->CallsTo("GetProducts").size(), productCalls);
-  logic_->Area<Logic::Core>().UnlockSyncMutex();
+  logic_->Area<Logic::SyncLock>().Unlock();
   reply = refreshed.get();
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, "");

@@ -97,7 +97,7 @@ class ReportPrintoutRoutesTest : public ServiceTest {
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic) << logic.error().Message();
     logic_ = *logic;
-    logic_->Area<Logic::Core>().SetClockForTesting([] { return march(5, 12); });
+    logic_->Area<Logic::Clock>().SetClockForTesting([] { return march(5, 12); });
     ASSERT_TRUE(logic_->Area<Logic::Payments>().InitPaymentProvider(ctx_));
     Start();
   }

@@ -51,7 +51,7 @@ class ResvoRoutesTest : public ServiceTest {
 
   void SetUp() override {
     ServiceTest::SetUp();
-    logic_->Area<Logic::Core>().SetClockForTesting([this] {
+    logic_->Area<Logic::Clock>().SetClockForTesting([this] {
       std::lock_guard lock(clockMutex_);
       return now_;
     });

@@ -1,5 +1,5 @@
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -12,7 +12,7 @@ using platform::Result;
 // Only an employee who may change the table's bills replaces them.
 Result<void> storeSplit(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
                         platform::List<DataStructures::OrderBill> bills) {
-  if (!Logic::AreaOf<Logic::Core>(c).canEdit(ctx, tableId)) {
+  if (!Logic::AreaOf<Logic::Permissions>(c).canEdit(ctx, tableId)) {
     return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
   }
   return Logic::AreaOf<Logic::Tabs>(c).UpdateBillsAfterSplitting(ctx, std::move(bills), tableId);

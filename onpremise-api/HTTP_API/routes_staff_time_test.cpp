@@ -47,7 +47,7 @@ class StaffRoutesTest : public BillsRoutesTest {
     cene.Name = "Cene";
     cene.AccessPIN = kPin;
     StoreEmployee(cene);
-    logic_->Area<Logic::Core>().SetClockForTesting(
+    logic_->Area<Logic::Clock>().SetClockForTesting(
         [this] { return platform::Time::Unix(clock_.load(), 0, platform::Zone::Fixed(7200)); });
     Start();
   }
@@ -265,12 +265,12 @@ TEST_F(StaffRoutesTest, HandOverRefusals) {
 
 TEST_F(StaffRoutesTest, HandOverWaitsForTheSyncLock) {
   OpenBill();
-  logic_->Area<Logic::Core>().LockSyncMutex();
+  logic_->Area<Logic::SyncLock>().Lock();
   std::thread request([&] { EXPECT_EQ(Call(http::verb::post, "/bills/transfer_bills/" + kCene.Hex()).status, 200u); });
   // Held by "the sync round": the hand-over must not touch the table meanwhile.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(store_->GetOpenTableById(ctx_, kTable)->UserId, kAna);
-  logic_->Area<Logic::Core>().UnlockSyncMutex();
+  logic_->Area<Logic::SyncLock>().Unlock();
   request.join();
   EXPECT_EQ(store_->GetOpenTableById(ctx_, kTable)->UserId, kCene);
 }

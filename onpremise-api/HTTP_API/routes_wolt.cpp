@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace HTTP_API {
@@ -76,7 +76,7 @@ RouteGroup Controller::woltRoutes() {
               // the employee the path names may not be.
               Route{http::verb::post,
                     "/orders/:wolt_id/ready/:employee_id",
-                    {refusePermission(Logic::Core::PermissionNoIssuing)},
+                    {refusePermission(DataStructures::PermissionNoIssuing)},
                     call(&Logic::Delivery::MarkWoltOrderAsReady, {500}, Text{"wolt_id"}, Id{"employee_id"})},
               Route{http::verb::post, "/orders/:wolt_id/delivered", {},
                     call(&Logic::Delivery::MarkWoltOrderAsDelivered, {500}, Text{"wolt_id"})},

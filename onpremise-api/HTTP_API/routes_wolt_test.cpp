@@ -34,7 +34,7 @@ class WoltRoutesTest : public TablesRoutesTest {
     TablesRoutesTest::SetUp();
     logic_->Area<Logic::Delivery>().SetWoltAcceptancePrintPeriods(50ms, 500ms);
     const std::string set = CurrentSet();
-    StoreEmployee(Staff(kBarred, "Zala", "#000000", {Logic::Core::PermissionNoIssuing}));
+    StoreEmployee(Staff(kBarred, "Zala", "#000000", {DataStructures::PermissionNoIssuing}));
     DataStructures::PrinterConfig kitchen;
     kitchen.Id = kKitchen;
     ASSERT_TRUE(store_->CreatePrinterConfig(ctx_, kitchen, set));

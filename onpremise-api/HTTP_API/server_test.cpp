@@ -318,8 +318,9 @@ TEST_F(ServiceTest, SyncLockHandedOverAtTheWriteLetsTheNextHolderInAndIsNotRelea
     api.POST("/early/:bill_uuid", {http_->LockParalelExecutionHandingOver(), [&](Request& r) {
                                      DataStructures::OrderBill bill;
                                      bill.UUId = r.Param("bill_uuid");
-                                     auto written = logic_->Area<Logic::Core>().inOneWrite(
-                                         r.Ctx(), [&](const platform::Context& ctx) { return store_->CreateBill(ctx, bill); });
+                                     auto written = logic_->Area<Logic::OneWrite>().inOneWrite(
+                                         r.Ctx(),
+                                         [&](const platform::Context& ctx) { return store_->CreateBill(ctx, bill); });
                                      EXPECT_TRUE(written) << written.error().Message();
                                      earlyReleased.set_value();
                                      earlyMayEnd.wait();
@@ -459,7 +460,7 @@ TEST_F(StopTest, ReachesConnectionsOpenedAfterRefusedRequests) {
 TEST_F(ServiceTest, RequestsAfterTheStoreClosedGetAnError) {
   Start([this](Group& api) {
     api.GET("/register", {[this](Request& r) {
-              auto cr = logic_->Area<Logic::Core>().GetCashRegister(r.Ctx());
+              auto cr = logic_->Area<Logic::RegisterSettings>().GetCashRegister(r.Ctx());
               if (!cr) return r.AbortWithError(500, cr.error().Message());
               r.Status(200);
             }});

@@ -37,7 +37,7 @@ class TablesRoutesTest : public BillsRoutesTest {
 
     const std::string set = CurrentSet();
     StoreEmployee(Staff(kAna, "Ana", "#ff0000", {}));
-    StoreEmployee(Staff(kBor, "Bor", "#00ff00", {Logic::Core::PermissionEditAllTables}));
+    StoreEmployee(Staff(kBor, "Bor", "#00ff00", {DataStructures::PermissionEditAllTables}));
     StoreEmployee(Staff(kCene, "Cene", "#ff0000", {}));
     DataStructures::Room bar;
     bar.Id = kBarRoom;

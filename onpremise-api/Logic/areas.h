@@ -1,6 +1,7 @@
-// The names of the business logic's root, core and areas, and the root's hand-out of one of them, for
-// code that binds operations without seeing how the root is built (the route tables). A unit that calls
-// an area includes that area's header; only start-up and the tests include the root's (controller.h).
+// The names of the business logic's root, areas and the core's pieces that the routes call, and the root's
+// hand-out of one of them, for code that binds operations without seeing how the root is built (the route
+// tables). A unit that calls an area or a piece includes its header; only start-up and the tests include
+// the root's (controller.h).
 //
 // Thread safety: AreaOf may be called from any number of threads at once.
 #pragma once
@@ -8,7 +9,13 @@
 namespace Logic {
 
 class Controller;
-class Core;
+class ArchivedBills;
+class OneWrite;
+class Permissions;
+class PriceTiming;
+class RegisterSettings;
+class Staff;
+class SyncLock;
 class Reports;
 class Forecourt;
 class Tabs;
@@ -18,7 +25,8 @@ class Payments;
 class Delivery;
 class Link;
 
-// Controller::Area<A>(), defined for the core and each area; the reference lives as long as the root.
+// Controller::Area<A>(), defined for each area and each piece named above; the reference lives as long as
+// the root.
 template <class A>
 A& AreaOf(Controller& root);
 

@@ -17,13 +17,19 @@ Controller::Controller(Collaborators with)
       delivery(std::make_unique<Delivery>(*core, *tabs, *issuing, *reports)),
       link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments, *forecourt)) {}
 
-Controller::~Controller() { core->closeScheduler(); }
+Controller::~Controller() { core->Piece<SchedulerRuns>().closeScheduler(); }
 
 template <class A>
 A& AreaOf(Controller& root) {
   return root.Area<A>();
 }
-template Core& AreaOf<Core>(Controller&);
+template ArchivedBills& AreaOf<ArchivedBills>(Controller&);
+template OneWrite& AreaOf<OneWrite>(Controller&);
+template Permissions& AreaOf<Permissions>(Controller&);
+template PriceTiming& AreaOf<PriceTiming>(Controller&);
+template RegisterSettings& AreaOf<RegisterSettings>(Controller&);
+template Staff& AreaOf<Staff>(Controller&);
+template SyncLock& AreaOf<SyncLock>(Controller&);
 template Reports& AreaOf<Reports>(Controller&);
 template Forecourt& AreaOf<Forecourt>(Controller&);
 template Tabs& AreaOf<Tabs>(Controller&);

@@ -1,6 +1,7 @@
-// Controller: the composition root of the business logic. It builds the core and then the areas in the
-// order they depend on each other, owns them for the life of the process and hands them out (Area<A>());
-// it declares no operation of its own. New operations go into an area.
+// Controller: the composition root of the business logic. It builds the core (the composition of the
+// pieces every area shares, core.h) and then the areas in the order they depend on each other, owns them
+// for the life of the process and hands them out, areas and pieces alike (Area<A>()); it declares no
+// operation of its own. New operations go into an area.
 //
 // Start-up creates it once with NewController, which names the collaborators that are not built yet
 // and chooses the card-terminal provider. The destructor stops a running scheduler loop and waits for
@@ -29,19 +30,17 @@ namespace Logic {
 
 class Controller {
  public:
-  // Empty seams get their absent forms.
+  // Empty seams get their absent forms. REQUIRES: `with.db` is set.
   explicit Controller(Collaborators with);
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
   // Stops a running scheduler loop and waits for the scheduler's runs and tasks.
   ~Controller();
 
-  // The core or one area; the reference lives as long as the root.
+  // One area or one piece of the core; the reference lives as long as the root.
   template <class A>
   A& Area() {
-    if constexpr (std::is_same_v<A, Core>) {
-      return *core;
-    } else if constexpr (std::is_same_v<A, Reports>) {
+    if constexpr (std::is_same_v<A, Reports>) {
       return *reports;
     } else if constexpr (std::is_same_v<A, Forecourt>) {
       return *forecourt;
@@ -55,9 +54,10 @@ class Controller {
       return *payments;
     } else if constexpr (std::is_same_v<A, Delivery>) {
       return *delivery;
-    } else {
-      static_assert(std::is_same_v<A, Link>, "not an area of the business logic");
+    } else if constexpr (std::is_same_v<A, Link>) {
       return *link;
+    } else {
+      return core->Piece<A>();  // a piece of the core, or not a part of the business logic
     }
   }
 

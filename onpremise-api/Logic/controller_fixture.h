@@ -39,7 +39,7 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     Collaborators with;
     with.db = db_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    controller_->Area<Core>().SetClockForTesting([this] { return now_; });
+    controller_->Area<Clock>().SetClockForTesting([this] { return now_; });
   }
 
   // The journal writers and pushes a test started hold the controller and the store: both stay until
@@ -60,12 +60,15 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     with.db = db_;
     with.printRequest = std::move(printer);
     auto printing = std::make_shared<Controller>(std::move(with));
-    printing->Area<Core>().SetClockForTesting([this] { return now_; });
+    printing->Area<Clock>().SetClockForTesting([this] { return now_; });
     return printing;
   }
 
-  // The core and the areas of the controller under test.
-  Core& core() { return controller_->Area<Core>(); }
+  // The pieces of the core and the areas of the controller under test.
+  template <class P>
+  P& piece() {
+    return controller_->Area<P>();
+  }
   Link& link() { return controller_->Area<Link>(); }
   Delivery& delivery() { return controller_->Area<Delivery>(); }
   Payments& payments() { return controller_->Area<Payments>(); }

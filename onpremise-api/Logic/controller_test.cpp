@@ -106,20 +106,20 @@ TEST_F(ControllerTest, ServerTimeIsMeasuredWhileConnectedAndRememberedOffline) {
   with.mutexLock = status;
   with.grpc = std::make_shared<FixedClockCloud>(now_.UnixMilli() - 1500);
   Controller c(std::move(with));
-  c.Area<Core>().SetClockForTesting([this] { return now_; });
+  c.Area<Clock>().SetClockForTesting([this] { return now_; });
 
   // Offline on a store that never measured: 0 without an error.
-  auto offline = c.Area<Core>().GetServerTime(ctx_);
+  auto offline = c.Area<RegisterSettings>().GetServerTime(ctx_);
   ASSERT_TRUE(offline) << offline.error().Message();
   EXPECT_EQ(*offline, 0);
 
   status->SetConnectedStatus(true);
-  auto measured = c.Area<Core>().GetServerTime(ctx_);
+  auto measured = c.Area<RegisterSettings>().GetServerTime(ctx_);
   ASSERT_TRUE(measured) << measured.error().Message();
   EXPECT_EQ(*measured, 1500);
 
   status->SetConnectedStatus(false);
-  auto remembered = c.Area<Core>().GetServerTime(ctx_);
+  auto remembered = c.Area<RegisterSettings>().GetServerTime(ctx_);
   ASSERT_TRUE(remembered);
   EXPECT_EQ(*remembered, 1500);
 }
@@ -131,7 +131,7 @@ TEST_F(ControllerTest, AnAbsentCloudLinkCountsAsUnreachable) {
   with.db = db_;
   with.mutexLock = status;
   Controller c(std::move(with));
-  auto measured = c.Area<Core>().GetServerTime(ctx_);
+  auto measured = c.Area<RegisterSettings>().GetServerTime(ctx_);
   ASSERT_FALSE(measured);
   EXPECT_EQ(measured.error().Message(), "cloud link: GetServerTime: not available");
   EXPECT_TRUE(Seams::CloudUnreachable(measured.error()));
@@ -168,10 +168,9 @@ TEST_F(ControllerTest, OrphanedTablesGoWhenTheFloorPlanNoLongerHasThem) {
   EXPECT_EQ(tableIds(), (std::vector<platform::ObjectId>{platform::ObjectId(), kept}));
 }
 
-TEST(StockTypes, FourteenUnitsWithThePieceShownInLowerCase) {
-  Collaborators with;
-  Controller c(std::move(with));
-  const auto types = c.Area<Backoffice>().GetStockTypes();
+// The root holds its pieces over a store, so even a table that reads nothing is asked of a root with one.
+TEST_F(ControllerTest, StockTypesAreFourteenUnitsWithThePieceShownInLowerCase) {
+  const auto types = backoffice().GetStockTypes();
   EXPECT_EQ(types.size(), 14u);
   EXPECT_EQ(types.at("Kos"), (StockType{"", "kos", 100}));
   EXPECT_EQ(types.at("EUR").Factor, 1000000);

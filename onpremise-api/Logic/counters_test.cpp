@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/core/chosen_options.h"
+#include "onpremise-api/Logic/core/printed_cells.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -33,7 +35,7 @@ constexpr std::string_view kClosingMidnight = "0001-01-01T00:00:00Z";
 class CountersTest : public ControllerTest {
  protected:
   std::int64_t Next(std::int64_t type, const std::string& key) {
-    auto n = core().GetCounter(ctx_, type, key);
+    auto n = piece<Counters>().GetCounter(ctx_, type, key);
     EXPECT_TRUE(n) << n.error().Message();
     return n ? *n : -1;
   }
@@ -47,34 +49,34 @@ TEST_F(CountersTest, NumbersRestartEveryYearAndKeepTypesAndKeysApart) {
     std::int64_t want;
     const char* why;
   } steps[] = {
-      {"2024-06-15T12:00:00Z", Core::CounterTypeInvoice, "", 1, "a counter starts at 1"},
-      {"2024-06-15T12:00:00Z", Core::CounterTypeInvoice, "default", 2, "the empty key is \"default\""},
+      {"2024-06-15T12:00:00Z", Counters::CounterTypeInvoice, "", 1, "a counter starts at 1"},
+      {"2024-06-15T12:00:00Z", Counters::CounterTypeInvoice, "default", 2, "the empty key is \"default\""},
       {"2024-06-15T12:00:00Z", 3, "default", 1, "a payment type's kind counts apart"},
       {"2024-06-15T12:00:00Z", 3, "shop", 1, "and so does its own numbering key"},
-      {"2024-06-15T12:00:00Z", Core::CounterTypeEndOfDay, "14.06.2024", 1, "end-of-day copies per date"},
-      {"2024-06-15T12:00:00Z", Core::CounterTypeEndOfDay, "14.06.2024", 2, ""},
-      {"2024-06-15T12:00:00Z", Core::CounterTypeEndOfDay, "15.06.2024", 1, "a new date starts again"},
-      {"2024-06-15T12:00:00Z", Core::CounterTypePosIntegration, "pos_integration_numbering", 1, ""},
-      {"2025-06-15T12:00:00Z", Core::CounterTypeInvoice, "", 1, "a new year starts again"},
-      {"2025-06-15T12:00:00Z", Core::CounterTypePosIntegration, "pos_integration_numbering", 1, ""},
-      {"2024-06-16T12:00:00Z", Core::CounterTypeInvoice, "", 3, "the old year's counter was kept"},
+      {"2024-06-15T12:00:00Z", Counters::CounterTypeEndOfDay, "14.06.2024", 1, "end-of-day copies per date"},
+      {"2024-06-15T12:00:00Z", Counters::CounterTypeEndOfDay, "14.06.2024", 2, ""},
+      {"2024-06-15T12:00:00Z", Counters::CounterTypeEndOfDay, "15.06.2024", 1, "a new date starts again"},
+      {"2024-06-15T12:00:00Z", Counters::CounterTypePosIntegration, "pos_integration_numbering", 1, ""},
+      {"2025-06-15T12:00:00Z", Counters::CounterTypeInvoice, "", 1, "a new year starts again"},
+      {"2025-06-15T12:00:00Z", Counters::CounterTypePosIntegration, "pos_integration_numbering", 1, ""},
+      {"2024-06-16T12:00:00Z", Counters::CounterTypeInvoice, "", 3, "the old year's counter was kept"},
   };
   for (const auto& s : steps) {
     now_ = At(s.now);
     EXPECT_EQ(Next(s.type, s.key), s.want) << s.now << " " << s.type << " " << s.key << ": " << s.why;
   }
-  EXPECT_EQ(db_->GetCounter(ctx_, "2024", Core::CounterTypeInvoice, "default")->Value, 4);
-  EXPECT_EQ(db_->GetCounter(ctx_, "2025", Core::CounterTypeInvoice, "default")->Value, 2);
+  EXPECT_EQ(db_->GetCounter(ctx_, "2024", Counters::CounterTypeInvoice, "default")->Value, 4);
+  EXPECT_EQ(db_->GetCounter(ctx_, "2025", Counters::CounterTypeInvoice, "default")->Value, 2);
 
-  auto forYear = core().GetCounterForYear(ctx_, "2019", Core::CounterTypeInvoice, "");
+  auto forYear = piece<Counters>().GetCounterForYear(ctx_, "2019", Counters::CounterTypeInvoice, "");
   ASSERT_TRUE(forYear);
   EXPECT_EQ(*forYear, 1);
 }
 
 TEST_F(CountersTest, StoreFailureUsesNoNumber) {
   ASSERT_TRUE(db_->Close());
-  EXPECT_FALSE(core().GetCounter(ctx_, Core::CounterTypeInvoice, ""));
-  auto order = core().allocateOrderNumber(ctx_, [] {
+  EXPECT_FALSE(piece<Counters>().GetCounter(ctx_, Counters::CounterTypeInvoice, ""));
+  auto order = piece<Counters>().allocateOrderNumber(ctx_, [] {
     auto r = Register("Europe/Ljubljana", kClosingFive);
     r.BusinessUnit.OrderNumberingConfig.Enabled = true;
     return r;
@@ -87,7 +89,7 @@ TEST_F(CountersTest, OrderNumbersCountPerBusinessDayAndCycleAfter99) {
   shop.BusinessUnit.OrderNumberingConfig.Enabled = true;
   shop.OrderPrefix = "A";
   const auto next = [&] {
-    auto n = core().allocateOrderNumber(ctx_, shop);
+    auto n = piece<Counters>().allocateOrderNumber(ctx_, shop);
     EXPECT_TRUE(n) << n.error().Message();
     return n ? *n : std::string();
   };
@@ -100,14 +102,14 @@ TEST_F(CountersTest, OrderNumbersCountPerBusinessDayAndCycleAfter99) {
 
   now_ = At("2024-03-11T04:59:00+01:00");
   EXPECT_EQ(next(), "#A02") << "before the closing time the order belongs to the day before";
-  EXPECT_EQ(db_->GetCounter(ctx_, "2024", Core::CounterTypeOrderNumber, "2024-03-10")->Value, 102);
+  EXPECT_EQ(db_->GetCounter(ctx_, "2024", Counters::CounterTypeOrderNumber, "2024-03-10")->Value, 102);
 
   now_ = At("2024-03-11T05:00:00+01:00");
   EXPECT_EQ(next(), "#A01") << "a new business day";
 
   now_ = At("2025-01-01T02:00:00+01:00");
   EXPECT_EQ(next(), "#A01");
-  EXPECT_TRUE(db_->GetCounter(ctx_, "2024", Core::CounterTypeOrderNumber, "2024-12-31"))
+  EXPECT_TRUE(db_->GetCounter(ctx_, "2024", Counters::CounterTypeOrderNumber, "2024-12-31"))
       << "counted under the business date and its year, not the calendar's";
 }
 
@@ -115,10 +117,10 @@ TEST_F(CountersTest, NoOrderNumberWhenNumberingIsOff) {
   auto shop = Register("Europe/Ljubljana", kClosingFive);
   shop.OrderPrefix = "A";
   now_ = At("2024-03-10T12:00:00+01:00");
-  auto n = core().allocateOrderNumber(ctx_, shop);
+  auto n = piece<Counters>().allocateOrderNumber(ctx_, shop);
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, "");
-  auto counter = db_->GetCounter(ctx_, "2024", Core::CounterTypeOrderNumber, "2024-03-10");
+  auto counter = db_->GetCounter(ctx_, "2024", Counters::CounterTypeOrderNumber, "2024-03-10");
   ASSERT_FALSE(counter) << "no counter moved";
   EXPECT_TRUE(counter.error().Is(InternalErrors::ErrNotFound));
 }
@@ -126,9 +128,9 @@ TEST_F(CountersTest, NoOrderNumberWhenNumberingIsOff) {
 TEST(OrderNumberCounterIdentity, DateAndYearInTheTimesOwnZone) {
   using Identity = std::pair<std::string, std::string>;
   const auto zone = *Zone::Load("Europe/Ljubljana");
-  EXPECT_EQ(Core::orderNumberCounterIdentity(Time::Date(2024, 12, 31, 5, 0, 0, 0, zone)),
+  EXPECT_EQ(Counters::orderNumberCounterIdentity(Time::Date(2024, 12, 31, 5, 0, 0, 0, zone)),
             Identity("2024", "2024-12-31"));
-  EXPECT_EQ(Core::orderNumberCounterIdentity(Time::Parse("2024-12-31T23:30:00Z")->In(zone)),
+  EXPECT_EQ(Counters::orderNumberCounterIdentity(Time::Parse("2024-12-31T23:30:00Z")->In(zone)),
             Identity("2025", "2025-01-01"));
 }
 
@@ -143,7 +145,7 @@ TEST(ClosingClock, HourAndMinuteReadInUTC) {
       {"0001-01-01T00:00:00Z", 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Core::getClosingHourMinuteForRegister(Register("Europe/Ljubljana", c.stored)),
+    EXPECT_EQ(BusinessDay::getClosingHourMinuteForRegister(Register("Europe/Ljubljana", c.stored)),
               (std::pair<int, int>(c.hour, c.minute)))
         << c.stored;
   }
@@ -183,7 +185,7 @@ TEST_F(BusinessDayTest, BusinessDayNowRunsFromClosingToClosingInCalendarDays) {
   };
   for (const auto& c : cases) {
     now_ = At(c.now);
-    const auto [start, end] = core().GetStartEndTime(Register(c.zone, c.closing));
+    const auto [start, end] = piece<BusinessDay>().GetStartEndTime(Register(c.zone, c.closing));
     EXPECT_EQ(start.Format(), c.start) << c.why;
     EXPECT_EQ(end.Format(), c.end) << c.why;
   }
@@ -197,7 +199,8 @@ TEST_F(BusinessDayTest, BusinessDayNowInTheMachinesZoneWhenTheRegisterNamesNone)
   const Time start = Time::Date(clock.year, clock.month, clock.day - back, 5, 0, 0, 0, local);
   const Time end = Time::Date(clock.year, clock.month, clock.day - back + 1, 5, 0, 0, 0, local);
   for (const char* zone : {"", "Mars/Olympus_Mons"}) {
-    EXPECT_EQ(core().GetStartEndTime(Register(zone, kClosingFive)), (std::pair<Time, Time>(start, end))) << zone;
+    EXPECT_EQ(piece<BusinessDay>().GetStartEndTime(Register(zone, kClosingFive)), (std::pair<Time, Time>(start, end)))
+        << zone;
   }
   EXPECT_TRUE((reports_.Count() == 0)) << "the business day now reports nothing";
 }
@@ -230,7 +233,7 @@ TEST_F(BusinessDayTest, ReportWindowsCoverWholeBusinessDays) {
   };
   for (const auto& c : cases) {
     now_ = At(c.now);
-    auto window = core().ParseStartEndDate(ctx_, c.from, c.to, Register(c.zone, c.closing));
+    auto window = piece<BusinessDay>().ParseStartEndDate(ctx_, c.from, c.to, Register(c.zone, c.closing));
     ASSERT_TRUE(window) << c.why << ": " << window.error().Message();
     EXPECT_EQ(window->first.Format(), c.start) << c.why;
     EXPECT_EQ(window->second.Format(), c.end) << c.why;
@@ -255,7 +258,7 @@ TEST_F(BusinessDayTest, ReportWindowRefusals) {
   };
   for (const auto& c : cases) {
     reports_.Clear();
-    auto window = core().ParseStartEndDate(ctx_, c.from, c.to, shop);
+    auto window = piece<BusinessDay>().ParseStartEndDate(ctx_, c.from, c.to, shop);
     ASSERT_FALSE(window) << c.from << " " << c.to;
     if (*c.message == '\0') {
       EXPECT_TRUE(window.error().Is(InternalErrors::ErrStartTimeAfterEndTime));
@@ -273,7 +276,7 @@ TEST_F(BusinessDayTest, ReportWindowInTheMachinesZoneForAnUnknownZoneIsReported)
   const Zone local = Zone::Local();
   const auto clock = now_.In(local).Civil();
   const int back = clock.hour < 5 ? 1 : 0;
-  auto window = core().ParseStartEndDate(ctx_, "2024-03-10", "2024-03-10",
+  auto window = piece<BusinessDay>().ParseStartEndDate(ctx_, "2024-03-10", "2024-03-10",
                                                Register("Mars/Olympus_Mons", kClosingFive));
   ASSERT_TRUE(window) << window.error().Message();
   EXPECT_EQ(window->first, Time::Date(2024, 3, 10 - back, 5, 0, 0, 0, local));
@@ -293,7 +296,7 @@ TEST_F(ControllerTest, HeaderPlacesTheCurrencySign) {
     currency.PrintString = "EUR";
     currency.PrintTextPosition = c.position;
     const auto header =
-        core().GetHeader(ctx_.WithValue(usercontext::CurrencyConfigCtxKey, currency), "Neto", "SUM");
+        piece<ReportColumns>().GetHeader(ctx_.WithValue(usercontext::CurrencyConfigCtxKey, currency), "Neto", "SUM");
     HTMLGenerator::Header want;
     want.Name = "Neto";
     want.Prepend = c.prepend;
@@ -303,7 +306,7 @@ TEST_F(ControllerTest, HeaderPlacesTheCurrencySign) {
   }
   HTMLGenerator::Header bare;
   bare.Name = "Stopnja";
-  EXPECT_EQ(core().GetHeader(ctx_, "Stopnja", ""), bare) << "no currency settings in the context: no sign";
+  EXPECT_EQ(piece<ReportColumns>().GetHeader(ctx_, "Stopnja", ""), bare) << "no currency settings in the context: no sign";
 }
 
 // Texts of a fake bundle: the key in brackets with the language, so a test sees which key and language.
@@ -329,13 +332,13 @@ TEST_F(ControllerTest, TaxRateColumnsInTheRequestsLanguage) {
     for (const auto& h : columns) out += h.Name + "|" + h.Append + "|" + h.Footer + " ";
     return out;
   };
-  EXPECT_EQ(describe(c.Area<Core>().GetVatGroupHeader(ctx, false)),
+  EXPECT_EQ(describe(c.Area<ReportColumns>().GetVatGroupHeader(ctx, false)),
             "[en:general.rate]||[en:general.total]: [en:general.net]|EUR| [en:general.vat]|EUR| "
             "[en:general.total]|EUR|SUM ");
-  EXPECT_EQ(describe(c.Area<Core>().GetVatGroupHeader(ctx, true)),
+  EXPECT_EQ(describe(c.Area<ReportColumns>().GetVatGroupHeader(ctx, true)),
             "[en:general.rate]||[en:general.total]: [en:general.consumption]|| [en:general.net]|EUR| "
             "[en:general.vat]|EUR| [en:general.consumption_tax]|EUR| [en:general.total]|EUR|SUM ");
-  const auto amount = c.Area<Core>().GetAmountHeader(ctx);
+  const auto amount = c.Area<ReportColumns>().GetAmountHeader(ctx);
   EXPECT_EQ(amount.Name, "[en:general.amount]");
   EXPECT_EQ(amount.Footer, "SUM");
   EXPECT_EQ(amount.Append, "EUR");
@@ -347,7 +350,7 @@ TEST(RemoveDuplicateValues, FirstOfEachOptionAndGroupKept) {
   const auto extras = id("660000000000000000000001"), sides = id("660000000000000000000002");
   const platform::List<Option> options{
       {milk, extras, 2}, {sugar, extras, 1}, {milk, extras, 3}, {milk, sides, 4}, {sugar, extras, 7}};
-  const auto [kept, quantities] = Core::removeDuplicateValues(options);
+  const auto [kept, quantities] = removeDuplicateValues(options);
   EXPECT_EQ(kept, (platform::List<Option>{{milk, extras, 2}, {sugar, extras, 1}, {milk, sides, 4}}));
   EXPECT_EQ(quantities, (std::map<std::string, std::int64_t>{{milk.Hex() + extras.Hex(), 2},
                                                              {sugar.Hex() + extras.Hex(), 1},
@@ -369,7 +372,7 @@ TEST(ConvertToStringArray, TextsIntegersAndAmounts) {
                                      std::any("sok"),
                                      std::any(static_cast<const char*>(nullptr)),
                                      std::any()};
-  EXPECT_EQ(Core::convertToStringArray(values),
+  EXPECT_EQ(convertToStringArray(values),
             (std::vector<std::string>{"Kava", "5", "3", "12.50", "-40", "18446744073709551615", "1000", "3", "pivo",
                                       "sok"}));
 }

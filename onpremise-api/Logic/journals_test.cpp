@@ -48,8 +48,8 @@ class JournalFrameTest : public ControllerTest {
   }
 
   // Starts `writer` as a trigger would and waits until the journal tasks are done.
-  void Write(const platform::Context& ctx, Core::JournalWriter writer) {
-    core().startJournalWriter(ctx, std::move(writer));
+  void Write(const platform::Context& ctx, JournalWriter writer) {
+    piece<Journal>().startJournalWriter(ctx, std::move(writer));
     ASSERT_TRUE(platform::WaitForBackgroundTasks(10s));
   }
 
@@ -77,7 +77,7 @@ class JournalFrameTest : public ControllerTest {
 TEST_F(JournalFrameTest, AnEventCarriesTheRegisterTheEmployeeAndTheTableOfItsBill) {
   StoredBill("tab-1", kTable);
   Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    core().createJournalEvent(ctx, "tab-1", at, rec::Journal::ProductAdded, kLine);
+    piece<Journal>().createJournalEvent(ctx, "tab-1", at, rec::Journal::ProductAdded, kLine);
   });
   const auto events = Stored();
   ASSERT_EQ(events.size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(JournalFrameTest, AFailedLookUpLeavesItsPartEmptyAndTheEventIsStillWritte
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto event = core().prepareJournalEventData(As(c.employee), c.table);
+    auto event = piece<Journal>().prepareJournalEventData(As(c.employee), c.table);
     ASSERT_TRUE(event) << event.error().Message();
     EXPECT_EQ(event->TableId, c.table);
     EXPECT_EQ(event->TableName, c.wantTableName);
@@ -125,14 +125,14 @@ TEST_F(JournalFrameTest, AFailedLookUpLeavesItsPartEmptyAndTheEventIsStillWritte
   }
   // The nil id is never looked up, though the floor plan would answer it.
   EXPECT_EQ(db_->GetTableData(ctx_, kSet, platform::ObjectId())->front().Tables.front().Name, "ghost");
-  auto name = core().getTableNameByTableId(ctx_, kSet, platform::ObjectId());
+  auto name = piece<Journal>().getTableNameByTableId(ctx_, kSet, platform::ObjectId());
   ASSERT_TRUE(name);
   EXPECT_EQ(*name, std::make_pair(std::string(), false));
 }
 
 TEST_F(JournalFrameTest, ABillGoneBeforeItsTaskRanIsReportedAndNothingWritten) {
   Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    core().createJournalEvent(ctx, "tab-gone", at, rec::Journal::ProductAdded, kLine);
+    piece<Journal>().createJournalEvent(ctx, "tab-gone", at, rec::Journal::ProductAdded, kLine);
   });
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(reports_.CountContaining("journal event product_added: get bill tab-gone: not found"), 1u);
@@ -155,16 +155,16 @@ TEST_F(JournalFrameTest, BillsPassedInGiveTheirTableAndIssuedBillsTheirStoredOne
   passed.Table = withTable.Table;
 
   Write(As(kAna), [&](const platform::Context& ctx, const platform::Time& at) {
-    core().createJournalEventWithOrderBillPassedIn(ctx, "tab-old", at, rec::Journal::OrderDeleted,
-                                                         rec::JournalEmptyData{}, deleted);
-    core().createJournalEventWithIssuedBillPassedIn(ctx, "tab-1", at, rec::Journal::OrderPaid,
-                                                          rec::JournalOrderPaidData{}, withTable);
-    core().createJournalEventWithIssuedBillPassedIn(ctx, "tab-2", at, rec::Journal::OrderPaid,
-                                                          rec::JournalOrderPaidData{}, passed);
+    piece<Journal>().createJournalEventWithOrderBillPassedIn(ctx, "tab-old", at, rec::Journal::OrderDeleted,
+                                                             rec::JournalEmptyData{}, deleted);
+    piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-1", at, rec::Journal::OrderPaid,
+                                                              rec::JournalOrderPaidData{}, withTable);
+    piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-2", at, rec::Journal::OrderPaid,
+                                                              rec::JournalOrderPaidData{}, passed);
     DataStructures::IssuedBill missing;
     missing.UUId = "ib-missing";
-    core().createJournalEventWithIssuedBillPassedIn(ctx, "tab-3", at, rec::Journal::OrderPaid,
-                                                          rec::JournalOrderPaidData{}, missing);
+    piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-3", at, rec::Journal::OrderPaid,
+                                                              rec::JournalOrderPaidData{}, missing);
   });
   std::map<std::string, rec::JournalEvent> byBill;
   for (const auto& e : Stored()) byBill[e.OpenTabUUID] = e;
@@ -182,7 +182,7 @@ TEST_F(JournalFrameTest, TheStoreStepReportsAFailedGatheringAndAFailedWrite) {
   // A time the stored form cannot hold: the event cannot be written.
   now_ = platform::Time::Date(10000, 1, 1, 0, 0, 0, 0, platform::Zone::UTC());
   Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    core().storeJournalEvent(ctx, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{}, kTable, "tab-1");
+    piece<Journal>().storeJournalEvent(ctx, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{}, kTable, "tab-1");
   });
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(reports_.CountContaining("journal event order_ordered: persist: "), 1u);
@@ -191,7 +191,7 @@ TEST_F(JournalFrameTest, TheStoreStepReportsAFailedGatheringAndAFailedWrite) {
   reports_.Clear();
   ASSERT_TRUE(db_->Close());
   Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    core().storeJournalEvent(ctx, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{}, kTable, "tab-1");
+    piece<Journal>().storeJournalEvent(ctx, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{}, kTable, "tab-1");
   });
   EXPECT_EQ(reports_.CountContaining("journal event order_ordered: prepare data: "), 1u);
   Open();
@@ -208,12 +208,12 @@ TEST_F(JournalFrameTest, ATriggerReturnsBeforeItsTaskEndsAndTheTaskKeepsTheTrigg
   std::optional<platform::SteadyTime> deadline;
 
   auto [request, endRequest] = As(kAna).WithCancel();
-  core().startJournalWriter(request, [&, released](const platform::Context& ctx, const platform::Time& at) {
+  piece<Journal>().startJournalWriter(request, [&, released](const platform::Context& ctx, const platform::Time& at) {
     released.wait();
     taskTime = at;
     cancelledWithTheRequest = ctx.Done();
     deadline = ctx.Deadline();
-    core().storeJournalEvent(ctx, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{}, {}, "tab-1");
+    piece<Journal>().storeJournalEvent(ctx, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{}, {}, "tab-1");
     finished = true;
   });
   // Back in the trigger: its request ends and the clock moves on while the task still waits.
@@ -233,11 +233,11 @@ TEST_F(JournalFrameTest, ATriggerReturnsBeforeItsTaskEndsAndTheTaskKeepsTheTrigg
 TEST_F(JournalFrameTest, EventsOfOneInstantGetTheirOwnUuidsAndConcurrentWritersLoseNothing) {
   constexpr int kWriters = 64;
   for (int i = 0; i < kWriters; ++i) {
-    core().startJournalWriter(As(kAna), [this, i](const platform::Context& ctx, const platform::Time& at) {
+    piece<Journal>().startJournalWriter(As(kAna), [this, i](const platform::Context& ctx, const platform::Time& at) {
       DataStructures::OrderBill bill;
       bill.UUId = "tab-" + std::to_string(i);
-      core().createJournalEventWithOrderBillPassedIn(ctx, bill.UUId, at, rec::Journal::OrderDeleted,
-                                                           rec::JournalEmptyData{}, bill);
+      piece<Journal>().createJournalEventWithOrderBillPassedIn(ctx, bill.UUId, at, rec::Journal::OrderDeleted,
+                                                               rec::JournalEmptyData{}, bill);
     });
   }
   ASSERT_TRUE(platform::WaitForBackgroundTasks(30s));
@@ -262,10 +262,10 @@ TEST_F(JournalFrameTest, AnEventTheStoreCannotTakeFailsAloneAmongItsConcurrentCo
   auto released = release.get_future().share();
   const platform::Time unstorable = platform::Time::Date(10000, 1, 1, 0, 0, 0, 0, platform::Zone::UTC());
   for (int i = 0; i < kWriters; ++i) {
-    core().startJournalWriter(As(kAna), [=, this](const platform::Context& ctx, const platform::Time& at) {
+    piece<Journal>().startJournalWriter(As(kAna), [=, this](const platform::Context& ctx, const platform::Time& at) {
       released.wait();
-      core().storeJournalEvent(ctx, i % 4 == 3 ? unstorable : at, rec::Journal::OrderReprinted,
-                                     rec::JournalEmptyData{}, kTable, "tab-" + std::to_string(i));
+      piece<Journal>().storeJournalEvent(ctx, i % 4 == 3 ? unstorable : at, rec::Journal::OrderReprinted,
+                                         rec::JournalEmptyData{}, kTable, "tab-" + std::to_string(i));
     });
   }
   release.set_value();
@@ -298,13 +298,13 @@ class CountingLink final : public Seams::AbsentCloud {
 TEST_F(JournalFrameTest, SendingIsTheCloudLinksPassAndWithoutALinkEveryEventStays) {
   StoredBill("tab-1", kTable);
   Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    core().createJournalEvent(ctx, "tab-1", at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+    piece<Journal>().createJournalEvent(ctx, "tab-1", at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
   });
-  auto absent = core().syncJournalEvents(ctx_);
+  auto absent = piece<Journal>().syncJournalEvents(ctx_);
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().Message(), "cloud link: SyncJournalEvents: not available");
   EXPECT_TRUE(Seams::CloudUnreachable(absent.error()));
-  EXPECT_TRUE(Seams::CloudUnreachable(core().syncGasStationJournalEvents(ctx_).error()));
+  EXPECT_TRUE(Seams::CloudUnreachable(piece<Journal>().syncGasStationJournalEvents(ctx_).error()));
   EXPECT_EQ(Stored().size(), 1u);
 
   auto link = std::make_shared<CountingLink>();
@@ -312,8 +312,8 @@ TEST_F(JournalFrameTest, SendingIsTheCloudLinksPassAndWithoutALinkEveryEventStay
   with.db = db_;
   with.grpc = link;
   Controller linked(std::move(with));
-  EXPECT_TRUE(linked.Area<Core>().syncJournalEvents(ctx_));
-  EXPECT_EQ(linked.Area<Core>().syncGasStationJournalEvents(ctx_).error().Message(), "cloud said no");
+  EXPECT_TRUE(linked.Area<Journal>().syncJournalEvents(ctx_));
+  EXPECT_EQ(linked.Area<Journal>().syncGasStationJournalEvents(ctx_).error().Message(), "cloud said no");
   EXPECT_EQ(link->cashRegisterPasses, 1);
   EXPECT_EQ(link->fuelPasses, 1);
 }

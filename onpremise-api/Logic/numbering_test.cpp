@@ -73,11 +73,11 @@ TEST_F(IssueNumberingTest, SequencesFollowThePaymentTypeAndRestartEveryYear) {
   };
   for (const auto& s : steps) {
     now_ = At(s.now);
-    auto number = core().GetInvoiceNumber(ctx_, kSet, s.type);
+    auto number = piece<Counters>().GetInvoiceNumber(ctx_, kSet, s.type);
     ASSERT_TRUE(number) << s.now << ": " << number.error().Message();
     EXPECT_EQ(*number, s.want) << s.now << " " << s.type.Hex() << ": " << s.why;
   }
-  EXPECT_EQ(db_->GetCounter(ctx_, "2024", Core::CounterTypeInvoice, "default")->Value, 5);
+  EXPECT_EQ(db_->GetCounter(ctx_, "2024", Counters::CounterTypeInvoice, "default")->Value, 5);
   EXPECT_EQ(db_->GetCounter(ctx_, "2024", 0, "default")->Value, 5);
   EXPECT_EQ(db_->GetCounter(ctx_, "2024", 0, "shop")->Value, 3);
   EXPECT_EQ(db_->GetCounter(ctx_, "2024", 2, "default")->Value, 2);
@@ -86,14 +86,14 @@ TEST_F(IssueNumberingTest, SequencesFollowThePaymentTypeAndRestartEveryYear) {
 }
 
 TEST_F(IssueNumberingTest, UnknownPaymentTypeTakesNoNumber) {
-  auto missing = core().GetInvoiceNumber(ctx_, kSet, kUnknown);
+  auto missing = piece<Counters>().GetInvoiceNumber(ctx_, kSet, kUnknown);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().Is(InternalErrors::ErrNotFound)) << missing.error().Message();
-  auto first = core().GetInvoiceNumber(ctx_, kSet, kCash);
+  auto first = piece<Counters>().GetInvoiceNumber(ctx_, kSet, kCash);
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, 1);
 
-  auto otherSet = core().GetInvoiceNumber(ctx_, "database_B", kCash);
+  auto otherSet = piece<Counters>().GetInvoiceNumber(ctx_, "database_B", kCash);
   EXPECT_FALSE(otherSet) << "the payment type is read from the catalogue set given";
 }
 

@@ -7,6 +7,9 @@
 
 #include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "testing/fake_store/configuration.h"
+#include "testing/fake_store/open_bills.h"
+#include "testing/fake_store/schema.h"
 
 namespace Logic {
 namespace {
@@ -20,9 +23,16 @@ using platform::ObjectId;
 using platform::Time;
 
 TEST(TimeLimitedPermission, WholeSecondsStrictLimitAndNoFuture) {
-  Controller controller(Collaborators{});
+  // The rule reads the clock alone: the checks are built over store areas that answer nothing.
+  fake_store::UnfakedSchema schema;
+  fake_store::UnfakedConfiguration configuration;
+  fake_store::UnfakedOpenBills openBills;
+  Clock clock;
+  CatalogueSet catalogueSet(schema);
+  Staff staff(catalogueSet, configuration);
+  Permissions permissions(staff, openBills, clock);
   const Time now = Time::Unix(1'700'000'000, 200'000'000);
-  controller.Area<Core>().SetClockForTesting([&] { return now; });
+  clock.SetClockForTesting([&] { return now; });
   const struct {
     Time reference;
     std::string type;
@@ -47,7 +57,7 @@ TEST(TimeLimitedPermission, WholeSecondsStrictLimitAndNoFuture) {
        "the zero time is far back but within the largest limit"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(controller.Area<Core>().checkTimeLimitedPermission(c.reference, c.type, c.limit), c.want) << c.why;
+    EXPECT_EQ(permissions.checkTimeLimitedPermission(c.reference, c.type, c.limit), c.want) << c.why;
   }
 }
 
@@ -141,7 +151,7 @@ TEST_F(PermissionsTest, CanEditTable) {
       {nobody, ownerlessTable, false, "an open table needs an employee who can be read"},
       {stranger, ownerlessTable, false, "an open table needs an employee who can be read"},
   };
-  for (const auto& c : cases) EXPECT_EQ(core().canEdit(As(c.employee), c.table), c.want) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(piece<Permissions>().canEdit(As(c.employee), c.table), c.want) << c.why;
 }
 
 TEST_F(PermissionsTest, CanEditPrintedItems) {
@@ -163,7 +173,7 @@ TEST_F(PermissionsTest, CanEditPrintedItems) {
       {stranger, "recent", "recent-unprinted", false, "an unknown employee"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(core().canEditPrintedItems(As(c.employee), c.bill, c.line), c.want) << c.why;
+    EXPECT_EQ(piece<Permissions>().canEditPrintedItems(As(c.employee), c.bill, c.line), c.want) << c.why;
   }
 }
 
@@ -183,7 +193,7 @@ TEST_F(PermissionsTest, CanDeleteBill) {
       {waiter, "missing", false, "a bill that does not exist"},
       {nobody, "unprinted", false, "a request without an employee"},
   };
-  for (const auto& c : cases) EXPECT_EQ(core().canDeleteBill(As(c.employee), c.bill), c.want) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(piece<Permissions>().canDeleteBill(As(c.employee), c.bill), c.want) << c.why;
 }
 
 TEST_F(PermissionsTest, CodeChecks) {
@@ -201,10 +211,10 @@ TEST_F(PermissionsTest, CodeChecks) {
   for (const auto& c : cases) {
     const auto ctx = As(c.employee);
     SCOPED_TRACE(c.employee.Hex());
-    EXPECT_EQ(core().canAddDiscount(ctx), c.addDiscount);
-    EXPECT_EQ(core().canViewHistory(ctx), c.viewHistory);
-    EXPECT_EQ(core().canViewAllCategories(ctx), c.viewAllCategories);
-    auto filter = core().canViewAllBills(ctx);
+    EXPECT_EQ(piece<Permissions>().canAddDiscount(ctx), c.addDiscount);
+    EXPECT_EQ(piece<Permissions>().canViewHistory(ctx), c.viewHistory);
+    EXPECT_EQ(piece<Permissions>().canViewAllCategories(ctx), c.viewAllCategories);
+    auto filter = piece<Permissions>().canViewAllBills(ctx);
     if (c.billsFilter) {
       ASSERT_TRUE(filter) << filter.error().Message();
       EXPECT_EQ(*filter, *c.billsFilter);
@@ -218,13 +228,13 @@ TEST_F(PermissionsTest, CodeChecks) {
 TEST_F(PermissionsTest, StoreFailuresRefuse) {
   ASSERT_TRUE(db_->Close());
   const auto ctx = As(boss);
-  EXPECT_FALSE(core().canEdit(ctx, closedTable)) << "a failing read is no not-found";
-  EXPECT_FALSE(core().canEditPrintedItems(ctx, "missing", "missing"));
-  EXPECT_FALSE(core().canDeleteBill(ctx, "unprinted"));
-  EXPECT_FALSE(core().canAddDiscount(ctx));
-  EXPECT_FALSE(core().canViewHistory(ctx));
-  EXPECT_FALSE(core().canViewAllCategories(ctx));
-  auto filter = core().canViewAllBills(ctx);
+  EXPECT_FALSE(piece<Permissions>().canEdit(ctx, closedTable)) << "a failing read is no not-found";
+  EXPECT_FALSE(piece<Permissions>().canEditPrintedItems(ctx, "missing", "missing"));
+  EXPECT_FALSE(piece<Permissions>().canDeleteBill(ctx, "unprinted"));
+  EXPECT_FALSE(piece<Permissions>().canAddDiscount(ctx));
+  EXPECT_FALSE(piece<Permissions>().canViewHistory(ctx));
+  EXPECT_FALSE(piece<Permissions>().canViewAllCategories(ctx));
+  auto filter = piece<Permissions>().canViewAllBills(ctx);
   ASSERT_FALSE(filter);
   EXPECT_FALSE(filter.error().Is(InternalErrors::ErrNotFound));
 }

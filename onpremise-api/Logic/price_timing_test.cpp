@@ -169,7 +169,7 @@ class NextPricesUpdateTest : public ControllerTest {
 };
 
 TEST_F(NextPricesUpdateTest, NothingAheadAnswersAYearAndASecondInTheRegistersZone) {
-  auto next = core().GetNextPricesUpdateTimestamp(InLjubljana());
+  auto next = piece<PriceTiming>().GetNextPricesUpdateTimestamp(InLjubljana());
   ASSERT_TRUE(next) << next.error().Message();
   EXPECT_EQ(next->Format(), "2025-06-15T14:00:01+02:00");
 }
@@ -181,7 +181,7 @@ TEST_F(NextPricesUpdateTest, TheEarlierOfPriceListsAndModificatorsPlusASecond) {
   evening.ValidConditions = Window("daily", Clock(22, 0), Clock(2, 0));
   ASSERT_TRUE(db_->CreatePriceLists(ctx_, platform::List{evening}, kSet));
   // 22:00 in Ljubljana is 20:00 UTC.
-  auto next = core().GetNextPricesUpdateTimestamp(InLjubljana());
+  auto next = piece<PriceTiming>().GetNextPricesUpdateTimestamp(InLjubljana());
   ASSERT_TRUE(next) << next.error().Message();
   EXPECT_EQ(next->UTC().Format(), "2024-06-15T20:00:01Z");
 
@@ -190,7 +190,7 @@ TEST_F(NextPricesUpdateTest, TheEarlierOfPriceListsAndModificatorsPlusASecond) {
   happyHour.Active = true;
   happyHour.ValidConditions = Window("daily", Clock(16, 30), Clock(18, 0));
   ASSERT_TRUE(db_->CreateModificators(ctx_, platform::List{happyHour}, kSet));
-  next = core().GetNextPricesUpdateTimestamp(InLjubljana());
+  next = piece<PriceTiming>().GetNextPricesUpdateTimestamp(InLjubljana());
   ASSERT_TRUE(next) << next.error().Message();
   EXPECT_EQ(next->UTC().Format(), "2024-06-15T14:30:01Z");
 }

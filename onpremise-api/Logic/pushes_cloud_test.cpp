@@ -45,10 +45,10 @@ TEST_F(TabPushesAtTheCloudTest, EachEditTypeReachesTheCloudWithItsCommandAndPayl
   bill.UUId = "b1";
   DataStructures::IssuedBill issued;
   issued.UUId = "ib1";
-  ASSERT_TRUE(logic_->Area<Core>().SyncOpenTabBill(bill, "updateTab"));
-  ASSERT_TRUE(logic_->Area<Core>().SyncOpenTabBill(TableIdText{"0000000000000000000000b1"}, "deleteTable"));
-  ASSERT_TRUE(logic_->Area<Core>().SyncOpenTabBill(issued, "issuedBill"));
-  ASSERT_TRUE(logic_->Area<Core>().SyncIssuedBillInvoiceNote("ib1", "Hvala", At("2024-06-15T12:00:05.9Z")));
+  ASSERT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(bill, "updateTab"));
+  ASSERT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(TableIdText{"0000000000000000000000b1"}, "deleteTable"));
+  ASSERT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(issued, "issuedBill"));
+  ASSERT_TRUE(logic_->Area<TabPushes>().SyncIssuedBillInvoiceNote("ib1", "Hvala", At("2024-06-15T12:00:05.9Z")));
 
   auto got = exchanged();
   ASSERT_EQ(got.size(), 4u);
@@ -73,15 +73,15 @@ TEST_F(TabPushesAtTheCloudTest, NothingGoesWhileDisconnectedAndOnlyIssuedBillsWi
   bill.UUId = "b1";
   DataStructures::IssuedBill issued;
   issued.UUId = "ib1";
-  EXPECT_TRUE(logic_->Area<Core>().SyncOpenTabBill(bill, "updateTab"));
-  EXPECT_TRUE(logic_->Area<Core>().SyncOpenTabBill(issued, "issuedBill"));
+  EXPECT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(bill, "updateTab"));
+  EXPECT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(issued, "issuedBill"));
   auto got = exchanged();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].commandtype(), pb::IssueBill);
 
   status_->SetConnectedStatus(false);
-  EXPECT_TRUE(logic_->Area<Core>().SyncOpenTabBill(issued, "issuedBill"));
-  EXPECT_TRUE(logic_->Area<Core>().SyncIssuedBillInvoiceNote("ib1", "Hvala", At("2024-06-15T12:00:05Z")));
+  EXPECT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(issued, "issuedBill"));
+  EXPECT_TRUE(logic_->Area<TabPushes>().SyncIssuedBillInvoiceNote("ib1", "Hvala", At("2024-06-15T12:00:05Z")));
   EXPECT_EQ(exchanged().size(), 1u);
 }
 

@@ -42,7 +42,7 @@ class BuyersTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     logic_ = std::make_shared<Controller>(std::move(with));
-    logic_->Area<Core>().SetClockForTesting([this] { return now_; });
+    logic_->Area<Clock>().SetClockForTesting([this] { return now_; });
   }
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));

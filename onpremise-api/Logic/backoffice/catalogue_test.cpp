@@ -161,7 +161,7 @@ class CatalogueListingTest : public ControllerTest {
     Collaborators with;
     with.db = db_;
     Controller fresh(std::move(with));
-    fresh.Area<Core>().SetClockForTesting([this] { return now_; });
+    fresh.Area<Clock>().SetClockForTesting([this] { return now_; });
     fresh.Area<Backoffice>().SetStoreClockForTesting([this] { return storeNow_; });
     return Listings(fresh, ctx);
   }

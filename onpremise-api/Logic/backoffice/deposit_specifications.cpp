@@ -88,7 +88,7 @@ Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, co
 
   auto cashRegister = db->GetCashRegister(span.Ctx(), database);
   if (!cashRegister) return Fail(cashRegister.error());
-  const auto [start, end] = core.GetStartEndTime(*cashRegister);
+  const auto [start, end] = businessDay.GetStartEndTime(*cashRegister);
 
   std::int64_t expenses = 0;
   for (const auto& expense : deposit.Data.Expenses) expenses += expense.Amount;

@@ -156,7 +156,7 @@ TEST_F(DepositSpecificationTest, ExpectedAmountsAreTheSumsOfTheDaysBillsNewestNa
   for (const char* day : {"2024-06-13T12:00:00Z", "2024-06-14T12:00:00Z", "2024-06-15T12:00:00Z"}) {
     now_ = At(day);
     for (const ObjectId& unit : {kUnit, ObjectId()}) {
-      const auto [start, end] = core().GetStartEndTime(*cashRegister);
+      const auto [start, end] = piece<BusinessDay>().GetStartEndTime(*cashRegister);
       auto sorted = db_->GetIssuedBillsSortedInRange(ctx_, kAna, start, end);
       ASSERT_TRUE(sorted);
       std::map<ObjectId, std::int64_t> sums;
@@ -223,7 +223,7 @@ TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDu
   with.db = db_;
   with.grpc = cloud;
   Controller linked(std::move(with));
-  linked.Area<Core>().SetClockForTesting([this] { return now_; });
+  linked.Area<Clock>().SetClockForTesting([this] { return now_; });
 
   // Cash-ups begun today, by the fixed clock.
   auto stored = [&](const ObjectId& employee, std::int64_t start) {

@@ -18,7 +18,7 @@ rec::JournalBuyerData buyerRecord(const DataStructures::Buyer& buyer) {
 
 void Backoffice::storeUnreportedJournalEvent(const Context& ctx, const platform::Time& at, std::string_view action,
                                              rec::JournalEventData payload) {
-  auto event = core.prepareJournalEventData(ctx, platform::ObjectId());
+  auto event = journal.prepareJournalEventData(ctx, platform::ObjectId());
   if (!event) return;
   event->Timestamp = at;
   event->Action = std::string(action);

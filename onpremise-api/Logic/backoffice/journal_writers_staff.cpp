@@ -9,8 +9,8 @@ void Backoffice::createJournalEmployeeTransfer(const platform::Context& ctx, con
   auto span = platform::tracing::StartSpan(ctx, "createJournalEmployeeTransfer", kSpanType);
   CommonLib::DataStructures::JournalEmployeeTransferData payload{before.Id, before.Name, after.Id, after.Name,
                                                                  tablesCount};
-  core.storeJournalEvent(span.Ctx(), at, CommonLib::DataStructures::Journal::EmployeeTransfer, std::move(payload),
-                    platform::ObjectId(), "");
+  journal.storeJournalEvent(span.Ctx(), at, CommonLib::DataStructures::Journal::EmployeeTransfer, std::move(payload),
+                            platform::ObjectId(), "");
 }
 
 }  // namespace Logic

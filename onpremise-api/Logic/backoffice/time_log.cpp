@@ -47,7 +47,7 @@ Result<DataStructures::EndWork> Backoffice::LogTime(const Context& ctx, const st
                                                     const std::string& logType) {
   auto span = platform::tracing::StartSpan(ctx, "LogTime", kSpanType);
   const Context inSpan = span.Ctx();
-  auto database = core.currentDatabase(inSpan);
+  auto database = catalogueSet.currentDatabase(inSpan);
   if (!database) return Fail(database.error());
   auto employee = db->GetEmployeeFromPin(inSpan, *database, accessPin);
   if (!employee && employee.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrTimeLogUnknownPin);
@@ -83,7 +83,7 @@ Result<DataStructures::EndWork> Backoffice::LogTime(const Context& ctx, const st
 Result<DataStructures::TimeLogData> Backoffice::GetTimeLogData(const Context& ctx, const std::string& accessPin) {
   auto span = platform::tracing::StartSpan(ctx, "GetTimeLogData", kSpanType);
   const Context inSpan = span.Ctx();
-  auto database = core.currentDatabase(inSpan);
+  auto database = catalogueSet.currentDatabase(inSpan);
   if (!database) return Fail(database.error());
   auto last = lastLogType(*db, inSpan, *database, accessPin);
   if (!last) return Fail(last.error());

@@ -109,9 +109,9 @@ Result<void> Backoffice::SendTableTransferEmployeeId(const Context& ctx, const p
   const Context inSpan = span.Ctx();
   const platform::ObjectId acting = usercontext::GetUserId(inSpan);
   if (employeeId == acting) return Fail(InternalErrors::ErrNoSelfTransfer);
-  auto before = core.GetEmployeeById(inSpan, acting);
+  auto before = staff.GetEmployeeById(inSpan, acting);
   if (!before) return Fail(before.error());
-  auto after = core.GetEmployeeById(inSpan, employeeId);
+  auto after = staff.GetEmployeeById(inSpan, employeeId);
   if (!after && after.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrEmployeeNotExist);
   if (!after) return Fail(after.error());
 

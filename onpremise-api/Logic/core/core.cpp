@@ -1,25 +1,12 @@
 #include "onpremise-api/Logic/core/core.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
-#include "libs/platform/sentry/client.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
-namespace {
-
-void exitNow(int status) {
-  platform::sentry::Flush(std::chrono::seconds(2));
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Requests may still run on other threads; nothing is torn down under them.
-  std::_Exit(status);
-}
-
-}  // namespace
 
 std::string FillAbsentSeams(Collaborators& with) {
   std::string absent;
@@ -46,47 +33,22 @@ Collaborators withAbsentSeams(Collaborators with) {
 
 Core::Core(Collaborators given) : Core(withAbsentSeams(std::move(given)), 0) {}
 
-Core::Core(Collaborators with, int)
-    : exitProcess(exitNow),
-      grpc(std::move(with.grpc)),
-      printRequest(std::move(with.printRequest)),
-      db(std::move(with.db)),
-      registrationConnector(std::move(with.RegistrationConnector)),
-      registrationJWT(std::move(with.RegistrationJWT)),
-      localization(std::move(with.localization)),
-      mutexLock(std::move(with.mutexLock)) {}
-
-platform::Result<std::string> Core::currentDatabase(const platform::Context& ctx) {
-  auto config = db->GetDatabaseConfig(ctx);
-  if (!config) {
-    CustomSentry::CaptureError(ctx, config.error());
-    return platform::Fail(config.error());
-  }
-  return std::move(config->CurrentlyUsedDatabase);
-}
-
-Core::SchedulerHold Core::holdScheduler() {
-  auto runs = schedulerRuns;
-  {
-    std::lock_guard lock(runs->mutex);
-    if (runs->closing) return nullptr;
-    ++runs->holds;
-  }
-  // The hold owns nothing; releasing it is what counts. It keeps the bookkeeping alive itself, so the
-  // release is safe even when closing wakes on it and finishes first.
-  return SchedulerHold(static_cast<void*>(runs.get()), [runs](void*) {
-    std::lock_guard lock(runs->mutex);
-    --runs->holds;
-    runs->released.notify_all();
-  });
-}
-
-void Core::closeScheduler() {
-  auto runs = schedulerRuns;
-  std::unique_lock lock(runs->mutex);
-  runs->closing = true;
-  if (runs->stopLoop) runs->stopLoop();
-  runs->released.wait(lock, [&] { return runs->holds == 0; });
-}
+Core::Core(Collaborators complete, int)
+    : with(std::move(complete)),
+      catalogueSet(*with.db),
+      staff(catalogueSet, *with.db),
+      permissions(staff, *with.db, clock),
+      registerSettings(catalogueSet, *with.db, *with.db, *with.db, *with.grpc, *with.printRequest, *with.mutexLock,
+                       clock),
+      counters(*with.db, *with.db, clock),
+      businessDay(clock),
+      billPricing(*with.db),
+      oneWrite(*with.db, syncLock),
+      journal(clock, *with.db, *with.db, *with.db, *with.db, *with.db, *with.grpc),
+      tabPushes(*with.db, *with.db, *with.mutexLock, *with.grpc),
+      archivedBills(permissions, *with.db, *with.db, *with.mutexLock, *with.grpc),
+      priceTiming(catalogueSet, *with.db, clock),
+      reportPrintFrame(*with.db, *with.db, businessDay, *with.printRequest),
+      reportColumns(*with.localization) {}
 
 }  // namespace Logic

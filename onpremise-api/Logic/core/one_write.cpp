@@ -1,11 +1,12 @@
-// One write per edit: the store's shared write around an edit's work, the pushes and journal writers
-// held back until that write has reached the disk, and the sync lock's hand-over once the write is queued.
+#include "onpremise-api/Logic/core/one_write.h"
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
 
 namespace Logic {
 namespace {
@@ -23,18 +24,13 @@ thread_local HandingOver* handingOver = nullptr;
 
 }  // namespace
 
-void Core::afterWrite(std::function<void()> effect) {
-  if (!holdUntilWritten(effect)) effect();
-}
-
-bool Core::holdUntilWritten(std::function<void()>& effect) {
-  if (held == nullptr) return false;
+void OneWrite::afterWrite(std::function<void()> effect) {
+  if (held == nullptr) return effect();
   held->push_back(std::move(effect));
-  return true;
 }
 
-void Core::RunHandingOverSyncLock(const std::string& billUuid, const std::function<void()>& route) {
-  syncMutex.LockBehindWrites();
+void OneWrite::RunHandingOverSyncLock(const std::string& billUuid, const std::function<void()>& route) {
+  syncLock.LockBehindWrites();
   struct Holding {
     HandingOver state;
     explicit Holding(SyncLock& lock, std::string key) : state{&lock, {std::move(key)}} { handingOver = &state; }
@@ -44,16 +40,18 @@ void Core::RunHandingOverSyncLock(const std::string& billUuid, const std::functi
       handingOver = nullptr;
       if (stillHeld) state.lock->Unlock();
     }
-  } holding(syncMutex, syncKeyOfBill(billUuid));
+  } holding(syncLock, syncKeyOfBill(billUuid));
   route();
 }
 
-void Core::handedOverWriteChanges(std::string key) {
+void OneWrite::handedOverWriteChanges(std::string key) {
   if (handingOver != nullptr) handingOver->keys.push_back(std::move(key));
 }
 
-platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
-                                        const std::function<platform::Result<void>(const platform::Context&)>& work) {
+void OneWrite::awaitHandedOverWritesOn(const std::string& key) { syncLock.AwaitWritesOn(key); }
+
+platform::Result<void> OneWrite::inOneWrite(
+    const platform::Context& ctx, const std::function<platform::Result<void>(const platform::Context&)>& work) {
   if (held != nullptr) return work(ctx);
   std::vector<std::function<void()>> effects;
   std::optional<SyncLock::Ticket> ticket;
@@ -74,8 +72,8 @@ platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
       lock.AwaitTurn(*ticket);
       lock.Done(*ticket);
     }
-  } finish{syncMutex, ticket};
-  auto written = db->InOneWrite(
+  } finish{syncLock, ticket};
+  auto written = openBills.InOneWrite(
       ctx,
       [&](const platform::Context& inWrite) -> platform::Result<void> {
         // Set where the work runs (the store may run it on another thread); an attempt run again starts
@@ -91,7 +89,7 @@ platform::Result<void> Core::inOneWrite(const platform::Context& ctx,
   if (!written) return written;
   // Handed over: what this write starts waits for the writes handed over before it, so pushes and journal
   // writers keep the order of the lock.
-  if (ticket) syncMutex.AwaitTurn(*ticket);
+  if (ticket) syncLock.AwaitTurn(*ticket);
   for (auto& effect : effects) effect();
   return {};
 }

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <vector>
 
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -15,12 +17,12 @@ using platform::Time;
 using platform::Zone;
 
 // The hour and minute of a time of day, read in UTC.
-struct Clock {
+struct HourMinute {
   int hour = 0;
   int minute = 0;
 };
 
-Clock clockOf(const Time& timeOfDay) {
+HourMinute clockOf(const Time& timeOfDay) {
   const auto c = timeOfDay.UTC().Civil();
   return {c.hour, c.minute};
 }
@@ -35,7 +37,7 @@ int daysIn(int year, int month) {
 // The first of 24 months from now's whose chosen day (plus `extraDays`) at the clock is after now.
 Time nextMonthDayShifted(const Time& now, std::int64_t day, const Time& timeOfDay, const Zone& zone, int extraDays) {
   const auto today = now.In(zone).Civil();
-  const Clock clock = clockOf(timeOfDay);
+  const HourMinute clock = clockOf(timeOfDay);
   for (int i = 0; i < 24; ++i) {
     const int months = today.month - 1 + i;
     const int year = today.year + months / 12;
@@ -52,7 +54,7 @@ Time nextMonthDayShifted(const Time& now, std::int64_t day, const Time& timeOfDa
 
 Time nextDaily(const Time& now, const Time& timeOfDay, const Zone& zone) {
   const auto today = now.In(zone).Civil();
-  const Clock clock = clockOf(timeOfDay);
+  const HourMinute clock = clockOf(timeOfDay);
   // Both days from the date itself, so a day skipped or doubled by a clock change still counts as one.
   const Time candidate = Time::Date(today.year, today.month, today.day, clock.hour, clock.minute, 0, 0, zone);
   if (candidate.After(now)) return candidate;
@@ -61,7 +63,7 @@ Time nextDaily(const Time& now, const Time& timeOfDay, const Zone& zone) {
 
 Time nextWeekday(const Time& now, std::int64_t weekday, const Time& timeOfDay, const Zone& zone) {
   const auto today = now.In(zone).Civil();
-  const Clock clock = clockOf(timeOfDay);
+  const HourMinute clock = clockOf(timeOfDay);
   const int ahead = static_cast<int>((weekday - today.weekday + 7) % 7);
   const Time candidate = Time::Date(today.year, today.month, today.day + ahead, clock.hour, clock.minute, 0, 0, zone);
   if (candidate.After(now)) return candidate;
@@ -109,26 +111,27 @@ std::optional<Time> getNextValidConditionsUpdate(const Time& now, const Zone& zo
   return earliest;
 }
 
-platform::Result<Time> Core::GetNextPricesUpdateTimestamp(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetNextPricesUpdateTimestamp",
-                     [&](const platform::Context& ctx, const std::string& database) -> platform::Result<Time> {
-                       const Zone zone = usercontext::GetCashRegisterTimezone(ctx);
-                       auto priceLists = db->GetPriceLists(ctx, database);
-                       if (!priceLists) return platform::Fail(priceLists.error());
-                       const auto p = getNextEntityUpdateTimestamp(*priceLists, now().In(zone), zone);
-                       auto modificators = db->GetModificators(ctx, database);
-                       if (!modificators) return platform::Fail(modificators.error());
-                       const auto m = getNextEntityUpdateTimestamp(*modificators, now().In(zone), zone);
-                       Time next;
-                       if (p && m) {
-                         next = m->Before(*p) ? *m : *p;
-                       } else if (p || m) {
-                         next = p ? *p : *m;
-                       } else {
-                         next = now().In(zone).Add(std::chrono::hours(365 * 24));
-                       }
-                       return next.Add(std::chrono::seconds(1));
-                     });
+platform::Result<Time> PriceTiming::GetNextPricesUpdateTimestamp(const platform::Context& ctx) {
+  return catalogueSet.inCatalogue(
+      ctx, "GetNextPricesUpdateTimestamp",
+      [&](const platform::Context& ctx, const std::string& database) -> platform::Result<Time> {
+        const Zone zone = usercontext::GetCashRegisterTimezone(ctx);
+        auto priceLists = catalogue.GetPriceLists(ctx, database);
+        if (!priceLists) return platform::Fail(priceLists.error());
+        const auto p = getNextEntityUpdateTimestamp(*priceLists, clock.now().In(zone), zone);
+        auto modificators = catalogue.GetModificators(ctx, database);
+        if (!modificators) return platform::Fail(modificators.error());
+        const auto m = getNextEntityUpdateTimestamp(*modificators, clock.now().In(zone), zone);
+        Time next;
+        if (p && m) {
+          next = m->Before(*p) ? *m : *p;
+        } else if (p || m) {
+          next = p ? *p : *m;
+        } else {
+          next = clock.now().In(zone).Add(std::chrono::hours(365 * 24));
+        }
+        return next.Add(std::chrono::seconds(1));
+      });
 }
 
 }  // namespace Logic

@@ -1,4 +1,5 @@
-// When prices may change next: the calendar rules behind Controller::GetNextPricesUpdateTimestamp.
+// PriceTiming: when prices may change next, which the front ends ask before they fetch prices again, and
+// the calendar rules behind it.
 //
 // A price list or modificator comes into or goes out of force at the ends of its validity period
 // (valid_from, valid_to: stored instants) and at the starts and ends of its daily, weekly or monthly
@@ -10,18 +11,46 @@
 // window whose start is after its end ("overnight") ends on the day after the one it starts on. A day of
 // the month of -1 is the month's last day; a day beyond the month's end rolls over into the next month.
 //
-// Thread safety: pure functions.
+// Thread safety: the functions are pure; every operation of PriceTiming may be called from any number of
+// threads at once.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 
+namespace DB {
+class Catalogue;
+}
+
 namespace Logic {
+
+class CatalogueSet;
+class Clock;
+
+class PriceTiming {
+ public:
+  PriceTiming(CatalogueSet& catalogueSet, DB::Catalogue& catalogue, const Clock& clock)
+      : catalogueSet(catalogueSet), catalogue(catalogue), clock(clock) {}
+  PriceTiming(const PriceTiming&) = delete;
+  PriceTiming& operator=(const PriceTiming&) = delete;
+
+  // The next moment after now, plus one second, at which an active price list or modificator of the set
+  // in use may come into or go out of force, in the register's zone; 365 days and a second from now when
+  // none ever will. Only store failures fail it.
+  platform::Result<platform::Time> GetNextPricesUpdateTimestamp(const platform::Context& ctx);
+
+ private:
+  CatalogueSet& catalogueSet;
+  DB::Catalogue& catalogue;
+  const Clock& clock;
+};
 
 // Today's date of `now` at `timeOfDay`, or the next day's when that is not after now.
 platform::Time nextDaily(const platform::Time& now, const platform::Time& timeOfDay, const platform::Zone& zone);

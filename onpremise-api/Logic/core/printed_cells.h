@@ -3,12 +3,13 @@
 // in the order the printed lines meet them, so a line and its tax row carry the same label. Labels and the
 // consumption-tax columns are for tax payers only.
 //
-// Thread safety: a PrintedCells belongs to the one printout being built.
+// Thread safety: a PrintedCells belongs to the one printout being built; the free functions are pure.
 #pragma once
 
 #include <any>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/Logic/core/core.h"
 
 namespace Logic {
+
+// Texts of report cells: texts as they are, integers in decimal, doubles with two decimals and every
+// ".00" removed (12.00 gives "12"); values of any other kind are left out.
+std::vector<std::string> convertToStringArray(std::span<const std::any> values);
 
 // The key under which a rate combination's label is remembered; the store's tax rows are matched
 // against it, so the two spellings must stay the same.
@@ -117,7 +121,7 @@ class PrintedCells {
 
   // The cells added since the last move, as texts, appended to `out`.
   void MoveTo(google::protobuf::RepeatedPtrField<std::string>* out) {
-    for (auto& text : Core::convertToStringArray(cells_)) out->Add(std::move(text));
+    for (auto& text : convertToStringArray(cells_)) out->Add(std::move(text));
     cells_.clear();
   }
 

@@ -1,12 +1,16 @@
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/staff.h"
+
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
 
 namespace Logic {
 
-platform::Result<DataStructures::Employee> Core::GetEmployeeById(const platform::Context& ctx,
-                                                                      const platform::ObjectId& employeeId) {
-  return inCatalogue(ctx, "GetEmployeeById", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetEmployeeById(ctx, database, employeeId);
-  });
+platform::Result<DataStructures::Employee> Staff::GetEmployeeById(const platform::Context& ctx,
+                                                                  const platform::ObjectId& employeeId) {
+  return catalogueSet.inCatalogue(ctx, "GetEmployeeById",
+                                  [&](const platform::Context& ctx, const std::string& database) {
+                                    return configuration.GetEmployeeById(ctx, database, employeeId);
+                                  });
 }
 
 }  // namespace Logic

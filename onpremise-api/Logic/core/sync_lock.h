@@ -1,6 +1,12 @@
 // SyncLock: the business logic's one lock around changes of open bills, tables and the cloud's picture
 // of them, with a hand-over for the edits that keep their store work inside one write.
 //
+// It keeps local edits of open bills and the cloud merge from interleaving. It is a plain exclusive lock,
+// not re-entrant, and it may be released on another thread than the one that took it. The HTTP layer
+// takes it around the routes that change open bills, split bills, buyers and issued bills; code that runs
+// inside such a route must not take it again. The pieces of the core take it only for the route that asks
+// them to (OneWrite::RunHandingOverSyncLock).
+//
 // A holder that only reads and writes inside its own write of the store needs the lock only until that
 // write has its place in the store's order of writes (kv::Env::WhenQueued): whoever holds the lock next
 // and also works inside one write is applied after it and sees its effects. So such a holder hands the

@@ -25,8 +25,8 @@ rec::JournalReturnablePackagingReturnedData Delivery::returnablePackagingOnBillT
 void Delivery::createJournalReturnablePackagingReturned(const platform::Context& ctx, const platform::Time& at,
                                                           const DataStructures::ReturnablePackagingOnBill& packaging) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalReturnablePackagingReturned", kSpanType);
-  core.storeJournalEvent(span.Ctx(), at, rec::Journal::ReturnablePackagingReturned,
-                    returnablePackagingOnBillToJournalData(packaging), platform::ObjectId(), "");
+  journal.storeJournalEvent(span.Ctx(), at, rec::Journal::ReturnablePackagingReturned,
+                            returnablePackagingOnBillToJournalData(packaging), platform::ObjectId(), "");
 }
 
 }  // namespace Logic

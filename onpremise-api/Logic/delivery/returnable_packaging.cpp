@@ -5,14 +5,13 @@
 // cloud's. Its net amounts are cut to whole cents (truncated, never rounded), so the tax of a line is what
 // the cut leaves over.
 #include <chrono>
-#include <span>
 #include <string>
 #include <utility>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/reports/reports.h"
@@ -163,7 +162,7 @@ Result<void> Delivery::ReturnReturnablePackaging(const Context& outer, Returnabl
 Result<List<DataStructures::ReturnablePackagingStatus>> Delivery::GetReturnablePackagingStatuses(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatuses", kSpanType);
-  auto cashRegister = core.GetCashRegister(span.Ctx());
+  auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
   return grpc->GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
@@ -171,7 +170,7 @@ Result<List<DataStructures::ReturnablePackagingStatus>> Delivery::GetReturnableP
 Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturnablePackagingStatistics(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatistics", kSpanType);
-  auto cashRegister = core.GetCashRegister(span.Ctx());
+  auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
   return grpc->GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
@@ -179,7 +178,7 @@ Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturna
 Result<List<DataStructures::ReturnablePackagingForBill>> Delivery::GetReturnablePackagingsForBill(
     const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingsForBill", kSpanType);
-  auto cashRegister = core.GetCashRegister(span.Ctx());
+  auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
   return grpc->GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
@@ -224,11 +223,9 @@ Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
     if (!cashRegister) return Fail(cashRegister.error());
     auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
     if (!printer) return Fail(printer.error());
-    auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+    auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
     if (!employee) return Fail(employee.error());
-    const auto& permissions = employee->EmployeePermissionGroup.Permissions;
-    if (CommonFunctions::ContainsInt(std::span<const std::int64_t>(permissions.data(), permissions.size()),
-                                     Core::PermissionNoIssuing)) {
+    if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
       return Fail(InternalErrors::ErrCantIssueBill);
     }
 
@@ -272,7 +269,7 @@ Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
 
     const bool positive = bill.TotalPrice > 0;
     if (positive) {
-      auto number = core.GetCounter(ctx, Core::CounterTypeInvoice, "default");
+      auto number = counters.GetCounter(ctx, Counters::CounterTypeInvoice, "default");
       if (!number) return Fail(number.error());
       bill.BillIdentifier = *number;
       List<IssuedProduct> kept;

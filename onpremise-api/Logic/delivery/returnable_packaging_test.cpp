@@ -74,7 +74,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
     ana.AccessPIN = "1234";
     DataStructures::Employee barred = ana;
     barred.Id = kBarred;
-    barred.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{Core::PermissionNoIssuing};
+    barred.EmployeePermissionGroup.Permissions = platform::List<std::int64_t>{DataStructures::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, platform::List<DataStructures::Employee>{ana, barred}, kSet));
     const DataStructures::FURSCertificate certificate{Id("0000000000000000000000f1"),
                                                       Fiscalization::testing::kRsaKeyPkcs8, At("2030-01-01T00:00:00Z")};
@@ -88,7 +88,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
     // The link outlives the controller in every test; the controller only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     logic_ = std::make_unique<Controller>(std::move(with));
-    logic_->Area<Core>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
+    logic_->Area<Clock>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
   }
 
   void TearDown() override {
@@ -515,7 +515,7 @@ TEST_F(ReturnablePackagingTest, ThePackagingBillIsRefusedBeforeNumberingOrTheClo
   auto unsent = db_->GetAllReturnablePackagingIssuedBills(ctx_);
   ASSERT_TRUE(unsent);
   EXPECT_TRUE(unsent->empty());
-  EXPECT_EQ(*logic_->Area<Core>().GetCounter(ctx_, Core::CounterTypeInvoice, "default"), 1);
+  EXPECT_EQ(*logic_->Area<Counters>().GetCounter(ctx_, Counters::CounterTypeInvoice, "default"), 1);
 }
 
 TEST_F(ReturnablePackagingTest, APackagingBillTheCloudDoesNotTakeStaysStoredUnsent) {

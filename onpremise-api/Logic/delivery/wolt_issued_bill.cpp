@@ -17,14 +17,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -101,9 +100,7 @@ bool paidInCash(const DataStructures::WoltOrder& order) {
 }
 
 bool barredFromIssuing(const DataStructures::Employee& employee) {
-  const auto& codes = employee.EmployeePermissionGroup.Permissions;
-  return CommonFunctions::ContainsInt(std::span<const std::int64_t>(codes.data(), codes.size()),
-                                      Core::PermissionNoIssuing);
+  return DataStructures::HoldsPermission(employee.EmployeePermissionGroup, DataStructures::PermissionNoIssuing);
 }
 
 // One issue per order at a time, across every controller of the process: the lock of an order lives
@@ -431,8 +428,8 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
 
   // Fiscal bills share one sequence whatever pays them; a custom key numbers only other payment kinds.
   const std::string customKey = paymentType->UseCustomNumbering ? paymentType->CustomNumberingKey : std::string();
-  auto number = paymentType->TaxCertification ? core.GetCounter(ctx, Core::CounterTypeInvoice, "default")
-                                              : core.GetCounter(ctx, paymentType->PaymentType, customKey);
+  auto number = paymentType->TaxCertification ? counters.GetCounter(ctx, Counters::CounterTypeInvoice, "default")
+                                              : counters.GetCounter(ctx, paymentType->PaymentType, customKey);
   if (!number) return Fail(number.error());
   bill.BillIdentifier = *number;
   if (paymentType->UseCustomNumbering) bill.CustomNumberingId = paymentType->CustomNumberingKey;

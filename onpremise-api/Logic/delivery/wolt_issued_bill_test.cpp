@@ -186,7 +186,7 @@ class WoltIssueTest : public gRPCLogic::CloudLinkTest {
     DataStructures::Employee barred;
     barred.Id = kBarred;
     barred.Name = "Bor";
-    barred.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
+    barred.EmployeePermissionGroup.Permissions = {DataStructures::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, barred}, kSet));
 
     ASSERT_TRUE(db_->CreateWoltConfiguration(ctx_, Settings(), kSet));

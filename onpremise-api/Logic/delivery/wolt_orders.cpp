@@ -4,7 +4,6 @@
 //
 // Every step on an order reads the stored order first, so that an order this register never received
 // makes no cloud call.
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -56,7 +55,7 @@ Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataSt
                                                   bool selfDelivery) {
   auto stored = db->GetWoltOrderBillByWoltId(ctx, accept.WoltId);
   if (!stored) return Fail(stored.error());
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   DataStructures::WoltAcceptOrder request = accept;
   request.WoltId = stored->WoltId;
@@ -73,16 +72,11 @@ Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataSt
 void Delivery::startWoltAcceptancePrint(const Context& ctx, std::string woltId, std::string database) {
   auto hold = holdScheduler();
   if (!hold) return;
-  auto runs = schedulerRuns;
   platform::RunInBackground(
       ctx, "print accepted delivery order", woltAcceptanceDeadline,
-      [this, hold, runs, poll = woltAcceptancePoll, woltId = std::move(woltId),
+      [this, hold, poll = woltAcceptancePoll, woltId = std::move(woltId),
        database = std::move(database)](const Context& task) {
-        auto closing = [&] {
-          std::lock_guard lock(runs->mutex);
-          return runs->closing;
-        };
-        while (!task.WaitDone(poll) && !closing()) {
+        while (!task.WaitDone(poll) && !schedulerRuns.closing()) {
           auto order = db->GetWoltOrderBillByWoltId(task, woltId);
           if (!order || !order->UpdatedAfterAccept) continue;
           // A printing failure is the end of the task: nobody waits for its outcome.
@@ -124,7 +118,7 @@ Result<List<WoltOrderBill>> Delivery::GetFinishedWoltOrders(const Context& ctx) 
                      [&](const Context& c, const std::string& database) -> Result<List<WoltOrderBill>> {
                        auto cashRegister = db->GetCashRegister(c, database);
                        if (!cashRegister) return Fail(cashRegister.error());
-                       return grpc->GetWoltOrdersFromTimestamp(c, core.GetStartEndTime(*cashRegister).first);
+                       return grpc->GetWoltOrdersFromTimestamp(c, businessDay.GetStartEndTime(*cashRegister).first);
                      });
 }
 
@@ -133,7 +127,7 @@ Result<void> Delivery::PrintWoltOrder(const Context& outer, const std::string& w
   const Context& ctx = span.Ctx();
   auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   return PrintWoltOrderOnPrinter(ctx, *database, *stored, true);
 }

@@ -65,7 +65,7 @@ class WoltOrdersTest : public gRPCLogic::CloudLinkTest {
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     with.printRequest = printer_;
     logic_ = std::make_unique<Controller>(std::move(with));
-    logic_->Area<Core>().SetClockForTesting([this] { return now_; });
+    logic_->Area<Clock>().SetClockForTesting([this] { return now_; });
     logic_->Area<Delivery>().SetWoltAcceptancePrintPeriods(kPoll, 3s);
   }
 

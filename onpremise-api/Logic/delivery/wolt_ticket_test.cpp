@@ -54,7 +54,7 @@ class WoltTicketTest : public ControllerTest {
     with.printRequest = printer_;
     with.localization = std::make_shared<WithoutText>();
     logic_ = std::make_shared<Controller>(std::move(with));
-    logic_->Area<Core>().SetClockForTesting([this] { return now_; });
+    logic_->Area<Clock>().SetClockForTesting([this] { return now_; });
   }
 
   static DataStructures::PrinterConfig Printer(const platform::ObjectId& id, std::int64_t interfaceType,

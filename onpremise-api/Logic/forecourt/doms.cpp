@@ -6,6 +6,7 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -153,7 +154,7 @@ Result<std::optional<Forecourt::ProductMapping>> Forecourt::getDOMSProductMappin
   auto span = platform::tracing::StartSpan(outer, "getDOMSProductMapping", kSpanType);
   const Context& ctx = span.Ctx();
   if (!isDOMSIntegrationEnabled(ctx)) return std::optional<ProductMapping>();
-  auto config = core.getDOMSConfiguration(ctx);
+  auto config = registerSettings.getDOMSConfiguration(ctx);
   if (!config) return Fail(config.error());
   auto database = db->GetDatabaseConfig(ctx);
   if (!database) return Fail(database.error());

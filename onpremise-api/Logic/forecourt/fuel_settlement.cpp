@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -19,7 +20,7 @@ using DataStructures::OrderBill;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
-namespace Journal = CommonLib::DataStructures::GasStationJournal;
+namespace GasStationJournal = CommonLib::DataStructures::GasStationJournal;
 
 namespace {
 
@@ -117,7 +118,8 @@ Result<void> Forecourt::lockFuelPumpTransactionForBill(const Context& outer, con
                           fuel_lines::ToCent(amounts->Money);
     collected.push_back(std::move(got));
     if (!same) return refuse(InternalErrors::ErrFuelPumpTransactionChanged);
-    journal(ctx, fuelPumpId, bill.UUId, Journal::TransactionCollected, GasStationJournalTransactionData{transactionId});
+    journal(ctx, fuelPumpId, bill.UUId, GasStationJournal::TransactionCollected,
+            GasStationJournalTransactionData{transactionId});
   }
   std::lock_guard lock(issuesMutex);
   issues[bill.UUId] = Issue{std::move(collected), {}};
@@ -171,7 +173,7 @@ Result<void> Forecourt::clearRecord(const Context& ctx, const std::shared_ptr<DO
   product.ProductUUID = record.ProductUUId;
   if (auto id = platform::ObjectId::FromHex(record.ProductId)) product.ProductId = *id;
   product.ProductName = record.ProductName;
-  journal(ctx, record.FuelPumpId, record.OpenBillUUId, Journal::TransactionCleared,
+  journal(ctx, record.FuelPumpId, record.OpenBillUUId, GasStationJournal::TransactionCleared,
           GasStationJournalTransactionClearedData{record.TransSeqNo, product, transaction.Volume, transaction.Amount});
   return {};
 }
@@ -208,7 +210,7 @@ Result<void> Forecourt::unlockCollected(const Context& ctx, const std::shared_pt
       continue;
     }
     result = {};
-    journal(ctx, c.FuelPumpId, billUuid, Journal::TransactionUnlocked, GasStationJournalTransactionData{c.TransSeqNo});
+    journal(ctx, c.FuelPumpId, billUuid, GasStationJournal::TransactionUnlocked, GasStationJournalTransactionData{c.TransSeqNo});
   }
   return result;
 }
@@ -280,7 +282,7 @@ Result<void> Forecourt::SettlePendingFuelTransactions(const Context& outer) {
         continue;
       }
     } else {
-      journal(ctx, record.FuelPumpId, record.OpenBillUUId, Journal::TransactionUnlocked,
+      journal(ctx, record.FuelPumpId, record.OpenBillUUId, GasStationJournal::TransactionUnlocked,
               GasStationJournalTransactionData{record.TransSeqNo});
     }
     if (auto dropped = db->DeleteFuelSettlement(ctx, record); !dropped && result) result = Fail(dropped.error());

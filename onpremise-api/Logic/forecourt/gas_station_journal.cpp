@@ -4,6 +4,7 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -19,7 +20,7 @@ using CommonLib::DataStructures::JournalEmptyData;
 using platform::Context;
 using platform::Fail;
 using platform::Result;
-namespace Journal = CommonLib::DataStructures::GasStationJournal;
+namespace GasStationJournal = CommonLib::DataStructures::GasStationJournal;
 
 bool Forecourt::canToggleFuelPumpState(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "canToggleFuelPumpState", kSpanType);
@@ -28,9 +29,7 @@ bool Forecourt::canToggleFuelPumpState(const Context& outer) {
   if (!config) return false;
   auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
   if (!employee) return false;
-  const auto& permissions = employee->EmployeePermissionGroup.Permissions;
-  return CommonFunctions::ContainsInt(std::span<const std::int64_t>(permissions.data(), permissions.size()),
-                                      Core::PermissionToggleFuelPump);
+  return DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionToggleFuelPump);
 }
 
 Result<void> Forecourt::toggle(const Context& outer, std::string_view operation, const std::string& fuelPumpId,
@@ -45,7 +44,8 @@ Result<void> Forecourt::toggle(const Context& outer, std::string_view operation,
     CustomSentry::CaptureError(ctx, done.error());
     return Fail(done.error());
   }
-  journal(ctx, fuelPumpId, "", open ? Journal::GasStationOpened : Journal::GasStationClosed, JournalEmptyData{});
+  journal(ctx, fuelPumpId, "", open ? GasStationJournal::GasStationOpened : GasStationJournal::GasStationClosed,
+          JournalEmptyData{});
   return {};
 }
 
@@ -73,7 +73,7 @@ Result<void> Forecourt::ClearErrorOnFuelPump(const Context& outer, const std::st
     CustomSentry::CaptureError(ctx, cleared.error());
     return Fail(cleared.error());
   }
-  journal(ctx, fuelPumpId, "", Journal::ErrorCleared, JournalEmptyData{});
+  journal(ctx, fuelPumpId, "", GasStationJournal::ErrorCleared, JournalEmptyData{});
   return {};
 }
 
@@ -103,7 +103,7 @@ Result<void> Forecourt::syncFuelPumpPrices(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "syncFuelPumpPrices", kSpanType);
   auto client = domsClient();
   if (!client || !isDOMSIntegrationEnabled(span.Ctx())) return {};
-  auto cashRegister = core.GetCashRegister(span.Ctx());
+  auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) {
     CustomSentry::CaptureError(span.Ctx(), cashRegister.error());
     return Fail(cashRegister.error());
@@ -151,7 +151,9 @@ Result<void> Forecourt::syncFuelPumpPrices(const Context& outer) {
     return Fail(changed.error());
   }
   startJournalWriter(ctx, [this, changes = std::move(changes)](const Context& task, const platform::Time& at) {
-    for (const auto& change : changes) createGasStationJournalEvent(task, "", "", at, Journal::PricesUpdated, change);
+    for (const auto& change : changes) {
+      createGasStationJournalEvent(task, "", "", at, GasStationJournal::PricesUpdated, change);
+    }
   });
   return {};
 }

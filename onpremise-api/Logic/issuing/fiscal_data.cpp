@@ -129,7 +129,7 @@ Result<FURSState> Issuing::FURSConfirmation(const Context& outer) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
-  auto confirmed = core.IsCashRegisterConfirmedWithFURSLocal(ctx);
+  auto confirmed = registerSettings.IsCashRegisterConfirmedWithFURSLocal(ctx);
   if (!confirmed) {
     CustomSentry::CaptureError(ctx, confirmed.error());
     return Fail(confirmed.error());

@@ -125,8 +125,8 @@ Result<void> Issuing::PrintInformativeInvoice(const Context& outer, const std::s
 
   // The event is written for the bill as printed: the transfer may re-key it before the writer runs.
   startJournalWriter(ctx, [this, printed = *bill](const Context& task, const platform::Time& at) {
-    core.createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
-                                            rec::JournalEmptyData{}, printed);
+    journal.createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
+                                                    rec::JournalEmptyData{}, printed);
   });
 
   if (auto printedOk = printRequest->Print(ctx, *payload, DataStructures::InformativePrintout,
@@ -159,11 +159,11 @@ Result<void> Issuing::transferInformativeInvoiceBill(const Context& outer, const
 
   // The printout's route holds no lock, but a move rewrites open bills and tables: it waits for the
   // locked routes and the cloud merge like every other move.
-  core.LockSyncMutex();
+  syncMutex.Lock();
   struct Unlock {
-    Core* c;
-    ~Unlock() { c->UnlockSyncMutex(); }
-  } unlock{&core};
+    SyncLock& lock;
+    ~Unlock() { lock.Unlock(); }
+  } unlock{syncMutex};
   if (auto declined = db->PrintDeclinedBill(ctx, billUuid); !declined) return Fail(declined.error());
   DataStructures::MoveTablesRequest move;
   move.Bills.push_back(billUuid);

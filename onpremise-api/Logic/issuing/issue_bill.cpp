@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 #include "libs/platform/context/background.h"
@@ -18,6 +17,7 @@
 #include "libs/platform/json/writer.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payments.h"
@@ -106,15 +106,15 @@ IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& 
   auto span = platform::tracing::StartSpan(outer, "CreateIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
   // The route may hold the sync lock behind other requests' writes that are still on their way to disk
-  // (Core::RunHandingOverSyncLock): what is read here outside the one write waits for those that change
+  // (OneWrite::RunHandingOverSyncLock): what is read here outside the one write waits for those that change
   // this bill or its table. The table is named as changed by this issue's write too, since closing the
   // bill may close the table or open a new bill on it.
-  core.awaitHandedOverWritesOn(Core::syncKeyOfBill(billUuid));
+  oneWrite.awaitHandedOverWritesOn(OneWrite::syncKeyOfBill(billUuid));
   auto bill = db->GetBillById(ctx, billUuid);
   if (!bill) return {"", bill.error()};
   if (!bill->TableId.IsZero()) {
-    core.awaitHandedOverWritesOn(Core::syncKeyOfTable(bill->TableId));
-    Core::handedOverWriteChanges(Core::syncKeyOfTable(bill->TableId));
+    oneWrite.awaitHandedOverWritesOn(OneWrite::syncKeyOfTable(bill->TableId));
+    OneWrite::handedOverWriteChanges(OneWrite::syncKeyOfTable(bill->TableId));
   }
   auto config = db->GetDatabaseConfig(ctx);
   if (!config) return {"", config.error()};
@@ -138,9 +138,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   auto employee = db->GetEmployeeById(ctx, database, employeeId);
   if (!employee) return fail(employee.error());
-  const auto& permissions = employee->EmployeePermissionGroup.Permissions;
-  if (CommonFunctions::ContainsInt(std::span<const std::int64_t>(permissions.data(), permissions.size()),
-                                   Core::PermissionNoIssuing)) {
+  if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
     return fail(InternalErrors::ErrCantIssueBill);
   }
 
@@ -331,11 +329,11 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // the bill, so that numbering and storing cost one durable write.
   bool numberLeavesFirst = lines.front().PaymentType == kPaymentKindOwnConsumption;
   for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == kPaymentKindRoomCharge;
-  auto counter = core.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
+  auto counter = counters.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
   if (!counter) return fail(counter.error(), uuid);
   std::int64_t number = 0;
   if (numberLeavesFirst) {
-    auto taken = core.GetCounterForYear(ctx, counter->Year, counter->Type, counter->Key);
+    auto taken = counters.GetCounterForYear(ctx, counter->Year, counter->Type, counter->Key);
     if (!taken) return fail(taken.error(), uuid);
     number = *taken;
   }
@@ -451,7 +449,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     }
     ~FirstSendEnded() { End(); }
   } firstSendEnded{firstSends, uuid};
-  auto written = core.inOneWrite(ctx, [&](const Context& wctx) -> Result<void> {
+  auto written = oneWrite.inOneWrite(ctx, [&](const Context& wctx) -> Result<void> {
     if (auto recorded = forecourt.recordFuelSettlement(wctx, bill, uuid); !recorded) return recorded;
     if (numberLeavesFirst) {
       auto complete = signedBill(unnumbered);
@@ -503,7 +501,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   for (const auto& line : issued.PaymentTypes) {
     if (line.OpenCashDrawer) {
-      (void)core.OpenCashDrawer(ctx, kCashDrawerDelay);
+      (void)registerSettings.OpenCashDrawer(ctx, kCashDrawerDelay);
       break;
     }
   }

@@ -110,7 +110,7 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
   for (const auto& line : paymentTypes) {
     if (!line.OpenCashDrawer) continue;
     // A drawer that does not open must not hold up a bill already stored and sent.
-    (void)core.OpenCashDrawer(ctx, kCashDrawerDelay);
+    (void)registerSettings.OpenCashDrawer(ctx, kCashDrawerDelay);
     break;
   }
 

@@ -167,7 +167,7 @@ class IssueConfirmPipelineTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    core().SetClockForTesting([this] { return now_; });
+    piece<Clock>().SetClockForTesting([this] { return now_; });
     cashRegister_.Country = 1;
     cashRegister_.ClientTaxNumber = 12345678;
     cashRegister_.CashRegisterId = "BL1";

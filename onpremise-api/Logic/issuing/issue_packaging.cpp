@@ -8,11 +8,10 @@
 // amounts and at issue the rounding leftovers are settled on a single entry.
 #include <algorithm>
 #include <limits>
-#include <span>
 #include <utility>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
@@ -55,9 +54,8 @@ PaymentTypeOnBill entryOf(const PaymentTypeOnBill& line, std::int64_t total) {
 }
 
 bool holdsOnlyEnabledPaymentTypes(const DataStructures::Employee& employee) {
-  const auto& codes = employee.EmployeePermissionGroup.Permissions;
-  return CommonFunctions::ContainsInt(std::span<const std::int64_t>(codes.data(), codes.size()),
-                                      Core::PermissionOnlyEnabledPaymentTypes);
+  return DataStructures::HoldsPermission(employee.EmployeePermissionGroup,
+                                         DataStructures::PermissionOnlyEnabledPaymentTypes);
 }
 
 bool isEnabledFor(const DataStructures::Employee& employee, const platform::ObjectId& paymentTypeId) {

@@ -1,9 +1,8 @@
 // Changing the buyer of a bill already issued: through the cloud, or by issuing a copy with the new buyer.
-#include <span>
 #include <utility>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -25,15 +24,15 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
   const Context& ctx = span.Ctx();
   // The cloud changes only a bill it has.
   firstSends.Await(issuedBillUuid);
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto source = db->GetIssuedBillById(ctx, issuedBillUuid);
   if (!source) return Fail(source.error());
-  auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+  auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   const auto& group = employee->EmployeePermissionGroup;
   const auto& right = group.TimeLimitedPermissions.ChangeBuyer;
-  if (!core.checkTimeLimitedPermission(source->Timestamp, right.Type, right.TimeLimit)) {
+  if (!permissions.checkTimeLimitedPermission(source->Timestamp, right.Type, right.TimeLimit)) {
     return Fail(InternalErrors::ErrTimeLimitToChangeBuyerExceeded);
   }
   auto cashRegister = db->GetCashRegister(ctx, *database);
@@ -42,9 +41,7 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
   if (!reissue) {
     // Staff barred from issuing may still have the cloud change the buyer: nothing is issued here.
     changed = grpc->ChangeBuyerGrpc(ctx, issuedBillUuid, buyerId);
-  } else if (CommonFunctions::ContainsInt(
-                 std::span<const std::int64_t>(group.Permissions.data(), group.Permissions.size()),
-                 Core::PermissionNoIssuing)) {
+  } else if (DataStructures::HoldsPermission(group, DataStructures::PermissionNoIssuing)) {
     return Fail(InternalErrors::ErrCantIssueBill);
   } else {
     changed = duplicateIssuedBill(ctx, *database, issuedBillUuid, buyerId, *cashRegister);
@@ -66,7 +63,7 @@ Result<IssuedBill> Issuing::duplicateIssuedBill(const Context& outer, const std:
   auto copy = db->GetIssuedBillById(ctx, issuedBillUuid);
   if (!copy) return Fail(copy.error());
   if (copy->PaymentTypes.empty()) return Fail(InternalErrors::ErrIssuedBillWithoutPaymentTypes);
-  auto number = core.GetInvoiceNumber(ctx, database, copy->PaymentTypes[0].PaymentTypeID);
+  auto number = counters.GetInvoiceNumber(ctx, database, copy->PaymentTypes[0].PaymentTypeID);
   if (!number) return Fail(number.error());
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());

@@ -10,6 +10,7 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -28,13 +29,6 @@ constexpr std::string_view kIssuedReturnablePackaging = "issued_returnable_packa
 constexpr std::string_view kReturnedReturnablePackaging = "returned_returnable_packaging";
 // The invoice-note push outlives the request by at most this.
 constexpr auto kInvoiceNotePushDeadline = std::chrono::seconds(60);
-
-bool holds(const DataStructures::Employee& employee, std::int64_t code) {
-  for (auto held : employee.EmployeePermissionGroup.Permissions) {
-    if (held == code) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -57,7 +51,7 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   const std::string& database = config->CurrentlyUsedDatabase;
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  auto employee = core.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+  auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   if (!scope->IsZero() && *scope != parent->Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
   for (const auto& line : modified.PaymentTypes) {
@@ -95,12 +89,14 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   };
 
   if (integrations->KorvalisIntegrationEnabled || cashRegister->Country == kCountryCroatia) {
-    if (holds(*employee, Core::PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
+    if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
+      return Fail(InternalErrors::ErrCantIssueBill);
+    }
     // The new bill is numbered by its first payment: without one no number may be drawn.
     if (modified.PaymentTypes.empty() || packaging->PaymentTypes.empty()) {
       return Fail(InternalErrors::ErrIssuedBillWithoutPaymentTypes);
     }
-    auto number = core.GetInvoiceNumber(ctx, database, packaging->PaymentTypes.front().PaymentTypeID);
+    auto number = counters.GetInvoiceNumber(ctx, database, packaging->PaymentTypes.front().PaymentTypeID);
     if (!number) return Fail(number.error());
     auto uuid = platform::NewUUID();
     if (!uuid) return Fail(uuid.error());
@@ -141,7 +137,7 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   if (!updated) return Fail(updated.error());
   journal(ctx, *updated);
   if (auto synced = grpc->SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
-  if (auto pushed = core.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
+  if (auto pushed = tabPushes.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
   return PrintPrintoutBill(ctx, updated->UUId, false, false, false);
 }
 
@@ -169,7 +165,7 @@ Result<IssuedBill> Issuing::UpdateInvoiceNoteOnIssuedBill(const Context& outer, 
   platform::RunInBackground(platform::Context::Background(), "push invoice note", kInvoiceNotePushDeadline,
                             [this, uuid = billUuid, invoiceNote, editedAt](const Context&) {
                               // The push and the link report their own failures; the note is stored.
-                              (void)core.SyncIssuedBillInvoiceNote(uuid, invoiceNote, editedAt);
+                              (void)tabPushes.SyncIssuedBillInvoiceNote(uuid, invoiceNote, editedAt);
                             });
   return bill;
 }

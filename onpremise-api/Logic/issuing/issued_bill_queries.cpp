@@ -127,7 +127,7 @@ Result<List<IssuedBill>> Issuing::GetReversalBillByParentId(const Context& outer
   if (!parent) return Fail(parent.error());
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  if (!Core::visibleTo(*scope, *parent)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!visibleTo(*scope, *parent)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return db->GetReversalBillByParentId(ctx, parentUuid);
 }
 
@@ -149,7 +149,7 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& oute
     found->MarkFilled();
   }
   for (const auto& bill : *found) {
-    if (!Core::visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+    if (!visibleTo(*scope, bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   }
   return found;
 }
@@ -161,7 +161,7 @@ Result<IssuedBill> Issuing::GetIssuedBillById(const Context& outer, const std::s
   if (!scope) return Fail(scope.error());
   auto bill = db->GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return bill;
 }
 
@@ -173,7 +173,7 @@ Result<IssuedBill> Issuing::GetIssuedBillForUpdatePaymentTypesById(const Context
   if (!scope) return Fail(scope.error());
   auto bill = db->GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   auto packaging = db->GetReturnablePackagingByBillUuid(ctx, billUuid);
   if (!packaging) return Fail(packaging.error());
   // The payments being changed paid the deposits too, and were lowered by the packaging taken back.
@@ -193,7 +193,7 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, con
   if (!bill) return Fail(bill.error());
   auto scope = canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  if (!Core::visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
+  if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   if (bill->ReversalBill) {
     auto parent = db->GetIssuedBillById(ctx, bill->ParentId);
     if (!parent) return Fail(parent.error());
@@ -225,7 +225,7 @@ Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructure
   }
   platform::Time start;
   platform::Time end;
-  auto range = core.ParseStartEndDate(ctx, dateText(from), dateText(to), *cashRegister);
+  auto range = businessDay.ParseStartEndDate(ctx, dateText(from), dateText(to), *cashRegister);
   if (range) {
     std::tie(start, end) = *range;
   } else if (range.error().Is(InternalErrors::ErrStartTimeAfterEndTime)) {
@@ -244,7 +244,7 @@ Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructure
   bool hidden = false;
   const std::function<void(IssuedBill&&)> visit = [&](IssuedBill&& bill) {
     if (!passes(bill, filter, piece)) return;
-    if (!Core::visibleTo(*scope, bill)) hidden = true;
+    if (!visibleTo(*scope, bill)) hidden = true;
     keep(std::move(bill));
   };
   auto walked = reserve == nullptr ? db->VisitIssuedBills(ctx, *scope, start, end, visit)

@@ -25,8 +25,8 @@ class IssuedBillQueriesSearchTest : public ControllerTest {
     clerk.EmployeePermissionGroup.Permissions = {100};
     DataStructures::Employee manager;
     manager.Id = kManager;
-    manager.EmployeePermissionGroup.Permissions = {100, Core::PermissionViewAllBills,
-                                                   Core::PermissionViewHistory};
+    manager.EmployeePermissionGroup.Permissions = {100, DataStructures::PermissionViewAllBills,
+                                                   DataStructures::PermissionViewHistory};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, platform::List<DataStructures::Employee>{clerk, manager}, kSet));
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("0000000000000000000000c1");
@@ -128,7 +128,7 @@ TEST_F(IssuedBillQueriesSearchTest, SearchAnswersTheFilteredSortedBillsOfItsDays
       {"2024-06-13", "2024-06-13"}, {"2024-06-14", "2024-06-15"}, {"2024-06-13", "2024-06-15"}};
   std::size_t answered = 0;
   for (const auto& [from, to] : days) {
-    auto range = core().ParseStartEndDate(ctx_, from, to, *cashRegister);
+    auto range = piece<BusinessDay>().ParseStartEndDate(ctx_, from, to, *cashRegister);
     ASSERT_TRUE(range) << range.error().Message();
     auto sorted = db_->GetIssuedBillsSortedInRange(ctx_, ObjectId(), range->first, range->second);
     ASSERT_TRUE(sorted);
@@ -146,7 +146,7 @@ TEST_F(IssuedBillQueriesSearchTest, SearchAnswersTheFilteredSortedBillsOfItsDays
   EXPECT_GT(answered, 300u);
 
   // Staff limited to their own bills search today's only.
-  auto today = core().ParseStartEndDate(ctx_, "2024-06-15", "2024-06-15", *cashRegister);
+  auto today = piece<BusinessDay>().ParseStartEndDate(ctx_, "2024-06-15", "2024-06-15", *cashRegister);
   ASSERT_TRUE(today);
   auto own = db_->GetIssuedBillsSortedInRange(ctx_, kClerk, today->first, today->second);
   ASSERT_TRUE(own);

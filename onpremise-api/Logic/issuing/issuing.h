@@ -168,7 +168,7 @@ class Issuing : public AreaBase {
 
   // Issues the open bill `billUuid` for the employee `employeeId`. The uuid is the new issued bill's,
   // empty when the failure came before it was chosen; a print failure comes with the uuid of a bill that
-  // is stored, closed and sent. Under a route that hands the sync lock over (Core::RunHandingOverSyncLock)
+  // is stored, closed and sent. Under a route that hands the sync lock over (OneWrite::RunHandingOverSyncLock)
   // the lock goes to the next waiter once the one write that stores the bill and closes its open bill is
   // queued, before the disk, the cloud and the printer are waited for.
   IssueOutcome CreateIssuedBill(const platform::Context& ctx, const std::string& billUuid,

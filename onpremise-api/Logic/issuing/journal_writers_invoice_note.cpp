@@ -14,9 +14,9 @@ void Issuing::createJournalIssuedBillInvoiceNoteUpdated(const platform::Context&
   auto span = platform::tracing::StartSpan(outer, "createJournalIssuedBillInvoiceNoteUpdated", kSpanType);
   CommonLib::DataStructures::JournalEventData payload =
       CommonLib::DataStructures::JournalOrderInvoiceNotesUpdatedData{before, after};
-  core.createJournalEventWithIssuedBillPassedIn(span.Ctx(), bill.OriginalUUId, at,
-                                           CommonLib::DataStructures::Journal::OrderInvoiceNotesUpdated,
-                                           std::move(payload), bill);
+  journal.createJournalEventWithIssuedBillPassedIn(span.Ctx(), bill.OriginalUUId, at,
+                                                   CommonLib::DataStructures::Journal::OrderInvoiceNotesUpdated,
+                                                   std::move(payload), bill);
 }
 
 }  // namespace Logic

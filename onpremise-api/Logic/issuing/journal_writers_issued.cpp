@@ -49,7 +49,7 @@ void Issuing::createJournalIssuedBillPaymentChanged(const platform::Context& out
                                                        paymentReferences(before),
                                                        std::move(newPayments)};
   }
-  core.createJournalEventWithIssuedBillPassedIn(ctx, billUuid, at, action, std::move(payload), bill);
+  journal.createJournalEventWithIssuedBillPassedIn(ctx, billUuid, at, action, std::move(payload), bill);
 }
 
 }  // namespace Logic

@@ -11,9 +11,11 @@ void Issuing::createJournalIssuedBillBuyerUpdated(const Context& ctx, const Data
                                                      const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before,
                                                      const std::optional<DataStructures::BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalIssuedBillBuyerUpdated", kSpanType);
-  core.createJournalEventWithIssuedBillPassedIn(
+  journal.createJournalEventWithIssuedBillPassedIn(
       span.Ctx(), bill.OriginalUUId, at, rec::Journal::IssuedBillBuyerUpdated,
-      rec::JournalIssuedBillBuyerUpdatedData{bill.UUId, Tabs::journalBuyerReference(before), Tabs::journalBuyerReference(after)}, bill);
+      rec::JournalIssuedBillBuyerUpdatedData{bill.UUId, Tabs::journalBuyerReference(before),
+                                             Tabs::journalBuyerReference(after)},
+      bill);
 }
 
 }  // namespace Logic

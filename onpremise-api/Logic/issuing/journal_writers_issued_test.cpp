@@ -58,10 +58,10 @@ class IssuedPaymentJournalTest : public ControllerTest {
   // Runs the writer as its triggers do, and answers the events stored.
   platform::List<rec::JournalEvent> Write(std::string_view action, const IssuedBill& bill,
                                           const platform::List<PaymentTypeOnBill>& before) {
-    core().startJournalWriter(ctx_, [&, action = std::string(action), bill, before](
-                                              const platform::Context& ctx, const platform::Time& at) {
-      issuing().createJournalIssuedBillPaymentChanged(ctx, bill.OriginalUUId, at, action, bill, before);
-    });
+    piece<Journal>().startJournalWriter(
+        ctx_, [&, action = std::string(action), bill, before](const platform::Context& ctx, const platform::Time& at) {
+          issuing().createJournalIssuedBillPaymentChanged(ctx, bill.OriginalUUId, at, action, bill, before);
+        });
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
     auto read = db_->GetJournalEvents(ctx_);
     EXPECT_TRUE(read);

@@ -11,8 +11,8 @@ void Issuing::createJournalIssuedBillReversed(const platform::Context& outer, co
   // The cloud reads these two the other way round from what their names say: "reversed" is the new
   // reversal bill, "new" the bill it cancels. The names stay as the cloud knows them.
   rec::JournalIssuedBillReversedData payload{reversal.UUId, reversal.ParentId, reversal.ReversalBillReason};
-  core.createJournalEventWithIssuedBillPassedIn(span.Ctx(), reversal.OriginalUUId, at, rec::Journal::IssuedBillReversed,
-                                           std::move(payload), reversal);
+  journal.createJournalEventWithIssuedBillPassedIn(span.Ctx(), reversal.OriginalUUId, at,
+                                                   rec::Journal::IssuedBillReversed, std::move(payload), reversal);
 }
 
 }  // namespace Logic

@@ -129,7 +129,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   if (!caller) return fail(caller.error(), uuid);
   const auto& rights = caller->EmployeePermissionGroup.TimeLimitedPermissions;
   auto allows = [&](const DataStructures::TimeLimitedPermission& right) {
-    return core.checkTimeLimitedPermission(parent->Timestamp, right.Type, right.TimeLimit);
+    return permissions.checkTimeLimitedPermission(parent->Timestamp, right.Type, right.TimeLimit);
   };
   if (kind == ReversalKind::Ordinary) {
     if (!allows(rights.ReversalBills)) return fail(InternalErrors::ErrTimeLimitForReversalExceeded, uuid);
@@ -142,7 +142,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   }
 
   const PaymentTypeOnBill& first = parent->PaymentTypes.front();
-  auto number = core.GetInvoiceNumber(ctx, database, first.PaymentTypeID);
+  auto number = counters.GetInvoiceNumber(ctx, database, first.PaymentTypeID);
   if (!number) return fail(number.error(), uuid);
   reversal.BillIdentifier = *number;
   reversal.BillCashRegisterId = cashRegister->CashRegisterId;

@@ -38,7 +38,7 @@ class ReversalBillTest : public ControllerTest {
     with.printRequest = printer_;
     with.localization = std::make_shared<EnglishReasons>();
     controller_ = std::make_shared<Controller>(std::move(with));
-    core().SetClockForTesting([this] { return now_; });
+    piece<Clock>().SetClockForTesting([this] { return now_; });
     StoreRegister(1, false);
     DataStructures::PrinterConfig printer;
     printer.Id = kPrinter;

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "libs/platform/context/background.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/link/link.h"
 
 namespace Logic {

@@ -19,7 +19,7 @@ class LinkStatusTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    core().SetClockForTesting([this] { return now_; });
+    piece<Clock>().SetClockForTesting([this] { return now_; });
   }
 
   void TearDown() override {

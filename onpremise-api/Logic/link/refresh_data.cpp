@@ -1,4 +1,5 @@
 // The front ends' ways to start a full catalogue download; the download itself is the cloud link's.
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/link/link.h"
 
 namespace Logic {

@@ -6,6 +6,7 @@
 
 #include "libs/platform/http/client.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 

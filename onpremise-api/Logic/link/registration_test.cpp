@@ -48,7 +48,7 @@ class RegistrationTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    core().SetClockForTesting([this] { return now_; });
+    piece<Clock>().SetClockForTesting([this] { return now_; });
   }
 
   void Answer(std::string_view call, int status, std::string body, std::chrono::milliseconds delay = {}) {

@@ -111,8 +111,8 @@ void Link::StartIntervalChecking(const Context& ctx) {
 
 void Link::runIntervalChecking(const Context& ctx) {
   // The journals go on every call, also when another run is already at work.
-  (void)core.syncJournalEvents(ctx);
-  (void)core.syncGasStationJournalEvents(ctx);
+  (void)journal.syncJournalEvents(ctx);
+  (void)journal.syncGasStationJournalEvents(ctx);
 
   {
     IntervalCheckingLock lock(*mutexLock);
@@ -134,21 +134,10 @@ void Link::runIntervalChecking(const Context& ctx) {
   const Context signal = grpc->NewIntervalSyncingSignal();
   auto [loopStop, stopLoop] = signal.WithCancel();
   auto [runCtx, stopRun] = ctx.WithCancel();
-  {
-    std::lock_guard lock(schedulerRuns->mutex);
-    schedulerRuns->stopLoop = [stopLoop, stopRun] {
-      stopLoop();
-      stopRun();
-    };
-    if (schedulerRuns->closing) schedulerRuns->stopLoop();
-  }
-  struct ForgetStop {
-    SchedulerRuns& runs;
-    ~ForgetStop() {
-      std::lock_guard lock(runs.mutex);
-      runs.stopLoop = nullptr;
-    }
-  } forgetStop{*schedulerRuns};
+  const auto forgetStop = schedulerRuns.stopLoopOnClose([stopLoop, stopRun] {
+    stopLoop();
+    stopRun();
+  });
 
   UpdateWoltOrders(runCtx);
   (void)backoffice.SyncBuyers(runCtx);
@@ -180,7 +169,7 @@ bool Link::intervalCheckingMayStart(const Context& ctx) {
   if (!installation || !installation->Adopted || !installation->SuccessfulFirstDownload) return false;
   auto status = db->GetCashRegisterStatus(ctx);
   if (!status || status->Disabled) return false;
-  auto cashRegister = core.GetCashRegister(ctx);
+  auto cashRegister = registerSettings.GetCashRegister(ctx);
   if (!cashRegister) return false;
 
   DataStructures::DBInfo info;
@@ -216,8 +205,8 @@ void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_
   }
   (void)backoffice.SyncCashRegisterNotices(ctx);
   (void)backoffice.SyncDepositSpecifications(ctx);
-  (void)core.syncJournalEvents(ctx);
-  (void)core.syncGasStationJournalEvents(ctx);
+  (void)journal.syncJournalEvents(ctx);
+  (void)journal.syncGasStationJournalEvents(ctx);
   ++minute;
   if (minute % everyTicks == 0) (void)SyncCloudFunction(ctx, false);
   (void)InitDOMSController(ctx);

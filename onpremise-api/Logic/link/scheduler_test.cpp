@@ -165,7 +165,7 @@ class SchedulerTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     auto c = std::make_shared<Controller>(std::move(with));
-    c->Area<Core>().SetClockForTesting([this] { return now_; });
+    c->Area<Clock>().SetClockForTesting([this] { return now_; });
     c->Area<Link>().SetIntervalTicksForTesting([feed = feed_] {
       {
         std::lock_guard lock(feed->mu);

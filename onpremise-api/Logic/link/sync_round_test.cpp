@@ -34,7 +34,7 @@ class SyncRoundTest : public ControllerTest {
     with.grpc = cloud_;
     with.mutexLock = status_;
     round_ = std::make_shared<Controller>(std::move(with));
-    round_->Area<Core>().SetClockForTesting([this] { return now_; });
+    round_->Area<Clock>().SetClockForTesting([this] { return now_; });
     status_->SetConnectedStatus(true);
   }
   void TearDown() override {
@@ -160,7 +160,7 @@ TEST_F(SyncRoundTest, AFailedPushLeavesTheStoreAndTheSyncTimeAlone) {
 }
 
 TEST_F(SyncRoundTest, ThePushRunsBesideARouteHoldingTheSyncLockAndTheMergeWaitsForIt) {
-  round_->Area<Core>().LockSyncMutex();
+  round_->Area<SyncLock>().Lock();
   std::promise<void> pushed;
   cloud_->duringSyncWithCloud = [&pushed] { pushed.set_value(); };
 
@@ -169,7 +169,7 @@ TEST_F(SyncRoundTest, ThePushRunsBesideARouteHoldingTheSyncLockAndTheMergeWaitsF
   EXPECT_EQ(round.wait_for(50ms), std::future_status::timeout);
   EXPECT_EQ(cloud_->Count("JoinOpenTabsAndTablesLocalGrpc 0 0"), 0);
 
-  round_->Area<Core>().UnlockSyncMutex();
+  round_->Area<SyncLock>().Unlock();
   EXPECT_TRUE(round.get());
   EXPECT_EQ(cloud_->Count("JoinOpenTabsAndTablesLocalGrpc 0 0"), 1);
 }

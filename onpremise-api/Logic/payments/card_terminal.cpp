@@ -29,14 +29,14 @@ struct Prepared {
 };
 
 // The steps before the terminal, shared by the payment and the refund.
-platform::Result<Prepared> prepare(Core& c, DB::DB& db, const platform::Context& ctx,
-                                   const CardPaymentRequest& request) {
+platform::Result<Prepared> prepare(RegisterSettings& settings, Counters& counters, DB::DB& db,
+                                   const platform::Context& ctx, const CardPaymentRequest& request) {
   if (auto config = db.GetDatabaseConfig(ctx); !config) return platform::Fail(config.error());
-  auto cashRegister = c.GetCashRegister(ctx);
+  auto cashRegister = settings.GetCashRegister(ctx);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   Prepared p{cashRegister->CashRegisterSettings.PosIntegrationConfiguration, request.BillNumber};
   if (request.BillNumber == -1) {
-    auto number = c.GetCounter(ctx, Core::CounterTypePosIntegration, std::string(kPosNumbering));
+    auto number = counters.GetCounter(ctx, Counters::CounterTypePosIntegration, std::string(kPosNumbering));
     if (!number) {
       CustomSentry::CaptureError(ctx, number.error());
       return platform::Fail(Besteron::ErrPosPaymentFailed);
@@ -63,7 +63,7 @@ platform::Result<DataStructures::ReconciliationPOIResponse> Payments::GetPosReco
 platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(const platform::Context& ctx,
                                                                               const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendPaymentToPos", kSpanType);
-  auto prepared = prepare(core, *db, span.Ctx(), request);
+  auto prepared = prepare(registerSettings, counters, *db, span.Ctx(), request);
   if (!prepared) return platform::Fail(prepared.error());
 
   auto sent = providerOrNone(PoSIntegration())->SendPaymentToPoS(span.Ctx(), request);
@@ -93,7 +93,7 @@ platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(cons
 
 Payments::PosRefund Payments::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendSaleRefundToPos", kSpanType);
-  auto prepared = prepare(core, *db, span.Ctx(), request);
+  auto prepared = prepare(registerSettings, counters, *db, span.Ctx(), request);
   if (!prepared) return {std::nullopt, prepared.error()};
 
   auto sent = providerOrNone(PoSIntegration())->SendRefundToPoS(span.Ctx(), request);

@@ -17,8 +17,8 @@ void Payments::createJournalOrderProcessPaymentAdded(const platform::Context& ou
   if (!config) return;
   auto type = db->GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
   if (!type) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentCreated,
-                     rec::JournalPaymentType{type->Id, type->Name, amount, 0});
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentCreated,
+                             rec::JournalPaymentType{type->Id, type->Name, amount, 0});
 }
 
 void Payments::createJournalOrderProcessPaymentDeleted(const platform::Context& outer, const std::string& billUuid,
@@ -29,8 +29,8 @@ void Payments::createJournalOrderProcessPaymentDeleted(const platform::Context& 
   if (!config) return;
   auto type = db->GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
   if (!type) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentDeleted,
-                     rec::JournalPaymentType{type->Id, type->Name, amount, 0});
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentDeleted,
+                             rec::JournalPaymentType{type->Id, type->Name, amount, 0});
 }
 
 }  // namespace Logic

@@ -125,7 +125,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
     (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }};
 
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto onBill = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
   if (!onBill) return Fail(onBill.error());
@@ -224,7 +224,7 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
     (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }};
 
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   auto onBill = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
   if (!onBill) return Fail(onBill.error());
@@ -289,7 +289,7 @@ Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, co
 
   // The body only says which payment is given back; the payment type, and the device key with it, are
   // this register's own, and the caller must be one who may take payments of that type.
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return failed(database.error());
   if (auto allowed = mayTakeProcessPayment(ctx, *database, paymentTypeId); !allowed) return failed(allowed.error());
   auto stored = db->GetPaymentTypeById(ctx, *database, paymentTypeId);
@@ -341,7 +341,7 @@ Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& c
 
   // The payment types give the device keys. Without them no charge can be reversed, and each stays.
   List<ProcessPaymentsFrontend> joined;
-  if (auto database = core.currentDatabase(ctx); database) {
+  if (auto database = catalogueSet.currentDatabase(ctx); database) {
     auto read = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
     if (read) {
       joined = std::move(*read);

@@ -110,7 +110,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
     with.mutexLock = status_;
     with.grpc = cloud_;
     controller_ = std::make_shared<Controller>(std::move(with));
-    core().SetClockForTesting([this] { return now_; });
+    piece<Clock>().SetClockForTesting([this] { return now_; });
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
@@ -119,9 +119,9 @@ class KastrelWalletPaymentsTest : public ControllerTest {
     DataStructures::Employee ana, bor, cene;
     ana.Id = kAna;
     bor.Id = kBor;
-    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {DataStructures::PermissionNoIssuing};
     cene.Id = kCene;
-    cene.EmployeePermissionGroup.Permissions = {Core::PermissionOnlyEnabledPaymentTypes};
+    cene.EmployeePermissionGroup.Permissions = {DataStructures::PermissionOnlyEnabledPaymentTypes};
     cene.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor, cene}, kSet));
     platform::List<DataStructures::PaymentType> types;

@@ -119,7 +119,7 @@ Result<void> Payments::MojeKarteIntegrationPayment(const Context& outer, const s
   bool removeOnFailure = true;
 
   auto result = [&]() -> Result<void> {
-    auto database = core.currentDatabase(ctx);
+    auto database = catalogueSet.currentDatabase(ctx);
     if (!database) return Fail(database.error());
     auto found = cardSchemePayment(db->GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
     if (!found) return Fail(found.error());
@@ -209,7 +209,7 @@ Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const 
 
   auto result = [&]() -> Result<void> {
     if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
-    auto database = core.currentDatabase(ctx);
+    auto database = catalogueSet.currentDatabase(ctx);
     if (!database) return Fail(database.error());
     auto found = cardSchemePayment(db->GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
     if (!found) return Fail(found.error());
@@ -264,7 +264,7 @@ Result<void> Payments::MojeKarteIntegrationRefund(const Context& outer, const pl
   SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
   if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   // Money leaves the till here as it comes in with a split payment: the same employee rights apply.
   if (auto allowed = mayTakeProcessPayment(ctx, *database, paymentTypeId); !allowed) return Fail(allowed.error());

@@ -72,9 +72,9 @@ class MojeKartePaymentsTest : public ControllerTest {
     DataStructures::Employee ana, bor, cene;
     ana.Id = kAna;
     bor.Id = kBor;
-    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {DataStructures::PermissionNoIssuing};
     cene.Id = kCene;
-    cene.EmployeePermissionGroup.Permissions = {Core::PermissionOnlyEnabledPaymentTypes};
+    cene.EmployeePermissionGroup.Permissions = {DataStructures::PermissionOnlyEnabledPaymentTypes};
     cene.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor, cene}, kSet));
 

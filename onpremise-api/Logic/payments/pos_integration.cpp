@@ -28,7 +28,7 @@ platform::Result<void> Payments::InitPaymentProvider(const platform::Context& ct
   auto installation = db->GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
   if (!installation->Adopted || !installation->SuccessfulFirstDownload) return {};
-  auto cashRegister = core.GetCashRegister(span.Ctx());
+  auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return platform::Fail(cashRegister.error());
   if (cashRegister->Disabled) return {};
 

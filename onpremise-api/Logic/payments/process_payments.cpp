@@ -11,6 +11,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
@@ -74,13 +75,6 @@ Message deleteMessage(const std::string& billUuid, const platform::ObjectId& pay
   return m;
 }
 
-bool holds(const DataStructures::Employee& employee, std::int64_t code) {
-  for (auto held : employee.EmployeePermissionGroup.Permissions) {
-    if (held == code) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void Payments::pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
@@ -116,7 +110,9 @@ Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::stri
                                                const platform::ObjectId& paymentTypeId) {
   auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
-  if (holds(*employee, Core::PermissionNoIssuing)) return Fail(InternalErrors::ErrCantIssueBill);
+  if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
+    return Fail(InternalErrors::ErrCantIssueBill);
+  }
   if (!paymentTypeId.IsZero() && !issuing.employeeEnabledBillPaymentType(*employee, paymentTypeId)) {
     return Fail(InternalErrors::ErrDisabledPaymentTypesOnBill);
   }

@@ -38,10 +38,10 @@ class PaymentsOnBillsProcessPaymentsTest : public ControllerTest {
     ana.Name = "Ana";
     bor.Id = kBor;
     bor.Name = "Bor";
-    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {DataStructures::PermissionNoIssuing};
     cene.Id = kCene;
     cene.Name = "Cene";
-    cene.EmployeePermissionGroup.Permissions = {Core::PermissionOnlyEnabledPaymentTypes};
+    cene.EmployeePermissionGroup.Permissions = {DataStructures::PermissionOnlyEnabledPaymentTypes};
     cene.EmployeePermissionGroup.EnabledPaymentTypes = {kCash};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor, cene}, kSet));
     DataStructures::PaymentType cash, card;

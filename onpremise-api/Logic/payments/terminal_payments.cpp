@@ -66,8 +66,8 @@ bool alreadyGivenBack(DB::DB& db, const Context& ctx, const ProcessPayments& rec
 }
 
 // The next terminal transaction number; PAYMENT_FAILED (the counter's error reported) when there is none.
-Result<std::int64_t> transactionNumber(Core& c, const Context& ctx) {
-  auto number = c.GetCounter(ctx, Core::CounterTypePosIntegration, std::string(kPosNumbering));
+Result<std::int64_t> transactionNumber(Counters& c, const Context& ctx) {
+  auto number = c.GetCounter(ctx, Counters::CounterTypePosIntegration, std::string(kPosNumbering));
   if (!number) {
     CustomSentry::CaptureError(ctx, number.error());
     return Fail(Besteron::ErrPosPaymentFailed);
@@ -102,11 +102,11 @@ struct Reversal {
 
 // Reverses the charge at the terminal, or refunds it when the terminal refuses the reversal, and records
 // the outcome on the process payment.
-Result<void> reverseOnTerminal(Payments& c, Core& core, DB::DB& db, const Context& ctx, const Reversal& r,
+Result<void> reverseOnTerminal(Payments& c, Counters& counters, DB::DB& db, const Context& ctx, const Reversal& r,
                                const platform::Time& now) {
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
-  auto number = transactionNumber(core, ctx);
+  auto number = transactionNumber(counters, ctx);
   if (!number) return Fail(number.error());
   CardPaymentRequest request;
   request.Uuid = std::move(*uuid);
@@ -186,7 +186,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
 
     auto transactionUuid = platform::NewUUID();
     if (!transactionUuid) return Fail(transactionUuid.error());
-    auto number = core.GetCounter(ctx, Core::CounterTypePosIntegration, std::string(kPosNumbering));
+    auto number = counters.GetCounter(ctx, Counters::CounterTypePosIntegration, std::string(kPosNumbering));
     if (!number) return Fail(number.error());
     auto again = db->GetCashRegister(ctx, database);
     if (!again) return Fail(again.error());
@@ -239,7 +239,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
         reversal.Uuid = std::move(*reversalUuid);
         reversal.Timestamp = now();
         // The reversal's slip wants a number of its own; the charge's serves when the counter fails.
-        if (auto next = transactionNumber(core, ctx)) reversal.BillNumber = *next;
+        if (auto next = transactionNumber(counters, ctx)) reversal.BillNumber = *next;
         givenBack = SendReversalToPos(ctx, charged->PosProviderInfo.TransactionId, reversal, request.Uuid).has_value();
       }
     }
@@ -291,7 +291,7 @@ Result<void> Payments::PosReversalPayment(const Context& outer, const std::strin
       if (!parsed) return Fail(parsed.error());
       reversal.amount += *parsed;
     }
-    return reverseOnTerminal(*this, core, *db, ctx, reversal, now());
+    return reverseOnTerminal(*this, counters, *db, ctx, reversal, now());
   });
 }
 
@@ -322,7 +322,7 @@ Result<void> Payments::PosReversalPaymentOnIssuedBill(const Context& outer, cons
                        if (terminal.Provider == kTandrix) {
                          reversal.refundDeduction = posData->Slip.PosSlipAmounts.TipAmount;
                        }
-                       return reverseOnTerminal(*this, core, *db, ctx, reversal, now());
+                       return reverseOnTerminal(*this, counters, *db, ctx, reversal, now());
                      });
 }
 

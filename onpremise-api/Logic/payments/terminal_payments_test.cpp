@@ -73,7 +73,7 @@ class TerminalPaymentsBase : public ControllerTest {
     DataStructures::Employee ana, bor;
     ana.Id = kAna;
     bor.Id = kBor;
-    bor.EmployeePermissionGroup.Permissions = {Core::PermissionNoIssuing};
+    bor.EmployeePermissionGroup.Permissions = {DataStructures::PermissionNoIssuing};
     ASSERT_TRUE(db_->CreateEmployees(ctx_, {ana, bor}, kSet));
     DataStructures::PaymentType cash, card, card2;
     cash.Id = kCash;

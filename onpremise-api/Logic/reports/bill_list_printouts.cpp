@@ -16,7 +16,7 @@ namespace {
 using reports_printing::Built;
 using reports_printing::built;
 using DataStructures::TimePeriod;
-using Inputs = Core::ReportPrintInputs;
+using Inputs = ReportPrintFrame::ReportPrintInputs;
 
 }  // namespace
 
@@ -44,7 +44,8 @@ platform::Result<void> Reports::GetIssuedBillsWithNotes(const platform::Context&
                                                         const std::string& dateEnd) {
   return printPeriodReport(
       ctx,
-      {"GetIssuedBillsWithNotes", DataStructures::IssuedBillsWithNotesPrintout, Core::PrintAuthor::Name, false},
+      {"GetIssuedBillsWithNotes", DataStructures::IssuedBillsWithNotesPrintout, ReportPrintFrame::PrintAuthor::Name,
+       false},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
         auto rows = getIssuedBillsWithNotesStatistic(in.Ctx, in.Start, in.End);
         if (!rows) return platform::Fail(rows.error());
@@ -58,7 +59,8 @@ platform::Result<void> Reports::GetIssuedBillsWithInvoiceNotes(const platform::C
                                                                const std::string& dateEnd) {
   return printPeriodReport(
       ctx,
-      {"GetIssuedBillsWithInvoiceNotes", DataStructures::IssuedBillsWithNotesPrintout, Core::PrintAuthor::Name, false},
+      {"GetIssuedBillsWithInvoiceNotes", DataStructures::IssuedBillsWithNotesPrintout,
+       ReportPrintFrame::PrintAuthor::Name, false},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
         auto rows = getIssuedBillsWithInvoiceNotesStatistic(in.Ctx, in.Start, in.End);
         if (!rows) return platform::Fail(rows.error());
@@ -82,7 +84,8 @@ platform::Result<void> Reports::GetTipAmountByCashRegisterTurnover(const platfor
                                                                    const std::string& dateEnd) {
   return printPeriodReport(
       ctx,
-      {"GetTipAmountByCashRegisterTurnover", DataStructures::TipsPerPaymentTypesPrintout, Core::PrintAuthor::PrintName},
+      {"GetTipAmountByCashRegisterTurnover", DataStructures::TipsPerPaymentTypesPrintout,
+       ReportPrintFrame::PrintAuthor::PrintName},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
         const std::string title = localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.together_tips");
         auto groups =
@@ -99,7 +102,7 @@ platform::Result<void> Reports::GetTipAmountByEmployeeTurnover(const platform::C
                                                                const std::string& dateStart,
                                                                const std::string& dateEnd) {
   return printPeriodReport(
-      ctx, {"GetTipAmountByEmployeeTurnover", DataStructures::TipsPerPaymentTypesPrintout, Core::PrintAuthor::PrintName},
+      ctx, {"GetTipAmountByEmployeeTurnover", DataStructures::TipsPerPaymentTypesPrintout, ReportPrintFrame::PrintAuthor::PrintName},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
         const std::string title = localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.employee_tip");
         auto groups =
@@ -113,7 +116,7 @@ platform::Result<void> Reports::GetTipAmountByEmployeeTurnover(const platform::C
 platform::Result<void> Reports::GetMyTip(const platform::Context& ctx, bool printOnlyForThisCashRegister,
                                          const std::string& dateStart, const std::string& dateEnd) {
   return printPeriodReport(
-      ctx, {"GetMyTip", DataStructures::TipsPerPaymentTypesPrintout, Core::PrintAuthor::PrintName}, dateStart, dateEnd,
+      ctx, {"GetMyTip", DataStructures::TipsPerPaymentTypesPrintout, ReportPrintFrame::PrintAuthor::PrintName}, dateStart, dateEnd,
       [&](const Inputs& in, const TimePeriod& period) -> Built {
         const std::string title = localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.my_tip");
         auto groups =
@@ -128,7 +131,7 @@ platform::Result<void> Reports::GetTipWithdrawal(const platform::Context& ctx, b
                                                  bool printAllEmployees, const std::string& dateStart,
                                                  const std::string& dateEnd) {
   return printPeriodReport(
-      ctx, {"GetTipWithdrawal", DataStructures::TipWithdrawalSlipPrintout, Core::PrintAuthor::PrintName}, dateStart,
+      ctx, {"GetTipWithdrawal", DataStructures::TipWithdrawalSlipPrintout, ReportPrintFrame::PrintAuthor::PrintName}, dateStart,
       dateEnd, [&](const Inputs& in, const TimePeriod&) -> Built {
         auto groups = GetTipAmountByEmployeesTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, printAllEmployees,
                                                                in.Start, in.End);
@@ -153,7 +156,7 @@ platform::Result<void> Reports::GetEmployeesTime(const platform::Context& ctx, c
                                                  const std::string& dateEnd, const platform::ObjectId& employeeId) {
   return printPeriodReport(
       ctx,
-      {"GetEmployeesTime", DataStructures::EmployeeTime, Core::PrintAuthor::Name, true, /*HistoryRule=*/false},
+      {"GetEmployeesTime", DataStructures::EmployeeTime, ReportPrintFrame::PrintAuthor::Name, true, /*HistoryRule=*/false},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
         auto employees = GetTimeEventsPerDay(in.Ctx, in.Start, in.End, employeeId, in.CashRegister);
         if (!employees) return platform::Fail(employees.error());

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
 #include "onpremise-api/pkg/Localization/collation.h"

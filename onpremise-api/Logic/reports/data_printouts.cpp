@@ -23,12 +23,12 @@ namespace {
 
 using reports_printing::Built;
 using reports_printing::built;
-using Inputs = Core::ReportPrintInputs;
+using Inputs = ReportPrintFrame::ReportPrintInputs;
 using platform::Fail;
 
 // A printout without a period on the core's frame.
-Core::ReportPrintSpec noPeriod(std::string_view operation, std::int64_t reportType, Core::PrintAuthor author,
-                               bool reportConfigFailure) {
+ReportPrintFrame::ReportPrintSpec noPeriod(std::string_view operation, std::int64_t reportType,
+                                           ReportPrintFrame::PrintAuthor author, bool reportConfigFailure) {
   return {operation, reportType, author, reportConfigFailure, std::nullopt};
 }
 
@@ -67,10 +67,10 @@ platform::Result<void> Reports::GetInventorySheet(const platform::Context& ctx) 
 }
 
 platform::Result<void> Reports::GetReturnablePackagingStatusesPrintout(const platform::Context& ctx) {
-  return core.runReportPrintFrame(
+  return reportPrintFrame.runReportPrintFrame(
       ctx,
       noPeriod("GetReturnablePackagingStatusesPrintout", DataStructures::ReturnablePackagingStatePrintout,
-               Core::PrintAuthor::Name, false),
+               ReportPrintFrame::PrintAuthor::Name, false),
       [&](const Inputs& in) -> Built {
         auto statuses = grpc->GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
         if (!statuses) return Fail(statuses.error());
@@ -90,10 +90,10 @@ platform::Result<void> Reports::GetReturnablePackagingStatusesPrintout(const pla
 
 platform::Result<void> Reports::GetReturnablePackagingPaymentTypesTurnoverPrintout(const platform::Context& ctx,
                                                                                   bool printOnlyForThisCashRegister) {
-  return core.runReportPrintFrame(
+  return reportPrintFrame.runReportPrintFrame(
       ctx,
-      noPeriod("GetReturnablePackagingPaymentTypesTurnoverPrintout", DataStructures::ReturnablePackagingTurnoverPrintout,
-               Core::PrintAuthor::PrintName, false),
+      noPeriod("GetReturnablePackagingPaymentTypesTurnoverPrintout",
+               DataStructures::ReturnablePackagingTurnoverPrintout, ReportPrintFrame::PrintAuthor::PrintName, false),
       [&](const Inputs& in) -> Built {
         const platform::ObjectId cashRegister = printOnlyForThisCashRegister ? in.CashRegister.Id : platform::ObjectId();
         auto turnover = grpc->GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegister);
@@ -126,12 +126,14 @@ platform::Result<platform::List<DataStructures::OpenTablePrintout>> Reports::con
 
 platform::Result<void> Reports::PrintOpenTablesPrintout(const platform::Context& ctx,
                                                         const platform::ObjectId& employeeId) {
-  return core.runReportPrintFrame(
-      ctx, noPeriod("PrintOpenTablesPrintout", DataStructures::OpenTablesEmployee, Core::PrintAuthor::PrintName, true),
+  return reportPrintFrame.runReportPrintFrame(
+      ctx,
+      noPeriod("PrintOpenTablesPrintout", DataStructures::OpenTablesEmployee, ReportPrintFrame::PrintAuthor::PrintName,
+               true),
       [&](const Inputs& in) -> Built {
         std::string selected;
         if (!employeeId.IsZero()) {
-          auto employee = core.GetEmployeeById(in.Ctx, employeeId);
+          auto employee = staff.GetEmployeeById(in.Ctx, employeeId);
           if (!employee) return Fail(employee.error());
           selected = std::move(employee->Name);
         }
@@ -148,10 +150,10 @@ platform::Result<void> Reports::PrintOpenTablesPrintout(const platform::Context&
 }
 
 platform::Result<void> Reports::PrintDepositSpecification(const platform::Context& ctx) {
-  return core.runReportPrintFrame(
+  return reportPrintFrame.runReportPrintFrame(
       ctx,
-      noPeriod("PrintDepositSpecification", DataStructures::DepositSpecificationPrintout, Core::PrintAuthor::Name,
-               false),
+      noPeriod("PrintDepositSpecification", DataStructures::DepositSpecificationPrintout,
+               ReportPrintFrame::PrintAuthor::Name, false),
       [&](const Inputs& in) -> Built {
         auto deposit = backoffice.GetDepositSpecification(in.Ctx);
         if (!deposit) return Fail(deposit.error());
@@ -161,10 +163,11 @@ platform::Result<void> Reports::PrintDepositSpecification(const platform::Contex
       });
 }
 
-platform::Result<void> Reports::PrintReconciliation(const platform::Context& ctx, const std::string& reconciliationType) {
+platform::Result<void> Reports::PrintReconciliation(const platform::Context& ctx,
+                                                    const std::string& reconciliationType) {
   bool built_ = false;
-  auto printed = core.runReportPrintFrame(
-      ctx, noPeriod("PrintReconciliation", DataStructures::ReconciliationPrintout, Core::PrintAuthor::None, false),
+  auto printed = reportPrintFrame.runReportPrintFrame(
+      ctx, noPeriod("PrintReconciliation", DataStructures::ReconciliationPrintout, ReportPrintFrame::PrintAuthor::None, false),
       [&](const Inputs& in) -> Built {
         DataStructures::ReconciliationPOIResponse reply;
         if (reconciliationType == "AcquirerReconciliation") {

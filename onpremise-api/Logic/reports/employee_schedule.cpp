@@ -5,6 +5,7 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"

@@ -1,4 +1,5 @@
 // The most-sold statistic: every employee's sales of the period, ranked by the store's scan.
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
 

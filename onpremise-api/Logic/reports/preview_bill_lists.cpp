@@ -31,9 +31,9 @@ Reports::Preview Reports::GetReversalBillsTurnoverPreview(const platform::Contex
                          [&](const PreviewInputs& in) -> Preview {
     auto bills = GetReversalBillsTurnoverStatistic(in.Ctx, in.Start, in.End);
     if (!bills) return platform::Fail(bills.error());
-    const std::vector<Header> columns{preview::column(label(in, "general.employee"), totalFooter(in)),
-                                      preview::column(label(in, "general.bill")),
-                                      preview::column(label(in, "general.time")), core.GetAmountHeader(in.Ctx)};
+    const std::vector<Header> columns{
+        preview::column(label(in, "general.employee"), totalFooter(in)), preview::column(label(in, "general.bill")),
+        preview::column(label(in, "general.time")), reportColumns.GetAmountHeader(in.Ctx)};
     const auto zone = usercontext::GetCashRegisterTimezone(in.Ctx);
     std::vector<Html> cells;
     for (const auto& bill : *bills) {
@@ -57,7 +57,7 @@ Reports::Preview Reports::notesPreview(const platform::Context& ctx, std::string
         preview::column(label(in, "general.bill"), totalFooter(in)),
         preview::column(label(in, "general.employee")),
         preview::column(label(in, "general.time")),
-        core.GetHeader(in.Ctx, label(in, "general.total"), "SUM"),
+        reportColumns.GetHeader(in.Ctx, label(in, "general.total"), "SUM"),
         preview::column(label(in, invoiceNotes ? "general.invoice_note" : "general.note")),
     };
     const auto zone = usercontext::GetCashRegisterTimezone(in.Ctx);
@@ -93,7 +93,7 @@ Reports::Preview Reports::GetBillsWithDiscountsPreview(const platform::Context& 
     if (!bills) return platform::Fail(bills.error());
     const std::vector<Header> columns{preview::column(label(in, "general.bill"), totalFooter(in)),
                                       preview::column(label(in, "general.employee")),
-                                      core.GetHeader(in.Ctx, label(in, "general.discount_amount"), "SUM")};
+                                      reportColumns.GetHeader(in.Ctx, label(in, "general.discount_amount"), "SUM")};
     std::vector<Html> cells;
     for (const auto& bill : *bills) {
       cells.emplace_back(bill.BillIdentifier);

@@ -66,21 +66,21 @@ Reports::Preview Reports::GetEndOfDayPreview(const platform::Context& ctx, const
                                         preview::column(label(in, "general.numbering")),
                                         preview::column(label(in, "general.bill_number_from_to"))};
     const std::vector<Header> paymentTypes{preview::column(label(in, "general.payment_type"), total),
-                                           core.GetAmountHeader(in.Ctx)};
+                                           reportColumns.GetAmountHeader(in.Ctx)};
     const std::vector<Header> counts{preview::column(label(in, "general.payment_type")),
                                      preview::column(label(in, "general.receipts")),
                                      preview::column(label(in, "general.stornos"))};
     const std::vector<Header> categories{preview::column(label(in, "general.payment_type_category_type"), total),
-                                         core.GetAmountHeader(in.Ctx)};
-    const auto vat = core.GetVatGroupHeader(in.Ctx, hasConsumptionTax);
+                                         reportColumns.GetAmountHeader(in.Ctx)};
+    const auto vat = reportColumns.GetVatGroupHeader(in.Ctx, hasConsumptionTax);
     const std::vector<Header> openTables{preview::column(label(in, "general.table"), total),
                                          preview::column(label(in, "general.bill_number_short")),
-                                         core.GetAmountHeader(in.Ctx)};
+                                         reportColumns.GetAmountHeader(in.Ctx)};
 
     // The figures of a caller without the history right are the current business day's (the statistic
     // narrows them), and so is the day this header names.
     PreviewInputs shown = in;
-    if (!canViewHistory(in.Ctx)) std::tie(shown.Start, shown.End) = core.GetStartEndTime(in.CashRegister);
+    if (!canViewHistory(in.Ctx)) std::tie(shown.Start, shown.End) = businessDay.GetStartEndTime(in.CashRegister);
     auto w = openPeriodPreview(shown, false, "end_of_day.end_of_day_turnover");
     if (!w) return platform::Fail(w.error());
     const auto& sections = in.CashRegister.BusinessUnit.TurnoverConfig;

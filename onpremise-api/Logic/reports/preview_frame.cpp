@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -25,7 +26,7 @@ Reports::Preview Reports::runPreviewFrame(const platform::Context& outer, const 
   platform::Time start = now();
   platform::Time end = start;
   if (spec.Period) {
-    auto period = core.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
+    auto period = businessDay.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
     if (!period) return platform::Fail(period.error());
     // As asked: the statistics narrow it to the current business day themselves for a caller without
     // the history right, and each preview decides what its header shows.

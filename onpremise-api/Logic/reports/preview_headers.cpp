@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"

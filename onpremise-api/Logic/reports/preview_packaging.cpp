@@ -53,12 +53,12 @@ Reports::Preview Reports::GetReturnablePackagingByPaymentTypesTurnoverPreview(co
     if (!turnovers) return platform::Fail(turnovers.error());
     const std::vector<Header> paymentTypeColumns{
         preview::column(label(in, "general.payment_type"), totalFooter(in)),
-        core.GetAmountHeader(in.Ctx),
+        reportColumns.GetAmountHeader(in.Ctx),
     };
     const std::vector<Header> packagingColumns{
         preview::column(label(in, "ingredient.packaging"), totalFooter(in)),
         preview::column(label(in, "ingredient.quantity")),
-        core.GetHeader(in.Ctx, label(in, "general.total"), "SUM"),
+        reportColumns.GetHeader(in.Ctx, label(in, "general.total"), "SUM"),
     };
     auto w = openPeriodPreview(in, printOnlyForThisCashRegister,
                                printOnlyForThisCashRegister ? "general.deposit_value" : "general.deposit_value_all");

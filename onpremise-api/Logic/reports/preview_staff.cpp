@@ -82,7 +82,7 @@ Reports::Preview Reports::GetMostSoldProductByEmployeePreview(const platform::Co
         preview::column(label(in, "products_turnover.product_code"), label(in, "general.total")),
         preview::column(label(in, "products_turnover.product")),
         preview::column(label(in, "general.number"), "", "x"),
-        core.GetHeader(in.Ctx, label(in, "general.price"), "SUM"),
+        reportColumns.GetHeader(in.Ctx, label(in, "general.price"), "SUM"),
     };
     auto w = openPeriodPreview(in, false, "general.most_sold_product_by_employee");
     if (!w) return platform::Fail(w.error());

@@ -69,7 +69,7 @@ Reports::Preview Reports::GetStockPreview(const platform::Context& outer, std::i
   auto span = platform::tracing::StartSpan(outer, "GetStockPreview", kSpanType);
   const platform::Context& ctx = span.Ctx();
   // The cloud is asked before the register is read.
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return platform::Fail(database.error());
   platform::Result<platform::List<DataStructures::StockGroup>> stock = platform::List<DataStructures::StockGroup>();
   if (stockType == 0) stock = grpc->GetWarehouseStockGrpc(ctx);
@@ -107,7 +107,7 @@ Reports::Preview Reports::GetStockPreview(const platform::Context& outer, std::i
 Reports::Preview Reports::GetInventorySheetPreview(const platform::Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetInventorySheetPreview", kSpanType);
   const platform::Context& ctx = span.Ctx();
-  auto database = core.currentDatabase(ctx);
+  auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return platform::Fail(database.error());
   auto stock = grpc->GetWarehouseStockGrpc(ctx);
   if (!stock) return platform::Fail(stock.error());

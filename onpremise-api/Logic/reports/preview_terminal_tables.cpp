@@ -31,7 +31,7 @@ Reports::Preview Reports::GetReconciliationPreview(const platform::Context& ctx,
     if (acquirer) SetAcquirerReconciliation(*answer);
 
     const std::vector<Header> columns{preview::column(label(in, "payment_types_turnover.payment_type")),
-                                      core.GetHeader(in.Ctx, label(in, "general.amount"), ""),
+                                      reportColumns.GetHeader(in.Ctx, label(in, "general.amount"), ""),
                                       preview::column(label(in, "general.num_of_transaction"))};
     auto w = HTMLGenerator::New();
     w.WriteStringOptionsNL(label(in, acquirer ? "general.total_closure" : "general.mid_closure"),
@@ -72,7 +72,7 @@ Reports::Preview Reports::GetOpenTablesPrintoutPreview(const platform::Context& 
                                       preview::column(label(in, "general.num_of_open_orders")),
                                       preview::column(label(in, "general.opened")),
                                       preview::column(label(in, "general.employee")),
-                                      core.GetHeader(in.Ctx, label(in, "general.amount"), "")};
+                                      reportColumns.GetHeader(in.Ctx, label(in, "general.amount"), "")};
     auto w = openPeriodPreview(in, true, "general.open_tables");
     if (!w) return platform::Fail(w.error());
     std::vector<Html> cells;

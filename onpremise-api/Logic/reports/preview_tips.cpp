@@ -50,7 +50,7 @@ Reports::Preview Reports::tipsByEmployeePreview(const platform::Context& ctx, st
                                                            in.Start, in.End);
     if (!groups) return platform::Fail(groups.error());
     const std::vector<Header> columns{preview::column(label(in, "general.payment_type"), totalFooter(in)),
-                                      core.GetAmountHeader(in.Ctx)};
+                                      reportColumns.GetAmountHeader(in.Ctx)};
     auto w = openPeriodPreview(in, printOnlyForThisCashRegister,
                                printAllEmployees ? "general.employee_tip" : "general.my_tip");
     if (!w) return platform::Fail(w.error());
@@ -85,7 +85,7 @@ Reports::Preview Reports::GetTipsTurnoverByCashRegistersPreview(const platform::
                                                                in.End);
     if (!groups) return platform::Fail(groups.error());
     const std::vector<Header> columns{preview::column(label(in, "general.payment_type"), totalFooter(in)),
-                                      core.GetAmountHeader(in.Ctx)};
+                                      reportColumns.GetAmountHeader(in.Ctx)};
     auto w = openPeriodPreview(in, printOnlyForThisCashRegister, "general.payment_by_cash_register");
     if (!w) return platform::Fail(w.error());
     const std::string paymentTypes = HTMLGenerator::UpperCase(label(in, "payment_types_turnover.payment_types"));
@@ -107,7 +107,7 @@ Reports::Preview Reports::GetBillsWithTipsPreview(const platform::Context& ctx, 
     const std::vector<Header> columns{preview::column(label(in, "general.bill"), totalFooter(in)),
                                       preview::column(label(in, "general.employee")),
                                       preview::column(label(in, "general.timestamp")),
-                                      core.GetHeader(in.Ctx, label(in, "general.tip"), "SUM")};
+                                      reportColumns.GetHeader(in.Ctx, label(in, "general.tip"), "SUM")};
     auto w = openPeriodPreview(in, true, "invoice.bills_with_tips");
     if (!w) return platform::Fail(w.error());
     std::vector<Html> cells;

@@ -35,7 +35,7 @@ Reports::Preview Reports::GetPaymentTypesEmployeeTurnoverPreview(const platform:
     auto statistic = GetPaymentTypesEmployeeTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, in.Start, in.End);
     if (!statistic) return platform::Fail(statistic.error());
     const std::vector<Header> columns{preview::column(label(in, "general.payment_type"), totalFooter(in)),
-                                      core.GetAmountHeader(in.Ctx)};
+                                      reportColumns.GetAmountHeader(in.Ctx)};
     auto w = openPeriodPreview(in, printOnlyForThisCashRegister, "general.employee_payment_type");
     if (!w) return platform::Fail(w.error());
     w->WriteNL(1);
@@ -62,7 +62,7 @@ Reports::Preview Reports::GetCategoriesTurnoverPreview(const platform::Context& 
     if (!categories) return platform::Fail(categories.error());
     const std::vector<Header> columns{preview::column(label(in, "general.product"), totalFooter(in)),
                                       preview::column(label(in, "general.number")),
-                                      core.GetHeader(in.Ctx, label(in, "general.price"), "SUM")};
+                                      reportColumns.GetHeader(in.Ctx, label(in, "general.price"), "SUM")};
     auto w = openPeriodPreview(in, true, "products_turnover.products_turnover");
     if (!w) return platform::Fail(w.error());
     if (categories->empty()) w->WriteTable({}, columns, true);
@@ -90,7 +90,7 @@ Reports::Preview Reports::GetPaymentTypesTurnoverPreview(const platform::Context
     auto statistic = GetPaymentTypesTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, in.Start, in.End);
     if (!statistic) return platform::Fail(statistic.error());
     const std::vector<Header> columns{preview::column(label(in, "general.payment_type"), totalFooter(in)),
-                                      core.GetAmountHeader(in.Ctx)};
+                                      reportColumns.GetAmountHeader(in.Ctx)};
     auto w = openPeriodPreview(in, printOnlyForThisCashRegister, "payment_types_turnover.payment_types");
     if (!w) return platform::Fail(w.error());
     w->WriteNL(2);
@@ -117,7 +117,7 @@ Reports::Preview Reports::GetCashRegisterTurnoverPreview(const platform::Context
                          [&](const PreviewInputs& in) -> Preview {
     auto statistic = GetCashRegisterTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, in.Start, in.End);
     if (!statistic) return platform::Fail(statistic.error());
-    const auto columns = core.GetVatGroupHeader(in.Ctx, statistic->HasConsumptionTax);
+    const auto columns = reportColumns.GetVatGroupHeader(in.Ctx, statistic->HasConsumptionTax);
     auto w = openPeriodPreview(in, printOnlyForThisCashRegister, "general.cash_register_turnover");
     if (!w) return platform::Fail(w.error());
     std::vector<Html> cells;
@@ -147,7 +147,7 @@ Reports::Preview Reports::GetPaymentTypesTogetherPreview(const platform::Context
       cells.emplace_back(Round(sum));
     }
     // The grand total is written as a literal footer, the sign placed as the currency settings say.
-    auto amount = core.GetHeader(in.Ctx, label(in, "general.amount"), "");
+    auto amount = reportColumns.GetHeader(in.Ctx, label(in, "general.amount"), "");
     amount.Footer = Currencies::Format(in.Ctx, Round(grandTotal));
     const std::vector<Header> columns{preview::column(label(in, "general.payment_type"), totalFooter(in)), amount};
     auto w = openPeriodPreview(in, false, "payment_types_turnover.payment_types_together");

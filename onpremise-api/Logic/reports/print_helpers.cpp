@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
@@ -17,12 +18,13 @@ namespace Logic {
 platform::Result<void> Reports::printPeriodReport(const platform::Context& ctx, const PeriodPrintout& printout,
                                                   const std::string& dateStart, const std::string& dateEnd,
                                                   const PeriodMessageBuilder& build) {
-  Core::ReportPrintSpec spec{printout.Operation, printout.ReportType, printout.Author, printout.ReportConfigFailure,
-                             std::make_pair(std::string_view(dateStart), std::string_view(dateEnd))};
-  return core.runReportPrintFrame(ctx, spec, [&](const Core::ReportPrintInputs& in) {
+  ReportPrintFrame::ReportPrintSpec spec{printout.Operation, printout.ReportType, printout.Author,
+                                         printout.ReportConfigFailure,
+                                         std::make_pair(std::string_view(dateStart), std::string_view(dateEnd))};
+  return reportPrintFrame.runReportPrintFrame(ctx, spec, [&](const ReportPrintFrame::ReportPrintInputs& in) {
     if (!printout.HistoryRule || canViewHistory(in.Ctx)) return build(in, in.Period);
     // The data cover the current business day, whatever was asked: the printout says so.
-    const std::string day = PrinterService::cells::Date(core.GetStartEndTime(in.CashRegister).first);
+    const std::string day = PrinterService::cells::Date(businessDay.GetStartEndTime(in.CashRegister).first);
     return build(in, DataStructures::TimePeriod{day, day});
   });
 }

@@ -344,12 +344,12 @@ class Reports : public AreaBase {
   struct PeriodPrintout {
     std::string_view Operation;
     std::int64_t ReportType = 0;
-    Core::PrintAuthor Author = Core::PrintAuthor::Name;
+    ReportPrintFrame::PrintAuthor Author = ReportPrintFrame::PrintAuthor::Name;
     bool ReportConfigFailure = true;
     bool HistoryRule = true;
   };
   using PeriodMessageBuilder = std::function<platform::Result<std::unique_ptr<google::protobuf::Message>>(
-      const Core::ReportPrintInputs&, const DataStructures::TimePeriod& printed)>;
+      const ReportPrintFrame::ReportPrintInputs&, const DataStructures::TimePeriod& printed)>;
   platform::Result<void> printPeriodReport(const platform::Context& ctx, const PeriodPrintout& printout,
                                            const std::string& dateStart, const std::string& dateEnd,
                                            const PeriodMessageBuilder& build);

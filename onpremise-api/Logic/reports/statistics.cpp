@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -35,7 +37,7 @@ std::pair<Time, Time> Reports::reportPeriod(const platform::Context& ctx,
                                             const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
                                             const Time& startTime, const Time& endTime) {
   if (canViewHistory(ctx)) return {startTime, endTime};
-  return core.GetStartEndTime(cashRegister);
+  return businessDay.GetStartEndTime(cashRegister);
 }
 
 Result<Reports::EndOfDayStatistic> Reports::GetEndOfDayTurnoverStatistic(const platform::Context& ctx,
@@ -127,8 +129,7 @@ Result<platform::List<CategoriesTurnover>> Reports::GetCategoriesTurnoverStatist
         auto employee = db->GetEmployeeById(in.Ctx, in.Database, usercontext::GetUserId(in.Ctx));
         if (!employee) return Fail(employee.error());
         const auto& group = employee->EmployeePermissionGroup;
-        const bool viewsAllBills = std::find(group.Permissions.begin(), group.Permissions.end(),
-                                             Core::PermissionViewAllBills) != group.Permissions.end();
+        const bool viewsAllBills = DataStructures::HoldsPermission(group, DataStructures::PermissionViewAllBills);
         const platform::ObjectId filter = viewsAllBills ? platform::ObjectId() : employee->Id;
         const bool allCategories = canViewAllCategories(in.Ctx);
         auto scan = db->GetCategoriesTurnover(in.Ctx, filter, group.EnabledCategories, allCategories, in.Start, in.End);

@@ -15,7 +15,7 @@ namespace {
 using reports_printing::Built;
 using reports_printing::built;
 using DataStructures::TimePeriod;
-using Inputs = Core::ReportPrintInputs;
+using Inputs = ReportPrintFrame::ReportPrintInputs;
 
 }  // namespace
 
@@ -61,7 +61,8 @@ platform::Result<void> Reports::GetPaymentTypesEmployeeTurnover(const platform::
 platform::Result<void> Reports::GetPaymentTypesTogether(const platform::Context& ctx, const std::string& dateStart,
                                                         const std::string& dateEnd) {
   return printPeriodReport(
-      ctx, {"GetPaymentTypesTogether", DataStructures::PaymentTypesTurnoverConst, Core::PrintAuthor::PrintName},
+      ctx,
+      {"GetPaymentTypesTogether", DataStructures::PaymentTypesTurnoverConst, ReportPrintFrame::PrintAuthor::PrintName},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
         auto data = GetPaymentTypesTogetherStatistic(in.Ctx, in.Start, in.End);
         if (!data) return platform::Fail(data.error());
@@ -87,8 +88,8 @@ platform::Result<void> Reports::GetEndOfDayTurnover(const platform::Context& ctx
         auto data = GetEndOfDayTurnoverStatistic(in.Ctx, in.Start, in.End);
         if (!data) return platform::Fail(data.error());
         // The copy number belongs to the business day the data cover.
-        const platform::Time day = canViewHistory(in.Ctx) ? in.Start : core.GetStartEndTime(in.CashRegister).first;
-        auto copyNumber = core.GetCounter(in.Ctx, Core::CounterTypeEndOfDay, PrinterService::cells::Date(day));
+        const platform::Time day = canViewHistory(in.Ctx) ? in.Start : businessDay.GetStartEndTime(in.CashRegister).first;
+        auto copyNumber = counters.GetCounter(in.Ctx, Counters::CounterTypeEndOfDay, PrinterService::cells::Date(day));
         if (!copyNumber) return platform::Fail(copyNumber.error());
         return built(PrinterService::ConvertEndOfDayTurnover(data->Turnover, in.Author, *copyNumber, period,
                                                              data->HasConsumptionTax));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -144,7 +145,7 @@ Result<platform::List<EmployeeTimePerDay>> Reports::GetTimeEventsPerDay(
         } else {
           CustomSentry::CaptureError(ctx, named.error());
         }
-        const auto closing = core.getClosingHourMinuteForRegister(cashRegister);
+        const auto closing = businessDay.getClosingHourMinuteForRegister(cashRegister);
         auto times = db->GetEmployeeTimesInTimeframe(ctx, database, start, end, employeeId);
         if (!times) return Fail(times.error());
         auto report = platform::List<EmployeeTimePerDay>::Empty();

@@ -6,6 +6,7 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -123,7 +124,7 @@ bool sameOptions(const OrderProducts& candidate, const std::map<std::string, std
                  const platform::List<DataStructures::AdditionalOrderOption>& additional) {
   platform::List<DataStructures::Option> held;
   for (const auto& option : candidate.SelectedOptions) held.push_back({option.ProductId, option.GroupId, option.Quantity});
-  const auto heldQuantities = Core::removeDuplicateValues(held).second;
+  const auto heldQuantities = removeDuplicateValues(held).second;
   if (heldQuantities.size() != wanted.size()) return false;
   for (const auto& [key, quantity] : wanted) {
     auto it = heldQuantities.find(key);
@@ -174,7 +175,7 @@ Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& b
   // The checks, the reads, the store change and its pricing are one write of the store; the push and the
   // journal task start once it is on disk.
   std::optional<Result<AddedItem>> answer;
-  auto written = core.inOneWrite(span.Ctx(), [&](const Context& ctx) -> Result<void> {
+  auto written = oneWrite.inOneWrite(span.Ctx(), [&](const Context& ctx) -> Result<void> {
     // A copy: the store may run the write again.
     answer = addItem(ctx, billUuid, itemId, body);
     if (!*answer) return Fail(answer->error());
@@ -271,7 +272,7 @@ Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& 
                                              const platform::ObjectId& productId) {
   auto span = platform::tracing::StartSpan(outer, "ItemHasOptions", kSpanType);
   const Context ctx = span.Ctx();
-  const auto [options, wanted] = core.removeDuplicateValues(body.OrderOptions.Options);
+  const auto [options, wanted] = removeDuplicateValues(body.OrderOptions.Options);
   auto setup = setUpLine(*db, ctx, database, productId, customName, requiredQuantityInput, quantity);
   if (!setup) return Fail(setup.error());
 

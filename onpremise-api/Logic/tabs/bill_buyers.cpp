@@ -68,7 +68,7 @@ Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& 
     if (!buyer) return Fail(buyer.error());
     return db->AddBuyerToBill(ctx, billUuid, *buyer);
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", change,
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "", change,
                  [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
                    createJournalOrderBuyerUpdated(task, billUuid, at,
@@ -85,9 +85,11 @@ Result<OrderBill> Tabs::DeleteBuyerFromBill(const Context& outer, const std::str
     if (!before.Buyer) return Fail(InternalErrors::ErrBuyerMissing);
     return db->DeleteBuyerFromBill(ctx, billUuid);
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", change,
-                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
-                                  const OrderBill&) { createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer); });
+  return runEdit(
+      editSteps(), *db, span.Ctx(), rules, billUuid, "", change,
+      [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
+        createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer);
+      });
 }
 
 Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStructures::Buyer& buyer) {

@@ -180,7 +180,7 @@ Result<void> Tabs::printBillDetailsAs(const Context& outer, const std::string& b
   // The event records that the details were asked for and built, so it is queued before printing and
   // written whatever the printer answers.
   startJournalWriter(ctx, [this, billUuid, action](const Context& task, const platform::Time& at) {
-    core.createJournalEvent(task, billUuid, at, action, rec::JournalEmptyData{});
+    journal.createJournalEvent(task, billUuid, at, action, rec::JournalEmptyData{});
   });
   return printRequest->Print(ctx, data->DataToSend, reportType, usercontext::GetLocaleCode(ctx), data->PrinterId);
 }

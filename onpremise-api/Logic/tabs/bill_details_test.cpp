@@ -289,15 +289,16 @@ TEST_F(BillDetailsTest, AFailedReadPrintsNothingAndJournalsNothing) {
 }
 
 // The frame through a stand-in printout.
-Core::ReportPrintSpec standIn(std::int64_t type, Core::PrintAuthor author = Core::PrintAuthor::Name) {
-  Core::ReportPrintSpec spec;
+ReportPrintFrame::ReportPrintSpec standIn(std::int64_t type,
+                                          ReportPrintFrame::PrintAuthor author = ReportPrintFrame::PrintAuthor::Name) {
+  ReportPrintFrame::ReportPrintSpec spec;
   spec.Operation = "StandIn";
   spec.ReportType = type;
   spec.Author = author;
   return spec;
 }
 
-Core::ReportPrintSpec standInFor(std::string_view from, std::string_view to) {
+ReportPrintFrame::ReportPrintSpec standInFor(std::string_view from, std::string_view to) {
   auto spec = standIn(5);
   spec.Period = std::pair{from, to};
   return spec;
@@ -313,11 +314,11 @@ class ReportPrintFrameTest : public BillDetailsTest {
     int calls = 0;
   };
 
-  platform::Result<void> Run(const platform::Context& ctx, const Core::ReportPrintSpec& spec, Seen& seen,
+  platform::Result<void> Run(const platform::Context& ctx, const ReportPrintFrame::ReportPrintSpec& spec, Seen& seen,
                              platform::Result<void> dataAnswer = {}) {
-    return core().runReportPrintFrame(
+    return piece<ReportPrintFrame>().runReportPrintFrame(
         ctx, spec,
-        [&](const Core::ReportPrintInputs& in)
+        [&](const ReportPrintFrame::ReportPrintInputs& in)
             -> platform::Result<std::unique_ptr<google::protobuf::Message>> {
           ++seen.calls;
           seen.author = in.Author;
@@ -335,11 +336,12 @@ class ReportPrintFrameTest : public BillDetailsTest {
 
 TEST_F(ReportPrintFrameTest, TheAuthorIsTheNameOrPrintNameOrNone) {
   struct Case {
-    Core::PrintAuthor author;
+    ReportPrintFrame::PrintAuthor author;
     const char* expected;
   };
-  for (const auto& c : {Case{Core::PrintAuthor::Name, "Ana Novak"},
-                        Case{Core::PrintAuthor::PrintName, "Ana N."}, Case{Core::PrintAuthor::None, ""}}) {
+  for (const auto& c :
+       {Case{ReportPrintFrame::PrintAuthor::Name, "Ana Novak"},
+        Case{ReportPrintFrame::PrintAuthor::PrintName, "Ana N."}, Case{ReportPrintFrame::PrintAuthor::None, ""}}) {
     Seen seen;
     ASSERT_TRUE(Run(Request(), standIn(11, c.author), seen));
     EXPECT_EQ(seen.author, c.expected);
@@ -360,7 +362,7 @@ TEST_F(ReportPrintFrameTest, TheAuthorIsTheNameOrPrintNameOrNone) {
   ASSERT_FALSE(anonymous);
   EXPECT_EQ(anonymous.error().Message(), "not found");
   EXPECT_EQ(seen.calls, 0);
-  EXPECT_TRUE(Run(ctx_, standIn(11, Core::PrintAuthor::None), seen));
+  EXPECT_TRUE(Run(ctx_, standIn(11, ReportPrintFrame::PrintAuthor::None), seen));
 }
 
 TEST_F(ReportPrintFrameTest, ThePeriodGivesTheBusinessDaysToTheDataAndTheDatesToThePrintout) {

@@ -12,45 +12,45 @@ using platform::Result;
 
 namespace {
 
-Result<OrderBill> editSequence(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+Result<OrderBill> editSequence(const Steps& c, DB::DB& db, const Context& ctx, const EditRules& rules,
                                const std::string& billUuid, const std::string& itemUuid, const Change& change,
                                const Writer& writer) {
-  if (rules.lineCheck && !c.canEditPrintedItems(ctx, billUuid, itemUuid)) {
+  if (rules.lineCheck && !c.permissions.canEditPrintedItems(ctx, billUuid, itemUuid)) {
     return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
   }
-  if (rules.discountCheck == DiscountCheck::BeforeRead && !c.canAddDiscount(ctx)) {
+  if (rules.discountCheck == DiscountCheck::BeforeRead && !c.permissions.canAddDiscount(ctx)) {
     return Fail(InternalErrors::ErrNoPermissionAddDiscount);
   }
   auto before = db.GetBillById(ctx, billUuid);
   if (!before) return Fail(before.error());
-  if (rules.discountCheck == DiscountCheck::AfterRead && !c.canAddDiscount(ctx)) {
+  if (rules.discountCheck == DiscountCheck::AfterRead && !c.permissions.canAddDiscount(ctx)) {
     return Fail(InternalErrors::ErrNoPermissionAddDiscount);
   }
-  if (rules.tableCheck && !c.canEdit(ctx, before->TableId)) return Fail(rules.tableRefusal);
+  if (rules.tableCheck && !c.permissions.canEdit(ctx, before->TableId)) return Fail(rules.tableRefusal);
   auto after = change(ctx, *before);
   if (!after) return Fail(after.error());
   if (rules.price) {
-    after = c.CalculateBillPrice(ctx, std::move(*after));
+    after = c.billPricing.CalculateBillPrice(ctx, std::move(*after));
     if (!after) return Fail(after.error());
   }
-  if (rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
+  if (rules.pushBeforeJournal) c.tabPushes.startTabPush(*after, "updateTab");
   if (writer) {
-    c.startJournalWriter(ctx, [writer, before = std::move(*before), after = *after](const Context& task,
-                                                                                 const platform::Time& at) {
-      writer(task, at, before, after);
-    });
+    c.journal.startJournalWriter(
+        ctx, [writer, before = std::move(*before), after = *after](const Context& task, const platform::Time& at) {
+          writer(task, at, before, after);
+        });
   }
-  if (!rules.pushBeforeJournal) c.startTabPush(*after, "updateTab");
+  if (!rules.pushBeforeJournal) c.tabPushes.startTabPush(*after, "updateTab");
   return after;
 }
 
 }  // namespace
 
-Result<OrderBill> runEdit(Core& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+Result<OrderBill> runEdit(const Steps& c, DB::DB& db, const Context& ctx, const EditRules& rules,
                           const std::string& billUuid, const std::string& itemUuid, const Change& change,
                           Writer writer) {
   std::optional<Result<OrderBill>> answer;
-  auto written = c.inOneWrite(ctx, [&](const Context& inWrite) -> Result<void> {
+  auto written = c.oneWrite.inOneWrite(ctx, [&](const Context& inWrite) -> Result<void> {
     answer = editSequence(c, db, inWrite, rules, billUuid, itemUuid, change, writer);
     if (!*answer) return Fail(answer->error());
     return {};

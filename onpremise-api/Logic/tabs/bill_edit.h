@@ -2,7 +2,7 @@
 // the edit's own preparation and store change, pricing, then the push and the journal task (neither
 // awaited). The edits differ only in what their EditRules declare and in their change and writer.
 //
-// The whole sequence is one write of the store (Core::inOneWrite): its reads and writes share one
+// The whole sequence is one write of the store (OneWrite::inOneWrite): its reads and writes share one
 // transaction and one durable commit, the bill is decoded once, and the push and journal task start once
 // the write is on disk. An edit that fails leaves the store as it was.
 //
@@ -19,10 +19,23 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/open_bill.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/one_write.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/bill_pricing.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic::edits {
+
+// The pieces of the core the sequence calls.
+struct Steps {
+  Permissions& permissions;
+  BillPricing& billPricing;
+  Journal& journal;
+  TabPushes& tabPushes;
+  OneWrite& oneWrite;
+};
 
 // Where the discount permission is judged: not at all, before the bill is read, or after the read and
 // before the table check.
@@ -49,10 +62,9 @@ using Change = std::function<platform::Result<DataStructures::OrderBill>(const p
 using Writer = std::function<void(const platform::Context&, const platform::Time&, const DataStructures::OrderBill&,
                                   const DataStructures::OrderBill&)>;
 
-platform::Result<DataStructures::OrderBill> runEdit(Core& core, DB::DB& db, const platform::Context& ctx,
+platform::Result<DataStructures::OrderBill> runEdit(const Steps& steps, DB::DB& db, const platform::Context& ctx,
                                                     const EditRules& rules, const std::string& billUuid,
-                                                    const std::string& itemUuid, const Change& change,
-                                                    Writer writer);
+                                                    const std::string& itemUuid, const Change& change, Writer writer);
 
 // A change that is only the store's call: the store's answer is the changed bill.
 template <class Store>

@@ -46,9 +46,15 @@ class BillEditTest : public ControllerTest {
     ASSERT_TRUE(db_->CreateBill(ctx_, bill));
   }
 
+  // The pieces of the controller's core the sequence calls.
+  edits::Steps steps() {
+    return {piece<Permissions>(), piece<BillPricing>(), piece<Logic::Journal>(), piece<TabPushes>(), piece<OneWrite>()};
+  }
+
   void Journal(const Context& task, const platform::Time& at, const OrderBill& bill) {
-    core().createJournalEventWithOrderBillPassedIn(task, "b", at, CommonLib::DataStructures::Journal::OrderDeleted,
-                                                   CommonLib::DataStructures::JournalEmptyData{}, bill);
+    piece<Logic::Journal>().createJournalEventWithOrderBillPassedIn(
+        task, "b", at, CommonLib::DataStructures::Journal::OrderDeleted, CommonLib::DataStructures::JournalEmptyData{},
+        bill);
   }
 
   // runEdit with a change that notes the line in the store and starts a journal task of its own (as the
@@ -57,7 +63,7 @@ class BillEditTest : public ControllerTest {
     auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
       auto noted = db_->AddNoteToBillItem(ctx, "b", "l", "brez ledu");
       if (!noted) return noted;
-      core().startJournalWriter(ctx, [this, before](const Context& task, const platform::Time& at) {
+      piece<Logic::Journal>().startJournalWriter(ctx, [this, before](const Context& task, const platform::Time& at) {
         Journal(task, at, before);
       });
       if (!outcome) return platform::Fail(outcome.error());
@@ -66,7 +72,7 @@ class BillEditTest : public ControllerTest {
     auto writer = [this](const Context& task, const platform::Time& at, const OrderBill&, const OrderBill& after) {
       Journal(task, at, after);
     };
-    return edits::runEdit(core(), *db_, As(kWaiter), {}, "b", "l", change, writer);
+    return edits::runEdit(steps(), *db_, As(kWaiter), {}, "b", "l", change, writer);
   }
 
   std::size_t JournalEvents() {
@@ -116,12 +122,12 @@ TEST_F(BillEditTest, HandedOverEditsAreAppliedInLockOrderBeforeTheNextFullHolder
   auto edit = [&](const std::string& bill, const std::string& note,
                   const std::function<void(const OrderBill&)>& inChange) {
     Result<OrderBill> edited = platform::Fail(platform::Error::New("not run"));
-    core().RunHandingOverSyncLock(bill, [&] {
+    piece<OneWrite>().RunHandingOverSyncLock(bill, [&] {
       auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
         inChange(before);
         return db_->AddNoteToBillItem(ctx, bill, "l", note);
       };
-      edited = edits::runEdit(core(), *db_, As(kWaiter), {}, bill, "l", change, {});
+      edited = edits::runEdit(steps(), *db_, As(kWaiter), {}, bill, "l", change, {});
     });
     return edited;
   };
@@ -141,10 +147,10 @@ TEST_F(BillEditTest, HandedOverEditsAreAppliedInLockOrderBeforeTheNextFullHolder
   std::atomic<bool> fullHolderIn{false};
   std::string seenByFullHolder = "not read";
   std::thread fullHolder([&] {
-    core().LockSyncMutex();
+    piece<SyncLock>().Lock();
     fullHolderIn = true;
     if (auto stored = db_->GetBillById(ctx_, "b")) seenByFullHolder = stored->Products[0].Notes;
-    core().UnlockSyncMutex();
+    piece<SyncLock>().Unlock();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(fullHolderIn) << "the first edit's write is still pending";
@@ -158,8 +164,8 @@ TEST_F(BillEditTest, HandedOverEditsAreAppliedInLockOrderBeforeTheNextFullHolder
   EXPECT_EQ(db_->GetBillById(ctx_, "b")->Products[0].Notes, "drugi");
 
   EXPECT_FALSE(edit("missing", "x", [](const OrderBill&) {}));
-  core().LockSyncMutex();
-  core().UnlockSyncMutex();
+  piece<SyncLock>().Lock();
+  piece<SyncLock>().Unlock();
 }
 
 }  // namespace

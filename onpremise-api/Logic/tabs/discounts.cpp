@@ -59,9 +59,9 @@ Result<OrderBill> Tabs::AddDiscountToBillItem(const Context& outer, const std::s
     const auto chosen = chooseLineDiscount(predefined->Discount, *automatic, line->AdditionalProductOptions);
     return db->AddDiscountToBillItem(ctx, billUuid, productItemUUID, chosen.Value, true, chosen.Type);
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, productItemUUID, change,
-                 [this, billUuid, productItemUUID](const Context& task, const platform::Time& at, const OrderBill& before,
-                                                   const OrderBill& after) {
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, productItemUUID, change,
+                 [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
+                                                   const OrderBill& before, const OrderBill& after) {
                    createJournalItemDiscountUpdated(task, billUuid, at, productItemUUID, before, after);
                  });
 }
@@ -83,11 +83,11 @@ Result<OrderBill> Tabs::AddDiscountToBill(const Context& outer, const std::strin
     }
     return db->AddDiscountToBill(ctx, billUuid, predefined->Discount);
   };
-  return runEdit(core, *db, span.Ctx(), BillDiscountRules(), billUuid, "", change,
-                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
-                                  const OrderBill& after) {
-                   createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
-                 });
+  return runEdit(
+      editSteps(), *db, span.Ctx(), BillDiscountRules(), billUuid, "", change,
+      [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
+        createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+      });
 }
 
 Result<OrderBill> Tabs::DeleteDiscountBillItem(const Context& outer, const std::string& billUUID,
@@ -110,22 +110,21 @@ Result<OrderBill> Tabs::DeleteDiscountBillItem(const Context& outer, const std::
     }
     return after;
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUUID, productItemUUID, change,
-                 [this, billUUID, productItemUUID](const Context& task, const platform::Time& at, const OrderBill& before,
-                                                   const OrderBill& after) {
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUUID, productItemUUID, change,
+                 [this, billUUID, productItemUUID](const Context& task, const platform::Time& at,
+                                                   const OrderBill& before, const OrderBill& after) {
                    createJournalItemDiscountUpdated(task, billUUID, at, productItemUUID, before, after);
                  });
 }
 
 Result<OrderBill> Tabs::DeleteDiscountBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteDiscountBill", kSpanType);
-  return runEdit(core, *db, span.Ctx(), BillDiscountRules(), billUuid, "", edits::storeChange([&](const Context& ctx) {
-                   return db->DeleteDiscountBill(ctx, billUuid);
-                 }),
-                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
-                                  const OrderBill& after) {
-                   createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
-                 });
+  return runEdit(
+      editSteps(), *db, span.Ctx(), BillDiscountRules(), billUuid, "",
+      edits::storeChange([&](const Context& ctx) { return db->DeleteDiscountBill(ctx, billUuid); }),
+      [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
+        createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+      });
 }
 
 }  // namespace Logic

@@ -21,14 +21,15 @@ void Tabs::createJournalOrderBuyerUpdated(const Context& ctx, const std::string&
                                                 const std::optional<BuyerOnBill>& before,
                                                 const std::optional<BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerUpdated", kSpanType);
-  core.createJournalEvent(span.Ctx(), billUuid, at, action,
-                     rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), journalBuyerReference(after)});
+  journal.createJournalEvent(
+      span.Ctx(), billUuid, at, action,
+      rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), journalBuyerReference(after)});
 }
 
 void Tabs::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
                                                 const platform::Time& at, const std::optional<BuyerOnBill>& before) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerDeleted", kSpanType);
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
                      rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), std::nullopt});
 }
 

@@ -41,12 +41,12 @@ void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platf
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
   auto config = db->GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto table = core.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
+  auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
                    .value_or(std::pair<std::string, bool>());
-  core.createJournalEventWithOrderBillPassedIn(
+  journal.createJournalEventWithOrderBillPassedIn(
       span.Ctx(), moved.OldValue.UUId, at, rec::Journal::OrderMovedFromTable,
-      rec::JournalOrderMovedTableData{moved.NewValue.TableId, std::move(table.first), moved.NewValue.UUId,
-                                      table.second, linesWithQuantities(moved.NewValue)},
+      rec::JournalOrderMovedTableData{moved.NewValue.TableId, std::move(table.first), moved.NewValue.UUId, table.second,
+                                      linesWithQuantities(moved.NewValue)},
       moved.OldValue);
 }
 
@@ -55,12 +55,12 @@ void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platfor
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
   auto config = db->GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto table = core.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
+  auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
                    .value_or(std::pair<std::string, bool>());
-  core.createJournalEventWithOrderBillPassedIn(
+  journal.createJournalEventWithOrderBillPassedIn(
       span.Ctx(), moved.NewValue.UUId, at, rec::Journal::OrderMovedToTable,
-      rec::JournalOrderMovedTableData{moved.OldValue.TableId, std::move(table.first), moved.OldValue.UUId,
-                                      table.second, linesWithQuantities(moved.NewValue)},
+      rec::JournalOrderMovedTableData{moved.OldValue.TableId, std::move(table.first), moved.OldValue.UUId, table.second,
+                                      linesWithQuantities(moved.NewValue)},
       moved.NewValue);
 }
 
@@ -89,7 +89,7 @@ void Tabs::createJournalOrderSplit(const Context& ctx, const std::string& billUu
                                          const platform::ObjectId& tableId, const platform::Time& at,
                                          rec::JournalOrderBillSplitData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderSplit", kSpanType);
-  core.storeJournalEvent(span.Ctx(), at, rec::Journal::OrderSplit, std::move(payload), tableId, billUuid);
+  journal.storeJournalEvent(span.Ctx(), at, rec::Journal::OrderSplit, std::move(payload), tableId, billUuid);
 }
 
 }  // namespace Logic

@@ -66,7 +66,8 @@ void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& data
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventAddItem", kSpanType);
   auto product = db->GetProductById(span.Ctx(), database, productId);
   if (!product) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded, catalogueReference(lineUuid, *product));
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded,
+                             catalogueReference(lineUuid, *product));
 }
 
 void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
@@ -92,7 +93,7 @@ void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::st
   if (!config) return;
   auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
   if (!product) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
                      rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, *product),
                                                            std::move(oldOptions), std::move(newOptions)});
 }
@@ -103,7 +104,7 @@ void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& b
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNameUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNameUpdated,
                      rec::JournalProductNameUpdatedData{catalogueReference(lineUuid, line.Product),
                                                         line.Before.Product.Name, line.After.Product.Name});
 }
@@ -114,7 +115,7 @@ void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& b
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNotesUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNotesUpdated,
                      rec::JournalProductNotesUpdatedData{catalogueReference(lineUuid, line.Product), line.Before.Notes,
                                                          line.After.Notes});
 }
@@ -125,7 +126,7 @@ void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::stri
   auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductCourseUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductCourseUpdated,
                      rec::JournalProductCourseUpdatedData{catalogueReference(lineUuid, line.Product),
                                                           courseReference(line.Before), courseReference(line.After)});
 }
@@ -136,7 +137,7 @@ void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::strin
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
                      rec::JournalProductQuantityChangedData{catalogueReference(lineUuid, line.Product),
                                                             line.Before.Quantity, line.After.Quantity});
 }
@@ -147,7 +148,7 @@ void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::strin
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
                      rec::JournalProductDiscountUpdatedData{catalogueReference(lineUuid, line.Product),
                                                             line.Before.Discount, line.Before.DiscountType,
                                                             line.After.Discount, line.After.DiscountType});
@@ -157,7 +158,7 @@ void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::stri
                                                    const platform::Time& at, const OrderBill& before,
                                                    const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
                      rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
 }
 
@@ -165,13 +166,13 @@ void Tabs::createJournalTableClosed(const Context& ctx, const platform::ObjectId
                                           const std::string& billUuid, const platform::Time& at) {
   if (tableId.IsZero()) return;
   auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
-  core.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
+  journal.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
 }
 
 void Tabs::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
                                              const platform::Time& at) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
-  core.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
+  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
 }
 
 }  // namespace Logic

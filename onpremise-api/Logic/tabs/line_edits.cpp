@@ -5,6 +5,7 @@
 
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -32,13 +33,13 @@ Result<OrderBill> Tabs::UpdateOrderOptionsOnItemBill(const Context& outer, const
     if (!config) return Fail(config.error());
     auto line = db->GetItemOnBillByUuid(ctx, billUuid, itemUuid);
     if (!line) return Fail(line.error());
-    const auto options = core.removeDuplicateValues(body.OrderOptions.Options).first;
+    const auto options = removeDuplicateValues(body.OrderOptions.Options).first;
     auto selected = CheckSelectedOptions(ctx, config->CurrentlyUsedDatabase, options, line->Product.Id,
                                          body.AdditionalOrderOptions);
     if (!selected) return Fail(selected.error());
     return db->UpdateOrderOptionsOnItemBill(ctx, billUuid, itemUuid, *selected, body.AdditionalOrderOptions);
   };
-  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, change,
+  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
                    createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
@@ -51,7 +52,7 @@ Result<OrderBill> Tabs::UpdateCourseMenuOnItemBill(const Context& outer, const s
   auto span = platform::tracing::StartSpan(outer, "UpdateCourseMenuOnItemBill", kSpanType);
   EditRules rules;
   rules.pushBeforeJournal = true;
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->UpdateCourseMenuOnBillItem(ctx, billUuid, itemUuid, courseMenu);
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
@@ -78,7 +79,7 @@ Result<OrderBill> Tabs::UpdateProductNameOnBillItem(const Context& outer, const 
     if (!allowed) return Fail(InternalErrors::ErrNameChangeNotAllowed);
     return db->UpdateProductNameOnBillItem(ctx, billUuid, itemUuid, name);
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change,
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
                    createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
@@ -90,7 +91,7 @@ Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::strin
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBillItem", kSpanType);
   EditRules rules;
   rules.price = false;
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->AddNoteToBillItem(ctx, billUuid, itemUuid, note.Note);
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
@@ -102,10 +103,8 @@ Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::strin
 Result<OrderBill> Tabs::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
                                                 const std::string& itemUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteBillItem", kSpanType);
-  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
-                   return db->DeleteNoteBillItem(ctx, billUuid, itemUuid);
-                 }),
-                 {});
+  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid,
+                 storeChange([&](const Context& ctx) { return db->DeleteNoteBillItem(ctx, billUuid, itemUuid); }), {});
 }
 
 Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& billUuid,
@@ -113,24 +112,24 @@ Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& b
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBill", kSpanType);
   EditRules rules;
   rules.lineCheck = rules.tableCheck = rules.price = false;
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
-                   return db->AddNoteToBill(ctx, billUuid, note);
-                 }),
-                 [this, billUuid, note](const Context& task, const platform::Time& at, const OrderBill& before,
-                                        const OrderBill&) {
-                   rec::OrderNoteUpdatedJournalEventPayload payload;
-                   payload.OldValue = rec::JournalBillNote{};
-                   if (before.BillNote) payload.OldValue = rec::JournalBillNote{before.BillNote->Title, before.BillNote->Description};
-                   payload.NewValue = rec::JournalBillNote{note.Title, note.Description};
-                   core.createJournalEvent(task, billUuid, at, rec::Journal::OrderNotesUpdated, std::move(payload));
-                 });
+  return runEdit(
+      editSteps(), *db, span.Ctx(), rules, billUuid, "",
+      storeChange([&](const Context& ctx) { return db->AddNoteToBill(ctx, billUuid, note); }),
+      [this, billUuid, note](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
+        rec::OrderNoteUpdatedJournalEventPayload payload;
+        payload.OldValue = rec::JournalBillNote{};
+        if (before.BillNote)
+          payload.OldValue = rec::JournalBillNote{before.BillNote->Title, before.BillNote->Description};
+        payload.NewValue = rec::JournalBillNote{note.Title, note.Description};
+        journal.createJournalEvent(task, billUuid, at, rec::Journal::OrderNotesUpdated, std::move(payload));
+      });
 }
 
 Result<OrderBill> Tabs::DeleteNoteFromBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteFromBill", kSpanType);
   EditRules rules;
   rules.lineCheck = false;
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "",
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "",
                  [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
                    auto stored = db->DeleteNoteFromBill(ctx, billUuid);
                    if (!stored) return stored;
@@ -146,12 +145,11 @@ Result<OrderBill> Tabs::AddInvoiceNoteToBill(const Context& outer, const std::st
   auto span = platform::tracing::StartSpan(outer, "AddInvoiceNoteToBill", kSpanType);
   EditRules rules;
   rules.lineCheck = rules.tableCheck = rules.price = false;
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", storeChange([&](const Context& ctx) {
-                   return db->AddInvoiceNoteToBill(ctx, billUuid, invoiceNote);
-                 }),
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "",
+                 storeChange([&](const Context& ctx) { return db->AddInvoiceNoteToBill(ctx, billUuid, invoiceNote); }),
                  [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
-                   core.createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
+                   journal.createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
                                       rec::JournalOrderInvoiceNotesUpdatedData{before.InvoiceNote, after.InvoiceNote});
                  });
 }
@@ -187,16 +185,15 @@ Result<OrderBill> Tabs::AddOptionToBillItem(const Context& outer, const std::str
     }
     return db->AddOptionToBillItem(ctx, billUuid, itemUuid, selected);
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
 }
 
 Result<OrderBill> Tabs::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
                                                   const std::string& itemUuid, const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteOptionBillItem", kSpanType);
-  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
-                   return db->DeleteOptionBillItem(ctx, billUuid, itemUuid, optionId);
-                 }),
-                 {});
+  return runEdit(
+      editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid,
+      storeChange([&](const Context& ctx) { return db->DeleteOptionBillItem(ctx, billUuid, itemUuid, optionId); }), {});
 }
 
 }  // namespace Logic

@@ -79,7 +79,7 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
     platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
-                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+                              [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
   }
   startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
     createJournalOrderMovedFromTable(task, at, moved);
@@ -112,7 +112,7 @@ Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
   auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuidReversal", kSpanType);
   const Context ctx = span.Ctx();
   if (auto issued = db->GetIssuedBillById(ctx, billUuid); !issued) return Fail(issued.error());
-  auto archived = core.GetArchivedBillByUuid(ctx, billUuid);
+  auto archived = archivedBills.GetArchivedBillByUuid(ctx, billUuid);
   if (!archived) return Fail(archived.error());
   auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
   if (!opened) return Fail(opened.error());
@@ -147,10 +147,10 @@ Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
     if (!bill.Products.empty()) continue;
     platform::RunInBackground(ctx, "remove empty bill", kEmptyBillRemovalTask,
                               [this, uuid = bill.UUId, employeeId](const Context& task) {
-                                core.LockSyncMutex();
+                                syncMutex.Lock();
                                 (void)deleteOpenTabBillWithRemoveType(task, uuid, employeeId, true, false,
                                                                       kRemovedByEmployee);
-                                core.UnlockSyncMutex();
+                                syncMutex.Unlock();
                               });
   }
   return {};

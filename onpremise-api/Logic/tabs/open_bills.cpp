@@ -31,7 +31,7 @@ Result<OpenedBill> Tabs::CreateBill(const Context& outer, const platform::Object
     if (*opened) startTabPush(std::move(**opened), "updateTable");
   }
 
-  auto orderNumber = core.allocateOrderNumber(ctx, *cashRegister);
+  auto orderNumber = counters.allocateOrderNumber(ctx, *cashRegister);
   if (!orderNumber) return Fail(orderNumber.error());
 
   auto uuid = platform::NewUUID();
@@ -51,8 +51,8 @@ Result<OpenedBill> Tabs::CreateBill(const Context& outer, const platform::Object
   if (auto created = db->CreateBill(ctx, bill); !created) return Fail(created.error());
 
   startJournalWriter(ctx, [this, uuid = bill.UUId](const Context& task, const platform::Time& at) {
-    core.createJournalEvent(task, uuid, at, CommonLib::DataStructures::Journal::TableOpened,
-                       CommonLib::DataStructures::JournalEmptyData{});
+    journal.createJournalEvent(task, uuid, at, CommonLib::DataStructures::Journal::TableOpened,
+                               CommonLib::DataStructures::JournalEmptyData{});
   });
   startTabPush(bill, "updateTab");
 

@@ -7,13 +7,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <span>
 #include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "libs/CommonLib/CommonFunctions/common_functions.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -34,9 +33,7 @@ using platform::Result;
 constexpr std::size_t kColourThreads = 8;
 
 bool seesAllTables(const Employee& employee) {
-  const auto& codes = employee.EmployeePermissionGroup.Permissions;
-  return CommonFunctions::ContainsInt(std::span<const std::int64_t>(codes.data(), codes.size()),
-                                      Core::PermissionEditAllTables);
+  return DataStructures::HoldsPermission(employee.EmployeePermissionGroup, DataStructures::PermissionEditAllTables);
 }
 
 // A table opened by another employee; one opened by nobody belongs to everyone.
@@ -227,7 +224,7 @@ Result<platform::List<OpenTable>> Tabs::GetOpenTablesRequiringClosure(const Cont
   auto span = platform::tracing::StartSpan(outer, "GetOpenTablesRequiringClosure", kSpanType);
   const Context ctx = span.Ctx();
   auto required = platform::List<OpenTable>::Empty();
-  auto cashRegister = core.GetCashRegister(ctx);
+  auto cashRegister = registerSettings.GetCashRegister(ctx);
   if (!cashRegister) return Fail(cashRegister.error());
   const auto& settings = cashRegister->BusinessUnit.EmployeeWorkTimeConfig;
   if (!settings || !settings->RequireTableClosureBeforeEndWork) return required;

@@ -32,7 +32,7 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
   auto bills = db->GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
   startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
-    core.createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+    journal.createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
   });
 
   OrderBill result;
@@ -50,7 +50,7 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
     auto joined = JoinSameOrderBillProducts(ctx, changed->Products);
     if (!joined) return Fail(joined.error());
     changed->Products = std::move(*joined);
-    auto priced = core.CalculateBillPrice(ctx, std::move(*changed));
+    auto priced = billPricing.CalculateBillPrice(ctx, std::move(*changed));
     if (!priced) return Fail(priced.error());
     if (priced->UUId == billId) {
       result = *priced;

@@ -91,7 +91,7 @@ Result<OrderBill> Tabs::UpdateReturnablePackagingItemsOnBill(const Context& oute
     for (auto& line : *added) lines.push_back(std::move(line));
     return db->UpdateReturnablePackagingItemsOnBill(ctx, billUuid, groupPackagingProducts(lines));
   };
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "", change, {});
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "", change, {});
 }
 
 Result<OrderBill> Tabs::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
@@ -107,13 +107,13 @@ Result<OrderBill> Tabs::SumQtyBillReturnablePackagingItem(const Context& outer, 
     if (qtyType == "decrement") return db->DeleteReturnablePackagingItemFromBill(ctx, billUuid, itemUuid);
     return Fail(InternalErrors::ErrWrongTypeOfIncrement);
   };
-  return runEdit(core, *db, span.Ctx(), PackagingRules(), billUuid, itemUuid, change, {});
+  return runEdit(editSteps(), *db, span.Ctx(), PackagingRules(), billUuid, itemUuid, change, {});
 }
 
 Result<OrderBill> Tabs::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                                 const std::string& itemUuid, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillReturnablePackagingItem", kSpanType);
-  return runEdit(core, *db, span.Ctx(), PackagingRules(), billUuid, itemUuid,
+  return runEdit(editSteps(), *db, span.Ctx(), PackagingRules(), billUuid, itemUuid,
                  edits::storeChange([&](const Context& ctx) {
                    return db->UpdateQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, qty);
                  }),

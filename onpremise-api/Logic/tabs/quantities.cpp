@@ -59,7 +59,7 @@ Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::str
     after->DeletedOrderProducts = std::move(records);
     return after;
   };
-  return runEdit(core, *db, span.Ctx(), {}, billUuid, productItemUUID, change,
+  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, productItemUUID, change,
                  [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
                    createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
@@ -95,7 +95,7 @@ Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& 
     }
     return after;
   };
-  auto priced = runEdit(core, *db, span.Ctx(), rules, billUuid, productItemUUID, change,
+  auto priced = runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, productItemUUID, change,
                         // This event takes the time its task runs, not the operation's.
                         [this, billUuid, productItemUUID](const Context& task, const platform::Time&,
                                                           const OrderBill& before, const OrderBill& after) {
@@ -113,7 +113,7 @@ Result<OrderBill> Tabs::UpdateOptionQtyOnBillItem(const Context& outer, const st
                                                    const std::string& itemUuid, const platform::ObjectId& optionId,
                                                    std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOptionQtyOnBillItem", kSpanType);
-  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return db->UpdateOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, qty);
                  }),
                  {});
@@ -128,7 +128,7 @@ Result<OrderBill> Tabs::SumOptionQtyBillItem(const Context& outer, const std::st
     if (!step) return Fail(step.error());
     return db->SumOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, step->amount, step->floor);
   };
-  return runEdit(core, *db, span.Ctx(), {}, billUuid, itemUuid, change, {});
+  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid, change, {});
 }
 
 }  // namespace Logic

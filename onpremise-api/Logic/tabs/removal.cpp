@@ -57,9 +57,9 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
   working->Type = std::string(removeType);
   if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
   // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
-  Core::afterWrite([this, archived] {
+  OneWrite::afterWrite([this, archived] {
     platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
-                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+                              [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
   });
 
   if (withEmployee) {
@@ -74,8 +74,8 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
   if (auto deleted = db->DeleteOpenTabBill(ctx, billUUID); !deleted) return Fail(deleted.error());
   if (!skipJournalEvent) {
     startJournalWriter(ctx, [this, removed = *working](const Context& task, const platform::Time& at) {
-      core.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
-                                              rec::JournalEmptyData{}, removed);
+      journal.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
+                                                      rec::JournalEmptyData{}, removed);
     });
   }
   startTabPush(*working, "deleteTab");
@@ -134,7 +134,7 @@ Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::stri
     startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
                                                                                  line->Product.Name}](
                                 const Context& task, const platform::Time& at) {
-      core.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
+      journal.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
     });
     auto after = db->DeleteItemFromBill(ctx, billUUID, productUUID);
     if (!after) return Fail(after.error());
@@ -145,7 +145,7 @@ Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::stri
     }
     return after;
   };
-  return runEdit(core, *db, span.Ctx(), {}, billUUID, productUUID, change, {});
+  return runEdit(editSteps(), *db, span.Ctx(), {}, billUUID, productUUID, change, {});
 }
 
 Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
@@ -153,7 +153,7 @@ Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::st
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItems", kSpanType);
   EditRules rules;
   rules.lineCheck = false;
-  return runEdit(core, *db, span.Ctx(), rules, billUuid, "",
+  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "",
                  [&](const Context& ctx, const OrderBill& bill) { return deleteUnprintedLines(ctx, bill, employeeId); },
                  {});
 }
@@ -168,7 +168,7 @@ Result<void> Tabs::DeleteUnprintedItemsFromTable(const Context& outer, const pla
   for (const auto& bill : *bills) {
     auto updated = deleteUnprintedLines(ctx, bill, employeeId);
     if (!updated) return Fail(updated.error());
-    auto priced = core.CalculateBillPrice(ctx, std::move(*updated));
+    auto priced = billPricing.CalculateBillPrice(ctx, std::move(*updated));
     if (!priced) return Fail(priced.error());
     startTabPush(*priced, "updateTab");
     if (priced->Products.empty()) {

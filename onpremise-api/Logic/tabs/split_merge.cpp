@@ -118,7 +118,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     // The table's set holds the table's bills only, whatever table a sent bill names.
     bill.TableId = tableId;
     sortPackagingLines(bill, packagingTypes);
-    auto priced = core.CalculateBillPriceWithoutSaving(ctx, std::move(bill));
+    auto priced = billPricing.CalculateBillPriceWithoutSaving(ctx, std::move(bill));
     if (!priced) return Fail(priced.error());
     const bool unchanged = std::find(oldSet->begin(), oldSet->end(), *priced) != oldSet->end();
     if (hasLines(*priced) && !unchanged) {
@@ -139,7 +139,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
   for (const auto& old : *oldSet) {
     OrderBill emptied = old;
     emptied.Products.clear();
-    auto priced = core.CalculateBillPriceWithoutSaving(ctx, std::move(emptied));
+    auto priced = billPricing.CalculateBillPriceWithoutSaving(ctx, std::move(emptied));
     if (!priced) return Fail(priced.error());
     DataStructures::DeletedOrderBill archived;
     archived.OrderBill = *priced;
@@ -147,7 +147,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
     platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
-                              [this, archived](const Context&) { core.syncArchivedBillToCloud(archived); });
+                              [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
     if (kept.contains(priced->UUId)) {
       keptRemovals.emplace(priced->UUId, std::move(*priced));
     } else {
@@ -161,8 +161,8 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     } else if (mutexLock->GetConnectedStatus()) {
       platform::RunInBackground(Context::Background(), "push replaced bill", kPushTask,
                                 [this, gone = std::move(removal->second), bill](const Context&) {
-                                  (void)core.SyncOpenTabBill(gone, "deleteTab");
-                                  (void)core.SyncOpenTabBill(bill, "updateTab");
+                                  (void)tabPushes.SyncOpenTabBill(gone, "deleteTab");
+                                  (void)tabPushes.SyncOpenTabBill(bill, "updateTab");
                                 });
     }
   }

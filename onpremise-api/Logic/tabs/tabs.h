@@ -54,6 +54,10 @@ class WoltPrintedOrder;
 
 namespace Logic {
 
+namespace edits {
+struct Steps;
+}
+
 // What opening a bill answers: every open table (null for a bill without a table) and the table's bills.
 struct OpenedBill {
   platform::List<DataStructures::OpenTable> Tables;
@@ -466,6 +470,9 @@ class Tabs : public AreaBase {
       const std::optional<DataStructures::BuyerOnBill>& buyer);
 
  private:
+  // The pieces of the core the edit sequence calls (bill_edit.h).
+  edits::Steps editSteps();
+
   // ---- option rules (options.cpp) ----
 
   // Prices the options chosen for one line of `productId` and checks them against the rules of the

@@ -1,12 +1,12 @@
 #include "onpremise-api/pkg/PrintRequest/print_request.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -15,9 +15,6 @@
 
 namespace PrintRequest {
 namespace {
-
-// Holding it, an employee's name is left off every printout.
-constexpr std::int64_t kPermissionViewAllBills = 103;
 
 std::string trimmed(const std::string& text) {
   constexpr std::string_view blanks = " \t\n\v\f\r";
@@ -146,8 +143,8 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
   if (reportType != DataStructures::WoltPrintOrder) {
     auto employee = db->GetEmployeeById(ctx, database, userId);
     if (!employee) return platform::Fail(employee.error());
-    const auto& permissions = employee->EmployeePermissionGroup.Permissions;
-    if (std::find(permissions.begin(), permissions.end(), kPermissionViewAllBills) == permissions.end()) {
+    // Staff who see every bill print without their name.
+    if (!DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionViewAllBills)) {
       employeeText = employee->Name;
     }
   }

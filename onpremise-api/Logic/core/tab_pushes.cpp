@@ -1,13 +1,22 @@
 // Pushes of tab changes to the cloud: each on a fresh context of its own, skipped as a success while the
 // cloud is not connected or the register's sync is off.
+#include "onpremise-api/Logic/core/tab_pushes.h"
+
 #include <chrono>
+#include <functional>
 #include <utility>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/one_write.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -32,7 +41,8 @@ Result<std::string> encodeRecord(const TabPushPayload& payload, std::string_view
 
 // The bytes of a push as its edit type says.
 Result<std::string> serialise(const TabPushPayload& payload, std::string_view editType) {
-  if (editType == "updateTab" || editType == "deleteTab") return encodeRecord<DataStructures::OrderBill>(payload, editType);
+  if (editType == "updateTab" || editType == "deleteTab")
+    return encodeRecord<DataStructures::OrderBill>(payload, editType);
   if (editType == "updateTable") return encodeRecord<DataStructures::OpenTable>(payload, editType);
   if (editType == kIssuedBill) return encodeRecord<DataStructures::IssuedBill>(payload, editType);
   if (editType == "deleteTable") {
@@ -54,45 +64,45 @@ Result<std::string> serialise(const TabPushPayload& payload, std::string_view ed
 
 }  // namespace
 
-Result<void> Core::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
+Result<void> TabPushes::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
   auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncOpenTabBill", kSpanType);
   const Context ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
-  if (!mutexLock->GetConnectedStatus()) return {};
+  if (!status.GetConnectedStatus()) return {};
   if (!cashRegister->EnableSync && editType != kIssuedBill) return {};
   auto bytes = serialise(payload, editType);
   if (!bytes) {
     if (editType != "updateTab") CustomSentry::CaptureError(ctx, bytes.error());
     return Fail(bytes.error());
   }
-  return grpc->SendDataForExchange(ctx, *bytes, editType);
+  return cloud.SendDataForExchange(ctx, *bytes, editType);
 }
 
-void Core::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
+void TabPushes::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
   auto [fresh, release] = Context::Background().WithTimeout(kArchivePushDeadline);
   auto span = platform::tracing::StartSpan(fresh, "syncArchivedBillToCloud", kSpanType);
   const Context ctx = span.Ctx();
-  if (!mutexLock->GetConnectedStatus()) return;
-  auto config = db->GetDatabaseConfig(ctx);
+  if (!status.GetConnectedStatus()) return;
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return;
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister || !cashRegister->EnableSync) return;
-  if (auto sent = grpc->SyncDeletedBillData(ctx, platform::List<DataStructures::DeletedOrderBill>{std::move(bill)});
+  if (auto sent = cloud.SyncDeletedBillData(ctx, platform::List<DataStructures::DeletedOrderBill>{std::move(bill)});
       !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
   }
 }
 
-Result<void> Core::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
-                                                   const platform::Time& lastEditTimestamp) {
+Result<void> TabPushes::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
+                                                  const platform::Time& lastEditTimestamp) {
   auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncIssuedBillInvoiceNote", kSpanType);
   const Context ctx = span.Ctx();
-  if (!mutexLock->GetConnectedStatus()) return {};
+  if (!status.GetConnectedStatus()) return {};
   TarnoEndpointAPI_gRPC::UpdateIssuedBillInvoiceNoteData message;
   message.set_issued_bill_uuid(issuedBillUuid);
   message.set_invoice_note(invoiceNote);
@@ -103,19 +113,17 @@ Result<void> Core::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, 
     CustomSentry::CaptureError(ctx, err);
     return Fail(err);
   }
-  return grpc->SendDataForExchange(ctx, bytes, kInvoiceNote);
+  return cloud.SendDataForExchange(ctx, bytes, kInvoiceNote);
 }
 
-void Core::startTabPush(TabPushPayload payload, std::string_view editType) {
+void TabPushes::startTabPush(TabPushPayload payload, std::string_view editType) {
   // The task would skip the push all the same; a thread per edit while the link is down is pure cost.
-  if (!mutexLock->GetConnectedStatus()) return;
-  std::function<void()> start = [this, payload = std::move(payload), editType = std::string(editType)]() mutable {
-    platform::RunInBackground(Context::Background(), "push " + editType, kPushDeadline,
-                              [this, payload = std::move(payload), editType](const Context&) {
-                                (void)SyncOpenTabBill(payload, editType);
-                              });
-  };
-  if (!holdUntilWritten(start)) start();
+  if (!status.GetConnectedStatus()) return;
+  OneWrite::afterWrite([this, payload = std::move(payload), editType = std::string(editType)]() mutable {
+    platform::RunInBackground(
+        Context::Background(), "push " + editType, kPushDeadline,
+        [this, payload = std::move(payload), editType](const Context&) { (void)SyncOpenTabBill(payload, editType); });
+  });
 }
 
 }  // namespace Logic

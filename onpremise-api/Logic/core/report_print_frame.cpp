@@ -1,20 +1,29 @@
-// The report print frame: the steps every report printout shares, from the span to the print request.
+#include "onpremise-api/Logic/core/report_print_frame.h"
+
 #include <google/protobuf/message.h>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
-#include "onpremise-api/Logic/core/core.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/time_period.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 
-platform::Result<void> Core::runReportPrintFrame(const platform::Context& outer, const ReportPrintSpec& spec,
-                                                       const ReportMessageBuilder& build) {
+platform::Result<void> ReportPrintFrame::runReportPrintFrame(const platform::Context& outer,
+                                                             const ReportPrintSpec& spec,
+                                                             const ReportMessageBuilder& build) {
   auto span = platform::tracing::StartSpan(outer, spec.Operation, kSpanType);
   const platform::Context& ctx = span.Ctx();
 
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     if (spec.ReportConfigFailure) CustomSentry::CaptureError(ctx, config.error());
     return platform::Fail(config.error());
@@ -23,12 +32,12 @@ platform::Result<void> Core::runReportPrintFrame(const platform::Context& outer,
 
   std::string author;
   if (spec.Author != PrintAuthor::None) {
-    auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+    auto employee = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
     if (!employee) return platform::Fail(employee.error());
     author = spec.Author == PrintAuthor::PrintName ? std::move(employee->PrintName) : std::move(employee->Name);
   }
 
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
 
   platform::Time start;
@@ -36,7 +45,7 @@ platform::Result<void> Core::runReportPrintFrame(const platform::Context& outer,
   DataStructures::TimePeriod period;
   if (spec.Period) {
     // The data see the business days; the printout shows the dates as they were asked for.
-    auto range = ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
+    auto range = businessDay.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
     if (!range) return platform::Fail(range.error());
     start = range->first;
     end = range->second;
@@ -54,8 +63,7 @@ platform::Result<void> Core::runReportPrintFrame(const platform::Context& outer,
     CustomSentry::CaptureError(ctx, payload.error());
     return platform::Fail(payload.error());
   }
-  return printRequest->Print(ctx, *payload, spec.ReportType, usercontext::GetLocaleCode(ctx),
-                             cashRegister->PrinterId);
+  return printer.Print(ctx, *payload, spec.ReportType, usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
 }
 
 }  // namespace Logic

@@ -1,0 +1,37 @@
+// Staff: the employees of the catalogue set in use, as the business logic looks them up by id (the
+// acting employee of a request, the author of a printout, the issuer of a bill).
+//
+// Thread safety: every operation may be called from any number of threads at once.
+#pragma once
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+#include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DataStructures/staff.h"
+
+namespace DB {
+class Configuration;
+}
+
+namespace Logic {
+
+class CatalogueSet;
+
+class Staff {
+ public:
+  Staff(CatalogueSet& catalogueSet, DB::Configuration& configuration)
+      : catalogueSet(catalogueSet), configuration(configuration) {}
+  Staff(const Staff&) = delete;
+  Staff& operator=(const Staff&) = delete;
+
+  // One employee, with the permission group, from the catalogue set in use; the store's not-found when
+  // absent. A failure to find the set is reported and returned.
+  platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
+                                                             const platform::ObjectId& employeeId);
+
+ private:
+  CatalogueSet& catalogueSet;
+  DB::Configuration& configuration;
+};
+
+}  // namespace Logic
