@@ -13,7 +13,7 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/DataStructures/terminal_protocol.h"
+#include "onpremise-api/DataStructures/terminal_responses.h"
 
 namespace PrinterService {
 
