@@ -29,9 +29,10 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_config.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/table_reservations.h"
 
 namespace DB {
 
