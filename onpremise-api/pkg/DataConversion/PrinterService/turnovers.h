@@ -11,7 +11,7 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace PrinterService {
 
