@@ -27,11 +27,14 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
+#include "onpremise-api/DataStructures/buyers.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_config.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/table_reservations.h"
 
 namespace DB {
 

@@ -28,7 +28,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
 
 namespace DB {
 

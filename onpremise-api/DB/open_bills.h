@@ -29,9 +29,9 @@
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DB/partial.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/buyers.h"
+#include "onpremise-api/DataStructures/delivery_order_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
-#include "onpremise-api/DataStructures/staff.h"
 
 namespace DB {
 

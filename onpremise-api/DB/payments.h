@@ -24,7 +24,7 @@
 #include "onpremise-api/DataStructures/card_terminal.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 #include "onpremise-api/DataStructures/wallet.h"
 
 namespace DB {

@@ -39,7 +39,7 @@
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_turnovers.h"
 
 namespace DB {
 

@@ -34,7 +34,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/working_time.h"
 
 namespace DB {
 

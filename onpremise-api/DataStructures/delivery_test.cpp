@@ -1,4 +1,9 @@
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_menu.h"
+#include "onpremise-api/DataStructures/delivery_order_bill.h"
+#include "onpremise-api/DataStructures/delivery_orders.h"
+#include "onpremise-api/DataStructures/delivery_requests.h"
+#include "onpremise-api/DataStructures/delivery_venue.h"
+#include "onpremise-api/DataStructures/table_reservations.h"
 
 #include <gtest/gtest.h>
 

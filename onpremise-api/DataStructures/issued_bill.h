@@ -23,10 +23,12 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
+#include "onpremise-api/DataStructures/buyers.h"
 #include "onpremise-api/DataStructures/catalogue.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace DataStructures {
 

@@ -1,4 +1,8 @@
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/order_tickets.h"
+#include "onpremise-api/DataStructures/report_stock.h"
+#include "onpremise-api/DataStructures/report_turnovers.h"
+#include "onpremise-api/DataStructures/report_types.h"
+#include "onpremise-api/DataStructures/websocket_messages.h"
 
 #include <gtest/gtest.h>
 

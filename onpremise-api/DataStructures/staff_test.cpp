@@ -1,4 +1,9 @@
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/buyers.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
+#include "onpremise-api/DataStructures/employees.h"
+#include "onpremise-api/DataStructures/fuel_pumps.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
+#include "onpremise-api/DataStructures/working_time.h"
 
 #include <gtest/gtest.h>
 

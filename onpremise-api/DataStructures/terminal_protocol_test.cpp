@@ -1,7 +1,10 @@
-#include "onpremise-api/DataStructures/terminal_protocol.h"
+#include "onpremise-api/DataStructures/terminal_message_parts.h"
+#include "onpremise-api/DataStructures/terminal_requests.h"
+#include "onpremise-api/DataStructures/terminal_responses.h"
 
 #include <gtest/gtest.h>
 
+#include "onpremise-api/DataStructures/card_terminal.h"
 #include "onpremise-api/DataStructures/golden_json_test.h"
 
 namespace DataStructures {

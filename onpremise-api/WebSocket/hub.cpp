@@ -16,7 +16,7 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/websocket_messages.h"
 
 namespace WebSocket {
 

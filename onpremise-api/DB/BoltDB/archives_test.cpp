@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/open_bills_test_fixture.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_order_bill.h"
 
 namespace BoltDB {
 namespace {

@@ -1,7 +1,7 @@
 // Delivery-order bills, kept under the delivery platform's order id and stored as the caller gives them.
 #include "onpremise-api/DB/BoltDB/open_bills.h"
 #include "onpremise-api/DB/BoltDB/open_bills_store.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_order_bill.h"
 
 namespace BoltDB {
 

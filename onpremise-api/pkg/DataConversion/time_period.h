@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_period.h"
 
 namespace DataConversion {
 

@@ -16,7 +16,7 @@
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/DataStructures/card_terminal.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/DataStructures/terminal_protocol.h"
+#include "onpremise-api/DataStructures/terminal_responses.h"
 
 namespace PaymentProvider {
 

@@ -7,7 +7,7 @@
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_types.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PrintRequest/PrintRequestReportType/report_type.h"

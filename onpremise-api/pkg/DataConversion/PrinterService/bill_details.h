@@ -16,7 +16,7 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/open_bill.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_stock.h"
 
 namespace PrinterService {
 

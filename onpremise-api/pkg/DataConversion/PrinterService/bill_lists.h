@@ -12,8 +12,9 @@
 #include <string>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
-#include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/DataStructures/terminal_protocol.h"
+#include "onpremise-api/DataStructures/report_period.h"
+#include "onpremise-api/DataStructures/report_turnovers.h"
+#include "onpremise-api/DataStructures/terminal_responses.h"
 
 namespace PrinterService {
 

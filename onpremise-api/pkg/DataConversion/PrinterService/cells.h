@@ -12,7 +12,7 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/time/duration.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_period.h"
 
 namespace PrinterService::cells {
 

@@ -16,8 +16,11 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
+#include "onpremise-api/DataStructures/report_period.h"
+#include "onpremise-api/DataStructures/report_stock.h"
+#include "onpremise-api/DataStructures/report_turnovers.h"
+#include "onpremise-api/DataStructures/working_time.h"
 
 namespace TarnoEndpointAPI_gRPC {
 class EmployeesSchedules;

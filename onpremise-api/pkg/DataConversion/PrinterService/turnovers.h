@@ -10,8 +10,9 @@
 #pragma once
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
-#include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/report_period.h"
+#include "onpremise-api/DataStructures/report_turnovers.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace PrinterService {
 

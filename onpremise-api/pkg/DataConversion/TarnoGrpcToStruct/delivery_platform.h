@@ -34,7 +34,9 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_config.h"
+#include "onpremise-api/DataStructures/delivery_order_bill.h"
+#include "onpremise-api/DataStructures/delivery_orders.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

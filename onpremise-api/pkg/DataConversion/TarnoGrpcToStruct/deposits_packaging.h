@@ -29,8 +29,9 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

@@ -13,7 +13,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

@@ -29,7 +29,9 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DataStructures/delivery.h"
+#include "onpremise-api/DataStructures/delivery_menu.h"
+#include "onpremise-api/DataStructures/delivery_venue.h"
+#include "onpremise-api/DataStructures/table_reservations.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

@@ -31,7 +31,7 @@
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

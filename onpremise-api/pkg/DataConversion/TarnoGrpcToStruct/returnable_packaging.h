@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

@@ -17,7 +17,9 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/buyers.h"
+#include "onpremise-api/DataStructures/employees.h"
+#include "onpremise-api/DataStructures/working_time.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

@@ -13,7 +13,8 @@
 #pragma once
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/deposit_specification.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace TarnoStructToGrpc {
 

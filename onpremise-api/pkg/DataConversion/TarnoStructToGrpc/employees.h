@@ -12,7 +12,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/employees.h"
 
 namespace TarnoStructToGrpc {
 

@@ -8,7 +8,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_types.h"
 
 namespace TarnoStructToGrpc {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace TarnoStructToGrpc {
 

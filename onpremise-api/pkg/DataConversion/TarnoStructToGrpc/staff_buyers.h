@@ -12,7 +12,8 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/buyers.h"
+#include "onpremise-api/DataStructures/working_time.h"
 
 namespace TarnoStructToGrpc {
 

@@ -13,6 +13,7 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/sentry/client.h"
 #include "onpremise-api/DataStructures/card_terminal.h"
+#include "onpremise-api/DataStructures/terminal_requests.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 
 namespace Besteron {

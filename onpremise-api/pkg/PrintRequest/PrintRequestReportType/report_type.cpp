@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_types.h"
 
 namespace PrintRequestReportType {
 namespace {

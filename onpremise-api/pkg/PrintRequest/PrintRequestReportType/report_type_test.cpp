@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_types.h"
 
 namespace PrintRequestReportType {
 namespace {
