@@ -9,7 +9,7 @@
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace DataStructures {
 namespace {

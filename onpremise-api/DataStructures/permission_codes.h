@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/employees.h"
 
 namespace DataStructures {
 

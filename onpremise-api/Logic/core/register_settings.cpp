@@ -15,7 +15,7 @@
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DB/store_path.h"
-#include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/report_types.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"

@@ -7,7 +7,7 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
-#include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/employees.h"
 
 namespace DB {
 class Configuration;
