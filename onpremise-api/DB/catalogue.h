@@ -24,9 +24,9 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/values.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/payment_types.h"
+#include "onpremise-api/DataStructures/register_settings.h"
 
 namespace DB {
 

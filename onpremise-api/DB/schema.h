@@ -16,7 +16,7 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/installation.h"
 
 namespace DB {
 

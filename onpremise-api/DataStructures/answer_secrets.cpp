@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
+#include "onpremise-api/DataStructures/register_settings.h"
 #include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace DataStructures {

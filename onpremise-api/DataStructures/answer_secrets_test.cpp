@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
+#include "onpremise-api/DataStructures/register_settings.h"
 #include "onpremise-api/DataStructures/returnable_packaging.h"
 
 namespace DataStructures {

@@ -13,7 +13,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/json/values.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/printers.h"
 
 namespace DataStructures {
 

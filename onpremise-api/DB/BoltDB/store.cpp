@@ -8,7 +8,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DB/store_path.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/installation.h"
 #include "onpremise-api/pkg/BoltDBMigrator/migrator.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 

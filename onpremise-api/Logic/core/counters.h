@@ -16,7 +16,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 
 namespace DB {
 class Catalogue;

@@ -16,7 +16,10 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
+#include "onpremise-api/DataStructures/printers.h"
+#include "onpremise-api/DataStructures/register_notices.h"
+#include "onpremise-api/DataStructures/register_settings.h"
 
 namespace DB {
 class Catalogue;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"

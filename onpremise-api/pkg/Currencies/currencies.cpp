@@ -1,6 +1,6 @@
 #include "onpremise-api/pkg/Currencies/currencies.h"
 
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Currencies {

@@ -21,9 +21,9 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/ids/object_id.h"
-#include "libs/platform/time/time.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "libs/platform/time/time.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 
 namespace usercontext {
 

@@ -34,8 +34,8 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
-#include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/payment_types.h"
+#include "onpremise-api/DataStructures/register_settings.h"
 #include "onpremise-api/pkg/DataConversion/frame.h"
 
 namespace TarnoGrpcToStruct {

@@ -40,8 +40,10 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
+#include "onpremise-api/DataStructures/register_notices.h"
+#include "onpremise-api/DataStructures/register_settings.h"
 
 namespace TarnoGrpcToStruct {
 

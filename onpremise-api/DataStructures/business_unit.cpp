@@ -1,6 +1,8 @@
-#include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/business_unit.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace DataStructures {
 
@@ -30,21 +32,6 @@ std::string CashRegisterWithBusinessUnit::BusinessDayKey(const platform::Time& t
   char key[32];
   std::snprintf(key, sizeof key, "%04d-%02d-%02d", start.year, start.month, start.day);
   return key;
-}
-
-bool CashRegisterNotice::IsVisible(const platform::Time& t) const {
-  if (!Visible) return false;
-  if (!VisibleFrom.IsZero() && t.Before(VisibleFrom)) return false;
-  if (!VisibleTo.IsZero() && t.After(VisibleTo)) return false;
-  return true;
-}
-
-ModificationInfo CashRegisterNotice::GetNew(const platform::ObjectId& userId) {
-  return ModificationInfo::GetNew(userId);
-}
-
-ModificationInfo CashRegisterNoticeFile::GetNew(const platform::ObjectId& userId) {
-  return ModificationInfo::GetNew(userId);
 }
 
 std::optional<std::string> DomsConfig::GetPOSIDForCashRegister(const platform::ObjectId& cashRegisterId) const {
