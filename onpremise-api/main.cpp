@@ -141,7 +141,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   if (auto initialised = store->Init(); !initialised) {
     return startUpFailed("initialising the store", initialised.error());
   }
-  SentryTags::Set(*store);
+  SentryTags::Set(*store, *store);
 
   auto status = std::make_shared<MutexLock::Controller>();
 

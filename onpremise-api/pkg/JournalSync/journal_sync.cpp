@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/journals.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/journal_events.h"
 

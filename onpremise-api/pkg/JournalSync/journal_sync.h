@@ -28,7 +28,10 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
-#include "onpremise-api/DB/journals.h"
+
+namespace DB {
+class Journals;
+}  // namespace DB
 
 namespace JournalSync {
 

@@ -5,10 +5,12 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/sentry/client.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
 
 namespace SentryTags {
 
-void Set(DB::DB& db) {
+void Set(DB::Schema& schema, DB::Configuration& configuration) {
   auto [ctx, release] = platform::Context::Background().WithTimeout(std::chrono::seconds(15));
   struct Release {
     platform::CancelFunc& fn;
@@ -16,11 +18,11 @@ void Set(DB::DB& db) {
   } releaseOnReturn{release};
 
   // Before the first download there is no current catalogue set to read the register from.
-  auto identity = db.GetOnPremiseData(ctx);
+  auto identity = configuration.GetOnPremiseData(ctx);
   if (!identity || !identity->SuccessfulFirstDownload) return;
-  auto sets = db.GetDatabaseConfig(ctx);
+  auto sets = schema.GetDatabaseConfig(ctx);
   if (!sets) return;
-  auto cashRegister = db.GetCashRegister(ctx, sets->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, sets->CurrentlyUsedDatabase);
   if (!cashRegister || cashRegister->Id.IsZero()) return;
   SetCashRegisterData(*cashRegister);
 }

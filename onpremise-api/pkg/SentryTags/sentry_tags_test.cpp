@@ -99,24 +99,24 @@ TEST_F(SentryTagsTest, RegisterDataBecomesTheEightTags) {
 
 TEST_F(SentryTagsTest, SetTagsFromTheStoredRegister) {
   Download(Register());
-  Set(*db_);
+  Set(*db_, *db_);
   EXPECT_EQ(CurrentTags(), kRegisterTags);
 }
 
 TEST_F(SentryTagsTest, SetLeavesTheTagsAloneWithoutADownloadedRegister) {
   // Fresh installation: nothing downloaded yet.
-  Set(*db_);
+  Set(*db_, *db_);
   EXPECT_EQ(CurrentTags(), Untouched());
 
   // A register without an id.
   Download(DataStructures::CashRegisterWithBusinessUnit{});
-  Set(*db_);
+  Set(*db_, *db_);
   EXPECT_EQ(CurrentTags(), Untouched());
 
   // A download marked done but no register in the current set.
   auto sets = db_->GetDatabaseConfig(ctx_);
   ASSERT_TRUE(db_->DropDatabase(ctx_, sets->CurrentlyUsedDatabase));
-  Set(*db_);
+  Set(*db_, *db_);
   EXPECT_EQ(CurrentTags(), Untouched());
 }
 
