@@ -1,7 +1,6 @@
 #include "onpremise-api/DataStructures/catalogue.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace DataStructures {
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "onpremise-api/DataStructures/golden_json_test.h"
 #include "testing/support/values.h"
 

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/Logic/controller.h"

@@ -2,14 +2,12 @@
 // printing to the fake printer service on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string_view>
 
 #include "onpremise-api/HTTP_API/printing_test_fixture.h"
 
 namespace HTTP_API {
 namespace {
-
 
 const platform::ObjectId kDetailsPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
 const platform::ObjectId kDetailsRegister = *platform::ObjectId::FromHex("0000000000000000000000c1");

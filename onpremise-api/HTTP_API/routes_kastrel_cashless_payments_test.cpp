@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/sentry/client.h"

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"

@@ -1,7 +1,6 @@
 // Delivery-platform orders, menu and venue. No route takes the sync lock: the orders are the cloud's and
 // never touch open bills.
 #include <string>
-#include <utility>
 
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/controller.h"

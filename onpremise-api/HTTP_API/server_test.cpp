@@ -5,11 +5,9 @@
 #include <future>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/HTTP_API/service_binary.h"
-#include "onpremise-api/Logic/core/core.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace HTTP_API {

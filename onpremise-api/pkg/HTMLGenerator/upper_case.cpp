@@ -2,7 +2,7 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
-#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "onpremise-api/pkg/HTMLGenerator/html.h"

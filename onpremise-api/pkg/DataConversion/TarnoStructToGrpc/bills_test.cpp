@@ -3,7 +3,6 @@
 // not carried, and the outbound rules of each converter.
 #include <gtest/gtest.h>
 
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/bill_lines.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/buyers.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/employees.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/ingredients.h"
@@ -12,7 +11,6 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/products.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/returnable_packaging.h"
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/room_info.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/bill_lines.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/buyers.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/employees.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/ingredients.h"

@@ -1,7 +1,6 @@
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/journal_events.h"
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>

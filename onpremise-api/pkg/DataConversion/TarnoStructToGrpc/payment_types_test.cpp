@@ -9,7 +9,6 @@
 #include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/process_payments.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/process_payments.h"
 #include "onpremise-api/pkg/DataConversion/fixtures_for_testing.h"
-#include "testing/support/reports.h"
 
 namespace TarnoStructToGrpc {
 namespace {
