@@ -4,7 +4,7 @@
 // file: nothing here may reach them.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
