@@ -376,6 +376,9 @@ class Reports : private ReportsUses {
                                                                 bool printOnlyForThisCashRegister,
                                                                 const platform::Time& startTime,
                                                                 const platform::Time& endTime, Scan scan);
+  // The cash register of the catalogue set `database`, as the store answers (the frame's read).
+  platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegisterIn(const platform::Context& ctx,
+                                                                                const std::string& database);
   // The period a statistic counts: as asked with the history right, else the current business day.
   std::pair<platform::Time, platform::Time> reportPeriod(const platform::Context& ctx,
                                                          const DataStructures::CashRegisterWithBusinessUnit& cashRegister,

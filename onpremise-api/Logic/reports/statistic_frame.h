@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/reports/reports.h"
 
@@ -17,7 +16,7 @@ auto Reports::runStatistic(const platform::Context& outer, std::string_view oper
   return catalogueSet.inCatalogue(outer, operation,
                      [&](const platform::Context& ctx,
                          const std::string& database) -> decltype(body(std::declval<StatisticInputs&>())) {
-                       auto cashRegister = configuration.GetCashRegister(ctx, database);
+                       auto cashRegister = cashRegisterIn(ctx, database);
                        if (!cashRegister) return platform::Fail(cashRegister.error());
                        auto [start, end] = reportPeriod(ctx, *cashRegister, startTime, endTime);
                        StatisticInputs in{ctx, database, *cashRegister, start, end};

@@ -36,6 +36,11 @@ void stableSortBy(Rows& rows, Key key) {
 
 Reports::Reports(const ReportsUses& uses) : ReportsUses(uses) {}
 
+Result<DataStructures::CashRegisterWithBusinessUnit> Reports::cashRegisterIn(const platform::Context& ctx,
+                                                                            const std::string& database) {
+  return configuration.GetCashRegister(ctx, database);
+}
+
 std::pair<Time, Time> Reports::reportPeriod(const platform::Context& ctx,
                                             const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
                                             const Time& startTime, const Time& endTime) {
