@@ -4,16 +4,56 @@
 #include <string>
 #include <utility>
 
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
+
 namespace Logic {
 
 Controller::Controller(Collaborators with)
     : core(std::make_unique<Core>(std::move(with))),
       tabs(std::make_unique<Tabs>(*core)),
       forecourt(std::make_unique<Forecourt>(*core, *tabs)),
-      backoffice(std::make_unique<Backoffice>(*core, *tabs)),
+      backoffice(std::make_unique<Backoffice>(BackofficeUses{
+          .schema = *core->collaborators().db,
+          .configuration = *core->collaborators().db,
+          .catalogue = *core->collaborators().db,
+          .openBills = *core->collaborators().db,
+          .issuedBills = *core->collaborators().db,
+          .journals = *core->collaborators().db,
+          .reportScans = *core->collaborators().db,
+          .staffTime = *core->collaborators().db,
+          .depositSpecifications = *core->collaborators().db,
+          .cloud = *core->collaborators().grpc,
+          .status = *core->collaborators().mutexLock,
+          .clock = core->Piece<Clock>(),
+          .catalogueSet = core->Piece<CatalogueSet>(),
+          .staff = core->Piece<Staff>(),
+          .businessDay = core->Piece<BusinessDay>(),
+          .journal = core->Piece<Journal>(),
+          .tabPushes = core->Piece<TabPushes>(),
+          .tabs = *tabs})),
       issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
       payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
-      reports(std::make_unique<Reports>(*core, *backoffice, *payments)),
+      reports(std::make_unique<Reports>(ReportsUses{
+          .schema = *core->collaborators().db,
+          .configuration = *core->collaborators().db,
+          .openBills = *core->collaborators().db,
+          .reportScans = *core->collaborators().db,
+          .staffTime = *core->collaborators().db,
+          .cloud = *core->collaborators().grpc,
+          .printer = *core->collaborators().printRequest,
+          .localization = *core->collaborators().localization,
+          .clock = core->Piece<Clock>(),
+          .catalogueSet = core->Piece<CatalogueSet>(),
+          .staff = core->Piece<Staff>(),
+          .permissions = core->Piece<Permissions>(),
+          .counters = core->Piece<Counters>(),
+          .businessDay = core->Piece<BusinessDay>(),
+          .reportPrintFrame = core->Piece<ReportPrintFrame>(),
+          .reportColumns = core->Piece<ReportColumns>(),
+          .backoffice = *backoffice,
+          .payments = *payments})),
       delivery(std::make_unique<Delivery>(*core, *tabs, *issuing, *reports)),
       link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments, *forecourt)) {}
 

@@ -2,6 +2,6 @@
 
 namespace Logic {
 
-Backoffice::Backoffice(Core& core, Tabs& tabs) : AreaBase(core), tabs(tabs) {}
+Backoffice::Backoffice(const BackofficeUses& uses) : BackofficeUses(uses) {}
 
 }  // namespace Logic

@@ -6,7 +6,9 @@
 // Locks: the HTTP layer holds the core's sync lock around the buyer changes and the hand-over of tables;
 // the reads take none. Code that runs inside such a route must not take it again.
 //
-// It calls the core and tabs (open tables to close before the end of work, buyers on open bills). Built
+// It is built with exactly what it uses (BackofficeUses): the store areas it reads and writes, the cloud
+// link and the link's connected flag, the core's clock, catalogue set, staff, business day, journal and
+// push starters, and tabs (open tables to close before the end of work, buyers on open bills). Built
 // once by the root after them; lives until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once.
@@ -26,17 +28,42 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/db.h"
+#include "libs/CommonLib/DataStructures/journal.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
+#include "onpremise-api/DataStructures/table_reservations.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
+
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class OpenBills;
+class IssuedBills;
+class Journals;
+class ReportScans;
+class StaffTime;
+class DepositSpecifications;
+}  // namespace DB
+namespace MutexLock {
+class Controller;
+}
+namespace Seams {
+class CloudLink;
+}
 
 namespace Logic {
+
+class BusinessDay;
+class CatalogueSet;
+class Clock;
+class Journal;
+class Staff;
+class TabPushes;
 
 // A unit of stock as the stock reports show it: `Factor` stored units make one unit of this name.
 struct StockType {
@@ -46,9 +73,33 @@ struct StockType {
   friend bool operator==(const StockType&, const StockType&) = default;
 };
 
-class Backoffice : public AreaBase {
+// What Backoffice uses; every reference outlives the area (the root builds the area after them).
+struct BackofficeUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::OpenBills& openBills;
+  DB::IssuedBills& issuedBills;
+  DB::Journals& journals;
+  DB::ReportScans& reportScans;
+  DB::StaffTime& staffTime;
+  DB::DepositSpecifications& depositSpecifications;
+  Seams::CloudLink& cloud;
+  MutexLock::Controller& status;
+  const Clock& clock;
+  CatalogueSet& catalogueSet;
+  Staff& staff;
+  const BusinessDay& businessDay;
+  Journal& journal;
+  TabPushes& tabPushes;
+  Tabs& tabs;
+};
+
+class Backoffice : private BackofficeUses {
  public:
-  Backoffice(Core& core, Tabs& tabs);
+  explicit Backoffice(const BackofficeUses& uses);
+  Backoffice(const Backoffice&) = delete;
+  Backoffice& operator=(const Backoffice&) = delete;
 
   // ---- reference data (reference_data.cpp) ----
 
@@ -290,8 +341,6 @@ class Backoffice : public AreaBase {
   void createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,
                                      const DataStructures::Employee& before, const DataStructures::Employee& after,
                                      std::int64_t tablesCount);
-
-  Tabs& tabs;
 
   // What the catalogue listings decoded from the set in use, kept while the store's catalogue version
   // stays (catalogue.cpp).

@@ -7,10 +7,19 @@
 #include <utility>
 
 #include "libs/CommonLib/pkg/Buyer/name_slug.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -73,21 +82,21 @@ Buyer markedSent(Buyer buyer) {
 // The swap of a local buyer for the cloud's record of it: the migration record, then the cloud's buyer,
 // and only then the local one deleted, so that a failure in between leaves a buyer rather than none.
 // The first failure ends it and is returned.
-Result<void> replaceByCloudBuyer(DB::DB& db, const Context& ctx, const Buyer& local, const Buyer& cloud,
+Result<void> replaceByCloudBuyer(DB::Configuration& configuration, const Context& ctx, const Buyer& local, const Buyer& cloud,
                                  platform::List<std::string> switchedBills) {
   DataStructures::BuyerMigration migration{platform::ObjectId::New(), local, cloud, std::move(switchedBills)};
-  if (auto stored = db.CreateMigrationBuyer(ctx, migration); !stored) return stored;
-  if (auto stored = db.CreateBuyer(ctx, markedSent(cloud)); !stored) return stored;
+  if (auto stored = configuration.CreateMigrationBuyer(ctx, migration); !stored) return stored;
+  if (auto stored = configuration.CreateBuyer(ctx, markedSent(cloud)); !stored) return stored;
   // The cloud may answer with the very id it was sent; deleting it then would undo the store above.
   if (cloud.Id == local.Id) return {};
-  return db.DeleteBuyer(ctx, local.Id);
+  return configuration.DeleteBuyer(ctx, local.Id);
 }
 
 }  // namespace
 
 Result<platform::List<Buyer>> Backoffice::GetBuyers(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetBuyers", kSpanType);
-  return db->GetBuyers(span.Ctx());
+  return configuration.GetBuyers(span.Ctx());
 }
 
 Result<void> Backoffice::CreateBuyer(const Context& ctx, Buyer buyer) {
@@ -98,15 +107,15 @@ Result<void> Backoffice::CreateBuyer(const Context& ctx, Buyer buyer) {
   // A buyer made here is a creation for the cloud whatever the front end says; as an edit it would be
   // sent as an update of a buyer the cloud never had.
   buyer.Edited = false;
-  if (auto stored = db->CreateBuyer(inSpan, buyer); !stored) return stored;
+  if (auto stored = configuration.CreateBuyer(inSpan, buyer); !stored) return stored;
 
-  startJournalWriter(inSpan, [this, buyer](const Context& ctx, const platform::Time& at) {
+  journal.startJournalWriter(inSpan, [this, buyer](const Context& ctx, const platform::Time& at) {
     createJournalBuyerCreated(ctx, at, buyer);
   });
 
-  auto reply = grpc->CreateBuyerGrpc(inSpan, buyer);
+  auto reply = cloud.CreateBuyerGrpc(inSpan, buyer);
   if (alreadyInCloud(reply)) {
-    if (auto swapped = replaceByCloudBuyer(*db, inSpan, buyer, reply.Buyer, platform::List<std::string>::Empty());
+    if (auto swapped = replaceByCloudBuyer(configuration, inSpan, buyer, reply.Buyer, platform::List<std::string>::Empty());
         !swapped) {
       return swapped;
     }
@@ -117,13 +126,13 @@ Result<void> Backoffice::CreateBuyer(const Context& ctx, Buyer buyer) {
     if (Seams::CloudUnreachable(reply.Err)) return {};
     return Fail(reply.Err);
   }
-  return db->SetBuyerSynced(inSpan, buyer.Id);
+  return configuration.SetBuyerSynced(inSpan, buyer.Id);
 }
 
 Result<void> Backoffice::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   auto span = platform::tracing::StartSpan(ctx, "UpdateBuyer", kSpanType);
   const Context& inSpan = span.Ctx();
-  auto stored = db->GetBuyers(inSpan);
+  auto stored = configuration.GetBuyers(inSpan);
   if (!stored) return Fail(stored.error());
   auto found = std::find_if(stored->begin(), stored->end(), [&](const Buyer& candidate) {
     return candidate.Id == buyer.Id || sameIdentity(candidate, buyer);
@@ -132,7 +141,7 @@ Result<void> Backoffice::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   if (found != stored->end()) before = *found;
 
   Buyer record;
-  if (auto sent = grpc->UpdateBuyerGrpc(inSpan, buyer)) {
+  if (auto sent = cloud.UpdateBuyerGrpc(inSpan, buyer)) {
     record = markedSent(std::move(*sent));
   } else {
     if (!before) return Fail(InternalErrors::ErrNotFound);
@@ -144,12 +153,12 @@ Result<void> Backoffice::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
     record.Edited = before->SendToCloud || before->Edited;
     record.SendToCloud = false;
   }
-  if (auto written = db->CreateBuyer(inSpan, record); !written) return written;
+  if (auto written = configuration.CreateBuyer(inSpan, record); !written) return written;
 
   if (auto onBills = tabs.UpdateBuyerOnOpenBills(inSpan, record); !onBills) return onBills;
 
   if (before) {
-    startJournalWriter(inSpan, [this, old = *before, record](const Context& ctx, const platform::Time& at) {
+    journal.startJournalWriter(inSpan, [this, old = *before, record](const Context& ctx, const platform::Time& at) {
       createJournalBuyerUpdated(ctx, at, old, record);
     });
   }
@@ -158,7 +167,7 @@ Result<void> Backoffice::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
 
 Result<platform::List<Buyer>> Backoffice::GetBuyerDataFromSearchString(const Context& ctx, const std::string& search) {
   auto span = platform::tracing::StartSpan(ctx, "GetBuyerDataFromSearchString", kSpanType);
-  auto buyers = db->GetBuyers(span.Ctx());
+  auto buyers = configuration.GetBuyers(span.Ctx());
   if (!buyers) {
     CustomSentry::CaptureError(span.Ctx(), buyers.error());
     return Fail(buyers.error());
@@ -177,14 +186,14 @@ Result<platform::List<Buyer>> Backoffice::GetBuyerDataFromSearchString(const Con
 Result<void> Backoffice::CheckForUnsentBuyers(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckForUnsentBuyers", kSpanType);
   const Context& inSpan = span.Ctx();
-  auto config = db->GetDatabaseConfig(inSpan);
+  auto config = schema.GetDatabaseConfig(inSpan);
   if (!config) {
     CustomSentry::CaptureError(inSpan, config.error());
     return Fail(config.error());
   }
-  auto unsent = db->GetUnsyncedBuyers(inSpan);
+  auto unsent = configuration.GetUnsyncedBuyers(inSpan);
   if (!unsent) return Fail(unsent.error());
-  auto unsentBills = db->GetUnsentIssuedBillsForFURS(inSpan, platform::Duration::zero());
+  auto unsentBills = issuedBills.GetUnsentIssuedBillsForFURS(inSpan, platform::Duration::zero());
   if (!unsentBills) return Fail(unsentBills.error());
 
   // The first failure is the answer: a later buyer that goes through does not make an earlier one sent.
@@ -194,19 +203,19 @@ Result<void> Backoffice::CheckForUnsentBuyers(const Context& ctx) {
   };
   for (const auto& buyer : *unsent) {
     if (buyer.Edited) {
-      auto sent = grpc->UpdateBuyerGrpc(inSpan, buyer);
+      auto sent = cloud.UpdateBuyerGrpc(inSpan, buyer);
       if (!sent) {
         keep(Fail(sent.error()));
         continue;
       }
-      keep(db->CreateBuyer(inSpan, markedSent(std::move(*sent))));
+      keep(configuration.CreateBuyer(inSpan, markedSent(std::move(*sent))));
       continue;
     }
 
-    auto reply = grpc->CreateBuyerGrpc(inSpan, buyer);
+    auto reply = cloud.CreateBuyerGrpc(inSpan, buyer);
     if (alreadyInCloud(reply)) {
       auto switched = GetIssuedBillsWithBuyerId(inSpan, config->CurrentlyUsedDatabase, *unsentBills, reply.Buyer);
-      Result<void> swap = switched ? replaceByCloudBuyer(*db, inSpan, buyer, reply.Buyer, std::move(*switched))
+      Result<void> swap = switched ? replaceByCloudBuyer(configuration, inSpan, buyer, reply.Buyer, std::move(*switched))
                                    : Result<void>(Fail(switched.error()));
       // A store failure of the swap says more than the refusal that started it.
       keep(swap ? Result<void>(Fail(reply.Err)) : swap);
@@ -218,7 +227,7 @@ Result<void> Backoffice::CheckForUnsentBuyers(const Context& ctx) {
       keep(Fail(reply.Err));
       return Fail(firstFailure);
     }
-    keep(db->SetBuyerSynced(inSpan, buyer.Id));
+    keep(configuration.SetBuyerSynced(inSpan, buyer.Id));
   }
   if (!firstFailure.Empty()) return Fail(firstFailure);
   return {};
@@ -235,7 +244,7 @@ Result<platform::List<std::string>> Backoffice::GetIssuedBillsWithBuyerId(
     if (!bill.Buyer || bill.Buyer->TaxNumber != cloudBuyer.TaxNumber) continue;
     std::int64_t discount = 0;
     if (!cloudBuyer.PredefinedDiscountId.IsZero()) {
-      auto predefined = db->GetPredefinedDiscountById(inSpan, database, cloudBuyer.PredefinedDiscountId);
+      auto predefined = catalogue.GetPredefinedDiscountById(inSpan, database, cloudBuyer.PredefinedDiscountId);
       if (predefined) {
         discount = predefined->Discount;
       } else if (!predefined.error().Is(InternalErrors::ErrNotFound)) {
@@ -253,7 +262,7 @@ Result<platform::List<std::string>> Backoffice::GetIssuedBillsWithBuyerId(
     onBill.PredefinedDiscountId = cloudBuyer.PredefinedDiscountId;
     onBill.AdditionalInfo = cloudBuyer.AdditionalInfo;
     onBill.Type = cloudBuyer.Type;
-    if (auto updated = db->UpdateIssuedBillBuyer(inSpan, bill.UUId, onBill); !updated) {
+    if (auto updated = issuedBills.UpdateIssuedBillBuyer(inSpan, bill.UUId, onBill); !updated) {
       if (firstFailure.Empty()) firstFailure = updated.error();
       continue;
     }
@@ -266,14 +275,14 @@ Result<platform::List<std::string>> Backoffice::GetIssuedBillsWithBuyerId(
 Result<void> Backoffice::SyncBuyers(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "SyncBuyers", kSpanType);
   const Context& inSpan = span.Ctx();
-  auto watermark = db->GetBuyersSyncWatermark(inSpan);
+  auto watermark = configuration.GetBuyersSyncWatermark(inSpan);
   if (!watermark) return Fail(watermark.error());
   auto delta = applyBuyersDelta(inSpan, *watermark);
   if (!delta) return Fail(delta.error());
   if (!delta->Changed) return {};
   // The watermark moves last: a failure before it makes the next run fetch the same changes again.
-  if (auto onBills = db->UpdateBuyersOnBills(inSpan); !onBills) return onBills;
-  return db->SetBuyersSyncWatermark(inSpan, delta->Watermark);
+  if (auto onBills = openBills.UpdateBuyersOnBills(inSpan); !onBills) return onBills;
+  return configuration.SetBuyersSyncWatermark(inSpan, delta->Watermark);
 }
 
 Result<Backoffice::AppliedBuyersDelta> Backoffice::applyBuyersDelta(const Context& ctx, std::int64_t watermark) {
@@ -282,7 +291,7 @@ Result<Backoffice::AppliedBuyersDelta> Backoffice::applyBuyersDelta(const Contex
   AppliedBuyersDelta applied{false, watermark};
   std::string pageToken;
   do {
-    auto page = grpc->GetBuyersDeltaPageGrpc(inSpan, watermark, pageToken);
+    auto page = cloud.GetBuyersDeltaPageGrpc(inSpan, watermark, pageToken);
     if (!page) return Fail(page.error());
     auto kept = platform::List<Buyer>::Empty();
     for (const auto& buyer : page->Buyers) {
@@ -291,10 +300,10 @@ Result<Backoffice::AppliedBuyersDelta> Backoffice::applyBuyersDelta(const Contex
         kept.push_back(buyer);
         continue;
       }
-      if (auto deleted = db->DeleteBuyer(inSpan, buyer.Id); !deleted) return Fail(deleted.error());
+      if (auto deleted = configuration.DeleteBuyer(inSpan, buyer.Id); !deleted) return Fail(deleted.error());
     }
     if (!kept.empty()) {
-      if (auto stored = db->CreateBuyers(inSpan, kept); !stored) return Fail(stored.error());
+      if (auto stored = configuration.CreateBuyers(inSpan, kept); !stored) return Fail(stored.error());
     }
     applied.Changed = applied.Changed || !page->Buyers.empty();
     pageToken = std::move(page->NextPageToken);

@@ -21,8 +21,11 @@
 #include <utility>
 #include <vector>
 
+#include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/backoffice/price_horizon.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/free_json.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/Localization/collation.h"
@@ -318,7 +321,7 @@ void priceDisplayGroupProducts(const Pricing& pricing, const std::map<ObjectId, 
 // Sorts the display groups' products of a listing and gathers the ids to price and their records. A
 // failed read of the records is reported here, as the store leaves it to its callers.
 template <class Groups>
-Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups(DB::DB& db,
+Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups(DB::Catalogue& catalogue,
                                                                                  const platform::Context& ctx,
                                                                                  const std::string& database,
                                                                                  Groups listed) {
@@ -332,11 +335,11 @@ Result<std::shared_ptr<const DisplayGroupsListing<Groups>>> decodedDisplayGroups
     sortByRequiredAndName(group->Products, order);
   }
   for (auto* group : groups) collectIds(group->Products, listing->Ids, seen);
-  auto prices = db.GetPriceCandidates(ctx, database, listing->Ids);
+  auto prices = catalogue.GetPriceCandidates(ctx, database, listing->Ids);
   if (!prices) return Fail(prices.error());
   listing->Prices = std::move(*prices);
   listing->PriceEdges = priceEdges(listing->Prices);
-  auto records = db.GetProductsByIds(ctx, database, listing->Ids);
+  auto records = catalogue.GetProductsByIds(ctx, database, listing->Ids);
   if (!records) {
     CustomSentry::CaptureError(ctx, records.error());
     return Fail(records.error());
@@ -449,11 +452,11 @@ class Backoffice::CatalogueCache {
   }
 
   // The modificators of the moment's set and version.
-  Result<std::shared_ptr<const DecodedModificators>> Modificators(DB::DB& db, const platform::Context& ctx,
+  Result<std::shared_ptr<const DecodedModificators>> Modificators(DB::Catalogue& catalogue, const platform::Context& ctx,
                                                                   const Moment& m) {
     return Get(&CatalogueCache::modificators, m.version, m.database,
                [&]() -> Result<std::shared_ptr<const DecodedModificators>> {
-                 auto decoded = db.GetModificators(ctx, std::string(m.database));
+                 auto decoded = catalogue.GetModificators(ctx, std::string(m.database));
                  if (!decoded) return Fail(decoded.error());
                  auto kept = std::make_shared<DecodedModificators>();
                  kept->All = std::move(*decoded);
@@ -463,12 +466,12 @@ class Backoffice::CatalogueCache {
   }
 
   // The product list priced at the moment.
-  Result<Priced<List<Product>>> PricedProducts(DB::DB& db, const platform::Context& ctx, const Moment& m) {
+  Result<Priced<List<Product>>> PricedProducts(DB::Catalogue& catalogue, const platform::Context& ctx, const Moment& m) {
     const std::string database(m.database);
     auto listing = Get(&CatalogueCache::products, m.version, m.database,
                        [&]() -> Result<std::shared_ptr<const ProductsListing>> {
                          auto built = std::make_shared<ProductsListing>();
-                         auto products = db.GetProducts(ctx, database);
+                         auto products = catalogue.GetProducts(ctx, database);
                          if (!products) return Fail(products.error());
                          built->Products = std::move(*products);
                          NameOrder order;
@@ -476,7 +479,7 @@ class Backoffice::CatalogueCache {
                          sortByRequiredAndName(built->Products, order);
                          IdSet seen;
                          collectIds(built->Products, built->Ids, seen);
-                         auto prices = db.GetPriceCandidates(ctx, database, built->Ids);
+                         auto prices = catalogue.GetPriceCandidates(ctx, database, built->Ids);
                          if (!prices) return Fail(prices.error());
                          built->Prices = std::move(*prices);
                          built->PriceEdges = priceEdges(built->Prices);
@@ -487,7 +490,7 @@ class Backoffice::CatalogueCache {
                          return std::shared_ptr<const ProductsListing>(std::move(built));
                        });
     if (!listing) return Fail(listing.error());
-    auto modificators = Modificators(db, ctx, m);
+    auto modificators = Modificators(catalogue, ctx, m);
     if (!modificators) return Fail(modificators.error());
     const Pricing pricing = pricingAt((*listing)->Prices, (*modificators)->All, m.zone, m.pricesAt, m.discountsAt);
     return Priced<List<Product>>{priceProducts(**listing, pricing), (*listing)->PriceEdges.Until(m.pricesAt, m.zone),
@@ -496,16 +499,16 @@ class Backoffice::CatalogueCache {
 
   // A display-group listing (`slot`, read from the store by read()) priced at the moment.
   template <class Groups, class Read>
-  Result<Priced<Groups>> PricedDisplayGroups(Slot<DisplayGroupsListing<Groups>> CatalogueCache::*slot, DB::DB& db,
+  Result<Priced<Groups>> PricedDisplayGroups(Slot<DisplayGroupsListing<Groups>> CatalogueCache::*slot, DB::Catalogue& catalogue,
                                              const platform::Context& ctx, const Moment& m, Read read) {
     using Listing = DisplayGroupsListing<Groups>;
     auto listing = Get(slot, m.version, m.database, [&]() -> Result<std::shared_ptr<const Listing>> {
       auto listed = read();
       if (!listed) return Fail(listed.error());
-      return decodedDisplayGroups(db, ctx, std::string(m.database), std::move(*listed));
+      return decodedDisplayGroups(catalogue, ctx, std::string(m.database), std::move(*listed));
     });
     if (!listing) return Fail(listing.error());
-    auto modificators = Modificators(db, ctx, m);
+    auto modificators = Modificators(catalogue, ctx, m);
     if (!modificators) return Fail(modificators.error());
     const Pricing pricing = pricingAt((*listing)->Prices, (*modificators)->All, m.zone, m.pricesAt, m.discountsAt);
     Priced<Groups> priced{(*listing)->Listed, (*listing)->PriceEdges.Until(m.pricesAt, m.zone),
@@ -577,65 +580,65 @@ Result<Answer> answerOf(Result<Priced<Answer>> priced) {
 }  // namespace
 
 Result<List<Product>> Backoffice::GetProducts(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) {
-    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
-    return answerOf(catalogueCache->PricedProducts(*db, ctx, m));
+  return catalogueSet.inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, catalogue.GetCatalogueVersion(), clock.now());
+    return answerOf(catalogueCache->PricedProducts(catalogue, ctx, m));
   });
 }
 
 Result<std::shared_ptr<const std::string>> Backoffice::GetProductsEncoded(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) {
-    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+  return catalogueSet.inCatalogue(ctx, "GetProducts", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, catalogue.GetCatalogueVersion(), clock.now());
     return catalogueCache->Encoded(&CatalogueCache::encodedProducts, m,
-                                   [&] { return catalogueCache->PricedProducts(*db, ctx, m); });
+                                   [&] { return catalogueCache->PricedProducts(catalogue, ctx, m); });
   });
 }
 
 Result<List<DataStructures::DisplayGroup>> Backoffice::GetProductDisplayGroups(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetProductDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
-    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
-    return answerOf(catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, *db, ctx, m,
-                                                        [&] { return db->GetProductDisplayGroups(ctx, database); }));
+  return catalogueSet.inCatalogue(ctx, "GetProductDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, catalogue.GetCatalogueVersion(), clock.now());
+    return answerOf(catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, catalogue, ctx, m,
+                                                        [&] { return catalogue.GetProductDisplayGroups(ctx, database); }));
   });
 }
 
 Result<std::shared_ptr<const std::string>> Backoffice::GetProductDisplayGroupsEncoded(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetProductDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
-    const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+  return catalogueSet.inCatalogue(ctx, "GetProductDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
+    const Moment m = catalogueCache->At(ctx, database, catalogue.GetCatalogueVersion(), clock.now());
     return catalogueCache->Encoded(&CatalogueCache::encodedDisplayGroups, m, [&] {
-      return catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, *db, ctx, m,
-                                                 [&] { return db->GetProductDisplayGroups(ctx, database); });
+      return catalogueCache->PricedDisplayGroups(&CatalogueCache::displayGroups, catalogue, ctx, m,
+                                                 [&] { return catalogue.GetProductDisplayGroups(ctx, database); });
     });
   });
 }
 
 Result<List<DataStructures::SupergroupDisplayGroup>> Backoffice::GetSupergroupDisplayGroups(
     const platform::Context& ctx) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "GetSupergroupDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
-        const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+        const Moment m = catalogueCache->At(ctx, database, catalogue.GetCatalogueVersion(), clock.now());
         return answerOf(catalogueCache->PricedDisplayGroups(
-            &CatalogueCache::supergroups, *db, ctx, m, [&] { return db->GetSupergroupDisplayGroups(ctx, database); }));
+            &CatalogueCache::supergroups, catalogue, ctx, m, [&] { return catalogue.GetSupergroupDisplayGroups(ctx, database); }));
       });
 }
 
 Result<std::shared_ptr<const std::string>> Backoffice::GetSupergroupDisplayGroupsEncoded(
     const platform::Context& ctx) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "GetSupergroupDisplayGroups", [&](const platform::Context& ctx, const std::string& database) {
-        const Moment m = catalogueCache->At(ctx, database, db->GetCatalogueVersion(), now());
+        const Moment m = catalogueCache->At(ctx, database, catalogue.GetCatalogueVersion(), clock.now());
         return catalogueCache->Encoded(&CatalogueCache::encodedSupergroups, m, [&] {
-          return catalogueCache->PricedDisplayGroups(&CatalogueCache::supergroups, *db, ctx, m,
-                                                     [&] { return db->GetSupergroupDisplayGroups(ctx, database); });
+          return catalogueCache->PricedDisplayGroups(&CatalogueCache::supergroups, catalogue, ctx, m,
+                                                     [&] { return catalogue.GetSupergroupDisplayGroups(ctx, database); });
         });
       });
 }
 
 Result<DataStructures::BarcodeProductCheckResult> Backoffice::CheckIfProductWithBarcodeExists(
     const platform::Context& ctx, const std::string& barcode) {
-  return inCatalogue(ctx, "CheckIfProductWithBarcodeExists",
+  return catalogueSet.inCatalogue(ctx, "CheckIfProductWithBarcodeExists",
                      [&](const platform::Context& ctx, const std::string& database) {
-                       return db->CheckIfProductWithBarcodeExists(ctx, database, barcode);
+                       return catalogue.CheckIfProductWithBarcodeExists(ctx, database, barcode);
                      });
 }
 

@@ -6,10 +6,20 @@
 #include <utility>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/deposit_specifications.h"
+#include "onpremise-api/DB/report_scans.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -68,9 +78,9 @@ std::vector<ObjectId> shownPaymentTypes(const DepositSpecificationConfig& config
 }  // namespace
 
 Result<DepositSpecificationConfig> Backoffice::GetDepositSpecificationConfiguration(const Context& ctx) {
-  return inCatalogue(ctx, "GetDepositSpecificationConfiguration",
+  return catalogueSet.inCatalogue(ctx, "GetDepositSpecificationConfiguration",
                      [&](const Context& ctx, const std::string& database) -> Result<DepositSpecificationConfig> {
-                       auto config = db->GetDepositSpecificationConfiguration(ctx, database);
+                       auto config = configuration.GetDepositSpecificationConfiguration(ctx, database);
                        if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
                          return DepositSpecificationConfig::GetEmpty();
                        }
@@ -82,11 +92,11 @@ Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, co
                                                           const ObjectId& employeeId,
                                                           const DepositSpecification& deposit) {
   auto span = platform::tracing::StartSpan(ctx, "calculateExpectedAmounts", kSpanType);
-  auto config = db->GetDepositSpecificationConfiguration(span.Ctx(), database);
+  auto config = configuration.GetDepositSpecificationConfiguration(span.Ctx(), database);
   if (!config) return Fail(config.error());
   if (!config->Enabled) return deposit.Data.FinalAmounts;
 
-  auto cashRegister = db->GetCashRegister(span.Ctx(), database);
+  auto cashRegister = configuration.GetCashRegister(span.Ctx(), database);
   if (!cashRegister) return Fail(cashRegister.error());
   const auto [start, end] = businessDay.GetStartEndTime(*cashRegister);
 
@@ -96,14 +106,14 @@ Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, co
   const bool everyUnit = deposit.BusinessUnitId.IsZero();
   const std::string& unitCode = cashRegister->BusinessUnit.BusinessUnitCode;
   takingsByType takings;
-  auto walked = db->VisitIssuedBills(span.Ctx(), employeeId, start, end, [&](DataStructures::IssuedBill&& bill) {
+  auto walked = reportScans.VisitIssuedBills(span.Ctx(), employeeId, start, end, [&](DataStructures::IssuedBill&& bill) {
     if (everyUnit || bill.BillBusinessUnitId == unitCode) takings.Add(bill);
   });
   if (!walked) return Fail(walked.error());
   const auto& sums = takings.Sums;
   auto& names = takings.Names;
 
-  auto paymentTypes = db->GetPaymentTypes(span.Ctx(), database);
+  auto paymentTypes = catalogue.GetPaymentTypes(span.Ctx(), database);
   if (!paymentTypes) return Fail(paymentTypes.error());
   for (const auto& type : *paymentTypes) {
     if (auto& name = names[type.Id]; name.empty()) name = type.Name;
@@ -115,7 +125,7 @@ Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, co
   for (const auto& entry : deposit.Data.FinalAmounts) entered[entry.PaymentTypeId] = entry;
 
   const ObjectId& drawerType = config->DepositSpecificationPaymentType.PaymentTypeId;
-  const platform::Time at = now();
+  const platform::Time at = clock.now();
   FinalAmounts result = FinalAmounts::Empty();
   for (const ObjectId& id : shownPaymentTypes(*config)) {
     auto existing = entered.find(id);
@@ -130,14 +140,14 @@ Result<FinalAmounts> Backoffice::calculateExpectedAmounts(const Context& ctx, co
 }
 
 Result<DepositSpecification> Backoffice::GetDepositSpecification(const Context& ctx) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "GetDepositSpecification",
       [&](const Context& ctx, const std::string& database) -> Result<DepositSpecification> {
         const ObjectId employeeId = usercontext::GetUserId(ctx);
-        auto cashRegister = db->GetCashRegister(ctx, database);
+        auto cashRegister = configuration.GetCashRegister(ctx, database);
         if (!cashRegister) return Fail(cashRegister.error());
         auto deposit =
-            db->GetDepositSpecificationByEmployeeId(ctx, database, employeeId, cashRegister->BusinessUnit.Id);
+            depositSpecifications.GetDepositSpecificationByEmployeeId(ctx, database, employeeId, cashRegister->BusinessUnit.Id);
         if (!deposit) {
           if (!deposit.error().Is(InternalErrors::ErrNotFound)) return Fail(deposit.error());
           DepositSpecification fresh = DepositSpecification::GetNew(employeeId);
@@ -153,30 +163,30 @@ Result<DepositSpecification> Backoffice::GetDepositSpecification(const Context& 
 }
 
 Result<DepositSpecification> Backoffice::GetDepositSpecificationById(const Context& ctx, const ObjectId& id) {
-  return inCatalogue(ctx, "GetDepositSpecificationById", [&](const Context& ctx, const std::string& database) {
-    return db->GetDepositSpecificationById(ctx, database, id);
+  return catalogueSet.inCatalogue(ctx, "GetDepositSpecificationById", [&](const Context& ctx, const std::string& database) {
+    return depositSpecifications.GetDepositSpecificationById(ctx, database, id);
   });
 }
 
 Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, DepositSpecification deposit) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "CreateOrUpdateDepositSpecification", [&](const Context& ctx, const std::string& database) -> Result<bool> {
         const ObjectId employeeId = usercontext::GetUserId(ctx);
-        auto cashRegister = db->GetCashRegister(ctx, database);
+        auto cashRegister = configuration.GetCashRegister(ctx, database);
         if (!cashRegister) return Fail(cashRegister.error());
-        auto config = db->GetDepositSpecificationConfiguration(ctx, database);
+        auto config = configuration.GetDepositSpecificationConfiguration(ctx, database);
         if (!config) return Fail(config.error());
         if (!config->Enabled) return false;
         if (deposit.Data.StartAmount < 0) return Fail(InternalErrors::ErrNegativeStartAmount);
 
-        const platform::Time editedAt = now();
+        const platform::Time editedAt = clock.now();
         deposit.ModificationInfo.LastEditedAt = editedAt;
         deposit.ModificationInfo.LastEditedBy = employeeId;
-        const platform::Time versionAt = now();
+        const platform::Time versionAt = clock.now();
         deposit.Data.ModificationInfo = {versionAt, employeeId, versionAt, employeeId};
 
         const ObjectId& unitId = cashRegister->BusinessUnit.Id;
-        auto existing = db->GetDepositSpecificationByEmployeeId(ctx, database, employeeId, unitId);
+        auto existing = depositSpecifications.GetDepositSpecificationByEmployeeId(ctx, database, employeeId, unitId);
         if (!existing && !existing.error().Is(InternalErrors::ErrNotFound)) return Fail(existing.error());
         if (existing && config->DisableEditingSubmittedDepositSpecification && isClosed(*existing)) {
           return Fail(InternalErrors::ErrDepositSpecificationEditingDisabled);
@@ -209,7 +219,7 @@ Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, 
         auto amounts = calculateExpectedAmounts(ctx, database, employeeId, deposit);
         if (!amounts) return Fail(amounts.error());
         deposit.Data.FinalAmounts = std::move(*amounts);
-        if (auto stored = db->CreateOrUpdateDepositSpecification(ctx, database, deposit); !stored) {
+        if (auto stored = depositSpecifications.CreateOrUpdateDepositSpecification(ctx, database, deposit); !stored) {
           return Fail(stored.error());
         }
 
@@ -217,7 +227,7 @@ Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, 
         // (the minute exchange carries it up later).
         const TarnoEndpointAPI_gRPC::DepositSpecification message =
             TarnoStructToGrpc::ConvertDepositSpecificationToGrpc(deposit);
-        if (auto sent = grpc->CreateOrUpdateDepositSpecification(ctx, message); !sent) {
+        if (auto sent = cloud.CreateOrUpdateDepositSpecification(ctx, message); !sent) {
           CustomSentry::CaptureError(ctx, sent.error());
           return true;
         }
@@ -227,18 +237,18 @@ Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, 
           return true;
         }
         // The link reports a failed push itself.
-        return !grpc->SendDataForExchange(ctx, bytes, kUpdateDepositSpecification).has_value();
+        return !cloud.SendDataForExchange(ctx, bytes, kUpdateDepositSpecification).has_value();
       });
 }
 
 Result<void> Backoffice::SyncDepositSpecifications(const Context& ctx) {
-  return inCatalogue(ctx, "SyncDepositSpecifications",
+  return catalogueSet.inCatalogue(ctx, "SyncDepositSpecifications",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
-                       auto today = db->GetDepositSpecificationsForToday(ctx, database);
+                       auto today = depositSpecifications.GetDepositSpecificationsForToday(ctx, database);
                        if (!today) return Fail(today.error());
-                       auto received = grpc->GetDepositSpecificationsArrayGrpc(ctx, *today);
+                       auto received = cloud.GetDepositSpecificationsArrayGrpc(ctx, *today);
                        if (!received) return Fail(received.error());
-                       return db->ReplaceDepositSpecificationsForToday(ctx, database, *today, *received);
+                       return depositSpecifications.ReplaceDepositSpecificationsForToday(ctx, database, *today, *received);
                      });
 }
 

@@ -2,7 +2,11 @@
 // common fields themselves and drop their failures unreported.
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/journals.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 
 namespace Logic {
 namespace {
@@ -23,7 +27,7 @@ void Backoffice::storeUnreportedJournalEvent(const Context& ctx, const platform:
   event->Timestamp = at;
   event->Action = std::string(action);
   event->Data = std::move(payload);
-  (void)db->CreateCashRegisterJournalEvent(ctx, *event);
+  (void)journals.CreateCashRegisterJournalEvent(ctx, *event);
 }
 
 void Backoffice::createJournalBuyerCreated(const Context& ctx, const platform::Time& at,

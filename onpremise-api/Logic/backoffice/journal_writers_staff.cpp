@@ -1,6 +1,10 @@
 // Journal writers of staff actions that belong to no bill.
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
+
 namespace Logic {
 
 void Backoffice::createJournalEmployeeTransfer(const platform::Context& ctx, const platform::Time& at,

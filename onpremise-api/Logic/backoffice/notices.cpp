@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -24,17 +30,17 @@ bool permittedFor(const CashRegisterNotice& notice, const DataStructures::Employ
 }  // namespace
 
 Result<platform::List<CashRegisterNotice>> Backoffice::GetCashRegisterNotices(const Context& ctx) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "GetCashRegisterNotices",
       [&](const Context& ctx, const std::string& database) -> Result<platform::List<CashRegisterNotice>> {
-        auto notices = db->GetCashRegisterNotices(ctx, database);
+        auto notices = configuration.GetCashRegisterNotices(ctx, database);
         if (!notices) return Fail(notices.error());
         auto shown = platform::List<CashRegisterNotice>::Empty();
         const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
         if (employeeId.IsZero()) return shown;
-        auto employee = db->GetEmployeeById(ctx, database, employeeId);
+        auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
         if (!employee) return Fail(employee.error());
-        const platform::Time at = now();
+        const platform::Time at = clock.now();
         for (auto& notice : *notices) {
           if (notice.IsVisible(at) && permittedFor(notice, *employee)) shown.push_back(std::move(notice));
         }
@@ -51,16 +57,16 @@ Result<std::int64_t> Backoffice::GetCashRegisterNoticesCount(const Context& ctx)
 
 Result<CashRegisterNotice> Backoffice::GetCashRegisterNoticeById(const Context& ctx,
                                                                  const platform::ObjectId& noticeId) {
-  return inCatalogue(ctx, "GetCashRegisterNoticeById",
+  return catalogueSet.inCatalogue(ctx, "GetCashRegisterNoticeById",
                      [&](const Context& ctx, const std::string& database) -> Result<CashRegisterNotice> {
-                       auto notice = db->GetCashRegisterNoticeById(ctx, database, noticeId);
+                       auto notice = configuration.GetCashRegisterNoticeById(ctx, database, noticeId);
                        if (!notice) return Fail(notice.error());
                        // Whatever keeps the notice from this employee, the answer is the one for a missing notice.
                        const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
                        if (employeeId.IsZero()) return Fail(InternalErrors::ErrNotFound);
-                       auto employee = db->GetEmployeeById(ctx, database, employeeId);
+                       auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
                        if (!employee) return Fail(InternalErrors::ErrNotFound);
-                       if (!notice->IsVisible(now()) || !permittedFor(*notice, *employee)) {
+                       if (!notice->IsVisible(clock.now()) || !permittedFor(*notice, *employee)) {
                          return Fail(InternalErrors::ErrNotFound);
                        }
                        return notice;
@@ -68,17 +74,17 @@ Result<CashRegisterNotice> Backoffice::GetCashRegisterNoticeById(const Context& 
 }
 
 Result<void> Backoffice::SyncCashRegisterNotices(const Context& ctx) {
-  return inCatalogue(ctx, "SyncCashRegisterNotices",
+  return catalogueSet.inCatalogue(ctx, "SyncCashRegisterNotices",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
-                       auto notices = grpc->GetCashRegisterNoticesArrayGrpc(ctx);
+                       auto notices = cloud.GetCashRegisterNoticesArrayGrpc(ctx);
                        if (!notices) return Fail(notices.error());
-                       return db->ReplaceCashRegisterNotices(ctx, *notices, database);
+                       return configuration.ReplaceCashRegisterNotices(ctx, *notices, database);
                      });
 }
 
 Result<DataStructures::OnPremiseData> Backoffice::GetOnPremiseData(const Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetOnPremiseData", kSpanType);
-  return db->GetOnPremiseData(span.Ctx());
+  return configuration.GetOnPremiseData(span.Ctx());
 }
 
 }  // namespace Logic

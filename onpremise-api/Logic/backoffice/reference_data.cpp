@@ -1,20 +1,25 @@
 #include <algorithm>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
 platform::Result<platform::List<DataStructures::HotelRooms>> Backoffice::GetHotelRooms(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetHotelRooms(ctx, database);
+  return catalogueSet.inCatalogue(ctx, "GetHotelRooms", [&](const platform::Context& ctx, const std::string& database) {
+    return configuration.GetHotelRooms(ctx, database);
   });
 }
 
 platform::Result<DataStructures::IntegrationsConfig> Backoffice::GetIntegrationsConfig(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetIntegrationsConfig",
+  return catalogueSet.inCatalogue(ctx, "GetIntegrationsConfig",
                      [&](const platform::Context& ctx,
                          const std::string& database) -> platform::Result<DataStructures::IntegrationsConfig> {
-                       auto config = db->GetIntegrationsConfig(ctx, database);
+                       auto config = configuration.GetIntegrationsConfig(ctx, database);
                        if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
                          return DataStructures::IntegrationsConfig{};
                        }
@@ -24,20 +29,20 @@ platform::Result<DataStructures::IntegrationsConfig> Backoffice::GetIntegrations
 
 platform::Result<platform::List<DataStructures::PredefinedDiscount>> Backoffice::GetPredefinedDiscounts(
     const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetPredefinedDiscounts", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetPredefinedDiscounts(ctx, database);
+  return catalogueSet.inCatalogue(ctx, "GetPredefinedDiscounts", [&](const platform::Context& ctx, const std::string& database) {
+    return catalogue.GetPredefinedDiscounts(ctx, database);
   });
 }
 
 platform::Result<platform::List<DataStructures::VATGroup>> Backoffice::GetVATGroups(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetVATGroups", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetVATGroups(ctx, database);
+  return catalogueSet.inCatalogue(ctx, "GetVATGroups", [&](const platform::Context& ctx, const std::string& database) {
+    return catalogue.GetVATGroups(ctx, database);
   });
 }
 
 platform::Result<platform::List<DataStructures::Warehouse>> Backoffice::GetWarehouses(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetWarehouses", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetWarehouses(ctx, database);
+  return catalogueSet.inCatalogue(ctx, "GetWarehouses", [&](const platform::Context& ctx, const std::string& database) {
+    return catalogue.GetWarehouses(ctx, database);
   });
 }
 

@@ -6,8 +6,12 @@
 #include <chrono>
 #include <limits>
 
+#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 
@@ -30,31 +34,31 @@ List<ResvoReservedTable> filterResvoReservedTablesByTime(const List<ResvoReserve
 }
 
 Result<List<ResvoReservedTable>> Backoffice::GetResvoReservedTables(const platform::Context& ctx) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "GetResvoReservedTables",
       [&](const platform::Context& ctx, const std::string& database) -> Result<List<ResvoReservedTable>> {
-        auto config = db->GetResvoConfiguration(ctx, database);
+        auto config = configuration.GetResvoConfiguration(ctx, database);
         if (!config) return Fail(config.error());
         const std::int64_t lead = config->ShowReservedTablesBeforeDuration;
-        auto fetched = grpc->GetResvoReservedTables(ctx);
+        auto fetched = cloud.GetResvoReservedTables(ctx);
         if (fetched) {
-          auto shown = filterResvoReservedTablesByTime(*fetched, now(), lead);
+          auto shown = filterResvoReservedTablesByTime(*fetched, clock.now(), lead);
           // The cache only serves while the cloud can't answer; failing to refresh it
           // (the store reports that) must not hide the cloud's answer.
-          (void)db->ReplaceResvoReservedTables(ctx, database, shown);
+          (void)configuration.ReplaceResvoReservedTables(ctx, database, shown);
           return shown;
         }
-        auto cached = db->GetResvoReservedTables(ctx, database);
-        if (cached) return filterResvoReservedTablesByTime(*cached, now(), lead);
+        auto cached = configuration.GetResvoReservedTables(ctx, database);
+        if (cached) return filterResvoReservedTablesByTime(*cached, clock.now(), lead);
         if (cached.error().Is(InternalErrors::ErrNotFound)) return Fail(fetched.error());
         return Fail(cached.error());
       });
 }
 
 Result<ResvoConfiguration> Backoffice::GetResvoConfiguration(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetResvoConfiguration",
+  return catalogueSet.inCatalogue(ctx, "GetResvoConfiguration",
                      [&](const platform::Context& ctx, const std::string& database) -> Result<ResvoConfiguration> {
-                       auto config = db->GetResvoConfiguration(ctx, database);
+                       auto config = configuration.GetResvoConfiguration(ctx, database);
                        if (!config && config.error().Is(InternalErrors::ErrNotFound)) return ResvoConfiguration{};
                        return config;
                      });

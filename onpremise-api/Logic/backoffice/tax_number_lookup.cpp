@@ -5,9 +5,14 @@
 // do not.
 #include <string>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 
@@ -19,17 +24,17 @@ Result<DataStructures::Buyer> Backoffice::GetBuyerDataFromTaxNumber(const Contex
                                                                     const std::string& taxNumber) {
   auto span = platform::tracing::StartSpan(outer, "GetBuyerDataFromTaxNumber", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
   // Compared byte for byte: a tax number typed in another case or with blanks around it is not this one.
-  auto stored = db->GetBuyerDataFromTaxNumber(ctx, config->CurrentlyUsedDatabase, taxNumber);
+  auto stored = configuration.GetBuyerDataFromTaxNumber(ctx, config->CurrentlyUsedDatabase, taxNumber);
   if (stored) return stored;
   if (!stored.error().Is(InternalErrors::ErrNotFound)) return Fail(stored.error());
 
-  auto remote = grpc->GetBuyerData(ctx, taxNumber);
+  auto remote = cloud.GetBuyerData(ctx, taxNumber);
   if (!remote) return Fail(remote.error());
   // The link answers the empty buyer when the cloud holds none (or refused the question).
   if (remote->TaxNumber.empty()) return Fail(InternalErrors::ErrBuyerNotFoundByTaxNumber);
@@ -40,7 +45,7 @@ Result<platform::List<DataStructures::UjpRecipient>> Backoffice::GetUjpRecipient
     const Context& outer, const std::string& taxNumber) {
   auto span = platform::tracing::StartSpan(outer, "GetUjpRecipientsByTaxNumber", kSpanType);
   // The register changes; a stored copy could name a recipient that no longer takes invoices.
-  return grpc->GetUjpRecipients(span.Ctx(), taxNumber);
+  return cloud.GetUjpRecipients(span.Ctx(), taxNumber);
 }
 
 }  // namespace Logic

@@ -1,7 +1,13 @@
 // The PIN time log: an employee known by access PIN starts and ends work and lunch breaks.
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/staff_time.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -33,9 +39,9 @@ std::optional<platform::Error> refusal(std::string_view requested, std::string_v
 }
 
 // The type of the employee's last entry; none counts as the end of work.
-Result<std::string> lastLogType(DB::DB& db, const Context& ctx, const std::string& database,
+Result<std::string> lastLogType(DB::StaffTime& staffTime, const Context& ctx, const std::string& database,
                                 const std::string& accessPin) {
-  auto last = db.GetLastLogForEmployee(ctx, database, accessPin);
+  auto last = staffTime.GetLastLogForEmployee(ctx, database, accessPin);
   if (last) return std::move(last->LogType);
   if (last.error().Is(InternalErrors::ErrNotFound)) return std::string(kEndWork);
   return Fail(last.error());
@@ -49,7 +55,7 @@ Result<DataStructures::EndWork> Backoffice::LogTime(const Context& ctx, const st
   const Context inSpan = span.Ctx();
   auto database = catalogueSet.currentDatabase(inSpan);
   if (!database) return Fail(database.error());
-  auto employee = db->GetEmployeeFromPin(inSpan, *database, accessPin);
+  auto employee = configuration.GetEmployeeFromPin(inSpan, *database, accessPin);
   if (!employee && employee.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrTimeLogUnknownPin);
   if (!employee) {
     CustomSentry::CaptureError(inSpan, employee.error());
@@ -58,18 +64,18 @@ Result<DataStructures::EndWork> Backoffice::LogTime(const Context& ctx, const st
 
   TimeLog entry;
   entry.EmployeeId = employee->Id;
-  entry.Timestamp = now();
+  entry.Timestamp = clock.now();
   entry.LogType = logType;
-  auto last = lastLogType(*db, inSpan, *database, accessPin);
+  auto last = lastLogType(staffTime, inSpan, *database, accessPin);
   if (!last) return Fail(last.error());
   if (auto refused = refusal(logType, *last)) return Fail(*refused);
-  if (auto stored = db->CreateTimeLog(inSpan, *database, entry); !stored) {
+  if (auto stored = staffTime.CreateTimeLog(inSpan, *database, entry); !stored) {
     CustomSentry::CaptureError(inSpan, stored.error());
     return Fail(stored.error());
   }
   if (logType != kEndWork) return DataStructures::EndWork{};
 
-  auto arrival = db->GetStartWorkForEmployee(inSpan, *database, accessPin);
+  auto arrival = staffTime.GetStartWorkForEmployee(inSpan, *database, accessPin);
   if (!arrival) return Fail(arrival.error());
   DataStructures::EndWork reply;
   reply.Name = std::move(employee->Name);
@@ -85,9 +91,9 @@ Result<DataStructures::TimeLogData> Backoffice::GetTimeLogData(const Context& ct
   const Context inSpan = span.Ctx();
   auto database = catalogueSet.currentDatabase(inSpan);
   if (!database) return Fail(database.error());
-  auto last = lastLogType(*db, inSpan, *database, accessPin);
+  auto last = lastLogType(staffTime, inSpan, *database, accessPin);
   if (!last) return Fail(last.error());
-  auto startWork = db->GetStartWorkForEmployee(inSpan, *database, accessPin);
+  auto startWork = staffTime.GetStartWorkForEmployee(inSpan, *database, accessPin);
   if (!startWork && startWork.error().Is(InternalErrors::ErrNotFound)) return DataStructures::TimeLogData{};
   if (!startWork) return Fail(startWork.error());
 
@@ -96,7 +102,7 @@ Result<DataStructures::TimeLogData> Backoffice::GetTimeLogData(const Context& ct
     data.TimeLoggingInProgress = true;
     data.StartTime = startWork->Timestamp;
   } else if (*last == kStartLunchBreak) {
-    auto lunch = db->GetStartLunchBreakForEmployee(inSpan, *database, accessPin);
+    auto lunch = staffTime.GetStartLunchBreakForEmployee(inSpan, *database, accessPin);
     if (!lunch) return Fail(lunch.error());
     data.TimeLoggingInProgress = true;
     data.LunchInProgress = true;

@@ -6,10 +6,22 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/staff_time.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/staff.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -40,8 +52,8 @@ platform::List<std::uint64_t> allowedAfter(std::uint64_t type) {
 }  // namespace
 
 Result<platform::List<DataStructures::Employee>> Backoffice::GetEmployees(const Context& ctx) {
-  return inCatalogue(ctx, "GetEmployees", [&](const Context& ctx, const std::string& database) {
-    return db->GetEmployees(ctx, database);
+  return catalogueSet.inCatalogue(ctx, "GetEmployees", [&](const Context& ctx, const std::string& database) {
+    return configuration.GetEmployees(ctx, database);
   });
 }
 
@@ -49,11 +61,11 @@ Result<EmployeeTimeStatus> Backoffice::GetEmployeeTimeEventStatus(const Context&
   auto span = platform::tracing::StartSpan(ctx, "GetEmployeeTimeEventStatus", kSpanType);
   const platform::ObjectId employee = usercontext::GetUserId(span.Ctx());
   EmployeeTimeStatus status;
-  auto last = db->GetLastEmployeeTimeEventByEmployeeId(span.Ctx(), employee);
+  auto last = staffTime.GetLastEmployeeTimeEventByEmployeeId(span.Ctx(), employee);
   if (last) {
     status.LastEvent = std::move(*last);
   } else if (last.error().Is(InternalErrors::ErrNotFound)) {
-    status.LastEvent.Timestamp = now();
+    status.LastEvent.Timestamp = clock.now();
     status.LastEvent.EventType = DataStructures::TimeEventEndWork;
     status.LastEvent.EmployeeId = employee;
   } else {
@@ -67,10 +79,10 @@ Result<EmployeeTimeStatus> Backoffice::GetEmployeeTimeEventStatus(const Context&
 Result<EmployeeTimeStatus> Backoffice::LogEmployeeTimeEvent(const Context& ctx, std::uint64_t eventType) {
   auto span = platform::tracing::StartSpan(ctx, "LogEmployeeTimeEvent", kSpanType);
   const Context inSpan = span.Ctx();
-  auto status = GetEmployeeTimeEventStatus(inSpan);
-  if (!status) return Fail(status.error());
-  if (std::find(status->AvailableEvents.begin(), status->AvailableEvents.end(), eventType) ==
-      status->AvailableEvents.end()) {
+  auto current = GetEmployeeTimeEventStatus(inSpan);
+  if (!current) return Fail(current.error());
+  if (std::find(current->AvailableEvents.begin(), current->AvailableEvents.end(), eventType) ==
+      current->AvailableEvents.end()) {
     return Fail(InternalErrors::ErrNotAllowedEvent);
   }
   if (eventType == DataStructures::TimeEventEndWork) {
@@ -87,18 +99,20 @@ Result<EmployeeTimeStatus> Backoffice::LogEmployeeTimeEvent(const Context& ctx, 
   if (!uuid) return Fail(uuid.error());
   TimeEvent event;
   event.Uuid = std::move(*uuid);
-  event.Timestamp = now();
+  event.Timestamp = clock.now();
   event.EventType = eventType;
   event.EmployeeId = usercontext::GetUserId(inSpan);
-  if (auto stored = db->LogEmployeeTimeEvent(inSpan, event); !stored) return Fail(stored.error());
+  if (auto stored = staffTime.LogEmployeeTimeEvent(inSpan, event); !stored) return Fail(stored.error());
 
   auto after = GetEmployeeTimeEventStatus(inSpan);
   if (!after) return Fail(after.error());
   // While the link is down the push would fail anyway; the periodic exchange sends the event later.
-  if (mutexLock->GetConnectedStatus()) {
+  if (status.GetConnectedStatus()) {
     platform::RunInBackground(Context::Background(), "push time event", kTimeEventPushDeadline,
-                              [grpc = grpc, event = std::move(event)](const Context& task) {
-                                (void)grpc->LogEmployeeTimeEvent(task, event);
+                              // By reference, as the core's own pushes hold theirs: whoever drops the
+                              // collaborators waits for the background tasks first.
+                              [&cloud = cloud, event = std::move(event)](const Context& task) {
+                                (void)cloud.LogEmployeeTimeEvent(task, event);
                               });
   }
   return after;
@@ -115,26 +129,26 @@ Result<void> Backoffice::SendTableTransferEmployeeId(const Context& ctx, const p
   if (!after && after.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrEmployeeNotExist);
   if (!after) return Fail(after.error());
 
-  auto tables = db->GetOpenTables(inSpan);
+  auto tables = openBills.GetOpenTables(inSpan);
   if (!tables) return Fail(tables.error());
   std::int64_t handedOver = 0;
   for (const auto& table : *tables) {
-    auto bills = db->GetBillsForTableById(inSpan, table.TableId);
+    auto bills = openBills.GetBillsForTableById(inSpan, table.TableId);
     if (!bills) return Fail(bills.error());
     for (const auto& bill : *bills) {
       if (bill.BillCreatedByEmployee != acting) continue;
-      auto moved = db->UpdateBillCreatedByEmployee(inSpan, bill.UUId, employeeId);
+      auto moved = openBills.UpdateBillCreatedByEmployee(inSpan, bill.UUId, employeeId);
       if (!moved) return Fail(moved.error());
-      startTabPush(std::move(*moved), "updateTab");
+      tabPushes.startTabPush(std::move(*moved), "updateTab");
     }
     // Only tables count: a bill of the employee's on a table someone else opened moves without its table.
     if (table.UserId != acting) continue;
-    auto moved = db->UpdateUserIdOnTable(inSpan, table.TableId, employeeId);
+    auto moved = openBills.UpdateUserIdOnTable(inSpan, table.TableId, employeeId);
     if (!moved) return Fail(moved.error());
-    startTabPush(std::move(*moved), "updateTable");
+    tabPushes.startTabPush(std::move(*moved), "updateTable");
     ++handedOver;
   }
-  startJournalWriter(inSpan, [this, before = std::move(*before), after = std::move(*after), handedOver](
+  journal.startJournalWriter(inSpan, [this, before = std::move(*before), after = std::move(*after), handedOver](
                                  const Context& task, const platform::Time& at) {
     createJournalEmployeeTransfer(task, at, before, after, handedOver);
   });

@@ -8,6 +8,7 @@
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/bill_lists.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -87,7 +88,7 @@ platform::Result<void> Reports::GetTipAmountByCashRegisterTurnover(const platfor
       {"GetTipAmountByCashRegisterTurnover", DataStructures::TipsPerPaymentTypesPrintout,
        ReportPrintFrame::PrintAuthor::PrintName},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
-        const std::string title = localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.together_tips");
+        const std::string title = localization.GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.together_tips");
         auto groups =
             GetTipAmountByCashRegistersTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, true, in.Start, in.End);
         if (!groups) return platform::Fail(groups.error());
@@ -104,7 +105,7 @@ platform::Result<void> Reports::GetTipAmountByEmployeeTurnover(const platform::C
   return printPeriodReport(
       ctx, {"GetTipAmountByEmployeeTurnover", DataStructures::TipsPerPaymentTypesPrintout, ReportPrintFrame::PrintAuthor::PrintName},
       dateStart, dateEnd, [&](const Inputs& in, const TimePeriod& period) -> Built {
-        const std::string title = localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.employee_tip");
+        const std::string title = localization.GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.employee_tip");
         auto groups =
             GetTipAmountByEmployeesTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, true, in.Start, in.End);
         if (!groups) return platform::Fail(groups.error());
@@ -118,7 +119,7 @@ platform::Result<void> Reports::GetMyTip(const platform::Context& ctx, bool prin
   return printPeriodReport(
       ctx, {"GetMyTip", DataStructures::TipsPerPaymentTypesPrintout, ReportPrintFrame::PrintAuthor::PrintName}, dateStart, dateEnd,
       [&](const Inputs& in, const TimePeriod& period) -> Built {
-        const std::string title = localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.my_tip");
+        const std::string title = localization.GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.my_tip");
         auto groups =
             GetTipAmountByEmployeesTurnoverStatistic(in.Ctx, printOnlyForThisCashRegister, false, in.Start, in.End);
         if (!groups) return platform::Fail(groups.error());

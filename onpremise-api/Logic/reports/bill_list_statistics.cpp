@@ -6,7 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/report_scans.h"
+#include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
 #include "onpremise-api/pkg/Localization/collation.h"
@@ -97,9 +98,9 @@ Result<platform::List<Row>> Reports::billListStatistic(const platform::Context& 
                                                        const Time& startTime, const Time& endTime, Scan scan,
                                                        void (*sort)(platform::List<Row>&)) {
   return runStatistic(ctx, operation, startTime, endTime, [&](const StatisticInputs& in) -> Result<platform::List<Row>> {
-    auto employee = canViewAllBills(in.Ctx);
+    auto employee = permissions.canViewAllBills(in.Ctx);
     if (!employee) return Fail(employee.error());
-    auto rows = ((*db).*scan)(in.Ctx, *employee, in.Start, in.End);
+    auto rows = (reportScans.*scan)(in.Ctx, *employee, in.Start, in.End);
     if (!rows) return Fail(rows.error());
     sort(*rows);
     return std::move(*rows);
@@ -145,9 +146,9 @@ Result<platform::List<Group>> Reports::tipStatistic(const platform::Context& ctx
   return runStatistic(ctx, operation, startTime, endTime, [&](const StatisticInputs& in) -> Result<platform::List<Group>> {
     const std::string registerFilter = printOnlyForThisCashRegister ? in.CashRegister.CashRegisterId : std::string();
     // Only the caller's own tips unless all employees are asked for, whatever the rights.
-    auto employee = printAllEmployees ? canViewAllBills(in.Ctx) : Result<platform::ObjectId>(usercontext::GetUserId(in.Ctx));
+    auto employee = printAllEmployees ? permissions.canViewAllBills(in.Ctx) : Result<platform::ObjectId>(usercontext::GetUserId(in.Ctx));
     if (!employee) return Fail(employee.error());
-    auto groups = ((*db).*scan)(in.Ctx, in.Start, in.End, *employee, registerFilter);
+    auto groups = (reportScans.*scan)(in.Ctx, in.Start, in.End, *employee, registerFilter);
     if (!groups) return Fail(groups.error());
     sort(*groups);
     return std::move(*groups);

@@ -6,16 +6,21 @@
 #include <memory>
 #include <utility>
 
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/report_print_frame.h"
+#include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/reports/printed_message.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/bill_lists.h"
+#include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/turnovers.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -48,8 +53,8 @@ platform::Result<void> Reports::GetStock(const platform::Context& ctx, std::int6
   return printStockReport(
       ctx, "GetStock", DataStructures::StockConst,
       [&](const platform::Context& c) -> platform::Result<platform::List<DataStructures::StockGroup>> {
-        if (stockType == 0) return grpc->GetWarehouseStockGrpc(c);
-        if (stockType == 1) return grpc->GetWarehouseStockCurrentGrpc(c);
+        if (stockType == 0) return cloud.GetWarehouseStockGrpc(c);
+        if (stockType == 1) return cloud.GetWarehouseStockCurrentGrpc(c);
         return platform::List<DataStructures::StockGroup>::Empty();
       },
       [&](platform::List<DataStructures::StockGroup> groups, const std::string& author) {
@@ -60,7 +65,7 @@ platform::Result<void> Reports::GetStock(const platform::Context& ctx, std::int6
 platform::Result<void> Reports::GetInventorySheet(const platform::Context& ctx) {
   return printStockReport(
       ctx, "GetInventorySheet", DataStructures::InventorySheetPrintout,
-      [&](const platform::Context& c) { return grpc->GetWarehouseStockGrpc(c); },
+      [&](const platform::Context& c) { return cloud.GetWarehouseStockGrpc(c); },
       [](platform::List<DataStructures::StockGroup> groups, const std::string& author) {
         return std::make_unique<PrintService::Stock>(PrinterService::ConvertInventorySheet(groups, author));
       });
@@ -72,14 +77,14 @@ platform::Result<void> Reports::GetReturnablePackagingStatusesPrintout(const pla
       noPeriod("GetReturnablePackagingStatusesPrintout", DataStructures::ReturnablePackagingStatePrintout,
                ReportPrintFrame::PrintAuthor::Name, false),
       [&](const Inputs& in) -> Built {
-        auto statuses = grpc->GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
+        auto statuses = cloud.GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
         if (!statuses) return Fail(statuses.error());
         const std::string language = usercontext::GetLocaleCode(in.Ctx);
         PrintService::ReturnablePackagingState state;
         state.set_author(in.Author);
         for (const auto& status : *statuses) {
           state.add_body(status.CashRegister);
-          state.add_body(localization->GetLocale(language, status.CashRegisterStatus ? "general.active" : "general.inactive"));
+          state.add_body(localization.GetLocale(language, status.CashRegisterStatus ? "general.active" : "general.inactive"));
           // Hundredths of a piece, printed as whole pieces cut toward zero.
           state.add_body(std::to_string(status.Issued / 100));
           state.add_body(std::to_string(status.Returned / 100));
@@ -96,7 +101,7 @@ platform::Result<void> Reports::GetReturnablePackagingPaymentTypesTurnoverPrinto
                DataStructures::ReturnablePackagingTurnoverPrintout, ReportPrintFrame::PrintAuthor::PrintName, false),
       [&](const Inputs& in) -> Built {
         const platform::ObjectId cashRegister = printOnlyForThisCashRegister ? in.CashRegister.Id : platform::ObjectId();
-        auto turnover = grpc->GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegister);
+        auto turnover = cloud.GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegister);
         if (!turnover) return Fail(turnover.error());
         return built(
             PrinterService::ConvertReturnablePackagingTurnover(*turnover, in.Author, printOnlyForThisCashRegister));
@@ -110,7 +115,7 @@ platform::Result<platform::List<DataStructures::OpenTablePrintout>> Reports::con
   for (const auto& table : tables) {
     auto known = names.find(table.UserId);
     if (known == names.end()) {
-      auto employee = db->GetEmployeeById(ctx, database, table.UserId);
+      auto employee = configuration.GetEmployeeById(ctx, database, table.UserId);
       known = names.emplace(table.UserId, employee ? std::move(employee->Name) : std::string("/")).first;
     }
     DataStructures::OpenTablePrintout line;
@@ -137,7 +142,7 @@ platform::Result<void> Reports::PrintOpenTablesPrintout(const platform::Context&
           if (!employee) return Fail(employee.error());
           selected = std::move(employee->Name);
         }
-        auto tables = db->GetOpenTables(in.Ctx);
+        auto tables = openBills.GetOpenTables(in.Ctx);
         if (!tables) return Fail(tables.error());
         auto kept = platform::List<DataStructures::OpenTable>::Empty();
         for (auto& table : *tables) {
@@ -157,7 +162,7 @@ platform::Result<void> Reports::PrintDepositSpecification(const platform::Contex
       [&](const Inputs& in) -> Built {
         auto deposit = backoffice.GetDepositSpecification(in.Ctx);
         if (!deposit) return Fail(deposit.error());
-        auto config = db->GetDepositSpecificationConfiguration(in.Ctx, in.Database);
+        auto config = configuration.GetDepositSpecificationConfiguration(in.Ctx, in.Database);
         if (!config) return Fail(config.error());
         return built(PrinterService::ConvertDepositSpecification(*deposit, *config, in.Author));
       });

@@ -5,11 +5,15 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "onpremise-api/DB/db.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -17,20 +21,20 @@ namespace Logic {
 platform::Result<Reports::EmployeeScheduleData> Reports::getEmployeeScheduleData(const platform::Context& ctx,
                                                                                  const std::string& weekStart,
                                                                                  bool onlyCurrentEmployee) {
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return platform::Fail(config.error());
   }
   const std::string& database = config->CurrentlyUsedDatabase;
   EmployeeScheduleData data;
-  auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  auto employee = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return platform::Fail(employee.error());
   data.Employee = std::move(*employee);
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   data.CashRegister = std::move(*cashRegister);
-  auto week = grpc->GetEmployeesSchedules(ctx, weekStart, onlyCurrentEmployee, data.Employee.Id.Hex());
+  auto week = cloud.GetEmployeesSchedules(ctx, weekStart, onlyCurrentEmployee, data.Employee.Id.Hex());
   if (!week) return platform::Fail(week.error());
   data.Schedules = std::make_shared<const TarnoEndpointAPI_gRPC::EmployeesSchedules>(std::move(*week));
   return data;
@@ -46,7 +50,7 @@ platform::Result<void> Reports::printEmployeeSchedule(const platform::Context& c
     CustomSentry::CaptureError(ctx, payload.error());
     return platform::Fail(payload.error());
   }
-  return printRequest->Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), data->CashRegister.PrinterId);
+  return printer.Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), data->CashRegister.PrinterId);
 }
 
 platform::Result<void> Reports::PrintEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/report_columns.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
 
@@ -80,7 +83,7 @@ Reports::Preview Reports::GetEndOfDayPreview(const platform::Context& ctx, const
     // The figures of a caller without the history right are the current business day's (the statistic
     // narrows them), and so is the day this header names.
     PreviewInputs shown = in;
-    if (!canViewHistory(in.Ctx)) std::tie(shown.Start, shown.End) = businessDay.GetStartEndTime(in.CashRegister);
+    if (!permissions.canViewHistory(in.Ctx)) std::tie(shown.Start, shown.End) = businessDay.GetStartEndTime(in.CashRegister);
     auto w = openPeriodPreview(shown, false, "end_of_day.end_of_day_turnover");
     if (!w) return platform::Fail(w.error());
     const auto& sections = in.CashRegister.BusinessUnit.TurnoverConfig;

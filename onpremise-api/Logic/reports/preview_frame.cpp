@@ -3,9 +3,14 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -14,16 +19,16 @@ Reports::Preview Reports::runPreviewFrame(const platform::Context& outer, const 
                                           const PreviewBody& body) {
   auto span = platform::tracing::StartSpan(outer, spec.Operation, kSpanType);
   const platform::Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     if (spec.ReportConfigFailure) CustomSentry::CaptureError(ctx, config.error());
     return platform::Fail(config.error());
   }
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
 
-  platform::Time start = now();
+  platform::Time start = clock.now();
   platform::Time end = start;
   if (spec.Period) {
     auto period = businessDay.ParseStartEndDate(ctx, spec.Period->first, spec.Period->second, *cashRegister);
@@ -48,7 +53,7 @@ platform::Result<HTMLGenerator::Controller> Reports::openPeriodPreview(const Pre
 }
 
 std::string Reports::label(const PreviewInputs& in, std::string_view key) const {
-  return localization->GetLocale(in.Language, key);
+  return localization.GetLocale(in.Language, key);
 }
 
 }  // namespace Logic

@@ -3,9 +3,13 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -29,9 +33,9 @@ Result<std::string> generatedBy(Result<std::string> name, const Lookup& lookup) 
 Result<std::string> Reports::GetEmployeeHeaderText(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetEmployeeHeaderText", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
+  auto employee = configuration.GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   return std::move(employee->Name);
 }
@@ -47,7 +51,7 @@ Result<HTMLGenerator::ReportHeader> Reports::GenerateReportHeader(const Context&
   auto span = platform::tracing::StartSpan(outer, "GenerateReportHeader", kSpanType);
   const Context& ctx = span.Ctx();
   const std::string language = usercontext::GetLocaleCode(ctx);
-  const auto lookup = [&](std::string_view key) { return localization->GetLocale(language, key); };
+  const auto lookup = [&](std::string_view key) { return localization.GetLocale(language, key); };
   const auto zone = usercontext::GetCashRegisterTimezone(ctx);
 
   HTMLGenerator::ReportHeader header;
@@ -78,8 +82,8 @@ Result<HTMLGenerator::StockReportHeader> Reports::GenerateStockReportHeader(cons
   auto span = platform::tracing::StartSpan(outer, "GenerateStockReportHeader", kSpanType);
   const Context& ctx = span.Ctx();
   const std::string language = usercontext::GetLocaleCode(ctx);
-  const auto lookup = [&](std::string_view key) { return localization->GetLocale(language, key); };
-  const auto present = now().In(usercontext::GetCashRegisterTimezone(ctx));
+  const auto lookup = [&](std::string_view key) { return localization.GetLocale(language, key); };
+  const auto present = clock.now().In(usercontext::GetCashRegisterTimezone(ctx));
 
   HTMLGenerator::StockReportHeader header;
   std::string date = preview::dayMonthYear(present);
@@ -101,7 +105,7 @@ Result<HTMLGenerator::EmployeesTime> Reports::GenerateEmployeesTimeHeader(const 
   auto span = platform::tracing::StartSpan(outer, "GenerateEmployeesTimeHeader", kSpanType);
   const Context& ctx = span.Ctx();
   const std::string language = usercontext::GetLocaleCode(ctx);
-  const auto lookup = [&](std::string_view key) { return localization->GetLocale(language, key); };
+  const auto lookup = [&](std::string_view key) { return localization.GetLocale(language, key); };
   const auto zone = usercontext::GetCashRegisterTimezone(ctx);
 
   HTMLGenerator::EmployeesTime header;

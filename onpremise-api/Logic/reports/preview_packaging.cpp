@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/Logic/core/report_columns.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -17,7 +19,7 @@ using HTMLGenerator::Html;
 
 Reports::Preview Reports::GetReturnablePackagingStatusPreview(const platform::Context& ctx) {
   return runPreviewFrame(ctx, {"GetReturnablePackagingStatusPreview", true, std::nullopt}, [&](const PreviewInputs& in) -> Preview {
-    auto statuses = grpc->GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
+    auto statuses = cloud.GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
     if (!statuses) return platform::Fail(statuses.error());
     const std::vector<Header> columns{
         preview::column(label(in, "general.cash_register"), totalFooter(in)),
@@ -49,7 +51,7 @@ Reports::Preview Reports::GetReturnablePackagingByPaymentTypesTurnoverPreview(co
   return runPreviewFrame(ctx, {"GetReturnablePackagingByPaymentTypesTurnoverPreview", true, std::nullopt},
                          [&](const PreviewInputs& in) -> Preview {
     const auto cashRegisterId = printOnlyForThisCashRegister ? in.CashRegister.Id : platform::ObjectId();
-    auto turnovers = grpc->GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegisterId);
+    auto turnovers = cloud.GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegisterId);
     if (!turnovers) return platform::Fail(turnovers.error());
     const std::vector<Header> paymentTypeColumns{
         preview::column(label(in, "general.payment_type"), totalFooter(in)),

@@ -6,8 +6,11 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -120,12 +123,12 @@ Reports::Preview Reports::employeeSchedulePreview(const platform::Context& ctx, 
   auto data = getEmployeeScheduleData(ctx, weekStart, onlyCurrentEmployee);
   if (!data) return platform::Fail(data.error());
   const std::string language = usercontext::GetLocaleCode(ctx);
-  const Lookup text = [&](std::string_view key) { return localization->GetLocale(language, key); };
+  const Lookup text = [&](std::string_view key) { return localization.GetLocale(language, key); };
   // An absent answer reads as an empty week.
   static const pb::EmployeesSchedules kNoWeek;
   const pb::EmployeesSchedules& week = data->Schedules ? *data->Schedules : kNoWeek;
   const auto zone = usercontext::GetCashRegisterTimezone(ctx);
-  const auto present = now();
+  const auto present = clock.now();
   const auto start = parseScheduleDate(week.week_start(), zone, present);
   const auto end = parseScheduleDate(week.week_end(), zone, present);
   const auto& cashRegister = data->CashRegister;

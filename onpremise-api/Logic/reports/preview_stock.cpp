@@ -8,9 +8,14 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -72,15 +77,15 @@ Reports::Preview Reports::GetStockPreview(const platform::Context& outer, std::i
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return platform::Fail(database.error());
   platform::Result<platform::List<DataStructures::StockGroup>> stock = platform::List<DataStructures::StockGroup>();
-  if (stockType == 0) stock = grpc->GetWarehouseStockGrpc(ctx);
-  if (stockType == 1) stock = grpc->GetWarehouseStockCurrentGrpc(ctx);
+  if (stockType == 0) stock = cloud.GetWarehouseStockGrpc(ctx);
+  if (stockType == 1) stock = cloud.GetWarehouseStockCurrentGrpc(ctx);
   if (!stock) return platform::Fail(stock.error());
-  auto cashRegister = db->GetCashRegister(ctx, *database);
+  auto cashRegister = configuration.GetCashRegister(ctx, *database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   sortStock(*stock);
 
   const std::string language = usercontext::GetLocaleCode(ctx);
-  const auto text = [&](std::string_view key) { return localization->GetLocale(language, key); };
+  const auto text = [&](std::string_view key) { return localization.GetLocale(language, key); };
   const std::vector<Header> columns{preview::column(text("ingredient.ingredient_code")),
                                     preview::column(text("ingredient.ingredient")),
                                     preview::column(text("ingredient.quantity"))};
@@ -92,7 +97,7 @@ Reports::Preview Reports::GetStockPreview(const platform::Context& outer, std::i
   if (stockType == 1) {
     w.WriteStringOptionsNL(HTMLGenerator::UpperCase(text("inventory_sheet.current_stock")), HTMLGenerator::TitleCenter);
   } else {
-    w.WriteStringOptionsNL(preview::join(text("ingredient.stock_on_day"), " ", preview::dayMonthYear(now().UTC())),
+    w.WriteStringOptionsNL(preview::join(text("ingredient.stock_on_day"), " ", preview::dayMonthYear(clock.now().UTC())),
                            HTMLGenerator::TitleCenter);
   }
   if (stock->empty()) w.WriteTable(std::vector<Html>{"/", "/", "0"}, columns, true);
@@ -109,14 +114,14 @@ Reports::Preview Reports::GetInventorySheetPreview(const platform::Context& oute
   const platform::Context& ctx = span.Ctx();
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return platform::Fail(database.error());
-  auto stock = grpc->GetWarehouseStockGrpc(ctx);
+  auto stock = cloud.GetWarehouseStockGrpc(ctx);
   if (!stock) return platform::Fail(stock.error());
-  auto cashRegister = db->GetCashRegister(ctx, *database);
+  auto cashRegister = configuration.GetCashRegister(ctx, *database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   sortStock(*stock);
 
   const std::string language = usercontext::GetLocaleCode(ctx);
-  const auto text = [&](std::string_view key) { return localization->GetLocale(language, key); };
+  const auto text = [&](std::string_view key) { return localization.GetLocale(language, key); };
   const std::vector<Header> columns{preview::column(text("general.code")), preview::column(text("general.title")),
                                     preview::column(text("inventory_sheet.entry_amount")),
                                     preview::column(text("general.unit"))};

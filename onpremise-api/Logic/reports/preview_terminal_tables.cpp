@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/report_columns.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
@@ -60,7 +62,7 @@ Reports::Preview Reports::GetOpenTablesPrintoutPreview(const platform::Context& 
                                                        const platform::ObjectId& employeeId) {
   return runPreviewFrame(ctx, {"GetOpenTablesPrintoutPreview", true, std::nullopt},
                          [&](const PreviewInputs& in) -> Preview {
-    auto tables = db->GetOpenTables(in.Ctx);
+    auto tables = openBills.GetOpenTables(in.Ctx);
     if (!tables) return platform::Fail(tables.error());
     auto kept = platform::List<DataStructures::OpenTable>::Empty();
     for (auto& table : *tables) {

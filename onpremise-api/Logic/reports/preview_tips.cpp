@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/Logic/core/report_columns.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
 

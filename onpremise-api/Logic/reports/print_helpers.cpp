@@ -7,10 +7,17 @@
 #include <utility>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
-#include "onpremise-api/DB/db.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/report_print_frame.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -22,7 +29,7 @@ platform::Result<void> Reports::printPeriodReport(const platform::Context& ctx, 
                                          printout.ReportConfigFailure,
                                          std::make_pair(std::string_view(dateStart), std::string_view(dateEnd))};
   return reportPrintFrame.runReportPrintFrame(ctx, spec, [&](const ReportPrintFrame::ReportPrintInputs& in) {
-    if (!printout.HistoryRule || canViewHistory(in.Ctx)) return build(in, in.Period);
+    if (!printout.HistoryRule || permissions.canViewHistory(in.Ctx)) return build(in, in.Period);
     // The data cover the current business day, whatever was asked: the printout says so.
     const std::string day = PrinterService::cells::Date(businessDay.GetStartEndTime(in.CashRegister).first);
     return build(in, DataStructures::TimePeriod{day, day});
@@ -34,25 +41,25 @@ platform::Result<void> Reports::printStockReport(const platform::Context& outer,
                                                  const StockMessage& message) {
   auto span = platform::tracing::StartSpan(outer, operation, kSpanType);
   const platform::Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return platform::Fail(config.error());
   }
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  auto employee = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return platform::Fail(employee.error());
   auto groups = fetch(ctx);
   if (!groups) return platform::Fail(groups.error());
   sortStock(*groups);
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   auto payload = PrinterService_gRPC::Encode(*message(std::move(*groups), employee->Name));
   if (!payload) {
     CustomSentry::CaptureError(ctx, payload.error());
     return platform::Fail(payload.error());
   }
-  return printRequest->Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
+  return printer.Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
 }
 
 }  // namespace Logic

@@ -16,8 +16,9 @@
 // The last acquirer reconciliation of the card terminal is kept here whole: the reconciliation preview
 // replaces it, the reconciliation printout reads it; each sees it whole under its own lock.
 //
-// It calls the core, the back office (the daily cash-up) and payments (the card terminal). Built
-// once by the root after them.
+// It is built with exactly what it uses (ReportsUses): the store areas it reads, the cloud link, the
+// print dispatcher and message bundle, the core's pieces it calls, the back office (the daily cash-up,
+// the stock units) and payments (the card terminal). Built once by the root after them.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -42,7 +43,7 @@
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/terminal_protocol.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/Logic/core/report_print_frame.h"
 #include "onpremise-api/pkg/HTMLGenerator/writer.h"
 
 namespace TarnoEndpointAPI_gRPC {
@@ -51,12 +52,54 @@ class EmployeesSchedules;
 namespace google::protobuf {
 class Message;
 }
+namespace DB {
+class Schema;
+class Configuration;
+class OpenBills;
+class ReportScans;
+class StaffTime;
+}  // namespace DB
+namespace Seams {
+class CloudLink;
+class Localization;
+class PrintDispatcher;
+}  // namespace Seams
 
 namespace Logic {
 
-class Reports : public AreaBase {
+class BusinessDay;
+class CatalogueSet;
+class Clock;
+class Counters;
+class Permissions;
+class ReportColumns;
+class Staff;
+
+// What Reports uses; every reference outlives the area (the root builds the area after them).
+struct ReportsUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::OpenBills& openBills;
+  DB::ReportScans& reportScans;
+  DB::StaffTime& staffTime;
+  Seams::CloudLink& cloud;
+  Seams::PrintDispatcher& printer;
+  Seams::Localization& localization;
+  const Clock& clock;
+  CatalogueSet& catalogueSet;
+  Staff& staff;
+  Permissions& permissions;
+  Counters& counters;
+  const BusinessDay& businessDay;
+  ReportPrintFrame& reportPrintFrame;
+  ReportColumns& reportColumns;
+  Backoffice& backoffice;
+  Payments& payments;
+};
+
+class Reports : private ReportsUses {
  public:
-  Reports(Core& core, Backoffice& backoffice, Payments& payments);
+  explicit Reports(const ReportsUses& uses);
 
   // ---- turnover statistics (statistics.cpp) ----
   //
@@ -333,6 +376,9 @@ class Reports : public AreaBase {
                                                                 bool printOnlyForThisCashRegister,
                                                                 const platform::Time& startTime,
                                                                 const platform::Time& endTime, Scan scan);
+  // The cash register of the catalogue set `database`, as the store answers (the frame's read).
+  platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegisterIn(const platform::Context& ctx,
+                                                                                const std::string& database);
   // The period a statistic counts: as asked with the history right, else the current business day.
   std::pair<platform::Time, platform::Time> reportPeriod(const platform::Context& ctx,
                                                          const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
@@ -362,9 +408,6 @@ class Reports : public AreaBase {
                                           const StockMessage& message);
   platform::Result<void> printEmployeeSchedule(const platform::Context& ctx, const std::string& weekStart,
                                                bool onlyCurrentEmployee, std::int64_t reportType);
-
-  Backoffice& backoffice;
-  Payments& payments;
 
   mutable std::mutex acquirerReconciliationMutex;
   DataStructures::ReconciliationPOIResponse acquirerReconciliation;  // GUARDED_BY(acquirerReconciliationMutex)

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/reports/reports.h"
 
 namespace Logic {
@@ -12,10 +13,10 @@ template <class Body>
 auto Reports::runStatistic(const platform::Context& outer, std::string_view operation, const platform::Time& startTime,
                            const platform::Time& endTime, Body body)
     -> decltype(body(std::declval<StatisticInputs&>())) {
-  return inCatalogue(outer, operation,
+  return catalogueSet.inCatalogue(outer, operation,
                      [&](const platform::Context& ctx,
                          const std::string& database) -> decltype(body(std::declval<StatisticInputs&>())) {
-                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       auto cashRegister = cashRegisterIn(ctx, database);
                        if (!cashRegister) return platform::Fail(cashRegister.error());
                        auto [start, end] = reportPeriod(ctx, *cashRegister, startTime, endTime);
                        StatisticInputs in{ctx, database, *cashRegister, start, end};

@@ -5,10 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/report_scans.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -30,13 +34,17 @@ void stableSortBy(Rows& rows, Key key) {
 
 }  // namespace
 
-Reports::Reports(Core& core, Backoffice& backoffice, Payments& payments)
-    : AreaBase(core), backoffice(backoffice), payments(payments) {}
+Reports::Reports(const ReportsUses& uses) : ReportsUses(uses) {}
+
+Result<DataStructures::CashRegisterWithBusinessUnit> Reports::cashRegisterIn(const platform::Context& ctx,
+                                                                            const std::string& database) {
+  return configuration.GetCashRegister(ctx, database);
+}
 
 std::pair<Time, Time> Reports::reportPeriod(const platform::Context& ctx,
                                             const DataStructures::CashRegisterWithBusinessUnit& cashRegister,
                                             const Time& startTime, const Time& endTime) {
-  if (canViewHistory(ctx)) return {startTime, endTime};
+  if (permissions.canViewHistory(ctx)) return {startTime, endTime};
   return businessDay.GetStartEndTime(cashRegister);
 }
 
@@ -44,11 +52,11 @@ Result<Reports::EndOfDayStatistic> Reports::GetEndOfDayTurnoverStatistic(const p
                                                                          const Time& startTime, const Time& endTime) {
   return runStatistic(ctx, "GetEndOfDayTurnoverStatistic", startTime, endTime,
                       [&](const StatisticInputs& in) -> Result<EndOfDayStatistic> {
-                        auto employee = canViewAllBills(in.Ctx);
+                        auto employee = permissions.canViewAllBills(in.Ctx);
                         if (!employee) return Fail(employee.error());
                         const std::string taxCertified =
-                            localization->GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.tax_certified");
-                        auto scan = db->GetEndOfDayTurnover(in.Ctx, *employee, in.Start, in.End, "", taxCertified);
+                            localization.GetLocale(usercontext::GetLocaleCode(in.Ctx), "general.tax_certified");
+                        auto scan = reportScans.GetEndOfDayTurnover(in.Ctx, *employee, in.Start, in.End, "", taxCertified);
                         if (!scan.Complete()) return Fail(*scan.Failure);
                         EndOfDayStatistic statistic{std::move(scan.Turnover), scan.HasConsumptionTax};
                         sortEndOfDay(statistic.Turnover);
@@ -62,9 +70,9 @@ Result<Reports::CashRegisterTurnoverStatistic> Reports::GetCashRegisterTurnoverS
                       [&](const StatisticInputs& in) -> Result<CashRegisterTurnoverStatistic> {
                         const std::string registerFilter =
                             printOnlyForThisCashRegister ? in.CashRegister.CashRegisterId : std::string();
-                        auto employee = canViewAllBills(in.Ctx);
+                        auto employee = permissions.canViewAllBills(in.Ctx);
                         if (!employee) return Fail(employee.error());
-                        auto scan = db->GetCashRegisterTurnover(in.Ctx, *employee, in.Start, in.End, registerFilter);
+                        auto scan = reportScans.GetCashRegisterTurnover(in.Ctx, *employee, in.Start, in.End, registerFilter);
                         if (!scan) return Fail(scan.error());
                         CashRegisterTurnoverStatistic statistic{std::move(scan->Rows), scan->HasConsumptionTax};
                         sortCashRegisterTurnover(statistic.Rows);
@@ -80,7 +88,7 @@ Result<Reports::PaymentTypesStatistic> Reports::paymentTypesStatistic(const plat
                                                                       Scan scan) {
   return runStatistic(ctx, operation, startTime, endTime, [&](const StatisticInputs& in) -> Result<PaymentTypesStatistic> {
     const std::string registerFilter = printOnlyForThisCashRegister ? in.CashRegister.CashRegisterId : std::string();
-    auto employee = canViewAllBills(in.Ctx);
+    auto employee = permissions.canViewAllBills(in.Ctx);
     if (!employee) return Fail(employee.error());
     auto scanned = scan(in, *employee, registerFilter);
     if (!scanned) return Fail(scanned.error());
@@ -97,7 +105,7 @@ Result<Reports::PaymentTypesStatistic> Reports::GetPaymentTypesTurnoverStatistic
   return paymentTypesStatistic(ctx, "GetPaymentTypesTurnoverStatistic", printOnlyForThisCashRegister, startTime,
                                endTime, [&](const StatisticInputs& in, const platform::ObjectId& employee,
                                             const std::string& registerFilter) {
-                                 return db->GetPaymentTypesTurnover(in.Ctx, employee, in.Start, in.End, registerFilter);
+                                 return reportScans.GetPaymentTypesTurnover(in.Ctx, employee, in.Start, in.End, registerFilter);
                                });
 }
 
@@ -106,7 +114,7 @@ Result<Reports::PaymentTypesStatistic> Reports::GetPaymentTypesEmployeeTurnoverS
   return paymentTypesStatistic(
       ctx, "GetPaymentTypesEmployeeTurnoverStatistic", printOnlyForThisCashRegister, startTime, endTime,
       [&](const StatisticInputs& in, const platform::ObjectId& employee, const std::string& registerFilter) {
-        return db->GetPaymentTypesEmployeeTurnover(in.Ctx, employee, in.Start, in.End, registerFilter);
+        return reportScans.GetPaymentTypesEmployeeTurnover(in.Ctx, employee, in.Start, in.End, registerFilter);
       });
 }
 
@@ -116,7 +124,7 @@ Result<Reports::PaymentTypesStatistic> Reports::GetPaymentTypesTogetherStatistic
                                                                                  const Time& endTime) {
   return paymentTypesStatistic(ctx, "GetPaymentTypesTogetherStatistic", false, startTime, endTime,
                                [&](const StatisticInputs& in, const platform::ObjectId& employee, const std::string&) {
-                                 return db->GetPaymentTypesTogether(in.Ctx, employee, in.Start, in.End);
+                                 return reportScans.GetPaymentTypesTogether(in.Ctx, employee, in.Start, in.End);
                                });
 }
 
@@ -126,13 +134,13 @@ Result<platform::List<CategoriesTurnover>> Reports::GetCategoriesTurnoverStatist
   return runStatistic(
       ctx, "GetCategoriesTurnoverStatistic", startTime, endTime,
       [&](const StatisticInputs& in) -> Result<platform::List<CategoriesTurnover>> {
-        auto employee = db->GetEmployeeById(in.Ctx, in.Database, usercontext::GetUserId(in.Ctx));
+        auto employee = configuration.GetEmployeeById(in.Ctx, in.Database, usercontext::GetUserId(in.Ctx));
         if (!employee) return Fail(employee.error());
         const auto& group = employee->EmployeePermissionGroup;
         const bool viewsAllBills = DataStructures::HoldsPermission(group, DataStructures::PermissionViewAllBills);
         const platform::ObjectId filter = viewsAllBills ? platform::ObjectId() : employee->Id;
-        const bool allCategories = canViewAllCategories(in.Ctx);
-        auto scan = db->GetCategoriesTurnover(in.Ctx, filter, group.EnabledCategories, allCategories, in.Start, in.End);
+        const bool allCategories = permissions.canViewAllCategories(in.Ctx);
+        auto scan = reportScans.GetCategoriesTurnover(in.Ctx, filter, group.EnabledCategories, allCategories, in.Start, in.End);
         if (!scan) return Fail(scan.error());
         sortCategoriesTurnover(*scan);
         return std::move(*scan);

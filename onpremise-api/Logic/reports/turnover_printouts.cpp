@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/reports/printed_message.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
@@ -88,7 +91,7 @@ platform::Result<void> Reports::GetEndOfDayTurnover(const platform::Context& ctx
         auto data = GetEndOfDayTurnoverStatistic(in.Ctx, in.Start, in.End);
         if (!data) return platform::Fail(data.error());
         // The copy number belongs to the business day the data cover.
-        const platform::Time day = canViewHistory(in.Ctx) ? in.Start : businessDay.GetStartEndTime(in.CashRegister).first;
+        const platform::Time day = permissions.canViewHistory(in.Ctx) ? in.Start : businessDay.GetStartEndTime(in.CashRegister).first;
         auto copyNumber = counters.GetCounter(in.Ctx, Counters::CounterTypeEndOfDay, PrinterService::cells::Date(day));
         if (!copyNumber) return platform::Fail(copyNumber.error());
         return built(PrinterService::ConvertEndOfDayTurnover(data->Turnover, in.Author, *copyNumber, period,

@@ -5,10 +5,13 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/staff_time.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
@@ -91,7 +94,7 @@ platform::List<TimeEvent> Reports::insertMissingDays(const platform::List<TimeEv
                                                         const Time& end, std::pair<int, int> closing,
                                                         const platform::Zone& zone) {
   auto filled = platform::List<TimeEvent>::Empty();
-  const Time until = std::min(end, now());
+  const Time until = std::min(end, clock.now());
   if (until < start) return filled;
   // Day starts are calendar days at the closing clock, so a day across a change of the clock's offset
   // has 23 or 25 hours.
@@ -136,7 +139,7 @@ platform::List<TimeEvent> Reports::insertMissingDays(const platform::List<TimeEv
 Result<platform::List<EmployeeTimePerDay>> Reports::GetTimeEventsPerDay(
     const Context& ctx, const Time& start, const Time& end, const platform::ObjectId& employeeId,
     const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "GetTimeEventsPerDay",
       [&](const Context& ctx, const std::string& database) -> Result<platform::List<EmployeeTimePerDay>> {
         platform::Zone zone = platform::Zone::Local();
@@ -146,13 +149,13 @@ Result<platform::List<EmployeeTimePerDay>> Reports::GetTimeEventsPerDay(
           CustomSentry::CaptureError(ctx, named.error());
         }
         const auto closing = businessDay.getClosingHourMinuteForRegister(cashRegister);
-        auto times = db->GetEmployeeTimesInTimeframe(ctx, database, start, end, employeeId);
+        auto times = staffTime.GetEmployeeTimesInTimeframe(ctx, database, start, end, employeeId);
         if (!times) return Fail(times.error());
         auto report = platform::List<EmployeeTimePerDay>::Empty();
         for (auto& employee : *times) {
           // The state carried in is the one of the employee's last event before the period.
           std::optional<TimeEvent> carried;
-          auto before = db->GetEmployeeTimeEventBefore(ctx, employee.Employee.Id, start);
+          auto before = staffTime.GetEmployeeTimeEventBefore(ctx, employee.Employee.Id, start);
           if (before) {
             carried = std::move(*before);
           } else if (!before.error().Is(InternalErrors::ErrNotFound)) {
