@@ -10,52 +10,106 @@
 
 namespace Logic {
 
-Controller::Controller(Collaborators with)
-    : core(std::make_unique<Core>(std::move(with))),
-      tabs(std::make_unique<Tabs>(*core)),
-      forecourt(std::make_unique<Forecourt>(*core, *tabs)),
-      backoffice(std::make_unique<Backoffice>(BackofficeUses{
-          .schema = *core->collaborators().db,
-          .configuration = *core->collaborators().db,
-          .catalogue = *core->collaborators().db,
-          .openBills = *core->collaborators().db,
-          .issuedBills = *core->collaborators().db,
-          .journals = *core->collaborators().db,
-          .reportScans = *core->collaborators().db,
-          .staffTime = *core->collaborators().db,
-          .depositSpecifications = *core->collaborators().db,
-          .cloud = *core->collaborators().grpc,
-          .status = *core->collaborators().mutexLock,
-          .clock = core->Piece<Clock>(),
-          .catalogueSet = core->Piece<CatalogueSet>(),
-          .staff = core->Piece<Staff>(),
-          .businessDay = core->Piece<BusinessDay>(),
-          .journal = core->Piece<Journal>(),
-          .tabPushes = core->Piece<TabPushes>(),
-          .tabs = *tabs})),
-      issuing(std::make_unique<Issuing>(*core, *tabs, *forecourt)),
-      payments(std::make_unique<Payments>(*core, *tabs, *issuing)),
-      reports(std::make_unique<Reports>(ReportsUses{
-          .schema = *core->collaborators().db,
-          .configuration = *core->collaborators().db,
-          .openBills = *core->collaborators().db,
-          .reportScans = *core->collaborators().db,
-          .staffTime = *core->collaborators().db,
-          .cloud = *core->collaborators().grpc,
-          .printer = *core->collaborators().printRequest,
-          .localization = *core->collaborators().localization,
-          .clock = core->Piece<Clock>(),
-          .catalogueSet = core->Piece<CatalogueSet>(),
-          .staff = core->Piece<Staff>(),
-          .permissions = core->Piece<Permissions>(),
-          .counters = core->Piece<Counters>(),
-          .businessDay = core->Piece<BusinessDay>(),
-          .reportPrintFrame = core->Piece<ReportPrintFrame>(),
-          .reportColumns = core->Piece<ReportColumns>(),
-          .backoffice = *backoffice,
-          .payments = *payments})),
-      delivery(std::make_unique<Delivery>(*core, *tabs, *issuing, *reports)),
-      link(std::make_unique<Link>(*core, *backoffice, *issuing, *payments, *forecourt)) {}
+// The areas are built in the order of their members, each from exactly what it uses: its store interfaces
+// (all served by the one store), its seams and the core's pieces.
+Controller::Controller(Collaborators with) : core(std::make_unique<Core>(std::move(with))) {
+  const Collaborators& c = core->collaborators();
+  DB::DB& db = *c.db;
+
+  tabs = std::make_unique<Tabs>(*core);
+  forecourt = std::make_unique<Forecourt>(ForecourtUses{
+      .schema = db,
+      .configuration = db,
+      .catalogue = db,
+      .openBills = db,
+      .issuedBills = db,
+      .journals = db,
+      .fuelSettlements = db,
+      .cloud = *c.grpc,
+      .clock = core->Piece<Clock>(),
+      .registerSettings = core->Piece<RegisterSettings>(),
+      .journal = core->Piece<Journal>(),
+      .tabs = *tabs});
+  backoffice = std::make_unique<Backoffice>(BackofficeUses{
+      .schema = db,
+      .configuration = db,
+      .catalogue = db,
+      .openBills = db,
+      .issuedBills = db,
+      .journals = db,
+      .reportScans = db,
+      .staffTime = db,
+      .depositSpecifications = db,
+      .cloud = *c.grpc,
+      .status = *c.mutexLock,
+      .clock = core->Piece<Clock>(),
+      .catalogueSet = core->Piece<CatalogueSet>(),
+      .staff = core->Piece<Staff>(),
+      .businessDay = core->Piece<BusinessDay>(),
+      .journal = core->Piece<Journal>(),
+      .tabPushes = core->Piece<TabPushes>(),
+      .tabs = *tabs});
+  issuing = std::make_unique<Issuing>(*core, *tabs, *forecourt);
+  payments = std::make_unique<Payments>(*core, *tabs, *issuing);
+  reports = std::make_unique<Reports>(ReportsUses{
+      .schema = db,
+      .configuration = db,
+      .openBills = db,
+      .reportScans = db,
+      .staffTime = db,
+      .cloud = *c.grpc,
+      .printer = *c.printRequest,
+      .localization = *c.localization,
+      .clock = core->Piece<Clock>(),
+      .catalogueSet = core->Piece<CatalogueSet>(),
+      .staff = core->Piece<Staff>(),
+      .permissions = core->Piece<Permissions>(),
+      .counters = core->Piece<Counters>(),
+      .businessDay = core->Piece<BusinessDay>(),
+      .reportPrintFrame = core->Piece<ReportPrintFrame>(),
+      .reportColumns = core->Piece<ReportColumns>(),
+      .backoffice = *backoffice,
+      .payments = *payments});
+  delivery = std::make_unique<Delivery>(DeliveryUses{
+      .schema = db,
+      .configuration = db,
+      .catalogue = db,
+      .openBills = db,
+      .issuedBills = db,
+      .paymentRecords = db,
+      .cloud = *c.grpc,
+      .printer = *c.printRequest,
+      .localization = *c.localization,
+      .clock = core->Piece<Clock>(),
+      .schedulerRuns = core->Piece<SchedulerRuns>(),
+      .catalogueSet = core->Piece<CatalogueSet>(),
+      .staff = core->Piece<Staff>(),
+      .registerSettings = core->Piece<RegisterSettings>(),
+      .counters = core->Piece<Counters>(),
+      .businessDay = core->Piece<BusinessDay>(),
+      .journal = core->Piece<Journal>(),
+      .tabs = *tabs,
+      .issuing = *issuing,
+      .reports = *reports});
+  link = std::make_unique<Link>(LinkUses{
+      .schema = db,
+      .configuration = db,
+      .openBills = db,
+      .paymentRecords = db,
+      .cloud = *c.grpc,
+      .status = *c.mutexLock,
+      .registrationConnector = c.RegistrationConnector,
+      .registrationJWT = c.RegistrationJWT,
+      .clock = core->Piece<Clock>(),
+      .syncLock = core->Piece<SyncLock>(),
+      .schedulerRuns = core->Piece<SchedulerRuns>(),
+      .registerSettings = core->Piece<RegisterSettings>(),
+      .journal = core->Piece<Journal>(),
+      .backoffice = *backoffice,
+      .issuing = *issuing,
+      .payments = *payments,
+      .forecourt = *forecourt});
+}
 
 Controller::~Controller() { core->Piece<SchedulerRuns>().closeScheduler(); }
 

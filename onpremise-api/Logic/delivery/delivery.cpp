@@ -2,7 +2,6 @@
 
 namespace Logic {
 
-Delivery::Delivery(Core& core, Tabs& tabs, Issuing& issuing, Reports& reports)
-    : AreaBase(core), tabs(tabs), issuing(issuing), reports(reports) {}
+Delivery::Delivery(const DeliveryUses& uses) : DeliveryUses(uses) {}
 
 }  // namespace Logic

@@ -5,9 +5,10 @@
 // request. The task that prints an accepted order holds the scheduler's bookkeeping so that it never
 // outlives the business logic.
 //
-// It calls the core, tabs (tickets), issuing (issued bills, fiscal codes, printouts) and reports (the
-// packaging-state printout). Built once by the
-// root after them; lives until the process ends.
+// It uses what DeliveryUses lists: the store areas it reads and writes, the cloud link, the print
+// dispatcher and the message bundle (tickets), the core's pieces it calls, tabs (tickets), issuing (issued
+// bills, fiscal codes, printouts) and reports (the packaging-state printout). Built once by the root after
+// them; lives until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once; different orders run
 // at once.
@@ -24,31 +25,75 @@
 #include <utility>
 #include <vector>
 
+#include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/delivery.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/DataStructures/order_tickets.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
-#include "onpremise-api/Logic/issuing/issuing.h"
 
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class OpenBills;
+class IssuedBills;
+class Payments;
+}  // namespace DB
 namespace PrintService {
 class WoltPrintedOrder;
 }
+namespace Seams {
+class CloudLink;
+class Localization;
+class PrintDispatcher;
+}  // namespace Seams
 
 namespace Logic {
 
-class Delivery : public AreaBase {
+class BusinessDay;
+class CatalogueSet;
+class Clock;
+class Counters;
+class Journal;
+class SchedulerRuns;
+struct CreatedIssuedProduct;
+
+// What Delivery uses; every reference outlives the area (the root builds the area after them).
+struct DeliveryUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::OpenBills& openBills;
+  DB::IssuedBills& issuedBills;
+  DB::Payments& paymentRecords;
+  Seams::CloudLink& cloud;
+  Seams::PrintDispatcher& printer;
+  Seams::Localization& localization;
+  const Clock& clock;
+  SchedulerRuns& schedulerRuns;
+  CatalogueSet& catalogueSet;
+  Staff& staff;
+  RegisterSettings& registerSettings;
+  Counters& counters;
+  BusinessDay& businessDay;
+  Journal& journal;
+  Tabs& tabs;
+  Issuing& issuing;
+  Reports& reports;
+};
+
+class Delivery : private DeliveryUses {
  public:
-  Delivery(Core& core, Tabs& tabs, Issuing& issuing, Reports& reports);
+  explicit Delivery(const DeliveryUses& uses);
 
   // ---- Wolt delivery orders (wolt_orders.cpp) and their tickets (wolt_ticket.cpp) ----
 
@@ -228,11 +273,6 @@ class Delivery : public AreaBase {
   // tip) and an item per packaging item (its id as 24 hexadecimal digits), both in order.
   static CommonLib::DataStructures::JournalReturnablePackagingReturnedData returnablePackagingOnBillToJournalData(
       const DataStructures::ReturnablePackagingOnBill& packaging);
-
- private:
-  Tabs& tabs;
-  Issuing& issuing;
-  Reports& reports;
 };
 
 }  // namespace Logic

@@ -1,4 +1,7 @@
 // Journal writers of returnable packaging handed back without a bill.
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace Logic {

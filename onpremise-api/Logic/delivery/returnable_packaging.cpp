@@ -10,13 +10,26 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -107,54 +120,54 @@ Result<PackagingBillLines> packagingBillLines(const List<DataStructures::Returna
 // ---- a return without a bill ----
 
 Result<void> Delivery::ReturnReturnablePackaging(const Context& outer, ReturnablePackagingOnBill packaging) {
-  return inCatalogue(outer, "ReturnReturnablePackaging",
-                     [&](const Context& ctx, const std::string& database) -> Result<void> {
-    auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
-    if (!employee) return Fail(employee.error());
-    // The deposit is paid back with the first payment type; without one there is nothing to record it on.
-    if (packaging.PaymentType.empty()) return Fail(InternalErrors::ErrReturnablePackagingNoPaymentType);
-    // The front end builds the payments from payment types it was answered without the scheme's password.
-    for (auto& payment : packaging.PaymentType) {
-      if (!payment.MyCardsConfig) continue;
-      if (auto stored = db->GetPaymentTypeById(ctx, database, payment.PaymentTypeID)) {
-        DataStructures::KeepStoredSecrets(payment, *stored);
-      }
-    }
+  return catalogueSet.inCatalogue(
+      outer, "ReturnReturnablePackaging", [&](const Context& ctx, const std::string& database) -> Result<void> {
+        auto employee = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+        if (!employee) return Fail(employee.error());
+        // The deposit is paid back with the first payment type; without one there is nothing to record it on.
+        if (packaging.PaymentType.empty()) return Fail(InternalErrors::ErrReturnablePackagingNoPaymentType);
+        // The front end builds the payments from payment types it was answered without the scheme's password.
+        for (auto& payment : packaging.PaymentType) {
+          if (!payment.MyCardsConfig) continue;
+          if (auto stored = catalogue.GetPaymentTypeById(ctx, database, payment.PaymentTypeID)) {
+            DataStructures::KeepStoredSecrets(payment, *stored);
+          }
+        }
 
-    std::int64_t total = 0;
-    for (const auto& item : packaging.ReturnablePackaging) total += item.TotalPrice;
-    packaging.TotalPrice = total;
-    packaging.PaymentType.front().TotalPrice = total;
+        std::int64_t total = 0;
+        for (const auto& item : packaging.ReturnablePackaging) total += item.TotalPrice;
+        packaging.TotalPrice = total;
+        packaging.PaymentType.front().TotalPrice = total;
 
-    auto uuid = platform::NewUUID();
-    if (!uuid) return Fail(uuid.error());
-    packaging.UUId = std::move(*uuid);
-    // The record travels to the cloud and into the journal: the PIN stays home.
-    packaging.Employee = std::move(*employee);
-    packaging.Employee.AccessPIN.clear();
-    packaging.Type = kReturnedType;
-    packaging.Timestamp = now();
-    packaging.LastEditTimestamp = now();
-    // Only the cloud's acceptance marks a record sent; a front end's word would keep it from ever going.
-    packaging.SentToCloud = false;
+        auto uuid = platform::NewUUID();
+        if (!uuid) return Fail(uuid.error());
+        packaging.UUId = std::move(*uuid);
+        // The record travels to the cloud and into the journal: the PIN stays home.
+        packaging.Employee = std::move(*employee);
+        packaging.Employee.AccessPIN.clear();
+        packaging.Type = kReturnedType;
+        packaging.Timestamp = clock.now();
+        packaging.LastEditTimestamp = clock.now();
+        // Only the cloud's acceptance marks a record sent; a front end's word would keep it from ever going.
+        packaging.SentToCloud = false;
 
-    if (auto stored = db->AddReturnablePackaging(ctx, packaging); !stored) return Fail(stored.error());
+        if (auto stored = paymentRecords.AddReturnablePackaging(ctx, packaging); !stored) return Fail(stored.error());
 
-    startJournalWriter(ctx, [this, packaging](const Context& task, const platform::Time& at) {
-      createJournalReturnablePackagingReturned(task, at, packaging);
-    });
-    platform::RunInBackground(ctx, "push returnable packaging", kReturnPushDeadline,
-                              [this, packaging](const Context& task) {
-                                // A failed push leaves the record unsent for the scheduler's packaging push.
-                                (void)grpc->AddReturnablePackaging(task, packaging);
-                              });
+        journal.startJournalWriter(ctx, [this, packaging](const Context& task, const platform::Time& at) {
+          createJournalReturnablePackagingReturned(task, at, packaging);
+        });
+        platform::RunInBackground(ctx, "push returnable packaging", kReturnPushDeadline,
+                                  [this, packaging](const Context& task) {
+                                    // A failed push leaves the record unsent for the scheduler's packaging push.
+                                    (void)cloud.AddReturnablePackaging(task, packaging);
+                                  });
 
-    if (auto printed = issuing.PrintReturnablePackaging(ctx, packaging, 0, 0); !printed) {
-      CustomSentry::CaptureError(ctx, printed.error());
-      return Fail(InternalErrors::ErrPrintingFailed);
-    }
-    return {};
-  });
+        if (auto printed = issuing.PrintReturnablePackaging(ctx, packaging, 0, 0); !printed) {
+          CustomSentry::CaptureError(ctx, printed.error());
+          return Fail(InternalErrors::ErrPrintingFailed);
+        }
+        return {};
+      });
 }
 
 // ---- the cloud's reports ----
@@ -164,7 +177,7 @@ Result<List<DataStructures::ReturnablePackagingStatus>> Delivery::GetReturnableP
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatuses", kSpanType);
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
-  return grpc->GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
+  return cloud.GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
 Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturnablePackagingStatistics(
@@ -172,7 +185,7 @@ Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturna
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatistics", kSpanType);
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
-  return grpc->GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
+  return cloud.GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
 Result<List<DataStructures::ReturnablePackagingForBill>> Delivery::GetReturnablePackagingsForBill(
@@ -180,19 +193,19 @@ Result<List<DataStructures::ReturnablePackagingForBill>> Delivery::GetReturnable
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingsForBill", kSpanType);
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
-  return grpc->GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
+  return cloud.GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
 Result<List<DataStructures::ReturnablePackagingDetails>> Delivery::GetReturnablePackagingDetailsByCashRegisterId(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingDetailsByCashRegisterId", kSpanType);
-  return grpc->GetReturnablePackagingDetailsByCashRegisterId(span.Ctx(), cashRegisterId);
+  return cloud.GetReturnablePackagingDetailsByCashRegisterId(span.Ctx(), cashRegisterId);
 }
 
 Result<List<DataStructures::ReturnablePackagingTurnover>> Delivery::GetReturnablePackagingByPaymentTypesTurnover(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingByPaymentTypesTurnover", kSpanType);
-  return grpc->GetReturnablePackagingByPaymentTypesTurnover(span.Ctx(), cashRegisterId);
+  return cloud.GetReturnablePackagingByPaymentTypesTurnover(span.Ctx(), cashRegisterId);
 }
 
 // ---- the packaging bill ----
@@ -217,81 +230,83 @@ Result<bool> Delivery::CheckifReturnablePackagingBillCanBeIssued(const Context& 
 }
 
 Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
-  return inCatalogue(outer, "IssueReturnablePackagingBill",
-                     [&](const Context& ctx, const std::string& database) -> Result<void> {
-    auto cashRegister = db->GetCashRegister(ctx, database);
-    if (!cashRegister) return Fail(cashRegister.error());
-    auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
-    if (!printer) return Fail(printer.error());
-    auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
-    if (!employee) return Fail(employee.error());
-    if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
-      return Fail(InternalErrors::ErrCantIssueBill);
-    }
+  return catalogueSet.inCatalogue(
+      outer, "IssueReturnablePackagingBill", [&](const Context& ctx, const std::string& database) -> Result<void> {
+        auto cashRegister = configuration.GetCashRegister(ctx, database);
+        if (!cashRegister) return Fail(cashRegister.error());
+        auto printer = configuration.GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+        if (!printer) return Fail(printer.error());
+        auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
+        if (!employee) return Fail(employee.error());
+        if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
+          return Fail(InternalErrors::ErrCantIssueBill);
+        }
 
-    const auto& businessUnit = cashRegister->BusinessUnit;
-    auto counted = grpc->GetReturnablePackagingsForBill(ctx, businessUnit.Id);
-    if (!counted) return Fail(counted.error());
-    auto types = db->GetReturnablePackagingTypes(ctx, database);
-    if (!types) return Fail(types.error());
-    auto lines = packagingBillLines(*counted, *types);
-    if (!lines) return Fail(lines.error());
-    auto paymentTypes = grpc->GetReturnablePackagingPaymentTypes(ctx, businessUnit.Id);
-    if (!paymentTypes) return Fail(paymentTypes.error());
-    auto certificate = db->GetCertificate(ctx, database);
-    if (!certificate) return Fail(certificate.error());
+        const auto& businessUnit = cashRegister->BusinessUnit;
+        auto counted = cloud.GetReturnablePackagingsForBill(ctx, businessUnit.Id);
+        if (!counted) return Fail(counted.error());
+        auto types = paymentRecords.GetReturnablePackagingTypes(ctx, database);
+        if (!types) return Fail(types.error());
+        auto lines = packagingBillLines(*counted, *types);
+        if (!lines) return Fail(lines.error());
+        auto paymentTypes = cloud.GetReturnablePackagingPaymentTypes(ctx, businessUnit.Id);
+        if (!paymentTypes) return Fail(paymentTypes.error());
+        auto certificate = configuration.GetCertificate(ctx, database);
+        if (!certificate) return Fail(certificate.error());
 
-    auto uuid = platform::NewUUID();
-    if (!uuid) return Fail(uuid.error());
-    IssuedBill bill;
-    bill.Id = platform::ObjectId::New();
-    bill.UUId = std::move(*uuid);
-    bill.BillBusinessUnitId = businessUnit.BusinessUnitCode;
-    bill.BillCashRegisterId = cashRegister->CashRegisterId;
-    // The bill travels to the cloud: the PIN stays home.
-    bill.Employee = std::move(*employee);
-    bill.Employee.AccessPIN.clear();
-    bill.Products = std::move(lines->Products);
-    bill.TotalPrice = lines->Total;
-    bill.TotalPriceWithoutVat = lines->TotalWithoutVat;
-    bill.TotalPriceWithoutDiscount = lines->TotalWithoutDiscount;
-    bill.PaymentTypes = std::move(*paymentTypes);
-    bill.CertificateId = certificate->Id;
-    bill.Timestamp = now();
-    bill.LastEditTimestamp = now();
-    bill.SubsequentSubmit = true;
-    bill.PrinterHeader = printer->PrinterHeader;
-    bill.PrinterFooter = printer->PrinterFooter;
-    bill.LogoId = businessUnit.LogoId;
+        auto uuid = platform::NewUUID();
+        if (!uuid) return Fail(uuid.error());
+        IssuedBill bill;
+        bill.Id = platform::ObjectId::New();
+        bill.UUId = std::move(*uuid);
+        bill.BillBusinessUnitId = businessUnit.BusinessUnitCode;
+        bill.BillCashRegisterId = cashRegister->CashRegisterId;
+        // The bill travels to the cloud: the PIN stays home.
+        bill.Employee = std::move(*employee);
+        bill.Employee.AccessPIN.clear();
+        bill.Products = std::move(lines->Products);
+        bill.TotalPrice = lines->Total;
+        bill.TotalPriceWithoutVat = lines->TotalWithoutVat;
+        bill.TotalPriceWithoutDiscount = lines->TotalWithoutDiscount;
+        bill.PaymentTypes = std::move(*paymentTypes);
+        bill.CertificateId = certificate->Id;
+        bill.Timestamp = clock.now();
+        bill.LastEditTimestamp = clock.now();
+        bill.SubsequentSubmit = true;
+        bill.PrinterHeader = printer->PrinterHeader;
+        bill.PrinterFooter = printer->PrinterFooter;
+        bill.LogoId = businessUnit.LogoId;
 
-    platform::RunInBackground(ctx, "returnable packaging state printout", std::chrono::seconds(30),
-                              [this](const Context& task) { (void)reports.GetReturnablePackagingStatusesPrintout(task); });
+        platform::RunInBackground(
+            ctx, "returnable packaging state printout", std::chrono::seconds(30),
+            [this](const Context& task) { (void)reports.GetReturnablePackagingStatusesPrintout(task); });
 
-    const bool positive = bill.TotalPrice > 0;
-    if (positive) {
-      auto number = counters.GetCounter(ctx, Counters::CounterTypeInvoice, "default");
-      if (!number) return Fail(number.error());
-      bill.BillIdentifier = *number;
-      List<IssuedProduct> kept;
-      for (auto& line : bill.Products) {
-        if (line.Quantity != 0) kept.push_back(std::move(line));
-      }
-      bill.Products = std::move(kept);
-      if (!bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
-        auto fiscal = issuing.generateFiscalizationData(ctx, *cashRegister, bill.Timestamp, bill, *certificate);
-        if (!fiscal) return Fail(fiscal.error());
-        bill.Fiscalization = std::move(*fiscal);
-      }
-      if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
-      if (auto confirmed = issuing.handleIssuedBillConfirmation(ctx, bill); !confirmed) return Fail(confirmed.error());
-    }
-    if (auto kept = db->AddReturnablePackagingIssuedBill(ctx, bill); !kept) return Fail(kept.error());
-    if (positive) (void)issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false);
-    if (auto sent = grpc->CreateReturnablePackagingIssuedBill(ctx, bill); !sent) return Fail(sent.error());
-    auto marked = db->UpdateReturnablePackagingIssuedBillSendToCloud(ctx, bill.UUId);
-    if (!marked) return Fail(marked.error());
-    return {};
-  });
+        const bool positive = bill.TotalPrice > 0;
+        if (positive) {
+          auto number = counters.GetCounter(ctx, Counters::CounterTypeInvoice, "default");
+          if (!number) return Fail(number.error());
+          bill.BillIdentifier = *number;
+          List<IssuedProduct> kept;
+          for (auto& line : bill.Products) {
+            if (line.Quantity != 0) kept.push_back(std::move(line));
+          }
+          bill.Products = std::move(kept);
+          if (!bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
+            auto fiscal = issuing.generateFiscalizationData(ctx, *cashRegister, bill.Timestamp, bill, *certificate);
+            if (!fiscal) return Fail(fiscal.error());
+            bill.Fiscalization = std::move(*fiscal);
+          }
+          if (auto stored = issuedBills.CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
+          if (auto confirmed = issuing.handleIssuedBillConfirmation(ctx, bill); !confirmed)
+            return Fail(confirmed.error());
+        }
+        if (auto kept = paymentRecords.AddReturnablePackagingIssuedBill(ctx, bill); !kept) return Fail(kept.error());
+        if (positive) (void)issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false);
+        if (auto sent = cloud.CreateReturnablePackagingIssuedBill(ctx, bill); !sent) return Fail(sent.error());
+        auto marked = paymentRecords.UpdateReturnablePackagingIssuedBillSendToCloud(ctx, bill.UUId);
+        if (!marked) return Fail(marked.error());
+        return {};
+      });
 }
 
 }  // namespace Logic

@@ -23,11 +23,21 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -182,7 +192,7 @@ Result<platform::List<IssuedProduct>> Delivery::JoinWoltProducts(const Context& 
                                                                    const DataStructures::WoltConfig& settings) {
   auto span = platform::tracing::StartSpan(outer, "JoinWoltProducts", kSpanType);
   const Context& ctx = span.Ctx();
-  auto vatGroups = db->GetVATGroups(ctx, database);
+  auto vatGroups = catalogue.GetVATGroups(ctx, database);
   if (!vatGroups) return Fail(vatGroups.error());
 
   WoltJoiner joined;
@@ -200,7 +210,7 @@ Result<platform::List<IssuedProduct>> Delivery::JoinWoltProducts(const Context& 
 
     for (const auto& option : item.SelectedOptions) {
       if (option.ProductId.IsZero() && option.TotalPrice == 0) continue;
-      auto product = db->GetProductById(ctx, database, option.ProductId);
+      auto product = catalogue.GetProductById(ctx, database, option.ProductId);
       if (!product) {
         if (option.TotalPrice != 0) return Fail(product.error());
         continue;
@@ -269,7 +279,7 @@ Result<platform::List<IssuedProduct>> Delivery::JoinWoltProducts(const Context& 
       line.VATGroup.TaxAmount = fit(Wide{line.VATGroup.TaxAmount} + gross - net);
       continue;
     }
-    auto product = db->GetProductById(ctx, database, settings.DeliveryProductId);
+    auto product = catalogue.GetProductById(ctx, database, settings.DeliveryProductId);
     if (!product) return Fail(product.error());
     auto uuid = platform::NewUUID();
     if (!uuid) return Fail(uuid.error());
@@ -332,22 +342,22 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
   const Context& ctx = span.Ctx();
   const OrderLocks::Hold hold = orderLocks().Take(woltId);
 
-  auto order = db->GetWoltOrderBillByWoltId(ctx, woltId);
+  auto order = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!order) return Fail(order.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
 
   // An order billed before (its readying failed after the bill was stored) is only readied now, whatever
   // has changed in the order or the catalogue since.
-  auto billed = db->GetIssuedBillsByOriginalUuid(ctx, order->Uuid);
+  auto billed = issuedBills.GetIssuedBillsByOriginalUuid(ctx, order->Uuid);
   if (!billed) return Fail(billed.error());
   auto earlier = std::find_if(billed->begin(), billed->end(), [](const IssuedBill& b) { return !b.ReversalBill; });
   if (earlier != billed->end()) {
-    auto employee = db->GetEmployeeById(ctx, database, employeeId);
+    auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
     if (!employee) return Fail(employee.error());
     if (barredFromIssuing(*employee)) return Fail(InternalErrors::ErrCantIssueBill);
-    auto ready = grpc->MarkWoltOrderAsReady(ctx, woltId);
+    auto ready = cloud.MarkWoltOrderAsReady(ctx, woltId);
     if (!ready) return ready;
     if (!earlier->SendToCloud) {
       if (auto sent = issuing.handleIssuedBillConfirmation(ctx, *earlier, false); !sent) return Fail(sent.error());
@@ -359,18 +369,18 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
     CustomSentry::CaptureError(ctx, InternalErrors::ErrUnmappedProducts);
     return Fail(InternalErrors::ErrUnmappedProducts);
   }
-  auto settings = db->GetWoltConfiguration(ctx, database);
+  auto settings = configuration.GetWoltConfiguration(ctx, database);
   if (!settings) return Fail(settings.error());
   auto lines = JoinWoltProducts(ctx, database, *order, *settings);
   if (!lines) return Fail(lines.error());
-  auto certificate = db->GetCertificate(ctx, database);
+  auto certificate = configuration.GetCertificate(ctx, database);
   if (!certificate) return Fail(certificate.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
-  auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+  auto printer = configuration.GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
   if (!printer) return Fail(printer.error());
 
-  const platform::Time issuedAt = now();
+  const platform::Time issuedAt = clock.now();
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
 
@@ -383,7 +393,7 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
 
   const platform::ObjectId& paymentTypeId =
       paidInCash(order->WoltMetadataOrderBill) ? settings->CashPaymentTypeId : settings->WoltPaymentTypeId;
-  auto paymentType = db->GetPaymentTypeById(ctx, database, paymentTypeId);
+  auto paymentType = catalogue.GetPaymentTypeById(ctx, database, paymentTypeId);
   if (!paymentType) return Fail(paymentType.error());
   PaymentTypeOnBill payment = issuing.PaymentLineOfType(*paymentType);
   payment.TotalPrice = fit(total);
@@ -391,7 +401,7 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
   if (!paymentUuid) return Fail(paymentUuid.error());
   payment.PaymentUuid = std::move(*paymentUuid);
 
-  auto employee = db->GetEmployeeById(ctx, database, employeeId);
+  auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
   if (!employee) return Fail(employee.error());
   if (barredFromIssuing(*employee)) return Fail(InternalErrors::ErrCantIssueBill);
   // The bill travels to the cloud: the PIN stays home.
@@ -443,13 +453,13 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
     bill.Fiscalization = std::move(*fiscal);
   }
 
-  if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
-  startJournalWriter(ctx, [this, orderUuid = order->Uuid, bill](const Context& task, const platform::Time& at) {
+  if (auto stored = issuedBills.CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
+  journal.startJournalWriter(ctx, [this, orderUuid = order->Uuid, bill](const Context& task, const platform::Time& at) {
     issuing.createJournalIssuedBillPaymentChanged(task, orderUuid, at, CommonLib::DataStructures::Journal::OrderPaid, bill,
                                           {});
   });
 
-  auto ready = grpc->MarkWoltOrderAsReady(ctx, woltId);
+  auto ready = cloud.MarkWoltOrderAsReady(ctx, woltId);
   if (!ready) return ready;
   if (auto sent = issuing.handleIssuedBillConfirmation(ctx, bill, false); !sent) return Fail(sent.error());
   if (auto printed = issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false); !printed) {

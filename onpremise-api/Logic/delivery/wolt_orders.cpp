@@ -8,7 +8,15 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/scheduler_runs.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -32,12 +40,12 @@ std::string rejectionCode(const std::string& reason, const std::string& code) {
 
 Result<WoltOrderBill> Delivery::GetWoltOrderBillByWoltId(const Context& ctx, const std::string& woltId) {
   auto span = StartSpan(ctx, "GetWoltOrderBillByWoltId", kSpanType);
-  return db->GetWoltOrderBillByWoltId(span.Ctx(), woltId);
+  return openBills.GetWoltOrderBillByWoltId(span.Ctx(), woltId);
 }
 
 Result<List<WoltOrderBill>> Delivery::GetWoltOrderBills(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltOrderBills", kSpanType);
-  return db->GetWoltOrderBills(span.Ctx());
+  return openBills.GetWoltOrderBills(span.Ctx());
 }
 
 Result<WoltOrderBill> Delivery::AcceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept) {
@@ -53,13 +61,13 @@ Result<WoltOrderBill> Delivery::AcceptWoltOrderSelfDelivery(const Context& ctx,
 
 Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept,
                                                   bool selfDelivery) {
-  auto stored = db->GetWoltOrderBillByWoltId(ctx, accept.WoltId);
+  auto stored = openBills.GetWoltOrderBillByWoltId(ctx, accept.WoltId);
   if (!stored) return Fail(stored.error());
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
   DataStructures::WoltAcceptOrder request = accept;
   request.WoltId = stored->WoltId;
-  auto answered = selfDelivery ? grpc->AcceptWoltOrderSelfDelivery(ctx, request) : grpc->AcceptWoltOrder(ctx, request);
+  auto answered = selfDelivery ? cloud.AcceptWoltOrderSelfDelivery(ctx, request) : cloud.AcceptWoltOrder(ctx, request);
   if (!answered) return Fail(answered.error());
   startWoltAcceptancePrint(ctx, answered->WoltId, std::move(*database));
   return stored;
@@ -70,14 +78,14 @@ Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataSt
 // waits for it. The task gets the request's values on a context of its own that the request's end does
 // not cancel, and holds the controller so that it never outlives it.
 void Delivery::startWoltAcceptancePrint(const Context& ctx, std::string woltId, std::string database) {
-  auto hold = holdScheduler();
+  auto hold = schedulerRuns.holdScheduler();
   if (!hold) return;
   platform::RunInBackground(
       ctx, "print accepted delivery order", woltAcceptanceDeadline,
       [this, hold, poll = woltAcceptancePoll, woltId = std::move(woltId),
        database = std::move(database)](const Context& task) {
         while (!task.WaitDone(poll) && !schedulerRuns.closing()) {
-          auto order = db->GetWoltOrderBillByWoltId(task, woltId);
+          auto order = openBills.GetWoltOrderBillByWoltId(task, woltId);
           if (!order || !order->UpdatedAfterAccept) continue;
           // A printing failure is the end of the task: nobody waits for its outcome.
           (void)PrintWoltOrderOnPrinter(task, database, *order, true);
@@ -90,42 +98,42 @@ Result<WoltOrderBill> Delivery::RejectWoltOrder(const Context& outer, const std:
                                                   const std::string& reason, const std::string& code) {
   auto span = StartSpan(outer, "RejectWoltOrder", kSpanType);
   const Context& ctx = span.Ctx();
-  auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
+  auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
   const DataStructures::WoltRejectOrder reject{stored->WoltId, reason, rejectionCode(reason, code)};
-  return grpc->RejectWoltOrder(ctx, reject);
+  return cloud.RejectWoltOrder(ctx, reject);
 }
 
 Result<WoltOrderBill> Delivery::ConfirmWoltPreorder(const Context& outer, const std::string& woltId,
                                                       platform::Duration duration) {
   auto span = StartSpan(outer, "ConfirmWoltPreorder", kSpanType);
   const Context& ctx = span.Ctx();
-  auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
+  auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
-  return grpc->ConfirmWoltPreorder(ctx, stored->WoltId, duration);
+  return cloud.ConfirmWoltPreorder(ctx, stored->WoltId, duration);
 }
 
 Result<WoltOrderBill> Delivery::MarkWoltOrderAsDelivered(const Context& outer, const std::string& woltId) {
   auto span = StartSpan(outer, "MarkWoltOrderAsDelivered", kSpanType);
   const Context& ctx = span.Ctx();
-  auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
+  auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
-  return grpc->MarkWoltOrderAsDelivered(ctx, stored->WoltId);
+  return cloud.MarkWoltOrderAsDelivered(ctx, stored->WoltId);
 }
 
 Result<List<WoltOrderBill>> Delivery::GetFinishedWoltOrders(const Context& ctx) {
-  return inCatalogue(ctx, "GetFinishedWoltOrders",
-                     [&](const Context& c, const std::string& database) -> Result<List<WoltOrderBill>> {
-                       auto cashRegister = db->GetCashRegister(c, database);
-                       if (!cashRegister) return Fail(cashRegister.error());
-                       return grpc->GetWoltOrdersFromTimestamp(c, businessDay.GetStartEndTime(*cashRegister).first);
-                     });
+  return catalogueSet.inCatalogue(
+      ctx, "GetFinishedWoltOrders", [&](const Context& c, const std::string& database) -> Result<List<WoltOrderBill>> {
+        auto cashRegister = configuration.GetCashRegister(c, database);
+        if (!cashRegister) return Fail(cashRegister.error());
+        return cloud.GetWoltOrdersFromTimestamp(c, businessDay.GetStartEndTime(*cashRegister).first);
+      });
 }
 
 Result<void> Delivery::PrintWoltOrder(const Context& outer, const std::string& woltId) {
   auto span = StartSpan(outer, "PrintWoltOrder", kSpanType);
   const Context& ctx = span.Ctx();
-  auto stored = db->GetWoltOrderBillByWoltId(ctx, woltId);
+  auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
@@ -133,37 +141,38 @@ Result<void> Delivery::PrintWoltOrder(const Context& outer, const std::string& w
 }
 
 Result<DataStructures::WoltConfig> Delivery::GetWoltConfiguration(const Context& ctx) {
-  return inCatalogue(ctx, "GetWoltConfiguration",
-                     [&](const Context& c, const std::string& database) -> Result<DataStructures::WoltConfig> {
-                       auto config = db->GetWoltConfiguration(c, database);
-                       if (!config) return Fail(config.error());
-                       // The platform's credentials are the cloud's business; no front end sees them.
-                       config->WoltAuthKey.clear();
-                       config->WoltApiKey.clear();
-                       return config;
-                     });
+  return catalogueSet.inCatalogue(
+      ctx, "GetWoltConfiguration",
+      [&](const Context& c, const std::string& database) -> Result<DataStructures::WoltConfig> {
+        auto config = configuration.GetWoltConfiguration(c, database);
+        if (!config) return Fail(config.error());
+        // The platform's credentials are the cloud's business; no front end sees them.
+        config->WoltAuthKey.clear();
+        config->WoltApiKey.clear();
+        return config;
+      });
 }
 
 Result<DataStructures::WoltMenuFrontend> Delivery::GetWoltMenu(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltMenu", kSpanType);
-  return grpc->GetWoltMenu(span.Ctx());
+  return cloud.GetWoltMenu(span.Ctx());
 }
 
 Result<void> Delivery::UpdateWoltMenuItems(const Context& ctx,
                                              const List<DataStructures::WoltMenuChangeItem>& items) {
   auto span = StartSpan(ctx, "UpdateWoltMenuItems", kSpanType);
-  return grpc->UpdateWoltMenuItems(span.Ctx(), items);
+  return cloud.UpdateWoltMenuItems(span.Ctx(), items);
 }
 
 Result<void> Delivery::UpdateWoltMenuOptions(const Context& ctx,
                                                const List<DataStructures::WoltMenuChangeOption>& options) {
   auto span = StartSpan(ctx, "UpdateWoltMenuOptions", kSpanType);
-  return grpc->UpdateWoltMenuOptions(span.Ctx(), options);
+  return cloud.UpdateWoltMenuOptions(span.Ctx(), options);
 }
 
 Result<DataStructures::WoltVenueData> Delivery::GetWoltVenueData(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltVenueData", kSpanType);
-  return grpc->GetWoltVenueData(span.Ctx());
+  return cloud.GetWoltVenueData(span.Ctx());
 }
 
 Result<DataStructures::WoltVenueOpeningStatus> Delivery::UpdateWoltVenueOpeningStatus(const Context& ctx,
@@ -171,7 +180,7 @@ Result<DataStructures::WoltVenueOpeningStatus> Delivery::UpdateWoltVenueOpeningS
                                                                                       platform::Time until) {
   auto span = StartSpan(ctx, "UpdateWoltVenueOpeningStatus", kSpanType);
   DataStructures::WoltVenueOpeningStatus change{status, until};
-  auto changed = grpc->UpdateWoltVenueOpeningStatus(span.Ctx(), change);
+  auto changed = cloud.UpdateWoltVenueOpeningStatus(span.Ctx(), change);
   if (!changed) return Fail(changed.error());
   return change;
 }

@@ -8,11 +8,18 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/context/background.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/scheduler_runs.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -39,17 +46,17 @@ Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::
                                                  const DataStructures::WoltOrderBill& orderBill, bool printFirstTime) {
   auto span = platform::tracing::StartSpan(outer, "PrintWoltOrderOnPrinter", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetWoltConfiguration(ctx, database);
+  auto config = configuration.GetWoltConfiguration(ctx, database);
   if (!config) return Fail(config.error());
   // The cloud link prints confirmed pre-orders on its own, with no employee behind the request.
   std::string employeeName;
   if (const auto employeeId = usercontext::GetUserId(ctx); !employeeId.IsZero()) {
-    auto employee = db->GetEmployeeById(ctx, database, employeeId);
+    auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
     if (!employee) return Fail(employee.error());
     employeeName = employee->PrintName;
   }
   const std::string& location = config->PrintingLocationConfiguration;
-  const std::string without = localization->GetLocale(usercontext::GetLocaleCode(ctx), "orders.without");
+  const std::string without = localization.GetLocale(usercontext::GetLocaleCode(ctx), "orders.without");
 
   std::map<platform::ObjectId, platform::List<PrintedOrderProduct>> groups;
   auto single = platform::List<PrintedOrderProduct>::Empty();
@@ -68,7 +75,7 @@ Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::
     for (const auto& option : line.AdditionalOrderOptions) options.push_back(counted(option.Quantity, option.Name));
     PrintedOrderProduct ticketLine{line.Product.Name, line.Quantity, line.TotalPrice, std::move(options), line.Notes,
                                    std::nullopt};
-    auto product = db->GetProductById(ctx, database, line.Product.Id);
+    auto product = catalogue.GetProductById(ctx, database, line.Product.Id);
     if (!product) return Fail(product.error());
     if (location == kGlobalLocation) {
       for (const auto& printerId : product->PrinterIds) groups[printerId].push_back(ticketLine);
@@ -84,7 +91,7 @@ Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::
   auto ticketOf = [&](platform::List<PrintedOrderProduct> lines, const DataStructures::PrintedOrderConfig& layout) {
     WoltPrintedOrder ticket;
     ticket.OrderId = orderBill.Uuid;
-    ticket.Date = now();
+    ticket.Date = clock.now();
     for (const auto& line : lines) ticket.TotalPrice += line.Price;
     ticket.Products = std::move(lines);
     ticket.MoreToOrder = moreToOrder;
@@ -98,21 +105,24 @@ Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::
     return ticket;
   };
   const std::string language = usercontext::GetLocaleCode(ctx);
-  auto send = [&](const WoltPrintedOrder& ticket, const DataStructures::PrinterConfig& printer) -> Result<void> {
+  auto send = [&](const WoltPrintedOrder& ticket, const DataStructures::PrinterConfig& target) -> Result<void> {
     auto payload = PrinterService_gRPC::Encode(ConvertWoltPrintedOrder(ctx, ticket));
     if (!payload) {
       CustomSentry::CaptureError(ctx, payload.error());
       return Fail(payload.error());
     }
-    // What the dispatcher answers is its own business: it reports its failures itself.
-    if (printer.InterfaceType == 0) {
-      (void)printRequest->Print(ctx, *payload, DataStructures::WoltPrintOrder, language, printer.Id);
+    // What the dispatcher answers is its own business: it reports its failures itself. A ticket that
+    // goes out on its own holds the scheduler's bookkeeping, so that the dispatcher outlives it; once
+    // closing has begun it goes out before the call returns instead.
+    auto hold = target.InterfaceType == 0 ? SchedulerRuns::Hold() : schedulerRuns.holdScheduler();
+    if (!hold) {
+      (void)printer.Print(ctx, *payload, DataStructures::WoltPrintOrder, language, target.Id);
     } else {
       platform::RunInBackground(ctx, "print delivery order", kBackgroundPrintDeadline,
-                                [dispatcher = printRequest, payload = std::move(*payload), language,
-                                 printerId = printer.Id](const Context& task) {
-                                  (void)dispatcher->Print(task, payload, DataStructures::WoltPrintOrder, language,
-                                                          printerId);
+                                [&dispatcher = printer, hold, payload = std::move(*payload), language,
+                                 printerId = target.Id](const Context& task) {
+                                  (void)dispatcher.Print(task, payload, DataStructures::WoltPrintOrder, language,
+                                                         printerId);
                                 });
     }
     return {};
@@ -120,16 +130,16 @@ Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::
 
   if (location == kGlobalLocation) {
     for (auto& [printerId, lines] : groups) {
-      auto printer = db->GetPrinterConfigById(ctx, database, printerId);
+      auto printer = configuration.GetPrinterConfigById(ctx, database, printerId);
       if (!printer) return Fail(printer.error());
       if (auto sent = send(ticketOf(std::move(lines), printer->PrintedOrderConfig), *printer); !sent) return sent;
     }
     return {};
   }
   if (location == kRegisterLocation) {
-    auto cashRegister = db->GetCashRegister(ctx, database);
+    auto cashRegister = configuration.GetCashRegister(ctx, database);
     if (!cashRegister) return Fail(cashRegister.error());
-    auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+    auto printer = configuration.GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
     if (!printer) return Fail(printer.error());
     return send(ticketOf(std::move(single), config->PrintedOrderConfig), *printer);
   }

@@ -6,7 +6,12 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -28,7 +33,7 @@ std::shared_ptr<DOMS::DOMSClient> newClient(const DOMS::Config& cfg, Forecourt::
 
 }  // namespace
 
-Forecourt::Forecourt(Core& core, Tabs& tabs) : AreaBase(core), tabs(tabs), clientFactory(newClient) {}
+Forecourt::Forecourt(const ForecourtUses& uses) : ForecourtUses(uses), clientFactory(newClient) {}
 
 Forecourt::~Forecourt() {
   std::lock_guard lock(domsMutex);
@@ -36,9 +41,9 @@ Forecourt::~Forecourt() {
 }
 
 Result<CashRegisterWithBusinessUnit> Forecourt::cashRegister(const Context& ctx) {
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  return db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  return configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
 }
 
 bool Forecourt::isDOMSIntegrationEnabled(const Context& ctx) {
@@ -133,7 +138,7 @@ void Forecourt::closeDOMSController() {
 
 void Forecourt::setDOMSLastError(const platform::Error& err) {
   if (err.Empty()) return;
-  const platform::Time at = now();
+  const platform::Time at = clock.now();
   std::lock_guard lock(domsErrorMutex);
   domsLastError = err.Message();
   domsLastErrorAt = at;
@@ -156,18 +161,18 @@ Result<std::optional<Forecourt::ProductMapping>> Forecourt::getDOMSProductMappin
   if (!isDOMSIntegrationEnabled(ctx)) return std::optional<ProductMapping>();
   auto config = registerSettings.getDOMSConfiguration(ctx);
   if (!config) return Fail(config.error());
-  auto database = db->GetDatabaseConfig(ctx);
+  auto database = schema.GetDatabaseConfig(ctx);
   if (!database) return Fail(database.error());
   const std::string& set = database->CurrentlyUsedDatabase;
 
   auto ids = platform::List<platform::ObjectId>::Empty();
   for (const auto& mapping : config->ProductMappings) ids.push_back(mapping.ProductId);
-  auto prices = db->GetPricesForProductsFromPriceList(ctx, set, ids);
+  auto prices = catalogue.GetPricesForProductsFromPriceList(ctx, set, ids);
   if (!prices) return Fail(prices.error());
 
   ProductMapping mapping;
   for (const auto& entry : config->ProductMappings) {
-    auto product = db->GetProductById(ctx, set, entry.ProductId);
+    auto product = catalogue.GetProductById(ctx, set, entry.ProductId);
     if (!product) continue;
     if (auto price = prices->find(product->Id); price != prices->end()) product->Price = price->second;
     mapping.insert_or_assign(entry.DomsProductId, std::move(*product));

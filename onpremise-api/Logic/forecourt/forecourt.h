@@ -24,7 +24,9 @@
 //
 // Journal events go through the core's journal starter, started only after the action succeeded.
 //
-// Built by the root after the core and tabs. The destructor closes the client.
+// Built by the root after the core and tabs with what ForecourtUses lists: the store areas it reads and
+// writes, the cloud link (the station report), the clock, the register settings, the journal starter and
+// tabs (fuel lines go on open bills through it). The destructor closes the client.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -49,15 +51,30 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/fuel_settlements.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
+
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class OpenBills;
+class IssuedBills;
+class Journals;
+class FuelSettlements;
+struct FuelSettlement;
+}  // namespace DB
+namespace Seams {
+class CloudLink;
+}
 
 namespace Logic {
+
+class Clock;
+class Journal;
 
 // The pump list of the front ends: "fuel_pumps" null while the forecourt is off or disconnected.
 struct GasStationFuelPumps {
@@ -72,7 +89,23 @@ struct GasStationFuelPumps {
   }
 };
 
-class Forecourt : public AreaBase {
+// What Forecourt uses; every reference outlives the area (the root builds the area after them).
+struct ForecourtUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::OpenBills& openBills;
+  DB::IssuedBills& issuedBills;
+  DB::Journals& journals;
+  DB::FuelSettlements& fuelSettlements;
+  Seams::CloudLink& cloud;
+  const Clock& clock;
+  RegisterSettings& registerSettings;
+  Journal& journal;
+  Tabs& tabs;
+};
+
+class Forecourt : private ForecourtUses {
  public:
   // Makes a client from its settings with the disconnect callback registered; it does not connect.
   using DisconnectHandler = std::function<void(const platform::Error& cause)>;
@@ -85,7 +118,7 @@ class Forecourt : public AreaBase {
   static constexpr platform::Duration kSnapshotTimeout = std::chrono::seconds(20);
   static constexpr platform::Duration kPollInterval = std::chrono::seconds(30);
 
-  Forecourt(Core& core, Tabs& tabs);
+  explicit Forecourt(const ForecourtUses& uses);
   ~Forecourt();
 
   // Replaces the client factory (the real client by default); before the area is shared.
@@ -208,8 +241,9 @@ class Forecourt : public AreaBase {
   // The register of the catalogue set in use, unreported.
   platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(const platform::Context& ctx);
   // Starts a fuel-station journal event, written in the background.
-  void journal(const platform::Context& ctx, std::string fuelPumpId, std::string orderUuid, std::string_view type,
-               CommonLib::DataStructures::GasStationJournalEventData payload);
+  void startGasStationJournalEvent(const platform::Context& ctx, std::string fuelPumpId, std::string orderUuid,
+                                   std::string_view type,
+                                   CommonLib::DataStructures::GasStationJournalEventData payload);
   platform::Result<void> toggle(const platform::Context& ctx, std::string_view operation,
                                 const std::string& fuelPumpId, bool open);
   // Unlocks each collected transaction, journalling each success; the last failure is returned.
@@ -226,7 +260,6 @@ class Forecourt : public AreaBase {
       const DOMS::State& state, const DOMS::Decimals& decimals);
   static std::int64_t domsScaled(const platform::Context& ctx, const std::string& raw, std::int64_t decimals);
 
-  Tabs& tabs;
   ClientFactory clientFactory;
 
   std::atomic<std::shared_ptr<DOMS::DOMSClient>> DOMSController;

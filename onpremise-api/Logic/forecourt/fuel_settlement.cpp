@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/fuel_settlements.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -82,7 +85,7 @@ Result<void> Forecourt::lockFuelPumpTransactionForBill(const Context& outer, con
   }
   // A transaction an issued bill sold and the controller has not cleared yet is still locked by this
   // register: collecting it again would sell it twice.
-  auto pending = db->GetFuelSettlements(ctx);
+  auto pending = fuelSettlements.GetFuelSettlements(ctx);
   if (!pending) return Fail(pending.error());
   for (const auto& record : *pending) {
     for (const auto& line : lines) {
@@ -118,8 +121,8 @@ Result<void> Forecourt::lockFuelPumpTransactionForBill(const Context& outer, con
                           fuel_lines::ToCent(amounts->Money);
     collected.push_back(std::move(got));
     if (!same) return refuse(InternalErrors::ErrFuelPumpTransactionChanged);
-    journal(ctx, fuelPumpId, bill.UUId, GasStationJournal::TransactionCollected,
-            GasStationJournalTransactionData{transactionId});
+    startGasStationJournalEvent(ctx, fuelPumpId, bill.UUId, GasStationJournal::TransactionCollected,
+                                GasStationJournalTransactionData{transactionId});
   }
   std::lock_guard lock(issuesMutex);
   issues[bill.UUId] = Issue{std::move(collected), {}};
@@ -136,13 +139,13 @@ Result<void> Forecourt::recordFuelSettlement(const Context& outer, const OrderBi
     if (issue == issues.end() || issue->second.Taken.empty()) return {};
     collected = issue->second.Taken;
   }
-  const platform::Time at = now();
+  const platform::Time at = clock.now();
   auto records = platform::List<DB::FuelSettlement>::Empty();
   for (const auto& c : collected) {
     records.push_back({issuedBillUuid, bill.UUId, c.FuelPumpId, c.TransSeqNo, c.VolumeRaw, c.MoneyRaw, c.ProductUUId,
                        c.ProductId, c.ProductName, at});
   }
-  if (auto stored = db->CreateFuelSettlements(span.Ctx(), records); !stored) return Fail(stored.error());
+  if (auto stored = fuelSettlements.CreateFuelSettlements(span.Ctx(), records); !stored) return Fail(stored.error());
   std::lock_guard lock(issuesMutex);
   issues[bill.UUId].IssuedBillUuid = issuedBillUuid;
   return {};
@@ -160,7 +163,7 @@ Result<void> Forecourt::clearRecord(const Context& ctx, const std::shared_ptr<DO
     CustomSentry::CaptureError(ctx, cleared.error());
     if (!gone(cleared.error(), *client, record)) return Fail(cleared.error());
   }
-  if (auto dropped = db->DeleteFuelSettlement(ctx, record); !dropped) return Fail(dropped.error());
+  if (auto dropped = fuelSettlements.DeleteFuelSettlement(ctx, record); !dropped) return Fail(dropped.error());
   if (!cleared) return {};
   DOMS::TransactionBufferEntry entry;
   entry.FpID = record.FuelPumpId;
@@ -173,8 +176,9 @@ Result<void> Forecourt::clearRecord(const Context& ctx, const std::shared_ptr<DO
   product.ProductUUID = record.ProductUUId;
   if (auto id = platform::ObjectId::FromHex(record.ProductId)) product.ProductId = *id;
   product.ProductName = record.ProductName;
-  journal(ctx, record.FuelPumpId, record.OpenBillUUId, GasStationJournal::TransactionCleared,
-          GasStationJournalTransactionClearedData{record.TransSeqNo, product, transaction.Volume, transaction.Amount});
+  startGasStationJournalEvent(
+      ctx, record.FuelPumpId, record.OpenBillUUId, GasStationJournal::TransactionCleared,
+      GasStationJournalTransactionClearedData{record.TransSeqNo, product, transaction.Volume, transaction.Amount});
   return {};
 }
 
@@ -188,7 +192,7 @@ Result<void> Forecourt::clearFuelPumpTransactionIfPresent(const Context& outer, 
     if (issue == issues.end() || issue->second.IssuedBillUuid.empty()) return {};
     issued = issue->second.IssuedBillUuid;
   }
-  auto records = db->GetFuelSettlements(ctx);
+  auto records = fuelSettlements.GetFuelSettlements(ctx);
   if (!records) return {};  // reported by the store; the retry clears them
   auto client = domsClient();
   for (const auto& record : *records) {
@@ -210,7 +214,8 @@ Result<void> Forecourt::unlockCollected(const Context& ctx, const std::shared_pt
       continue;
     }
     result = {};
-    journal(ctx, c.FuelPumpId, billUuid, GasStationJournal::TransactionUnlocked, GasStationJournalTransactionData{c.TransSeqNo});
+    startGasStationJournalEvent(ctx, c.FuelPumpId, billUuid, GasStationJournal::TransactionUnlocked,
+                                GasStationJournalTransactionData{c.TransSeqNo});
   }
   return result;
 }
@@ -228,17 +233,17 @@ Result<void> Forecourt::unlockFuelPumpTransactionIfPresent(const Context& outer,
   }
   if (issue.Taken.empty()) return {};
   if (!issue.IssuedBillUuid.empty()) {
-    auto stored = db->GetIssuedBillById(ctx, issue.IssuedBillUuid);
+    auto stored = issuedBills.GetIssuedBillById(ctx, issue.IssuedBillUuid);
     // A stored bill sold its transactions: they stay locked for their clear. When the store can't tell,
     // the retry decides.
     if (stored || !stored.error().Is(InternalErrors::ErrNotFound)) return {};
   }
   auto unlocked = unlockCollected(ctx, domsClient(), bill.UUId, issue.Taken);
   if (!issue.IssuedBillUuid.empty()) {
-    auto records = db->GetFuelSettlements(ctx);
+    auto records = fuelSettlements.GetFuelSettlements(ctx);
     if (records) {
       for (const auto& record : *records) {
-        if (record.IssuedBillUUId == issue.IssuedBillUuid) (void)db->DeleteFuelSettlement(ctx, record);
+        if (record.IssuedBillUUId == issue.IssuedBillUuid) (void)fuelSettlements.DeleteFuelSettlement(ctx, record);
       }
     }
   }
@@ -250,7 +255,7 @@ Result<void> Forecourt::SettlePendingFuelTransactions(const Context& outer) {
   const Context& ctx = span.Ctx();
   std::unique_lock once(settleMutex, std::try_to_lock);
   if (!once.owns_lock()) return {};
-  auto records = db->GetFuelSettlements(ctx);
+  auto records = fuelSettlements.GetFuelSettlements(ctx);
   if (!records) return Fail(records.error());
   if (records->empty()) return {};
   auto client = domsClient();
@@ -264,7 +269,7 @@ Result<void> Forecourt::SettlePendingFuelTransactions(const Context& outer) {
   Result<void> result;
   for (const auto& record : *records) {
     if (inProgress.contains(record.OpenBillUUId)) continue;
-    auto stored = db->GetIssuedBillById(ctx, record.IssuedBillUUId);
+    auto stored = issuedBills.GetIssuedBillById(ctx, record.IssuedBillUUId);
     if (stored) {
       if (auto cleared = clearRecord(ctx, client, record); !cleared && result) result = Fail(cleared.error());
       continue;
@@ -282,10 +287,11 @@ Result<void> Forecourt::SettlePendingFuelTransactions(const Context& outer) {
         continue;
       }
     } else {
-      journal(ctx, record.FuelPumpId, record.OpenBillUUId, GasStationJournal::TransactionUnlocked,
-              GasStationJournalTransactionData{record.TransSeqNo});
+      startGasStationJournalEvent(ctx, record.FuelPumpId, record.OpenBillUUId, GasStationJournal::TransactionUnlocked,
+                                  GasStationJournalTransactionData{record.TransSeqNo});
     }
-    if (auto dropped = db->DeleteFuelSettlement(ctx, record); !dropped && result) result = Fail(dropped.error());
+    if (auto dropped = fuelSettlements.DeleteFuelSettlement(ctx, record); !dropped && result)
+      result = Fail(dropped.error());
   }
   return result;
 }

@@ -6,8 +6,11 @@
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/Logic/forecourt/fuel_lines.h"
+#include "onpremise-api/DB/fuel_settlements.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
+#include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -66,7 +69,7 @@ Result<bool> Forecourt::isFuelTransactionAlreadyOnOrderBill(const Context& outer
                                                             const std::string& transactionId,
                                                             const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "isFuelTransactionAlreadyOnOrderBill", kSpanType);
-  auto bill = db->GetBillById(span.Ctx(), billUuid);
+  auto bill = openBills.GetBillById(span.Ctx(), billUuid);
   if (!bill) return Fail(bill.error());
   for (const auto& line : bill->Products) {
     if (fuel_lines::Sells(line, fuelPumpId, transactionId)) return true;
@@ -89,7 +92,7 @@ Result<OrderBill> Forecourt::CollectFuelPumpTransaction(const Context& outer, co
   auto already = isFuelTransactionAlreadyOnOrderBill(ctx, fuelPumpId, transactionId, billUuid);
   if (!already) return Fail(already.error());
   if (*already) return OrderBill();
-  auto open = db->GetAllOpenBills(ctx);
+  auto open = openBills.GetAllOpenBills(ctx);
   if (!open) return Fail(open.error());
   for (const auto& other : *open) {
     if (other.UUId == billUuid) continue;
@@ -97,7 +100,7 @@ Result<OrderBill> Forecourt::CollectFuelPumpTransaction(const Context& outer, co
       if (fuel_lines::Sells(line, fuelPumpId, transactionId)) return Fail(InternalErrors::ErrFuelPumpTransactionOnAnotherBill);
     }
   }
-  auto pending = db->GetFuelSettlements(ctx);
+  auto pending = fuelSettlements.GetFuelSettlements(ctx);
   if (!pending) return Fail(pending.error());
   for (const auto& record : *pending) {
     if (record.FuelPumpId == fuelPumpId && record.TransSeqNo == transactionId) {
@@ -129,8 +132,9 @@ Result<OrderBill> Forecourt::CollectFuelPumpTransaction(const Context& outer, co
   auto added = tabs.AddItemToBill(ctx, billUuid, product.Id, std::move(options));
   if (!added) return Fail(added.error());
 
-  journal(ctx, fuelPumpId, billUuid, CommonLib::DataStructures::GasStationJournal::FuelProductAddedToOrder,
-          CommonLib::DataStructures::JournalProductData{added->ItemUuid, product.Id, product.Name});
+  startGasStationJournalEvent(ctx, fuelPumpId, billUuid,
+                              CommonLib::DataStructures::GasStationJournal::FuelProductAddedToOrder,
+                              CommonLib::DataStructures::JournalProductData{added->ItemUuid, product.Id, product.Name});
   return std::move(added->Bill);
 }
 

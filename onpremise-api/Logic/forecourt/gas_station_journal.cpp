@@ -4,7 +4,11 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/journals.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
@@ -29,14 +33,14 @@ void Forecourt::createGasStationJournalEvent(const Context& outer, const std::st
                                              std::string_view type, GasStationJournalEventData payload) {
   auto span = platform::tracing::StartSpan(outer, "createGasStationJournalEvent", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     report(ctx, config.error(), type, "get database config");
     return;
   }
   const std::string& set = config->CurrentlyUsedDatabase;
-  auto cashRegister = db->GetCashRegister(ctx, set);
-  auto employee = db->GetEmployeeById(ctx, set, usercontext::GetUserId(ctx));
+  auto cashRegister = configuration.GetCashRegister(ctx, set);
+  auto employee = configuration.GetEmployeeById(ctx, set, usercontext::GetUserId(ctx));
   auto uuid = platform::NewUUID();
   if (!uuid) {
     report(ctx, uuid.error(), type, "persist");
@@ -58,13 +62,14 @@ void Forecourt::createGasStationJournalEvent(const Context& outer, const std::st
   }
   event.FuelPumpId = fuelPumpId;
   event.OrderUuid = orderUuid;
-  if (auto stored = db->CreateGasStationJournalEvent(ctx, event); !stored) report(ctx, stored.error(), type, "persist");
+  if (auto stored = journals.CreateGasStationJournalEvent(ctx, event); !stored)
+    report(ctx, stored.error(), type, "persist");
 }
 
-void Forecourt::journal(const Context& ctx, std::string fuelPumpId, std::string orderUuid, std::string_view type,
-                        GasStationJournalEventData payload) {
-  startJournalWriter(ctx, [this, fuelPumpId = std::move(fuelPumpId), orderUuid = std::move(orderUuid), type,
-                           payload = std::move(payload)](const Context& task, const platform::Time& at) {
+void Forecourt::startGasStationJournalEvent(const Context& ctx, std::string fuelPumpId, std::string orderUuid,
+                                            std::string_view type, GasStationJournalEventData payload) {
+  journal.startJournalWriter(ctx, [this, fuelPumpId = std::move(fuelPumpId), orderUuid = std::move(orderUuid), type,
+                                   payload = std::move(payload)](const Context& task, const platform::Time& at) {
     createGasStationJournalEvent(task, fuelPumpId, orderUuid, at, type, payload);
   });
 }

@@ -6,8 +6,12 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -25,9 +29,9 @@ namespace GasStationJournal = CommonLib::DataStructures::GasStationJournal;
 bool Forecourt::canToggleFuelPumpState(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "canToggleFuelPumpState", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return false;
-  auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
+  auto employee = configuration.GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
   if (!employee) return false;
   return DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionToggleFuelPump);
 }
@@ -44,8 +48,9 @@ Result<void> Forecourt::toggle(const Context& outer, std::string_view operation,
     CustomSentry::CaptureError(ctx, done.error());
     return Fail(done.error());
   }
-  journal(ctx, fuelPumpId, "", open ? GasStationJournal::GasStationOpened : GasStationJournal::GasStationClosed,
-          JournalEmptyData{});
+  startGasStationJournalEvent(ctx, fuelPumpId, "",
+                              open ? GasStationJournal::GasStationOpened : GasStationJournal::GasStationClosed,
+                              JournalEmptyData{});
   return {};
 }
 
@@ -73,7 +78,7 @@ Result<void> Forecourt::ClearErrorOnFuelPump(const Context& outer, const std::st
     CustomSentry::CaptureError(ctx, cleared.error());
     return Fail(cleared.error());
   }
-  journal(ctx, fuelPumpId, "", GasStationJournal::ErrorCleared, JournalEmptyData{});
+  startGasStationJournalEvent(ctx, fuelPumpId, "", GasStationJournal::ErrorCleared, JournalEmptyData{});
   return {};
 }
 
@@ -150,7 +155,7 @@ Result<void> Forecourt::syncFuelPumpPrices(const Context& outer) {
     CustomSentry::CaptureError(ctx, changed.error());
     return Fail(changed.error());
   }
-  startJournalWriter(ctx, [this, changes = std::move(changes)](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, changes = std::move(changes)](const Context& task, const platform::Time& at) {
     for (const auto& change : changes) {
       createGasStationJournalEvent(task, "", "", at, GasStationJournal::PricesUpdated, change);
     }

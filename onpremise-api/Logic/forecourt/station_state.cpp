@@ -6,9 +6,12 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -128,7 +131,7 @@ std::pair<cds::DomsGasStationState, bool> Forecourt::buildDomsGasStationState(co
   }
   const auto posId = config.GetPOSIDForCashRegister(cashRegister->Id);
   auto [lastError, lastErrorAt] = getDOMSLastError();
-  const platform::Time at = now();
+  const platform::Time at = clock.now();
 
   snapshot.BusinessUnitId = cashRegister->BusinessUnit.Id;
   snapshot.CashRegisterId = cashRegister->Id;
@@ -163,7 +166,7 @@ Result<void> Forecourt::syncDomsGasStationState(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "syncDomsGasStationState", kSpanType);
   auto [snapshot, ok] = buildDomsGasStationState(span.Ctx());
   if (!ok) return {};
-  return grpc->SendDomsGasStationState(span.Ctx(), snapshot);
+  return cloud.SendDomsGasStationState(span.Ctx(), snapshot);
 }
 
 }  // namespace Logic

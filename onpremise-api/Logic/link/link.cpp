@@ -2,7 +2,6 @@
 
 namespace Logic {
 
-Link::Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments, Forecourt& forecourt)
-    : AreaBase(core), backoffice(backoffice), issuing(issuing), payments(payments), forecourt(forecourt) {}
+Link::Link(const LinkUses& uses) : LinkUses(uses) {}
 
 }  // namespace Logic

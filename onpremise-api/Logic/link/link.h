@@ -9,8 +9,11 @@
 // Lifetime: the scheduler and the tasks it starts hold the core's scheduler bookkeeping; the root closes
 // it before any area goes, which stops a running loop and waits for every run and task.
 //
-// It calls the core, backoffice (buyers, notices, cash-ups), issuing (unsent issued bills, the retention
-// purge) and payments (the provider choice). Built last by the root; lives until the process ends.
+// It uses what LinkUses lists: the store areas it reads and writes, the cloud link, the status object, the
+// registration service's address and token (a secret, never logged), the core's pieces it calls,
+// backoffice (buyers, notices, cash-ups), issuing (unsent issued bills, the retention purge), payments
+// (the provider choice) and the forecourt (its scheduler steps). Built last by the root; lives until the
+// process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -28,14 +31,51 @@
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
 #include "onpremise-api/Logic/link/scheduler_ticks.h"
+
+namespace DB {
+class Schema;
+class Configuration;
+class OpenBills;
+class Payments;
+}  // namespace DB
+namespace MutexLock {
+class Controller;
+}
+namespace Seams {
+class CloudLink;
+}
 
 namespace Logic {
 
-class Link : public AreaBase {
+class Clock;
+class Journal;
+class SchedulerRuns;
+
+// What Link uses; every reference outlives the area (the root builds the area after them).
+struct LinkUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::OpenBills& openBills;
+  DB::Payments& paymentRecords;
+  Seams::CloudLink& cloud;
+  MutexLock::Controller& status;
+  const std::string& registrationConnector;
+  const std::string& registrationJWT;  // a secret: never logged
+  const Clock& clock;
+  SyncLock& syncLock;
+  SchedulerRuns& schedulerRuns;
+  RegisterSettings& registerSettings;
+  Journal& journal;
+  Backoffice& backoffice;
+  Issuing& issuing;
+  Payments& payments;
+  Forecourt& forecourt;
+};
+
+class Link : private LinkUses {
  public:
-  Link(Core& core, Backoffice& backoffice, Issuing& issuing, Payments& payments, Forecourt& forecourt);
+  explicit Link(const LinkUses& uses);
 
   // ---- interval scheduler and cloud sync round (scheduler.cpp, sync_round.cpp) ----
   //
@@ -164,11 +204,6 @@ class Link : public AreaBase {
   platform::Result<void> syncDomsGasStationState(const platform::Context& ctx);
 
  private:
-  Backoffice& backoffice;
-  Issuing& issuing;
-  Payments& payments;
-  Forecourt& forecourt;
-
   // The scheduler runs: read and written only under the interval-checking lock of the status object.
   bool isIntervalCheckingEnabled = false;
   IntervalTicksFactory intervalTicks = [] { return NewSteadyIntervalTicks(); };

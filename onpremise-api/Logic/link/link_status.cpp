@@ -2,8 +2,13 @@
 #include <chrono>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/DB/db.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/link/link.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -17,61 +22,63 @@ constexpr auto kCatchUpTimeout = 60s;
 
 platform::Result<DataStructures::ConnectionStatus> Link::CheckConnectionStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckConnectionStatus", kSpanType);
-  auto installation = db->GetOnPremiseData(span.Ctx());
+  auto installation = configuration.GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
-  const bool wasConnected = mutexLock->GetConnectedStatus();
+  const bool wasConnected = status.GetConnectedStatus();
 
-  auto hello = grpc->SayHelloWorld(span.Ctx());
+  auto hello = cloud.SayHelloWorld(span.Ctx());
   if (!hello) {
     // The cloud refused the token: not connected, and the front end shows why.
-    mutexLock->SetConnectedStatus(false);
+    status.SetConnectedStatus(false);
     return platform::Fail(hello.error());
   }
   const bool connected = *hello == "World";
-  mutexLock->SetConnectedStatus(connected);
+  status.SetConnectedStatus(connected);
   if (connected) {
-    mutexLock->SetLastSuccessfulTime(now());
+    status.SetLastSuccessfulTime(clock.now());
     if (!wasConnected && installation->Adopted && installation->SuccessfulFirstDownload) startSync(span.Ctx());
   } else if (wasConnected) {
-    grpc->ClearSyncingEnabled();
-    grpc->DisableSyncing();
-    grpc->DisableIntervalSyncing();
+    cloud.ClearSyncingEnabled();
+    cloud.DisableSyncing();
+    cloud.DisableIntervalSyncing();
   }
-  return DataStructures::ConnectionStatus{connected, mutexLock->GetLastSuccessfulTime()};
+  return DataStructures::ConnectionStatus{connected, status.GetLastSuccessfulTime()};
 }
 
 void Link::startSync(const platform::Context& ctx) {
   platform::RunInBackground(ctx, "catch-up with the cloud", kCatchUpTimeout, [this](const platform::Context& ctx) {
     EnableIntervalChecking(platform::Context::Background());
     (void)SyncDataWithCloud(ctx, true);
-    grpc->ConnectGrpcStream();
+    cloud.ConnectGrpcStream();
   });
 }
 
 bool Link::CheckSyncStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckSyncStatus", kSpanType);
-  return mutexLock->GetSyncInProgress();
+  return status.GetSyncInProgress();
 }
 
 platform::Result<bool> Link::GetCashRegisterStatus(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetCashRegisterStatus", kSpanType);
-  auto installation = db->GetOnPremiseData(span.Ctx());
+  auto installation = configuration.GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
   if (!installation->Adopted || !installation->SuccessfulFirstDownload) return false;
-  auto local = db->GetCashRegisterStatus(span.Ctx());
+  auto local = configuration.GetCashRegisterStatus(span.Ctx());
   if (!local) return platform::Fail(local.error());
-  if (!mutexLock->GetConnectedStatus()) return local->Disabled;
-  auto cloud = grpc->GetCashRegisterStatus(span.Ctx());
-  if (!cloud) return local->Disabled;
-  if (auto stored = db->UpdateCashRegisterStatus(span.Ctx(), *cloud); !stored) return platform::Fail(stored.error());
-  if (cloud->Disabled && !local->Disabled) {
-    grpc->DisableSyncing();
-    grpc->DisableIntervalSyncing();
-  } else if (!cloud->Disabled && local->Disabled) {
-    EnableIntervalChecking(platform::Context::Background());
-    grpc->ConnectGrpcStream();
+  if (!status.GetConnectedStatus()) return local->Disabled;
+  auto remote = cloud.GetCashRegisterStatus(span.Ctx());
+  if (!remote) return local->Disabled;
+  if (auto stored = configuration.UpdateCashRegisterStatus(span.Ctx(), *remote); !stored) {
+    return platform::Fail(stored.error());
   }
-  return cloud->Disabled;
+  if (remote->Disabled && !local->Disabled) {
+    cloud.DisableSyncing();
+    cloud.DisableIntervalSyncing();
+  } else if (!remote->Disabled && local->Disabled) {
+    EnableIntervalChecking(platform::Context::Background());
+    cloud.ConnectGrpcStream();
+  }
+  return remote->Disabled;
 }
 
 }  // namespace Logic

@@ -6,9 +6,14 @@
 
 #include "libs/platform/http/client.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/DB/db.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -96,7 +101,8 @@ platform::Result<DataStructures::OnPremiseData> Link::SendOnPremiseToCloud(
   if (!answer) return platform::Fail(answer.error());
   auto name = decodeAnswer<OnPremiseName>(span.Ctx(), kRegisterPath, *answer);
   if (!name) return platform::Fail(name.error());
-  if (auto stored = db->UpdateOnpremiseName(span.Ctx(), name->Name); !stored) return platform::Fail(stored.error());
+  if (auto stored = configuration.UpdateOnpremiseName(span.Ctx(), name->Name); !stored)
+    return platform::Fail(stored.error());
   DataStructures::OnPremiseData registered;
   registered.OnPremiseName = std::move(name->Name);
   registered.Registered = true;
@@ -129,12 +135,12 @@ platform::Result<void> Link::GetJwtTokenFromCloud(const platform::Context& ctx,
   if (credentials->Token.empty()) {
     return platform::Fail(reported(span.Ctx(), platform::Error::New("registration service: empty credentials")));
   }
-  return db->UpdateOnpremiseJwtToken(span.Ctx(), credentials->Token, credentials->Reassigned);
+  return configuration.UpdateOnpremiseJwtToken(span.Ctx(), credentials->Token, credentials->Reassigned);
 }
 
 platform::Result<DataStructures::OnPremiseDataFrontend> Link::GetOnPremiseName(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "GetOnPremiseName", kSpanType);
-  auto installation = db->GetOnPremiseData(span.Ctx());
+  auto installation = configuration.GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
   if (!installation->Adopted) {
     // What the check finds shows in the store (and in the next answer), not in this one.
@@ -142,9 +148,9 @@ platform::Result<DataStructures::OnPremiseDataFrontend> Link::GetOnPremiseName(c
     const bool unknown = !checked && checked.error().Is(ErrDoesntExist);
     if (!installation->Registered || unknown) {
       // A new registration starts without the bills and tables of the old one.
-      (void)db->DropDatabase(span.Ctx(), "open_tabs");
-      (void)db->DropDatabase(span.Ctx(), "open_tables");
-      (void)db->SetUpSchemaOpenTabs(span.Ctx());
+      (void)schema.DropDatabase(span.Ctx(), "open_tabs");
+      (void)schema.DropDatabase(span.Ctx(), "open_tables");
+      (void)schema.SetUpSchemaOpenTabs(span.Ctx());
       auto registered = SendOnPremiseToCloud(span.Ctx(), *installation);
       if (!registered) return platform::Fail(registered.error());
       installation = std::move(*registered);
@@ -162,7 +168,7 @@ platform::Result<DataStructures::OnPremiseDataFrontend> Link::GetOnPremiseName(c
 
 platform::Result<bool> Link::CheckIfAdopted(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "CheckIfAdopted", kSpanType);
-  auto installation = db->GetOnPremiseData(span.Ctx());
+  auto installation = configuration.GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
   bool adopted = installation->Adopted;
   if (!adopted) {
@@ -172,7 +178,7 @@ platform::Result<bool> Link::CheckIfAdopted(const platform::Context& ctx) {
   }
   // Every time: the link dials anew with the stored token and downloads (a download already running
   // skips itself).
-  if (adopted) (void)grpc->EstablishConnection(span.Ctx());
+  if (adopted) (void)cloud.EstablishConnection(span.Ctx());
   return adopted;
 }
 

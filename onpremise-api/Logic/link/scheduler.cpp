@@ -11,10 +11,17 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/scheduler_runs.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -92,7 +99,7 @@ std::int64_t Link::periodicCloudSyncEveryTicks(std::string_view text) {
 }
 
 void Link::EnableIntervalChecking(const Context& ctx) {
-  auto hold = holdScheduler();
+  auto hold = schedulerRuns.holdScheduler();
   if (!hold) return;
   // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
   // deadline-bound background task; the hold lets the destructor wait for it.
@@ -104,7 +111,7 @@ void Link::EnableIntervalChecking(const Context& ctx) {
 }
 
 void Link::StartIntervalChecking(const Context& ctx) {
-  auto hold = holdScheduler();
+  auto hold = schedulerRuns.holdScheduler();
   if (!hold) return;
   runIntervalChecking(ctx);
 }
@@ -115,14 +122,14 @@ void Link::runIntervalChecking(const Context& ctx) {
   (void)journal.syncGasStationJournalEvents(ctx);
 
   {
-    IntervalCheckingLock lock(*mutexLock);
+    IntervalCheckingLock lock(status);
     if (isIntervalCheckingEnabled) return;
     isIntervalCheckingEnabled = true;
   }
   struct ClearRunning {
     Link& c;
     ~ClearRunning() {
-      IntervalCheckingLock lock(*c.mutexLock);
+      IntervalCheckingLock lock(c.status);
       c.isIntervalCheckingEnabled = false;
     }
   } clearRunning{*this};
@@ -131,7 +138,7 @@ void Link::runIntervalChecking(const Context& ctx) {
 
   // The loop ends on the cloud link's signal or on the controller's end; the steps' context ends with
   // the controller too, so a stuck call does not hold up the destructor for long.
-  const Context signal = grpc->NewIntervalSyncingSignal();
+  const Context signal = cloud.NewIntervalSyncingSignal();
   auto [loopStop, stopLoop] = signal.WithCancel();
   auto [runCtx, stopRun] = ctx.WithCancel();
   const auto forgetStop = schedulerRuns.stopLoopOnClose([stopLoop, stopRun] {
@@ -165,9 +172,9 @@ void Link::runIntervalChecking(const Context& ctx) {
 }
 
 bool Link::intervalCheckingMayStart(const Context& ctx) {
-  auto installation = db->GetOnPremiseData(ctx);
+  auto installation = configuration.GetOnPremiseData(ctx);
   if (!installation || !installation->Adopted || !installation->SuccessfulFirstDownload) return false;
-  auto status = db->GetCashRegisterStatus(ctx);
+  auto status = configuration.GetCashRegisterStatus(ctx);
   if (!status || status->Disabled) return false;
   auto cashRegister = registerSettings.GetCashRegister(ctx);
   if (!cashRegister) return false;
@@ -198,7 +205,7 @@ void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_
   // The pushes run beside the scheduler and may overlap the next tick's; each keeps the controller alive
   // while it runs.
   for (auto push : {&Link::SyncReturnablePackaging, &Link::SyncReturnablePackagingIssuedBills}) {
-    auto hold = holdScheduler();
+    auto hold = schedulerRuns.holdScheduler();
     if (!hold) break;
     platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
                               [this, hold, push, outer](const Context&) { (void)(this->*push)(outer); });
@@ -217,7 +224,7 @@ void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_
 void Link::threeMinuteWork(const Context& outer) {
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingThreeMinutes", "scheduler");
   const Context& ctx = transaction.Ctx();
-  if (!mutexLock->GetConnectedStatus()) return;
+  if (!status.GetConnectedStatus()) return;
   (void)issuing.DeleteSyncedBillsOlderThanRetention(ctx);
   if (!backoffice.CheckForUnsentBuyers(ctx)) return;
   if (!issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge)) return;

@@ -2,17 +2,18 @@
 // delivery-order refresh and packaging pushes, and the forecourt's steps.
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/link/link.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 
 platform::Result<void> Link::GetActiveWoltOrders(const platform::Context& ctx) {
-  return grpc->GetActiveWoltOrders(ctx);
+  return cloud.GetActiveWoltOrders(ctx);
 }
 platform::Result<void> Link::SyncReturnablePackaging(const platform::Context& ctx) {
-  return grpc->SyncReturnablePackaging(ctx);
+  return cloud.SyncReturnablePackaging(ctx);
 }
 platform::Result<void> Link::SyncReturnablePackagingIssuedBills(const platform::Context& ctx) {
-  return grpc->SyncReturnablePackagingIssuedBills(ctx);
+  return cloud.SyncReturnablePackagingIssuedBills(ctx);
 }
 platform::Result<void> Link::InitDOMSController(const platform::Context& ctx) {
   return forecourt.InitDOMSController(ctx);

@@ -4,10 +4,21 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/scheduler_runs.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/Logic/payments/payments.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -21,9 +32,16 @@ constexpr auto kUnsentIssuedBillAge = 60s;
 constexpr auto kNoticeTask = 10s;
 
 // Hands a change notice to the front ends on a task of its own, so the caller never waits for the hub.
-void notifyFrontEnds(const Context& ctx, const std::shared_ptr<Seams::CloudLink>& link, std::string type) {
+// The task holds the scheduler's bookkeeping, so that the cloud link outlives it; once closing has begun
+// the notice goes out on the caller's thread instead.
+void notifyFrontEnds(const Context& ctx, Seams::CloudLink& link, SchedulerRuns& runs, std::string type) {
+  auto hold = runs.holdScheduler();
+  if (!hold) {
+    link.NotifyFrontEnds(type, "");
+    return;
+  }
   platform::RunInBackground(ctx, type + " notice", kNoticeTask,
-                            [link, type](const Context&) { link->NotifyFrontEnds(type, ""); });
+                            [&link, hold, type](const Context&) { link.NotifyFrontEnds(type, ""); });
 }
 
 }  // namespace
@@ -31,40 +49,40 @@ void notifyFrontEnds(const Context& ctx, const std::shared_ptr<Seams::CloudLink>
 Result<void> Link::SyncCloudFunction(const Context& outer, bool sendToAll) {
   auto span = platform::tracing::StartSpan(outer, "SyncCloudFunction", kSpanType);
   const Context& ctx = span.Ctx();
-  if (!mutexLock->GetConnectedStatus()) return {};
+  if (!status.GetConnectedStatus()) return {};
 
   // Rounds that overlapped would replace the open bills with two pictures of the cloud taken at different
   // times, the older one possibly last. The flag stays up from the first round's start (a waiting round
   // counts) to the last one's end, so no round clears it under another.
   {
     std::lock_guard rounds(syncRoundsMutex);
-    if (syncRounds++ == 0) mutexLock->SetSyncInProgress(true);
+    if (syncRounds++ == 0) status.SetSyncInProgress(true);
   }
   struct RoundEnded {
     Link& c;
     ~RoundEnded() {
       std::lock_guard rounds(c.syncRoundsMutex);
-      if (--c.syncRounds == 0) c.mutexLock->SetSyncInProgress(false);
+      if (--c.syncRounds == 0) c.status.SetSyncInProgress(false);
     }
   } roundEnded{*this};
   std::lock_guard oneRound(syncRoundMutex);
 
-  (void)grpc->GetBillsFromOtherCashRegistersSync(ctx);
-  const platform::Time startedAt = now();
-  auto received = grpc->SyncWithCloud(ctx, sendToAll);
+  (void)cloud.GetBillsFromOtherCashRegistersSync(ctx);
+  const platform::Time startedAt = clock.now();
+  auto received = cloud.SyncWithCloud(ctx, sendToAll);
   if (!received) return platform::Fail(received.error());
-  mutexLock->SetLastSuccessfulSyncTime(startedAt);
+  status.SetLastSuccessfulSyncTime(startedAt);
 
   // The cloud's picture replaces what was here when the round began; bills edited since survive. Routes
   // that change bills hold the same lock, so none sees the bills half replaced.
-  syncMutex.Lock();
+  syncLock.Lock();
   // A bill the exchange could not send is missing from the cloud's picture only for that reason.
-  (void)db->DeleteAllOpenTabsBeforeDate(ctx, startedAt, received->UnsentBillUuids);
-  (void)db->DeleteAllProcessPaymentsBeforeDate(ctx, startedAt);
-  (void)db->CreateProcessPayments(ctx, received->ProcessPayments);
-  (void)grpc->JoinOpenTabsAndTablesLocalGrpc(ctx, received->Bills, received->Tables);
-  notifyFrontEnds(ctx, grpc, "refreshAll");
-  syncMutex.Unlock();
+  (void)openBills.DeleteAllOpenTabsBeforeDate(ctx, startedAt, received->UnsentBillUuids);
+  (void)paymentRecords.DeleteAllProcessPaymentsBeforeDate(ctx, startedAt);
+  (void)paymentRecords.CreateProcessPayments(ctx, received->ProcessPayments);
+  (void)cloud.JoinOpenTabsAndTablesLocalGrpc(ctx, received->Bills, received->Tables);
+  notifyFrontEnds(ctx, cloud, schedulerRuns, "refreshAll");
+  syncLock.Unlock();
   return {};
 }
 
@@ -81,12 +99,12 @@ Result<void> Link::SyncDataWithCloud(const Context& outer, bool sendToAll) {
 void Link::UpdateWoltOrders(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "UpdateWoltOrders", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return;
-  auto wolt = db->GetWoltConfiguration(ctx, config->CurrentlyUsedDatabase);
+  auto wolt = configuration.GetWoltConfiguration(ctx, config->CurrentlyUsedDatabase);
   if (!wolt || !wolt->WoltEnabled) return;
   (void)GetActiveWoltOrders(ctx);
-  notifyFrontEnds(ctx, grpc, "refresh_wolt_orders");
+  notifyFrontEnds(ctx, cloud, schedulerRuns, "refresh_wolt_orders");
 }
 
 }  // namespace Logic
