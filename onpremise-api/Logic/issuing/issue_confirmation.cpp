@@ -10,9 +10,17 @@
 #include <utility>
 
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -53,14 +61,14 @@ Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const I
                                                       bool pushToRegisters) {
   auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
-  const auto sent = grpc->SendIssuedBill(ctx, bill);
+  const auto sent = cloud.SendIssuedBill(ctx, bill);
   const bool failed = !sent.Err.Empty();
   const std::int64_t code = sent.Confirmation.Error;
   const bool subsequent = code == kReplySubsequentSend || code == kReplySubsequentSendOnly;
   if (failed && !subsequent) CustomSentry::CaptureError(ctx, sent.Err);
 
   // The other registers learn of the bill whatever the register's sync switch says.
-  if (pushToRegisters) startTabPush(bill, "issuedBill");
+  if (pushToRegisters) tabPushes.startTabPush(bill, "issuedBill");
 
   // The marks and the fiscal merge go in one write: the issue waits for it under the sync lock. Only the
   // merge's failure is the caller's business; the resend round reads the unsent list, not this answer.
@@ -68,7 +76,7 @@ Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const I
   if (!failed && !bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
     fiscal = sent.Confirmation.FiscalizationData;
   }
-  auto marked = db->MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
+  auto marked = issuedBills.MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
                                                !failed || code == kReplySubsequentSend, fiscal);
   if (!marked && fiscal) return Fail(marked.error());
   return {};
@@ -81,7 +89,7 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
   auto span = platform::tracing::StartSpan(outer, "processAndSendBill", kSpanType);
   const Context& ctx = span.Ctx();
   if (!paymentTypes.empty() && paymentTypes.front().TaxCertification) {
-    auto certificate = db->GetCertificate(ctx, database);
+    auto certificate = configuration.GetCertificate(ctx, database);
     if (!certificate) return Fail(certificate.error());
     bill.CertificateId = certificate->Id;
     auto fiscalization = generateFiscalizationData(ctx, cashRegister, bill.Timestamp, bill, *certificate);
@@ -96,10 +104,10 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
       break;
     }
   }
-  if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
+  if (auto stored = issuedBills.CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
 
   if (!bill.OriginalUUId.empty()) {
-    startJournalWriter(ctx, [this, paid = bill](const Context& task, const platform::Time& at) {
+    journal.startJournalWriter(ctx, [this, paid = bill](const Context& task, const platform::Time& at) {
       createJournalIssuedBillPaymentChanged(task, paid.OriginalUUId, at,
                                             CommonLib::DataStructures::Journal::OrderPaid, paid, {});
     });

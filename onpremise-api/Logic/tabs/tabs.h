@@ -311,7 +311,9 @@ class Tabs : public AreaBase {
   platform::Result<void> UpdateBuyerOnOpenBills(const platform::Context& ctx, const DataStructures::Buyer& buyer);
   // The bill's copy of the stored buyer `buyerId`, with the discount of its predefined discount as the set
   // holds it now (0 when the set no longer has it).
-  static platform::Result<DataStructures::BuyerOnBill> buyerOnBill(DB::DB& db, const platform::Context& ctx,
+  static platform::Result<DataStructures::BuyerOnBill> buyerOnBill(DB::Configuration& configuration,
+                                                                   DB::Catalogue& catalogue,
+                                                                   const platform::Context& ctx,
                                                                    const std::string& database,
                                                                    const platform::ObjectId& buyerId);
 
