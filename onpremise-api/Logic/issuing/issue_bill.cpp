@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -204,11 +205,14 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   std::int64_t paid = 0;
   bool tipIncluded = false;
   std::int64_t lastTipVat = 0;
+  // The payment types as the catalogue set holds them, read once each: the numbering reads the first.
+  std::map<platform::ObjectId, PaymentType> catalogueTypes;
   for (const ProcessPaymentsFrontend& p : *payments) {
     const auto& payment = p.ProcessPayments;
     const auto& type = p.PaymentType;
     auto fiscalType = catalogue.GetPaymentTypeById(ctx, database, payment.PaymentTypeId);
     if (!fiscalType) return fail(fiscalType.error());
+    catalogueTypes.insert_or_assign(payment.PaymentTypeId, *fiscalType);
 
     const bool unprocessed =
         ((type.PosIntegration && terminalOn && customValue(payment.CustomData, "skip") != "true") ||
@@ -343,7 +347,10 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // the bill, so that numbering and storing cost one durable write.
   bool numberLeavesFirst = lines.front().PaymentType == kPaymentKindOwnConsumption;
   for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == kPaymentKindRoomCharge;
-  auto counter = counters.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
+  auto numbering = catalogueTypes.find(lines.front().PaymentTypeID);
+  auto counter = numbering != catalogueTypes.end()
+                     ? Result<Counters::CounterIdentity>(counters.invoiceCounter(numbering->second))
+                     : counters.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
   if (!counter) return fail(counter.error(), uuid);
   std::int64_t number = 0;
   if (numberLeavesFirst) {
@@ -485,8 +492,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid,
                                             issued, {});
     });
-    return tabs.deleteOpenTabBillWithRemoveType(wctx, bill.UUId, platform::ObjectId(), true, true,
-                                                kRemovedByEmployee);
+    return tabs.deleteOpenTabBillWithRemoveType(wctx, bill, database, true, kRemovedByEmployee);
   });
   if (!written) return fail(written.error(), uuid);
   // The controller hears of the sale only once the bill is on disk; a failed clear is the retry's.
@@ -496,7 +502,8 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // touches neither, except a change of this very bill, which waits for its first send and the packaging
   // records stored after it (FirstSends). So the lock went to the next waiter before the cloud and the
   // printer are waited for.
-  if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
+  auto confirmed = confirmIssuedBill(ctx, issued, true);
+  if (!confirmed) return fail(confirmed.error(), uuid);
 
   for (auto [record, returnedTotal] :
        {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
@@ -521,8 +528,9 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   }
 
   if (cardTerminal) return {uuid, {}};
-  auto printed = printBillAndCopies(ctx, issued, cardService);
-  tabs.PrintOrderNumberSlipForPaidBill(ctx, uuid);
+  // The receipt shows the bill as stored with the cloud's answer (its fiscal codes).
+  auto printed = printBillAndCopies(ctx, *confirmed, cardService, &*cashRegister);
+  tabs.PrintOrderNumberSlipForPaidBill(ctx, *confirmed);
   if (!printed) return fail(printed.error(), uuid);
   return {uuid, {}};
 }

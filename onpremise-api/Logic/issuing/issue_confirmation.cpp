@@ -57,8 +57,14 @@ bool cardServicePayment(const PaymentTypeOnBill& line) {
 
 }  // namespace
 
-Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill,
+Result<void> Issuing::handleIssuedBillConfirmation(const Context& ctx, const IssuedBill& bill,
                                                       bool pushToRegisters) {
+  auto confirmed = confirmIssuedBill(ctx, bill, pushToRegisters);
+  if (!confirmed) return Fail(confirmed.error());
+  return {};
+}
+
+Result<IssuedBill> Issuing::confirmIssuedBill(const Context& outer, const IssuedBill& bill, bool pushToRegisters) {
   auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
   const auto sent = cloud.SendIssuedBill(ctx, bill);
@@ -79,7 +85,8 @@ Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const I
   auto marked = issuedBills.MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
                                                !failed || code == kReplySubsequentSend, fiscal);
   if (!marked && fiscal) return Fail(marked.error());
-  return {};
+  if (!marked) return bill;
+  return std::move(*marked);
 }
 
 Result<void> Issuing::processAndSendBill(const Context& outer, const std::string& database, IssuedBill& bill,
@@ -113,7 +120,8 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
     });
   }
 
-  if (auto confirmed = handleIssuedBillConfirmation(ctx, bill); !confirmed) return confirmed;
+  auto confirmed = confirmIssuedBill(ctx, bill, true);
+  if (!confirmed) return Fail(confirmed.error());
 
   for (const auto& line : paymentTypes) {
     if (!line.OpenCashDrawer) continue;
@@ -132,13 +140,22 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
     if (cardServicePayment(line)) hasSlip = true;
   }
   if (terminalPayment) return {};
-  return printBillAndCopies(ctx, bill, hasSlip);
+  return printBillAndCopies(ctx, *confirmed, hasSlip, &cashRegister);
 }
 
 Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip) {
+  return printBillAndCopies(outer, bill, hasSlip, nullptr);
+}
+
+Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip,
+                                         const DataStructures::CashRegisterWithBusinessUnit* cashRegister) {
   auto span = platform::tracing::StartSpan(outer, "printBillAndCopies", kSpanType);
   const Context& ctx = span.Ctx();
-  if (auto printed = PrintPrintoutBill(ctx, bill.UUId, false, hasSlip, false); !printed) {
+  auto print = [&](bool withSlip) {
+    return cashRegister ? printReceipt(ctx, bill, *cashRegister, false, withSlip, false)
+                        : PrintPrintoutBill(ctx, bill.UUId, false, withSlip, false);
+  };
+  if (auto printed = print(hasSlip); !printed) {
     CustomSentry::CaptureError(ctx, printed.error());
     return Fail(InternalErrors::ErrPrintingFailed);
   }
@@ -147,7 +164,7 @@ Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill&
   const std::int64_t kind = bill.PaymentTypes.front().PaymentType;
   if (kind != kPaymentKindRoomCharge && kind != kPaymentKindDeliveryNote) return {};
   // The guest or the customer signs one copy and keeps the other.
-  if (auto second = PrintPrintoutBill(ctx, bill.UUId, false, false, false); !second) {
+  if (auto second = print(false); !second) {
     CustomSentry::CaptureError(ctx, second.error());
     return Fail(InternalErrors::ErrPrintingSecondBill);
   }

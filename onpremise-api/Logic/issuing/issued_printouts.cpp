@@ -57,14 +57,21 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
   if (!config) return Fail(config.error());
   auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
-  const auto& settings = cashRegister->CashRegisterSettings;
+  return printReceipt(ctx, *bill, *cashRegister, isCopy, hasSlip, isFreshPayment);
+}
+
+Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::IssuedBill& bill,
+                                   const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
+                                   bool hasSlip, bool isFreshPayment) {
+  const std::string& billUuid = bill.UUId;
+  const auto& settings = cashRegister.CashRegisterSettings;
   const bool slipPrint = hasSlip && settings.SlipPrintingSettings.Enabled;
 
   bool posIntegration = false;
   bool myCardIntegration = false;
   std::string posPaymentUuid;
   std::string myCardPaymentUuid;
-  for (const auto& payment : bill->PaymentTypes) {
+  for (const auto& payment : bill.PaymentTypes) {
     if (payment.PosIntegration && settings.PosIntegrationConfiguration.PosIntegration) {
       posIntegration = true;
       if (!payment.PaymentUuid.empty()) posPaymentUuid = payment.PaymentUuid;
@@ -76,7 +83,7 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
   }
 
   // A buyer's ordinary bill leaves its free lines off the receipt, unless nothing else is on it.
-  DataStructures::IssuedBill printed = *bill;
+  DataStructures::IssuedBill printed = bill;
   if (printed.Buyer && !printed.PaymentTypes.empty() && printed.PaymentTypes.front().PaymentType == kPaymentKindBill) {
     platform::List<DataStructures::IssuedProduct> priced;
     for (const auto& line : printed.Products) {
@@ -85,13 +92,13 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
     if (!priced.empty()) printed.Products = std::move(priced);
   }
 
-  auto receipt = GetIssuedBillData(ctx, printed, cashRegister->BusinessUnit, cashRegister->IsTaxPayer, isCopy,
+  auto receipt = GetIssuedBillData(ctx, printed, cashRegister.BusinessUnit, cashRegister.IsTaxPayer, isCopy,
                                    slipPrint || myCardIntegration);
   if (!receipt) return Fail(receipt.error());
   auto payload = encodeDocument(ctx, *receipt);
   if (!payload) return Fail(payload.error());
   if (auto sent = printer.Print(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
-                                      cashRegister->PrinterId);
+                                cashRegister.PrinterId);
       !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
     return Fail(InternalErrors::ErrPrintingFailed);
@@ -117,7 +124,7 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
     if (!again) return Fail(again.error());
     tabPushes.startTabPush(std::move(*again), "issuedBill");
   }
-  if (isFreshPayment) tabs.PrintOrderNumberSlipForPaidBill(ctx, billUuid);
+  if (isFreshPayment) tabs.PrintOrderNumberSlipForPaidBill(ctx, bill);
   return {};
 }
 

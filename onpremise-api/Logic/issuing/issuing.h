@@ -484,6 +484,20 @@ class Issuing : private IssuingUses {
   platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
 
  private:
+  // handleIssuedBillConfirmation, answering the bill as stored once marked (the bill as given when the
+  // marks could not be written and no fiscal merge was due), for the caller that prints it next.
+  platform::Result<DataStructures::IssuedBill> confirmIssuedBill(const platform::Context& ctx,
+                                                                 const DataStructures::IssuedBill& bill,
+                                                                 bool pushToRegisters);
+  // printBillAndCopies for the bill as stored and the register as the caller read them; without the
+  // register (nullptr) both are read from the store.
+  platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                            bool hasSlip,
+                                            const DataStructures::CashRegisterWithBusinessUnit* cashRegister);
+  // PrintPrintoutBill for the bill as stored and the register as the caller read them.
+  platform::Result<void> printReceipt(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
+                                      bool hasSlip, bool isFreshPayment);
   // The checks and the walk of the filter search: keep(bill) for each bill of the filter's days that
   // passes it, in the store's order, or in its reverse after reserve(bytes) when `reserve` is given
   // (DB::ReportScans::VisitIssuedBillsBackward). The walk's failure, then ErrNoPermissionForViewBill for
