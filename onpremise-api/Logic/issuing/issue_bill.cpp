@@ -31,7 +31,6 @@
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payments.h"
