@@ -104,8 +104,9 @@ class IssuedBills {
                                                                       const std::string& uuid) = 0;
   // The cloud's answer to a bill sent for signing, in one write: `subsequent` marks it for subsequent
   // submission, `sent` as SetSendToCloud does, and `fiscal` merges as SetFiscalizationConfirmation does.
-  // Nothing to mark is no write at all.
-  virtual platform::Result<void> MarkIssuedBillConfirmation(
+  // Answers the bill as it is stored once marked, for a caller that goes on with it (prints it). Nothing
+  // to mark is no write at all: the bill is read and answered as it is.
+  virtual platform::Result<DataStructures::IssuedBill> MarkIssuedBillConfirmation(
       const platform::Context& ctx, const std::string& uuid, bool subsequent, bool sent,
       const std::optional<platform::Map<std::string>>& fiscal) = 0;
   virtual platform::Result<void> UpdateCopyNumber(const platform::Context& ctx, const std::string& uuid) = 0;

@@ -285,21 +285,22 @@ Result<IssuedBill> IssuedBillsStore::SetFiscalizationConfirmation(const Context&
   });
 }
 
-Result<void> IssuedBillsStore::MarkIssuedBillConfirmation(const Context& ctx, const std::string& uuid, bool subsequent,
-                                                          bool sent,
-                                                          const std::optional<platform::Map<std::string>>& fiscal) {
-  if (!subsequent && !sent && !fiscal) return {};
-  return update(ctx, "MarkIssuedBillConfirmation", [&](Txn& tx) -> Result<void> {
+Result<IssuedBill> IssuedBillsStore::MarkIssuedBillConfirmation(const Context& ctx, const std::string& uuid,
+                                                                bool subsequent, bool sent,
+                                                                const std::optional<platform::Map<std::string>>& fiscal) {
+  if (!subsequent && !sent && !fiscal) return GetIssuedBillById(ctx, uuid);
+  return update(ctx, "MarkIssuedBillConfirmation", [&](Txn& tx) -> Result<IssuedBill> {
     auto bills = tx.GetBucket(kIssuedBills);
     if (!bills) return Fail(InternalErrors::ErrNotFound);
     auto bill = getRecord<IssuedBill>(*bills, uuid);
     if (!bill) return Fail(bill.error());
     if (subsequent) bill->SubsequentSubmit = true;
     if (sent) {
-      if (auto marked = markSent(ctx, tx, uuid, *bill); !marked) return marked;
+      if (auto marked = markSent(ctx, tx, uuid, *bill); !marked) return Fail(marked.error());
     }
     if (fiscal) confirmFiscalization(*bill, *fiscal);
-    return putRecord(*bills, uuid, *bill);
+    if (auto put = putRecord(*bills, uuid, *bill); !put) return Fail(put.error());
+    return bill;
   });
 }
 

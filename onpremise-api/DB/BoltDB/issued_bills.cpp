@@ -193,7 +193,7 @@ Result<void> unindexBill(Txn& tx, const billIndexKeys& bill) {
 }
 
 Result<void> changeBillsMetaCounter(const Context& ctx, Txn& tx, std::string_view name, std::int64_t change) {
-  return traced(ctx, "changeBillsMetaCounter", Reports::All, [&](const Context&) -> Result<void> {
+  auto changed = [&]() -> Result<void> {
     auto meta = tx.GetBucket(kIssuedBillsMeta);
     if (!meta) return Fail(InternalErrors::ErrNotFound);
     const std::uint64_t value = readCounter(meta->Get(name).value_or(""));
@@ -207,7 +207,9 @@ Result<void> changeBillsMetaCounter(const Context& ctx, Txn& tx, std::string_vie
     char bytes[8];
     for (int i = 7; i >= 0; --i, next >>= 8) bytes[i] = static_cast<char>(next & 0xff);
     return meta->Put(name, std::string_view(bytes, 8));
-  });
+  }();
+  if (!changed) CustomSentry::CaptureError(ctx, changed.error());
+  return changed;
 }
 
 Result<std::uint64_t> getBillsMetaCounter(const Context& ctx, platform::kv::Env& db, std::string_view name) {

@@ -76,8 +76,8 @@ platform::Result<void> indexBill(platform::kv::Txn& tx, const DataStructures::Is
 // timestamp entry is the caller's. ErrNotFound when an index bucket is missing.
 platform::Result<void> unindexBill(platform::kv::Txn& tx, const billIndexKeys& bill);
 
-// Adds `change` to one counter (stopping at zero when lowering) inside the caller's transaction.
-// Opens its own span and reports its own failure.
+// Adds `change` to one counter (stopping at zero when lowering) inside the caller's transaction, a
+// step of the caller's operation: no span of its own (the operation's covers it); reports its own failure.
 platform::Result<void> changeBillsMetaCounter(const platform::Context& ctx, platform::kv::Txn& tx,
                                               std::string_view name, std::int64_t change);
 

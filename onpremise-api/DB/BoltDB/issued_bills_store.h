@@ -50,9 +50,9 @@ class IssuedBillsStore : public virtual ::DB::IssuedBills, protected StoreArea {
   platform::Result<DataStructures::IssuedBill> SetFiscalizationConfirmation(
       const platform::Context& ctx, const std::string& uuid, const platform::Map<std::string>& data) override;
   platform::Result<void> SetSubsequentSendOnIssuedBill(const platform::Context& ctx, const std::string& uuid) override;
-  platform::Result<void> MarkIssuedBillConfirmation(const platform::Context& ctx, const std::string& uuid,
-                                                    bool subsequent, bool sent,
-                                                    const std::optional<platform::Map<std::string>>& fiscal) override;
+  platform::Result<DataStructures::IssuedBill> MarkIssuedBillConfirmation(
+      const platform::Context& ctx, const std::string& uuid, bool subsequent, bool sent,
+      const std::optional<platform::Map<std::string>>& fiscal) override;
   platform::Result<DataStructures::IssuedBill> SetSendToCloud(const platform::Context& ctx,
                                                               const std::string& uuid) override;
   platform::Result<void> UpdateCopyNumber(const platform::Context& ctx, const std::string& uuid) override;

@@ -17,6 +17,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/business_unit.h"
+#include "onpremise-api/DataStructures/payment_types.h"
 
 namespace DB {
 class Catalogue;
@@ -64,6 +65,8 @@ class Counters {
   };
   platform::Result<CounterIdentity> invoiceCounter(const platform::Context& ctx, const std::string& database,
                                                    const platform::ObjectId& paymentTypeId);
+  // The same for the payment type as its caller read it from the catalogue set in use.
+  CounterIdentity invoiceCounter(const DataStructures::PaymentType& paymentType) const;
   // The counter of order numbers of the business day that starts at `businessDayStart`: its year and
   // its date as year-month-day, both read in the time's own zone.
   static std::pair<std::string, std::string> orderNumberCounterIdentity(const platform::Time& businessDayStart);

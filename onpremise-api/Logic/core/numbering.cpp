@@ -20,13 +20,17 @@ platform::Result<Counters::CounterIdentity> Counters::invoiceCounter(const platf
                                                                      const platform::ObjectId& paymentTypeId) {
   auto paymentType = catalogue.GetPaymentTypeById(ctx, database, paymentTypeId);
   if (!paymentType) return platform::Fail(paymentType.error());
+  return invoiceCounter(*paymentType);
+}
+
+Counters::CounterIdentity Counters::invoiceCounter(const DataStructures::PaymentType& paymentType) const {
   const std::string year = counterYear();
   // Fiscal bills form one sequence whatever pays them, so a tax-certified type's own numbering
   // key only shows in the printed identifier, never in the number.
-  if (paymentType->TaxCertification) return CounterIdentity{year, CounterTypeInvoice, "default"};
-  const std::string& key = paymentType->CustomNumberingKey;
-  return CounterIdentity{year, paymentType->PaymentType,
-                         paymentType->UseCustomNumbering && !key.empty() ? key : std::string("default")};
+  if (paymentType.TaxCertification) return CounterIdentity{year, CounterTypeInvoice, "default"};
+  const std::string& key = paymentType.CustomNumberingKey;
+  return CounterIdentity{year, paymentType.PaymentType,
+                         paymentType.UseCustomNumbering && !key.empty() ? key : std::string("default")};
 }
 
 }  // namespace Logic

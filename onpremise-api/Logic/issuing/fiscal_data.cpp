@@ -9,6 +9,11 @@
 
 #include "libs/CommonLib/Fiscalization/FiscalizationHr/fiscalization_hr.h"
 #include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -124,7 +129,7 @@ Result<std::optional<FiscalizationData>> Issuing::generateFiscalizationData(
 Result<FURSState> Issuing::FURSConfirmation(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "FURSConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
@@ -134,7 +139,7 @@ Result<FURSState> Issuing::FURSConfirmation(const Context& outer) {
     CustomSentry::CaptureError(ctx, confirmed.error());
     return Fail(confirmed.error());
   }
-  auto certificate = db->GetCertificate(ctx, config->CurrentlyUsedDatabase);
+  auto certificate = configuration.GetCertificate(ctx, config->CurrentlyUsedDatabase);
   if (!certificate) {
     // A register that has no certificate yet is an answer the front ends show, not a fault.
     if (!certificate.error().Is(InternalErrors::ErrNotFound)) CustomSentry::CaptureError(ctx, certificate.error());

@@ -6,12 +6,21 @@
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/printed_cells.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -100,36 +109,36 @@ Result<void> Issuing::PrintInformativeInvoice(const Context& outer, const std::s
   const Context& ctx = span.Ctx();
   const platform::ObjectId employeeId = usercontext::GetUserId(ctx);
 
-  auto bill = db->GetBillById(ctx, billUuid);
+  auto bill = openBills.GetBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
   auto joined = JoinProductsFromOpenTab(ctx, database, *bill);
   if (!joined) return Fail(joined.error());
-  auto employee = db->GetEmployeeById(ctx, database, employeeId);
+  auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
   if (!employee) return Fail(employee.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
 
   std::string served = employee->PrintName;
   if (!bill->TableId.IsZero()) {
-    auto table = db->GetOpenTableById(ctx, bill->TableId);
+    auto table = openBills.GetOpenTableById(ctx, bill->TableId);
     if (!table) return Fail(table.error());
     served += ", " + table->TableName + ", " + table->RoomName;
   }
 
-  const auto invoice = buildInformativeInvoice(*bill, *joined, served, *cashRegister, now());
+  const auto invoice = buildInformativeInvoice(*bill, *joined, served, *cashRegister, clock.now());
   auto payload = encodeDocument(ctx, invoice);
   if (!payload) return Fail(payload.error());
 
   // The event is written for the bill as printed: the transfer may re-key it before the writer runs.
-  startJournalWriter(ctx, [this, printed = *bill](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, printed = *bill](const Context& task, const platform::Time& at) {
     journal.createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
                                                     rec::JournalEmptyData{}, printed);
   });
 
-  if (auto printedOk = printRequest->Print(ctx, *payload, DataStructures::InformativePrintout,
+  if (auto printedOk = printer.Print(ctx, *payload, DataStructures::InformativePrintout,
                                            usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
       !printedOk) {
     CustomSentry::CaptureError(ctx, printedOk.error());
@@ -159,12 +168,12 @@ Result<void> Issuing::transferInformativeInvoiceBill(const Context& outer, const
 
   // The printout's route holds no lock, but a move rewrites open bills and tables: it waits for the
   // locked routes and the cloud merge like every other move.
-  syncMutex.Lock();
+  syncLock.Lock();
   struct Unlock {
     SyncLock& lock;
     ~Unlock() { lock.Unlock(); }
-  } unlock{syncMutex};
-  if (auto declined = db->PrintDeclinedBill(ctx, billUuid); !declined) return Fail(declined.error());
+  } unlock{syncLock};
+  if (auto declined = openBills.PrintDeclinedBill(ctx, billUuid); !declined) return Fail(declined.error());
   DataStructures::MoveTablesRequest move;
   move.Bills.push_back(billUuid);
   return tabs.UpdateTableIdOnBillByUuid(ctx, move, target);

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,13 +18,26 @@
 #include "libs/platform/json/writer.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/one_write.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 
@@ -110,13 +124,13 @@ IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& 
   // this bill or its table. The table is named as changed by this issue's write too, since closing the
   // bill may close the table or open a new bill on it.
   oneWrite.awaitHandedOverWritesOn(OneWrite::syncKeyOfBill(billUuid));
-  auto bill = db->GetBillById(ctx, billUuid);
+  auto bill = openBills.GetBillById(ctx, billUuid);
   if (!bill) return {"", bill.error()};
   if (!bill->TableId.IsZero()) {
     oneWrite.awaitHandedOverWritesOn(OneWrite::syncKeyOfTable(bill->TableId));
     OneWrite::handedOverWriteChanges(OneWrite::syncKeyOfTable(bill->TableId));
   }
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return {"", config.error()};
   if (auto locked = forecourt.lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
   IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId);
@@ -136,7 +150,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   const std::int64_t discountValue =
       joined->TotalWithoutDiscount != 0 ? joined->TotalWithoutDiscount - joined->Total : 0;
 
-  auto employee = db->GetEmployeeById(ctx, database, employeeId);
+  auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
   if (!employee) return fail(employee.error());
   if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
     return fail(InternalErrors::ErrCantIssueBill);
@@ -144,7 +158,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   std::optional<DataStructures::OpenTable> table;
   if (!bill.TableId.IsZero()) {
-    auto read = db->GetOpenTableById(ctx, bill.TableId);
+    auto read = openBills.GetOpenTableById(ctx, bill.TableId);
     if (!read) {
       CustomSentry::CaptureError(ctx, read.error());
       return fail(read.error());
@@ -152,7 +166,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     table = std::move(*read);
   }
 
-  auto payments = db->GetProcessPaymentsFrontend(ctx, database, bill.UUId);
+  auto payments = paymentRecords.GetProcessPaymentsFrontend(ctx, database, bill.UUId);
   if (!payments) return fail(payments.error());
   // Refusals that give the payments back keep the ones already charged at a terminal, card service or
   // wallet: deleting those would lose the record of money that has moved.
@@ -161,7 +175,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       const auto& type = p.PaymentType;
       const bool charged = p.ProcessPayments.AlreadyProcessed && (type.PosIntegration || isCardServiceType(type));
       if (charged) continue;
-      auto dropped = db->DeleteProcessPayment(ctx, p.ProcessPayments.PaymentTypeId, bill.UUId);
+      auto dropped = paymentRecords.DeleteProcessPayment(ctx, p.ProcessPayments.PaymentTypeId, bill.UUId);
       if (!dropped) CustomSentry::CaptureError(ctx, dropped.error());
     }
   };
@@ -172,9 +186,9 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // Every later step reads the first payment line; a bill nobody paid has none.
   if (payments->empty()) return fail(InternalErrors::ErrIssueWithoutPayments);
 
-  auto tips = db->GetTipConfiguration(ctx, database);
+  auto tips = configuration.GetTipConfiguration(ctx, database);
   if (!tips) return fail(tips.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return fail(cashRegister.error());
   const bool terminalOn = cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration;
 
@@ -190,11 +204,14 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   std::int64_t paid = 0;
   bool tipIncluded = false;
   std::int64_t lastTipVat = 0;
+  // The payment types as the catalogue set holds them, read once each: the numbering reads the first.
+  std::map<platform::ObjectId, PaymentType> catalogueTypes;
   for (const ProcessPaymentsFrontend& p : *payments) {
     const auto& payment = p.ProcessPayments;
     const auto& type = p.PaymentType;
-    auto fiscalType = db->GetPaymentTypeById(ctx, database, payment.PaymentTypeId);
+    auto fiscalType = catalogue.GetPaymentTypeById(ctx, database, payment.PaymentTypeId);
     if (!fiscalType) return fail(fiscalType.error());
+    catalogueTypes.insert_or_assign(payment.PaymentTypeId, *fiscalType);
 
     const bool unprocessed =
         ((type.PosIntegration && terminalOn && customValue(payment.CustomData, "skip") != "true") ||
@@ -246,7 +263,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     }
 
     if (tip > 0 && tips->AutomaticTips) {
-      auto automatic = db->GetPaymentTypeById(ctx, database, tips->AutomaticPaymentTypeId);
+      auto automatic = catalogue.GetPaymentTypeById(ctx, database, tips->AutomaticPaymentTypeId);
       if (!automatic) return fail(automatic.error());
       auto firstUuid = platform::NewUUID();
       if (!firstUuid) return fail(firstUuid.error());
@@ -301,9 +318,9 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   DataStructures::Employee issuer = *employee;
   issuer.AccessPIN.clear();
 
-  auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+  auto printer = configuration.GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
   if (!printer) return fail(printer.error());
-  const platform::Time issuedAt = now();
+  const platform::Time issuedAt = clock.now();
   auto newUuid = platform::NewUUID();
   if (!newUuid) return fail(newUuid.error());
   const std::string uuid = std::move(*newUuid);
@@ -329,7 +346,10 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // the bill, so that numbering and storing cost one durable write.
   bool numberLeavesFirst = lines.front().PaymentType == kPaymentKindOwnConsumption;
   for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == kPaymentKindRoomCharge;
-  auto counter = counters.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
+  auto numbering = catalogueTypes.find(lines.front().PaymentTypeID);
+  auto counter = numbering != catalogueTypes.end()
+                     ? Result<Counters::CounterIdentity>(counters.invoiceCounter(numbering->second))
+                     : counters.invoiceCounter(ctx, database, lines.front().PaymentTypeID);
   if (!counter) return fail(counter.error(), uuid);
   std::int64_t number = 0;
   if (numberLeavesFirst) {
@@ -383,9 +403,9 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   bool cardService = false;
   for (const auto& line : issued.PaymentTypes) {
     if (line.PaymentType == kPaymentKindRoomCharge) {
-      auto charged = grpc->ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
+      auto charged = cloud.ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
       if (!charged) {
-        auto dropped = db->DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);
+        auto dropped = paymentRecords.DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);
         if (!dropped) CustomSentry::CaptureError(ctx, dropped.error());
         const bool unreachable =
             Seams::CloudUnreachable(charged.error()) || charged.error().Is(Seams::ErrNoConnection);
@@ -403,7 +423,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       return fail(InternalErrors::ErrOwnConsumptionWithBuyer, uuid);
     }
     if (first.OwnConsumptionDifferentPrice) {
-      auto repriced = grpc->SendBillOwnConsumption(ctx, issued);
+      auto repriced = cloud.SendBillOwnConsumption(ctx, issued);
       if (!repriced) {
         dropPayments();
         return fail(InternalErrors::ErrOwnConsumptionPrices, uuid);
@@ -414,7 +434,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   std::optional<DataStructures::FURSCertificate> certificate;
   if (issued.PaymentTypes.front().TaxCertification) {
-    auto read = db->GetCertificate(ctx, database);
+    auto read = configuration.GetCertificate(ctx, database);
     if (!read) return fail(read.error(), uuid);
     issued.CertificateId = read->Id;
     certificate = std::move(*read);
@@ -454,10 +474,10 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     if (numberLeavesFirst) {
       auto complete = signedBill(unnumbered);
       if (!complete) return Fail(complete.error());
-      if (auto stored = db->CreateIssuedBill(wctx, *complete); !stored) return stored;
+      if (auto stored = issuedBills.CreateIssuedBill(wctx, *complete); !stored) return stored;
       issued = std::move(*complete);
     } else {
-      auto stored = db->CreateNumberedIssuedBill(wctx, counter->Year, counter->Type, counter->Key,
+      auto stored = issuedBills.CreateNumberedIssuedBill(wctx, counter->Year, counter->Type, counter->Key,
                                                  [&](std::int64_t drawn) {
                                                    IssuedBill numbered = unnumbered;
                                                    numbered.BillIdentifier = drawn;
@@ -466,13 +486,12 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       if (!stored) return Fail(stored.error());
       issued = std::move(*stored);
     }
-    startJournalWriter(wctx, [this, openUuid = bill.UUId, issued = issued](const Context& task,
+    journal.startJournalWriter(wctx, [this, openUuid = bill.UUId, issued = issued](const Context& task,
                                                                           const platform::Time& at) {
       createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid,
                                             issued, {});
     });
-    return tabs.deleteOpenTabBillWithRemoveType(wctx, bill.UUId, platform::ObjectId(), true, true,
-                                                kRemovedByEmployee);
+    return tabs.deleteOpenTabBillWithRemoveType(wctx, bill, database, true, kRemovedByEmployee);
   });
   if (!written) return fail(written.error(), uuid);
   // The controller hears of the sale only once the bill is on disk; a failed clear is the retry's.
@@ -482,15 +501,16 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // touches neither, except a change of this very bill, which waits for its first send and the packaging
   // records stored after it (FirstSends). So the lock went to the next waiter before the cloud and the
   // printer are waited for.
-  if (auto confirmed = handleIssuedBillConfirmation(ctx, issued); !confirmed) return fail(confirmed.error(), uuid);
+  auto confirmed = confirmIssuedBill(ctx, issued, true);
+  if (!confirmed) return fail(confirmed.error(), uuid);
 
   for (auto [record, returnedTotal] :
        {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
     if (record->ReturnablePackaging.empty()) continue;
-    if (auto stored = db->AddReturnablePackaging(ctx, *record); !stored) return fail(stored.error(), uuid);
+    if (auto stored = paymentRecords.AddReturnablePackaging(ctx, *record); !stored) return fail(stored.error(), uuid);
     platform::RunInBackground(ctx, "push returnable packaging", kPackagingPushDeadline,
                               [this, copy = *record](const Context& task) {
-                                (void)grpc->AddReturnablePackaging(task, copy);
+                                (void)cloud.AddReturnablePackaging(task, copy);
                               });
     platform::RunInBackground(ctx, "print returnable packaging", kPackagingPushDeadline,
                               [this, ctx, copy = *record, issuedTotal, returnedTotal](const Context&) {
@@ -507,8 +527,9 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   }
 
   if (cardTerminal) return {uuid, {}};
-  auto printed = printBillAndCopies(ctx, issued, cardService);
-  tabs.PrintOrderNumberSlipForPaidBill(ctx, uuid);
+  // The receipt shows the bill as stored with the cloud's answer (its fiscal codes).
+  auto printed = printBillAndCopies(ctx, *confirmed, cardService, &*cashRegister);
+  tabs.PrintOrderNumberSlipForPaidBill(ctx, *confirmed);
   if (!printed) return fail(printed.error(), uuid);
   return {uuid, {}};
 }

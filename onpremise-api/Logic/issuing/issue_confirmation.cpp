@@ -10,9 +10,17 @@
 #include <utility>
 
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -49,18 +57,24 @@ bool cardServicePayment(const PaymentTypeOnBill& line) {
 
 }  // namespace
 
-Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const IssuedBill& bill,
+Result<void> Issuing::handleIssuedBillConfirmation(const Context& ctx, const IssuedBill& bill,
                                                       bool pushToRegisters) {
+  auto confirmed = confirmIssuedBill(ctx, bill, pushToRegisters);
+  if (!confirmed) return Fail(confirmed.error());
+  return {};
+}
+
+Result<IssuedBill> Issuing::confirmIssuedBill(const Context& outer, const IssuedBill& bill, bool pushToRegisters) {
   auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
-  const auto sent = grpc->SendIssuedBill(ctx, bill);
+  const auto sent = cloud.SendIssuedBill(ctx, bill);
   const bool failed = !sent.Err.Empty();
   const std::int64_t code = sent.Confirmation.Error;
   const bool subsequent = code == kReplySubsequentSend || code == kReplySubsequentSendOnly;
   if (failed && !subsequent) CustomSentry::CaptureError(ctx, sent.Err);
 
   // The other registers learn of the bill whatever the register's sync switch says.
-  if (pushToRegisters) startTabPush(bill, "issuedBill");
+  if (pushToRegisters) tabPushes.startTabPush(bill, "issuedBill");
 
   // The marks and the fiscal merge go in one write: the issue waits for it under the sync lock. Only the
   // merge's failure is the caller's business; the resend round reads the unsent list, not this answer.
@@ -68,10 +82,11 @@ Result<void> Issuing::handleIssuedBillConfirmation(const Context& outer, const I
   if (!failed && !bill.PaymentTypes.empty() && bill.PaymentTypes.front().TaxCertification) {
     fiscal = sent.Confirmation.FiscalizationData;
   }
-  auto marked = db->MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
+  auto marked = issuedBills.MarkIssuedBillConfirmation(ctx, bill.UUId, failed || subsequent,
                                                !failed || code == kReplySubsequentSend, fiscal);
   if (!marked && fiscal) return Fail(marked.error());
-  return {};
+  if (!marked) return bill;
+  return std::move(*marked);
 }
 
 Result<void> Issuing::processAndSendBill(const Context& outer, const std::string& database, IssuedBill& bill,
@@ -81,7 +96,7 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
   auto span = platform::tracing::StartSpan(outer, "processAndSendBill", kSpanType);
   const Context& ctx = span.Ctx();
   if (!paymentTypes.empty() && paymentTypes.front().TaxCertification) {
-    auto certificate = db->GetCertificate(ctx, database);
+    auto certificate = configuration.GetCertificate(ctx, database);
     if (!certificate) return Fail(certificate.error());
     bill.CertificateId = certificate->Id;
     auto fiscalization = generateFiscalizationData(ctx, cashRegister, bill.Timestamp, bill, *certificate);
@@ -96,16 +111,17 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
       break;
     }
   }
-  if (auto stored = db->CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
+  if (auto stored = issuedBills.CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
 
   if (!bill.OriginalUUId.empty()) {
-    startJournalWriter(ctx, [this, paid = bill](const Context& task, const platform::Time& at) {
+    journal.startJournalWriter(ctx, [this, paid = bill](const Context& task, const platform::Time& at) {
       createJournalIssuedBillPaymentChanged(task, paid.OriginalUUId, at,
                                             CommonLib::DataStructures::Journal::OrderPaid, paid, {});
     });
   }
 
-  if (auto confirmed = handleIssuedBillConfirmation(ctx, bill); !confirmed) return confirmed;
+  auto confirmed = confirmIssuedBill(ctx, bill, true);
+  if (!confirmed) return Fail(confirmed.error());
 
   for (const auto& line : paymentTypes) {
     if (!line.OpenCashDrawer) continue;
@@ -124,13 +140,22 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
     if (cardServicePayment(line)) hasSlip = true;
   }
   if (terminalPayment) return {};
-  return printBillAndCopies(ctx, bill, hasSlip);
+  return printBillAndCopies(ctx, *confirmed, hasSlip, &cashRegister);
 }
 
 Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip) {
+  return printBillAndCopies(outer, bill, hasSlip, nullptr);
+}
+
+Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip,
+                                         const DataStructures::CashRegisterWithBusinessUnit* cashRegister) {
   auto span = platform::tracing::StartSpan(outer, "printBillAndCopies", kSpanType);
   const Context& ctx = span.Ctx();
-  if (auto printed = PrintPrintoutBill(ctx, bill.UUId, false, hasSlip, false); !printed) {
+  auto print = [&](bool withSlip) {
+    return cashRegister ? printReceipt(ctx, bill, *cashRegister, false, withSlip, false)
+                        : PrintPrintoutBill(ctx, bill.UUId, false, withSlip, false);
+  };
+  if (auto printed = print(hasSlip); !printed) {
     CustomSentry::CaptureError(ctx, printed.error());
     return Fail(InternalErrors::ErrPrintingFailed);
   }
@@ -139,7 +164,7 @@ Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill&
   const std::int64_t kind = bill.PaymentTypes.front().PaymentType;
   if (kind != kPaymentKindRoomCharge && kind != kPaymentKindDeliveryNote) return {};
   // The guest or the customer signs one copy and keeps the other.
-  if (auto second = PrintPrintoutBill(ctx, bill.UUId, false, false, false); !second) {
+  if (auto second = print(false); !second) {
     CustomSentry::CaptureError(ctx, second.error());
     return Fail(InternalErrors::ErrPrintingSecondBill);
   }

@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payments.h"
 

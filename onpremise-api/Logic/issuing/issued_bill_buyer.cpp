@@ -2,10 +2,21 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -26,7 +37,7 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
   firstSends.Await(issuedBillUuid);
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
-  auto source = db->GetIssuedBillById(ctx, issuedBillUuid);
+  auto source = issuedBills.GetIssuedBillById(ctx, issuedBillUuid);
   if (!source) return Fail(source.error());
   auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
@@ -35,19 +46,19 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
   if (!permissions.checkTimeLimitedPermission(source->Timestamp, right.Type, right.TimeLimit)) {
     return Fail(InternalErrors::ErrTimeLimitToChangeBuyerExceeded);
   }
-  auto cashRegister = db->GetCashRegister(ctx, *database);
+  auto cashRegister = configuration.GetCashRegister(ctx, *database);
   if (!cashRegister) return Fail(cashRegister.error());
   Result<IssuedBill> changed = IssuedBill{};
   if (!reissue) {
     // Staff barred from issuing may still have the cloud change the buyer: nothing is issued here.
-    changed = grpc->ChangeBuyerGrpc(ctx, issuedBillUuid, buyerId);
+    changed = cloud.ChangeBuyerGrpc(ctx, issuedBillUuid, buyerId);
   } else if (DataStructures::HoldsPermission(group, DataStructures::PermissionNoIssuing)) {
     return Fail(InternalErrors::ErrCantIssueBill);
   } else {
     changed = duplicateIssuedBill(ctx, *database, issuedBillUuid, buyerId, *cashRegister);
   }
   if (!changed) return Fail(changed.error());
-  startJournalWriter(ctx, [this, bill = *changed, old = std::move(source->Buyer)](const Context& task,
+  journal.startJournalWriter(ctx, [this, bill = *changed, old = std::move(source->Buyer)](const Context& task,
                                                                                  const platform::Time& at) {
     createJournalIssuedBillBuyerUpdated(task, bill, at, old, bill.Buyer);
   });
@@ -60,7 +71,7 @@ Result<IssuedBill> Issuing::duplicateIssuedBill(const Context& outer, const std:
                                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister) {
   auto span = platform::tracing::StartSpan(outer, "duplicateIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto copy = db->GetIssuedBillById(ctx, issuedBillUuid);
+  auto copy = issuedBills.GetIssuedBillById(ctx, issuedBillUuid);
   if (!copy) return Fail(copy.error());
   if (copy->PaymentTypes.empty()) return Fail(InternalErrors::ErrIssuedBillWithoutPaymentTypes);
   auto number = counters.GetInvoiceNumber(ctx, database, copy->PaymentTypes[0].PaymentTypeID);
@@ -70,10 +81,10 @@ Result<IssuedBill> Issuing::duplicateIssuedBill(const Context& outer, const std:
   copy->BillIdentifier = *number;
   copy->BillCashRegisterId = cashRegister.CashRegisterId;
   copy->UUId = std::move(*uuid);
-  copy->Timestamp = now();
+  copy->Timestamp = clock.now();
   copy->Buyer.reset();
   if (!buyerId.IsZero()) {
-    auto buyer = Tabs::buyerOnBill(*db, ctx, database, buyerId);
+    auto buyer = Tabs::buyerOnBill(configuration, catalogue, ctx, database, buyerId);
     if (!buyer) return Fail(buyer.error());
     copy->Buyer = std::move(*buyer);
   }

@@ -9,10 +9,24 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/staff.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -33,7 +47,7 @@ constexpr auto kInvoiceNotePushDeadline = std::chrono::seconds(60);
 }  // namespace
 
 Result<void> Issuing::mayChangeIssuedBill(const Context& ctx, const IssuedBill& bill) {
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   if (!scope->IsZero() && *scope != bill.Employee.Id) return Fail(InternalErrors::ErrNoPermissionForUpdateBill);
   return {};
@@ -44,12 +58,12 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   const Context& ctx = span.Ctx();
   // The bill is read and written back whole: after the marks of its first send, never before them.
   firstSends.Await(modified.UUId);
-  auto parent = db->GetIssuedBillById(ctx, modified.UUId);
+  auto parent = issuedBills.GetIssuedBillById(ctx, modified.UUId);
   if (!parent) return Fail(parent.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   auto employee = staff.GetEmployeeById(ctx, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
@@ -60,19 +74,19 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
     }
   }
   // A set that never received integration settings has every switch off, as the settings route serves it.
-  auto integrations = db->GetIntegrationsConfig(ctx, database);
+  auto integrations = configuration.GetIntegrationsConfig(ctx, database);
   if (!integrations && integrations.error().Is(InternalErrors::ErrNotFound)) {
     integrations = DataStructures::IntegrationsConfig{};
   }
   if (!integrations) return Fail(integrations.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
 
   // The front end sends the payments back as it was answered them: without the card scheme's password.
   platform::List<PaymentTypeOnBill> payments = modified.PaymentTypes;
   for (auto& payment : payments) {
     if (!payment.MyCardsConfig) continue;
-    if (auto stored = db->GetPaymentTypeById(ctx, database, payment.PaymentTypeID)) {
+    if (auto stored = catalogue.GetPaymentTypeById(ctx, database, payment.PaymentTypeID)) {
       DataStructures::KeepStoredSecrets(payment, *stored);
     }
   }
@@ -80,8 +94,9 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   if (!packaging) return Fail(packaging.error());
   const platform::List<PaymentTypeOnBill> oldPayments = parent->PaymentTypes;
 
-  auto journal = [this, oldPayments](const Context& task, IssuedBill bill) {
-    startJournalWriter(task, [this, bill = std::move(bill), oldPayments](const Context& c, const platform::Time& at) {
+  auto journalChange = [this, oldPayments](const Context& task, IssuedBill bill) {
+    journal.startJournalWriter(task, [this, bill = std::move(bill), oldPayments](const Context& c,
+                                                                                const platform::Time& at) {
       createJournalIssuedBillPaymentChanged(c, bill.OriginalUUId, at,
                                             CommonLib::DataStructures::Journal::IssuedBillPaymentUpdated, bill,
                                             oldPayments);
@@ -104,7 +119,7 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
     bill.BillIdentifier = *number;
     bill.BillCashRegisterId = cashRegister->CashRegisterId;
     bill.UUId = std::move(*uuid);
-    bill.Timestamp = now();
+    bill.Timestamp = clock.now();
     bill.SendToCloud = false;
     // A bill of its own: its own record id, no copies printed yet, and no fiscal data or confirmation of
     // the parent's, which belong to another number (the pipeline signs it afresh when it must).
@@ -116,27 +131,27 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
     bill.SubsequentSubmit = false;
     auto issued = processAndSendBill(ctx, database, bill, packaging->PaymentTypes, *cashRegister, false);
     if (!issued) return Fail(issued.error());
-    journal(ctx, std::move(bill));
+    journalChange(ctx, std::move(bill));
     return {};
   }
 
-  if (auto stored = db->UpdateIssuedBillPayments(ctx, packaging->PaymentTypes, parent->UUId); !stored) {
+  if (auto stored = issuedBills.UpdateIssuedBillPayments(ctx, packaging->PaymentTypes, parent->UUId); !stored) {
     return Fail(stored.error());
   }
-  if (auto deposits = db->UpdateReturnablePackagingByBillUUID(ctx, std::string(kIssuedReturnablePackaging),
+  if (auto deposits = paymentRecords.UpdateReturnablePackagingByBillUUID(ctx, std::string(kIssuedReturnablePackaging),
                                                               parent->UUId, packaging->Deposits);
       !deposits) {
     return Fail(deposits.error());
   }
-  if (auto returned = db->UpdateReturnablePackagingByBillUUID(ctx, std::string(kReturnedReturnablePackaging),
+  if (auto returned = paymentRecords.UpdateReturnablePackagingByBillUUID(ctx, std::string(kReturnedReturnablePackaging),
                                                               parent->UUId, packaging->Returned);
       !returned) {
     return Fail(returned.error());
   }
-  auto updated = db->GetIssuedBillById(ctx, parent->UUId);
+  auto updated = issuedBills.GetIssuedBillById(ctx, parent->UUId);
   if (!updated) return Fail(updated.error());
-  journal(ctx, *updated);
-  if (auto synced = grpc->SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
+  journalChange(ctx, *updated);
+  if (auto synced = cloud.SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
   if (auto pushed = tabPushes.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
   return PrintPrintoutBill(ctx, updated->UUId, false, false, false);
 }
@@ -147,19 +162,19 @@ Result<IssuedBill> Issuing::UpdateInvoiceNoteOnIssuedBill(const Context& outer, 
   const Context& ctx = span.Ctx();
   // The note's push must not reach the cloud before the bill does.
   firstSends.Await(billUuid);
-  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  auto bill = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
   // The note goes on the printed bill: only who may change the bill's payments may change it.
   if (auto allowed = mayChangeIssuedBill(ctx, *bill); !allowed) return Fail(allowed.error());
   const std::string before = bill->InvoiceNote;
-  const platform::Time editedAt = now();
-  if (auto stored = db->UpdateIssuedBillInvoiceNote(ctx, billUuid, invoiceNote, editedAt); !stored) {
+  const platform::Time editedAt = clock.now();
+  if (auto stored = issuedBills.UpdateIssuedBillInvoiceNote(ctx, billUuid, invoiceNote, editedAt); !stored) {
     return Fail(stored.error());
   }
   bill->InvoiceNote = invoiceNote;
   bill->LastEditTimestamp = editedAt;
 
-  startJournalWriter(ctx, [this, changed = *bill, before](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, changed = *bill, before](const Context& task, const platform::Time& at) {
     createJournalIssuedBillInvoiceNoteUpdated(task, changed, at, before, changed.InvoiceNote);
   });
   platform::RunInBackground(platform::Context::Background(), "push invoice note", kInvoiceNotePushDeadline,

@@ -15,10 +15,22 @@
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/json/codec.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/report_scans.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
+#include "onpremise-api/Logic/core/business_day.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -123,12 +135,12 @@ List<IssuedBill> newestFirst(std::vector<std::unique_ptr<IssuedBill>> bills) {
 Result<List<IssuedBill>> Issuing::GetReversalBillByParentId(const Context& outer, const std::string& parentUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetReversalBillByParentId", kSpanType);
   const Context& ctx = span.Ctx();
-  auto parent = db->GetIssuedBillById(ctx, parentUuid);
+  auto parent = issuedBills.GetIssuedBillById(ctx, parentUuid);
   if (!parent) return Fail(parent.error());
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   if (!visibleTo(*scope, *parent)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
-  return db->GetReversalBillByParentId(ctx, parentUuid);
+  return issuedBills.GetReversalBillByParentId(ctx, parentUuid);
 }
 
 Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& outer, const std::string& identifier) {
@@ -136,15 +148,15 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& oute
   const Context& ctx = span.Ctx();
   // A printed number names the bill to anyone holding the paper; the caller still sees only the bills
   // the other reads would show them.
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   const std::string key = upperCased(identifier);
-  auto found = db->GetIssuedBillsByIdentifier(ctx, key);
+  auto found = issuedBills.GetIssuedBillsByIdentifier(ctx, key);
   if (!found) return Fail(found.error());
   if (found->empty()) {
     // The front ends read a list, never null.
-    if (!mutexLock->GetConnectedStatus()) return List<IssuedBill>::Empty();
-    found = grpc->GetIssuedBillsByCodeFromCloud(ctx, key);
+    if (!status.GetConnectedStatus()) return List<IssuedBill>::Empty();
+    found = cloud.GetIssuedBillsByCodeFromCloud(ctx, key);
     if (!found) return Fail(found.error());
     found->MarkFilled();
   }
@@ -157,9 +169,9 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& oute
 Result<IssuedBill> Issuing::GetIssuedBillById(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillById", kSpanType);
   const Context& ctx = span.Ctx();
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  auto bill = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
   if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return bill;
@@ -169,12 +181,12 @@ Result<IssuedBill> Issuing::GetIssuedBillForUpdatePaymentTypesById(const Context
                                                                       const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillForUpdatePaymentTypesById", kSpanType);
   const Context& ctx = span.Ctx();
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
-  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  auto bill = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
   if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
-  auto packaging = db->GetReturnablePackagingByBillUuid(ctx, billUuid);
+  auto packaging = paymentRecords.GetReturnablePackagingByBillUuid(ctx, billUuid);
   if (!packaging) return Fail(packaging.error());
   // The payments being changed paid the deposits too, and were lowered by the packaging taken back.
   for (const auto& record : *packaging) {
@@ -189,17 +201,17 @@ Result<IssuedBill> Issuing::GetIssuedBillForUpdatePaymentTypesById(const Context
 Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillHistory", kSpanType);
   const Context& ctx = span.Ctx();
-  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  auto bill = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   if (!visibleTo(*scope, *bill)) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   if (bill->ReversalBill) {
-    auto parent = db->GetIssuedBillById(ctx, bill->ParentId);
+    auto parent = issuedBills.GetIssuedBillById(ctx, bill->ParentId);
     if (!parent) return Fail(parent.error());
     return List<IssuedBill>{std::move(*parent)};
   }
-  auto reversal = db->GetReversalBillByParentId(ctx, billUuid);
+  auto reversal = issuedBills.GetReversalBillByParentId(ctx, billUuid);
   if (!reversal) return Fail(reversal.error());
   if (reversal->empty()) return Fail(InternalErrors::ErrNotFound);
   return reversal;
@@ -208,18 +220,18 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillHistory(const Context& outer, con
 Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructures::Filter& filter,
                                          const std::function<void(std::size_t)>* reserve,
                                          const std::function<void(IssuedBill&&)>& keep) {
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
 
   // Only staff allowed to look back choose the days; the others see the business day they work in.
-  platform::Time from = now();
+  platform::Time from = clock.now();
   platform::Time to = from;
-  if (canViewHistory(ctx)) {
+  if (permissions.canViewHistory(ctx)) {
     from = filter.Timestamp.Start;
     to = filter.Timestamp.End;
   }
@@ -236,9 +248,11 @@ Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructure
   } else {
     return Fail(range.error());
   }
-  if (calendarDaysBetween(start, now()) > kSearchRetentionDays) return Fail(InternalErrors::ErrIssuedBillsRetention);
+  if (calendarDaysBetween(start, clock.now()) > kSearchRetentionDays) {
+    return Fail(InternalErrors::ErrIssuedBillsRetention);
+  }
 
-  auto scope = canViewAllBills(ctx);
+  auto scope = permissions.canViewAllBills(ctx);
   if (!scope) return Fail(scope.error());
   const std::string piece = totalPiece(filter.TotalPrice);
   bool hidden = false;
@@ -247,8 +261,8 @@ Result<void> Issuing::visitFilteredBills(const Context& ctx, const DataStructure
     if (!visibleTo(*scope, bill)) hidden = true;
     keep(std::move(bill));
   };
-  auto walked = reserve == nullptr ? db->VisitIssuedBills(ctx, *scope, start, end, visit)
-                                   : db->VisitIssuedBillsBackward(ctx, *scope, start, end, *reserve, visit);
+  auto walked = reserve == nullptr ? reportScans.VisitIssuedBills(ctx, *scope, start, end, visit)
+                                   : reportScans.VisitIssuedBillsBackward(ctx, *scope, start, end, *reserve, visit);
   if (!walked) return Fail(walked.error());
   if (hidden) return Fail(InternalErrors::ErrNoPermissionForViewBill);
   return {};
@@ -333,17 +347,17 @@ List<IssuedBill> Issuing::applyFilter(const List<IssuedBill>& bills, const DataS
 
 Result<std::int64_t> Issuing::GetIssuedBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillsCount", kSpanType);
-  return db->GetIssuedBillsCount(span.Ctx());
+  return issuedBills.GetIssuedBillsCount(span.Ctx());
 }
 
 Result<std::int64_t> Issuing::GetReversalBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetReversalBillsCount", kSpanType);
-  return db->GetReversalBillsCount(span.Ctx());
+  return issuedBills.GetReversalBillsCount(span.Ctx());
 }
 
 Result<std::int64_t> Issuing::GetUnsyncedBillsCount(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetUnsyncedBillsCount", kSpanType);
-  return db->GetUnsyncedBillsCount(span.Ctx());
+  return issuedBills.GetUnsyncedBillsCount(span.Ctx());
 }
 
 

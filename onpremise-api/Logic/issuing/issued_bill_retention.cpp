@@ -8,7 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -25,8 +30,8 @@ constexpr auto kFutureMargin = std::chrono::hours(24);
 Result<void> Issuing::DeleteSyncedBillsOlderThanRetention(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "DeleteSyncedBillsOlderThanRetention", kSpanType);
   // Calendar days of the machine's zone, so that a change to or from summer time moves no bill a day.
-  const platform::Time threshold = now().In(platform::Zone::Local()).AddDate(0, 0, -issuedBillRetentionDays);
-  auto deleted = db->DeleteSyncedBillsOlderThan(span.Ctx(), threshold, issuedBillPurgeBatchSize);
+  const platform::Time threshold = clock.now().In(platform::Zone::Local()).AddDate(0, 0, -issuedBillRetentionDays);
+  auto deleted = issuedBills.DeleteSyncedBillsOlderThan(span.Ctx(), threshold, issuedBillPurgeBatchSize);
   if (!deleted) return Fail(deleted.error());
   return {};
 }
@@ -34,12 +39,12 @@ Result<void> Issuing::DeleteSyncedBillsOlderThanRetention(const Context& outer) 
 Result<void> Issuing::CheckForUnsentIssuedBills(const Context& outer, platform::Duration age) {
   auto span = platform::tracing::StartSpan(outer, "CheckForUnsentIssuedBills", kSpanType);
   const Context& ctx = span.Ctx();
-  auto unsent = db->GetUnsentIssuedBillsForFURS(ctx, age);
+  auto unsent = issuedBills.GetUnsentIssuedBillsForFURS(ctx, age);
   if (!unsent) return Fail(unsent.error());
   for (const auto& bill : *unsent) {
     // Its issue is sending it right now and marks it by that answer.
     if (firstSends.Pending(bill.UUId)) continue;
-    const auto sent = grpc->SendIssuedBill(ctx, bill);
+    const auto sent = cloud.SendIssuedBill(ctx, bill);
     // Unreachable or unreadable: the bill stays listed and the next resend offers it again.
     if (!sent.Err.Empty()) continue;
     // The cloud answered, whatever its code: the bill is sent. Its fiscal codes are merged as the first
@@ -49,14 +54,14 @@ Result<void> Issuing::CheckForUnsentIssuedBills(const Context& outer, platform::
       fiscal = sent.Confirmation.FiscalizationData;
     }
     // A failed mark leaves the bill listed; it is sent again next time, which the cloud takes as a repeat.
-    (void)db->MarkIssuedBillConfirmation(ctx, bill.UUId, false, true, fiscal);
+    (void)issuedBills.MarkIssuedBillConfirmation(ctx, bill.UUId, false, true, fiscal);
   }
   return {};
 }
 
 Result<void> Issuing::DeleteAllFutureBills(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "DeleteAllFutureBills", kSpanType);
-  return db->DeleteAllFutureBills(span.Ctx(), now().Add(kFutureMargin));
+  return issuedBills.DeleteAllFutureBills(span.Ctx(), clock.now().Add(kFutureMargin));
 }
 
 }  // namespace Logic

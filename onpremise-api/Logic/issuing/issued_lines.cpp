@@ -12,8 +12,11 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/reader.h"
-#include "onpremise-api/Logic/issuing/issuing.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/core/text.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
 namespace {
@@ -77,7 +80,7 @@ Result<CreatedIssuedProduct> Issuing::CreateIssuedProduct(
     std::int64_t discount, const std::optional<DataStructures::ReturnablePackagingItem>& returnablePackaging,
     const DataStructures::FreeJSONObject& customData) {
   auto span = platform::tracing::StartSpan(outer, "CreateIssuedProduct", kSpanType);
-  auto product = db->GetProductById(span.Ctx(), database, productId);
+  auto product = catalogue.GetProductById(span.Ctx(), database, productId);
   if (!product) return Fail(product.error());
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());

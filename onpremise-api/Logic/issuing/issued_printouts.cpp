@@ -5,11 +5,19 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -36,27 +44,34 @@ Result<void> Issuing::printDocument(const Context& ctx, const google::protobuf::
                                        std::int64_t reportType, const platform::ObjectId& printerId) {
   auto payload = encodeDocument(ctx, message);
   if (!payload) return Fail(payload.error());
-  return printRequest->Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), printerId);
+  return printer.Print(ctx, *payload, reportType, usercontext::GetLocaleCode(ctx), printerId);
 }
 
 Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string& billUuid, bool isCopy,
                                            bool hasSlip, bool isFreshPayment) {
   auto span = platform::tracing::StartSpan(outer, "PrintPrintoutBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto bill = db->GetIssuedBillById(ctx, billUuid);
+  auto bill = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
-  const auto& settings = cashRegister->CashRegisterSettings;
+  return printReceipt(ctx, *bill, *cashRegister, isCopy, hasSlip, isFreshPayment);
+}
+
+Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::IssuedBill& bill,
+                                   const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
+                                   bool hasSlip, bool isFreshPayment) {
+  const std::string& billUuid = bill.UUId;
+  const auto& settings = cashRegister.CashRegisterSettings;
   const bool slipPrint = hasSlip && settings.SlipPrintingSettings.Enabled;
 
   bool posIntegration = false;
   bool myCardIntegration = false;
   std::string posPaymentUuid;
   std::string myCardPaymentUuid;
-  for (const auto& payment : bill->PaymentTypes) {
+  for (const auto& payment : bill.PaymentTypes) {
     if (payment.PosIntegration && settings.PosIntegrationConfiguration.PosIntegration) {
       posIntegration = true;
       if (!payment.PaymentUuid.empty()) posPaymentUuid = payment.PaymentUuid;
@@ -68,7 +83,7 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
   }
 
   // A buyer's ordinary bill leaves its free lines off the receipt, unless nothing else is on it.
-  DataStructures::IssuedBill printed = *bill;
+  DataStructures::IssuedBill printed = bill;
   if (printed.Buyer && !printed.PaymentTypes.empty() && printed.PaymentTypes.front().PaymentType == kPaymentKindBill) {
     platform::List<DataStructures::IssuedProduct> priced;
     for (const auto& line : printed.Products) {
@@ -77,13 +92,13 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
     if (!priced.empty()) printed.Products = std::move(priced);
   }
 
-  auto receipt = GetIssuedBillData(ctx, printed, cashRegister->BusinessUnit, cashRegister->IsTaxPayer, isCopy,
+  auto receipt = GetIssuedBillData(ctx, printed, cashRegister.BusinessUnit, cashRegister.IsTaxPayer, isCopy,
                                    slipPrint || myCardIntegration);
   if (!receipt) return Fail(receipt.error());
   auto payload = encodeDocument(ctx, *receipt);
   if (!payload) return Fail(payload.error());
-  if (auto sent = printRequest->Print(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
-                                      cashRegister->PrinterId);
+  if (auto sent = printer.Print(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
+                                cashRegister.PrinterId);
       !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
     return Fail(InternalErrors::ErrPrintingFailed);
@@ -101,15 +116,15 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
     if (auto printedSlip = PrintSlip(ctx, slip, true, true, true); !printedSlip) return printedSlip;
   }
   if (isCopy) {
-    if (auto counted = db->UpdateCopyNumber(ctx, billUuid); !counted) {
+    if (auto counted = issuedBills.UpdateCopyNumber(ctx, billUuid); !counted) {
       CustomSentry::CaptureError(ctx, counted.error());
       return Fail(counted.error());
     }
-    auto again = db->GetIssuedBillById(ctx, billUuid);
+    auto again = issuedBills.GetIssuedBillById(ctx, billUuid);
     if (!again) return Fail(again.error());
-    startTabPush(std::move(*again), "issuedBill");
+    tabPushes.startTabPush(std::move(*again), "issuedBill");
   }
-  if (isFreshPayment) tabs.PrintOrderNumberSlipForPaidBill(ctx, billUuid);
+  if (isFreshPayment) tabs.PrintOrderNumberSlipForPaidBill(ctx, bill);
   return {};
 }
 
@@ -118,12 +133,12 @@ Result<void> Issuing::PrintReturnablePackaging(const Context& outer,
                                                   std::int64_t billTotal, std::int64_t returnedTotal) {
   auto span = platform::tracing::StartSpan(outer, "PrintReturnablePackaging", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
-  auto configured = db->GetReturnablePackagingConfiguration(ctx, database);
+  auto configured = paymentRecords.GetReturnablePackagingConfiguration(ctx, database);
   if (!configured) return Fail(configured.error());
 
   PrintService::ReturnablePackaging receipt;
@@ -151,12 +166,12 @@ Result<void> Issuing::PrintReturnablePackaging(const Context& outer,
 Result<void> Issuing::PrinterBeep(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "PrinterBeep", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto wolt = db->GetWoltConfiguration(ctx, database);
+  auto wolt = configuration.GetWoltConfiguration(ctx, database);
   if (!wolt) return Fail(wolt.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
   PrintService::PrintBeepConfig beep;
   beep.set_printer_type(wolt->PrinterType);

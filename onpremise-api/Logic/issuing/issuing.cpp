@@ -2,7 +2,7 @@
 
 namespace Logic {
 
-Issuing::Issuing(Core& core, Tabs& tabs, Forecourt& forecourt) : AreaBase(core), tabs(tabs), forecourt(forecourt) {}
+Issuing::Issuing(const IssuingUses& uses) : IssuingUses(uses) {}
 
 void Issuing::FirstSends::Begin(const std::string& uuid) {
   std::lock_guard lock(mu);

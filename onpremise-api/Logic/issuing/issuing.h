@@ -11,8 +11,10 @@
 // must not take it again. A change of a bill whose first send is still running waits for that send (see
 // FirstSends). Journal events, pushes and deposit prints run afterwards as background tasks.
 //
-// It calls the core, tabs (closing the open bill, the order-number slip) and the forecourt (fuel lines).
-// Built once by the root after them; lives until the process ends.
+// It takes what it uses in its constructor (IssuingUses): the store areas, the cloud link, the print
+// dispatcher, the message bundle and the status object, the core's pieces it calls, tabs (closing the open
+// bill, the order-number slip) and the forecourt (fuel lines). Built once by the root after them; lives
+// until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -34,7 +36,6 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
@@ -43,7 +44,30 @@
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
+
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class OpenBills;
+class IssuedBills;
+class Payments;
+class ReportScans;
+}  // namespace DB
+
+namespace Seams {
+class CloudLink;
+class PrintDispatcher;
+class Localization;
+}  // namespace Seams
+
+namespace MutexLock {
+class Controller;
+}
+
+namespace google::protobuf {
+class Message;
+}
 
 namespace PrintService {
 class InformativeInvoice;
@@ -131,9 +155,51 @@ struct FURSState {
   std::int64_t ValidUntil = 0;  // Unix seconds
 };
 
-class Issuing : public AreaBase {
+class Clock;
+class SyncLock;
+class CatalogueSet;
+class Staff;
+class Permissions;
+class RegisterSettings;
+class Counters;
+class BusinessDay;
+class OneWrite;
+class Journal;
+class TabPushes;
+
+// What Issuing uses; every reference outlives the area (the root builds the area after them).
+struct IssuingUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::OpenBills& openBills;
+  DB::IssuedBills& issuedBills;
+  DB::Payments& paymentRecords;
+  DB::ReportScans& reportScans;
+  Seams::CloudLink& cloud;
+  Seams::PrintDispatcher& printer;
+  Seams::Localization& localization;
+  MutexLock::Controller& status;
+  const Clock& clock;
+  SyncLock& syncLock;
+  CatalogueSet& catalogueSet;
+  Staff& staff;
+  Permissions& permissions;
+  RegisterSettings& registerSettings;
+  Counters& counters;
+  BusinessDay& businessDay;
+  OneWrite& oneWrite;
+  Journal& journal;
+  TabPushes& tabPushes;
+  Tabs& tabs;
+  Forecourt& forecourt;
+};
+
+class Issuing : private IssuingUses {
  public:
-  Issuing(Core& core, Tabs& tabs, Forecourt& forecourt);
+  explicit Issuing(const IssuingUses& uses);
+  Issuing(const Issuing&) = delete;
+  Issuing& operator=(const Issuing&) = delete;
 
   // Prints the stored card-terminal slip `slipUuid` on the register's printer when slip printing is on
   // (right after a transaction, `isCopy` false, merchant copies must be on too; otherwise success without
@@ -418,6 +484,20 @@ class Issuing : public AreaBase {
   platform::Result<void> DeleteAllFutureBills(const platform::Context& ctx);
 
  private:
+  // handleIssuedBillConfirmation, answering the bill as stored once marked (the bill as given when the
+  // marks could not be written and no fiscal merge was due), for the caller that prints it next.
+  platform::Result<DataStructures::IssuedBill> confirmIssuedBill(const platform::Context& ctx,
+                                                                 const DataStructures::IssuedBill& bill,
+                                                                 bool pushToRegisters);
+  // printBillAndCopies for the bill as stored and the register as the caller read them; without the
+  // register (nullptr) both are read from the store.
+  platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                            bool hasSlip,
+                                            const DataStructures::CashRegisterWithBusinessUnit* cashRegister);
+  // PrintPrintoutBill for the bill as stored and the register as the caller read them.
+  platform::Result<void> printReceipt(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
+                                      const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
+                                      bool hasSlip, bool isFreshPayment);
   // The checks and the walk of the filter search: keep(bill) for each bill of the filter's days that
   // passes it, in the store's order, or in its reverse after reserve(bytes) when `reserve` is given
   // (DB::ReportScans::VisitIssuedBillsBackward). The walk's failure, then ErrNoPermissionForViewBill for
@@ -492,8 +572,6 @@ class Issuing : public AreaBase {
     std::multiset<std::string> uuids;  // GUARDED_BY(mu)
   };
 
-  Tabs& tabs;
-  Forecourt& forecourt;
   FirstSends firstSends;
 };
 

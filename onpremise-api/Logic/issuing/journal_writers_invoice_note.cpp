@@ -3,6 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {

@@ -3,6 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {
@@ -30,9 +35,9 @@ void Issuing::createJournalIssuedBillPaymentChanged(const platform::Context& out
   auto newPayments = paymentReferences(bill.PaymentTypes);
   // Both actions read the register, though only a change uses it: without it there is no event at all.
   // The store reports its own failures; the journal adds nothing.
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return;
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return;
 
   rec::JournalEventData payload;

@@ -1,4 +1,7 @@
 // Journal writer of the buyer changed on an issued bill.
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 

@@ -1,4 +1,7 @@
 // Journal writer of reversal bills ("issued_bill_reversed").
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace Logic {

@@ -8,8 +8,11 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/issuing/issuing.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/Logic/core/printed_cells.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
@@ -69,7 +72,7 @@ Result<PrintService::Receipt> Issuing::GetIssuedBillData(const Context& outer, c
   }
   cells.MoveTo(receipt.mutable_products());
 
-  auto taxes = db->GetConsumptionTax(ctx, bill.UUId);
+  auto taxes = issuedBills.GetConsumptionTax(ctx, bill.UUId);
   if (!taxes) return Fail(taxes.error());
   for (const auto& tax : *taxes) {
     cells.AddTaxRow(tax.TaxPercentage, tax.HasConsumptionTax, tax.ConsumptionTaxPercentage, tax.Net, tax.TaxAmount,
@@ -84,7 +87,7 @@ Result<PrintService::Receipt> Issuing::GetIssuedBillData(const Context& outer, c
   }
 
   if (bill.ReversalBill) {
-    auto parent = db->GetIssuedBillById(ctx, bill.ParentId);
+    auto parent = issuedBills.GetIssuedBillById(ctx, bill.ParentId);
     if (parent) {
       // The store indexes numbers without the custom prefix, and so does the reference to the parent.
       receipt.set_parent_identificator(parent->BillBusinessUnitId + "-" + parent->BillCashRegisterId + "-" +

@@ -11,9 +11,19 @@
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -66,7 +76,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   // The cloud takes the bill before its reversal.
   firstSends.Await(request.UUId);
 
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
 
@@ -76,11 +86,11 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   if (!existing) return fail(existing.error());
   if (!existing->empty()) return fail(InternalErrors::ErrAlreadyReversed);
 
-  auto parent = db->GetIssuedBillById(ctx, request.UUId);
+  auto parent = issuedBills.GetIssuedBillById(ctx, request.UUId);
   if (!parent) return fail(parent.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return fail(cashRegister.error());
-  auto printer = db->GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
+  auto printer = configuration.GetPrinterConfigById(ctx, database, cashRegister->PrinterId);
   if (!printer) return fail(printer.error());
 
   IssuedBill reversal = *parent;
@@ -102,7 +112,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   reversal.TotalPriceWithoutDiscount = -reversal.TotalPriceWithoutDiscount;
   reversal.DiscountValue = -reversal.DiscountValue;
   for (auto& line : reversal.Products) negateLine(line);
-  reversal.Timestamp = now();
+  reversal.Timestamp = clock.now();
   reversal.FiscalizationConfirmed = false;
   reversal.Fiscalization.reset();
 
@@ -110,13 +120,13 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   if (parent->PaymentTypes.empty()) return fail(InternalErrors::ErrIssueWithoutPayments, uuid);
 
   // The caller's rights are settled before the number is drawn, so that a refusal uses up no number.
-  auto switches = db->GetIntegrationsConfig(ctx, database);
+  auto switches = configuration.GetIntegrationsConfig(ctx, database);
   if (!switches) return fail(switches.error(), uuid);
   const bool strict = switches->KorvalisIntegrationEnabled || cashRegister->Country == kCountryCroatia;
   // A bundle without the text must not turn every reason-less reversal into a buyer or payment change.
   const std::string language = usercontext::GetLocaleCode(ctx);
   auto isMessage = [&](std::string_view key) {
-    const std::string text = localization->GetLocale(language, key);
+    const std::string text = localization.GetLocale(language, key);
     return !text.empty() && text == request.ReversalBillReason;
   };
   ReversalKind kind = ReversalKind::Ordinary;
@@ -125,7 +135,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   } else if (isMessage("reversal_bills.change_payment_type")) {
     kind = ReversalKind::PaymentTypeChange;
   }
-  auto caller = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  auto caller = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!caller) return fail(caller.error(), uuid);
   const auto& rights = caller->EmployeePermissionGroup.TimeLimitedPermissions;
   auto allows = [&](const DataStructures::TimeLimitedPermission& right) {
@@ -147,11 +157,11 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   reversal.BillIdentifier = *number;
   reversal.BillCashRegisterId = cashRegister->CashRegisterId;
 
-  auto inProgress = db->GetProcessPaymentsFrontend(ctx, database, parent->UUId);
+  auto inProgress = paymentRecords.GetProcessPaymentsFrontend(ctx, database, parent->UUId);
   if (!inProgress) return fail(inProgress.error(), uuid);
 
   if (first.TaxCertification) {
-    auto certificate = db->GetCertificate(ctx, database);
+    auto certificate = configuration.GetCertificate(ctx, database);
     if (!certificate) return fail(certificate.error(), uuid);
     reversal.CertificateId = certificate->Id;
     auto fiscal = generateFiscalizationData(ctx, *cashRegister, reversal.Timestamp, reversal, *certificate);
@@ -187,15 +197,14 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
     }
   }
 
-  if (auto stored = db->CreateIssuedBill(ctx, reversal); !stored) return fail(stored.error(), uuid);
+  if (auto stored = issuedBills.CreateIssuedBill(ctx, reversal); !stored) return fail(stored.error(), uuid);
 
   const bool terminalOn = cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration;
   bool terminalPayment = false;
   bool slipPayment = false;
   for (const auto& p : *inProgress) {
-    if (auto dropped = db->DeleteProcessPayment(ctx, p.ProcessPayments.PaymentTypeId, parent->UUId); !dropped) {
-      return fail(dropped.error(), uuid);
-    }
+    auto dropped = paymentRecords.DeleteProcessPayment(ctx, p.ProcessPayments.PaymentTypeId, parent->UUId);
+    if (!dropped) return fail(dropped.error(), uuid);
     const auto& type = p.PaymentType;
     // A buyer change in the strict regime re-issues the bill: its receipt prints even after a terminal.
     const bool onTerminal = type.PosIntegration && terminalOn &&
@@ -207,7 +216,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   }
 
   if (auto confirmed = handleIssuedBillConfirmation(ctx, reversal); !confirmed) return fail(confirmed.error(), uuid);
-  startJournalWriter(ctx, [this, reversal](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, reversal](const Context& task, const platform::Time& at) {
     createJournalIssuedBillReversed(task, at, reversal);
   });
 

@@ -1,11 +1,17 @@
 // Card slips printed on their own: the stored slip of a card-terminal transaction and of a card-service
 // payment, on this register's printer. A slip that can't be printed is reported and answered with the
 // receipt printing failure the front ends know.
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/slips.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -29,33 +35,33 @@ Result<void> Issuing::PrintSlip(const Context& outer, const std::string& slipUui
                                    bool cutPaper) {
   auto span = platform::tracing::StartSpan(outer, "PrintSlip", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
   const auto& settings = cashRegister->CashRegisterSettings.SlipPrintingSettings;
   // Right after a transaction only the merchant's copy prints here; a reprint needs slip printing alone.
   if (!settings.Enabled || (!isCopy && !settings.MerchantCopyEnabled)) return {};
-  auto slip = db->GetPosSlipById(ctx, slipUuid);
+  auto slip = paymentRecords.GetPosSlipById(ctx, slipUuid);
   if (!slip) return Fail(slip.error());
   auto payload = encodeDocument(ctx, PrinterService::ConvertSlip(*slip, isCopy, hasBill, cutPaper));
   if (!payload) return Fail(payload.error());
-  return slipPrinted(ctx, printRequest->Print(ctx, *payload, DataStructures::SlipPrintout,
+  return slipPrinted(ctx, printer.Print(ctx, *payload, DataStructures::SlipPrintout,
                                               usercontext::GetLocaleCode(ctx), cashRegister->PrinterId));
 }
 
 Result<void> Issuing::PrintMojeKarteSlip(const Context& outer, const std::string& slipUuid, bool cutPaper) {
   auto span = platform::tracing::StartSpan(outer, "PrintMojeKarteSlip", kSpanType);
   const Context& ctx = span.Ctx();
-  auto slip = db->GetMojeKarteSlipById(ctx, slipUuid);
+  auto slip = paymentRecords.GetMojeKarteSlipById(ctx, slipUuid);
   if (!slip) return Fail(slip.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
   auto payload = encodeDocument(ctx, PrinterService::ConvertMojeKarteSlip(*slip, cutPaper));
   if (!payload) return Fail(payload.error());
-  return slipPrinted(ctx, printRequest->Print(ctx, *payload, DataStructures::MojeKarteSlipPrintout,
+  return slipPrinted(ctx, printer.Print(ctx, *payload, DataStructures::MojeKarteSlipPrintout,
                                               usercontext::GetLocaleCode(ctx), cashRegister->PrinterId));
 }
 

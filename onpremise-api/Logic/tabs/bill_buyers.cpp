@@ -29,12 +29,13 @@ constexpr auto kNoticeDeadline = std::chrono::seconds(30);
 
 }  // namespace
 
-Result<BuyerOnBill> Tabs::buyerOnBill(DB::DB& db, const Context& ctx, const std::string& database,
+Result<BuyerOnBill> Tabs::buyerOnBill(DB::Configuration& configuration, DB::Catalogue& catalogue, const Context& ctx,
+                                      const std::string& database,
                                             const platform::ObjectId& buyerId) {
-  auto buyer = db.GetBuyerById(ctx, buyerId);
+  auto buyer = configuration.GetBuyerById(ctx, buyerId);
   if (!buyer) return Fail(buyer.error());
   std::int64_t discount = 0;
-  auto predefined = db.GetPredefinedDiscountById(ctx, database, buyer->PredefinedDiscountId);
+  auto predefined = catalogue.GetPredefinedDiscountById(ctx, database, buyer->PredefinedDiscountId);
   if (predefined) {
     discount = predefined->Discount;
   } else if (!predefined.error().Is(InternalErrors::ErrNotFound)) {
@@ -64,7 +65,7 @@ Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& 
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
     auto config = db->GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
-    auto buyer = buyerOnBill(*db, ctx, config->CurrentlyUsedDatabase, buyerId);
+    auto buyer = buyerOnBill(*db, *db, ctx, config->CurrentlyUsedDatabase, buyerId);
     if (!buyer) return Fail(buyer.error());
     return db->AddBuyerToBill(ctx, billUuid, *buyer);
   };

@@ -69,8 +69,12 @@ void Tabs::PrintOrderNumberSlipForPaidBill(const Context& outer, const std::stri
     CustomSentry::CaptureError(ctx, bill.error());
     return;
   }
-  if (bill->ReversalBill) return;
-  printOrderNumberSlipIfConfigured(ctx, bill->OrderNumber, kPrintOnPayment);
+  PrintOrderNumberSlipForPaidBill(ctx, *bill);
+}
+
+void Tabs::PrintOrderNumberSlipForPaidBill(const Context& ctx, const DataStructures::IssuedBill& bill) {
+  if (bill.ReversalBill) return;
+  printOrderNumberSlipIfConfigured(ctx, bill.OrderNumber, kPrintOnPayment);
 }
 
 }  // namespace Logic

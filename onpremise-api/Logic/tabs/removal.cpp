@@ -41,20 +41,34 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
-  bill->Type = std::string(removeType);
+  std::optional<DataStructures::Employee> employee;
+  if (!employeeId.IsZero()) {
+    auto read = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
+    if (!read) return Fail(read.error());
+    employee = std::move(*read);
+  }
+  return closeReadOpenBill(ctx, std::move(*bill), config->CurrentlyUsedDatabase, std::move(employee),
+                           skipJournalEvent, removeType);
+}
+
+Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const DataStructures::OrderBill& bill,
+                                                   const std::string& database, bool skipJournalEvent,
+                                                   std::string_view removeType) {
+  auto span = platform::tracing::StartSpan(outer, "DeleteOpenTabBill", kSpanType);
+  return closeReadOpenBill(span.Ctx(), bill, database, std::nullopt, skipJournalEvent, removeType);
+}
+
+Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBill bill, const std::string& database,
+                                     std::optional<DataStructures::Employee> employee, bool skipJournalEvent,
+                                     std::string_view removeType) {
+  bill.Type = std::string(removeType);
   DataStructures::DeletedOrderBill archived;
-  archived.OrderBill = *bill;
+  archived.OrderBill = bill;
   archived.DeletedTimestamp = now();
   archived.Type = std::string(removeType);
-  const bool withEmployee = !employeeId.IsZero();
-  if (withEmployee) {
-    auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
-    if (!employee) return Fail(employee.error());
-    archived.Employee = std::move(*employee);
-  }
-  auto working = db->GetBillById(ctx, billUUID);
-  if (!working) return Fail(working.error());
-  working->Type = std::string(removeType);
+  const bool withEmployee = employee.has_value();
+  if (withEmployee) archived.Employee = std::move(*employee);
+  DataStructures::OrderBill& working = bill;
   if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
   // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
   OneWrite::afterWrite([this, archived] {
@@ -63,36 +77,36 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
   });
 
   if (withEmployee) {
-    for (const auto& line : working->Products) {
-      if (line.Printed) recordCancellation(working->DeletedOrderProducts, line, OptionPrices::Negated, false);
+    for (const auto& line : working.Products) {
+      if (line.Printed) recordCancellation(working.DeletedOrderProducts, line, OptionPrices::Negated, false);
     }
     // The ticket is a courtesy to the kitchen: the bill goes whether or not it printed.
-    if (working->SourceType != "external_api") {
-      (void)PrintChangesOnPrintedItems(ctx, config->CurrentlyUsedDatabase, *working);
+    if (working.SourceType != "external_api") {
+      (void)PrintChangesOnPrintedItems(ctx, database, working);
     }
   }
-  if (auto deleted = db->DeleteOpenTabBill(ctx, billUUID); !deleted) return Fail(deleted.error());
+  if (auto deleted = db->DeleteOpenTabBill(ctx, working.UUId); !deleted) return Fail(deleted.error());
   if (!skipJournalEvent) {
-    startJournalWriter(ctx, [this, removed = *working](const Context& task, const platform::Time& at) {
+    startJournalWriter(ctx, [this, removed = working](const Context& task, const platform::Time& at) {
       journal.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
                                                       rec::JournalEmptyData{}, removed);
     });
   }
-  startTabPush(*working, "deleteTab");
+  startTabPush(working, "deleteTab");
 
   // Only whether a bill is left counts: the read stops at the first one found.
-  auto remaining = db->HasBillsOnTable(ctx, working->TableId);
+  auto remaining = db->HasBillsOnTable(ctx, working.TableId);
   if (!remaining) return Fail(remaining.error());
   if (*remaining) return {};
-  if (working->TableId.IsZero()) {
+  if (working.TableId.IsZero()) {
     // The register always keeps a bill without a table to ring up on.
     (void)CreateBill(ctx, platform::ObjectId());
     return {};
   }
-  if (auto closed = db->DeleteTable(ctx, working->TableId); !closed) return Fail(closed.error());
-  startTabPush(TableIdText{working->TableId.Hex()}, "deleteTable");
-  startJournalWriter(ctx, [this, tableId = working->TableId, uuid = working->UUId](const Context& task,
-                                                                                 const platform::Time& at) {
+  if (auto closed = db->DeleteTable(ctx, working.TableId); !closed) return Fail(closed.error());
+  startTabPush(TableIdText{working.TableId.Hex()}, "deleteTable");
+  startJournalWriter(ctx, [this, tableId = working.TableId, uuid = working.UUId](const Context& task,
+                                                                               const platform::Time& at) {
     createJournalTableClosed(task, tableId, uuid, at);
   });
   return {};

@@ -223,6 +223,12 @@ class Tabs : public AreaBase {
                                                          const platform::ObjectId& employeeId,
                                                          bool skipPermissionCheck, bool skipJournalEvent,
                                                          std::string_view removeType);
+  // The same for a caller that read the bill already and acts for no employee (an issue closing the bill
+  // it issued): `bill` as stored, `database` the catalogue set in use.
+  platform::Result<void> deleteOpenTabBillWithRemoveType(const platform::Context& ctx,
+                                                         const DataStructures::OrderBill& bill,
+                                                         const std::string& database, bool skipJournalEvent,
+                                                         std::string_view removeType);
   platform::Result<void> DeleteOpenTabBill(const platform::Context& ctx, const std::string& billUUID,
                                            const platform::ObjectId& employeeId, bool skipPermissionCheck,
                                            bool skipJournalEvent);
@@ -311,7 +317,9 @@ class Tabs : public AreaBase {
   platform::Result<void> UpdateBuyerOnOpenBills(const platform::Context& ctx, const DataStructures::Buyer& buyer);
   // The bill's copy of the stored buyer `buyerId`, with the discount of its predefined discount as the set
   // holds it now (0 when the set no longer has it).
-  static platform::Result<DataStructures::BuyerOnBill> buyerOnBill(DB::DB& db, const platform::Context& ctx,
+  static platform::Result<DataStructures::BuyerOnBill> buyerOnBill(DB::Configuration& configuration,
+                                                                   DB::Catalogue& catalogue,
+                                                                   const platform::Context& ctx,
                                                                    const std::string& database,
                                                                    const platform::ObjectId& buyerId);
 
@@ -435,6 +443,8 @@ class Tabs : public AreaBase {
   // The order-number slip of a freshly paid bill (none for a reversal); never fails its caller
   // (order_number_slip.cpp).
   void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const std::string& issuedBillUuid);
+  // The same for the issued bill as its caller holds it.
+  void PrintOrderNumberSlipForPaidBill(const platform::Context& ctx, const DataStructures::IssuedBill& bill);
 
   // The details of the open bill `billUuid` (its header, lines, deleted lines and ingredient totals) as
   // one printer-service message, printed on the register's printer as the full details (report type 35)
@@ -470,6 +480,12 @@ class Tabs : public AreaBase {
       const std::optional<DataStructures::BuyerOnBill>& buyer);
 
  private:
+  // The steps of deleteOpenTabBillWithRemoveType after the bill was read and judged: `bill` as stored,
+  // `employee` the one the removal acts for (none: no cancellations recorded or printed).
+  platform::Result<void> closeReadOpenBill(const platform::Context& ctx, DataStructures::OrderBill bill,
+                                           const std::string& database,
+                                           std::optional<DataStructures::Employee> employee, bool skipJournalEvent,
+                                           std::string_view removeType);
   // The pieces of the core the edit sequence calls (bill_edit.h).
   edits::Steps editSteps();
 
