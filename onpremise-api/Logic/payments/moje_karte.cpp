@@ -7,6 +7,7 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/json/base64.h"
+#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
