@@ -40,7 +40,7 @@ using platform::List;
 using platform::ObjectId;
 using platform::Result;
 
-constexpr std::string_view kKind = "kastrel_cashless";
+constexpr std::string_view kKind = CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
 constexpr std::string_view kCash = "CASH";
 
 
@@ -137,7 +137,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
   if (!onBill) return Fail(onBill.error());
   const ProcessPaymentsFrontend* entry = findOnBill(*onBill, paymentTypeId);
   if (entry == nullptr) return Fail(ErrProcessPaymentNotFound);
-  if (entry->PaymentType.IntegrationType != kKind) return Fail(ErrCashlessIntegrationDisabled);
+  if (!entry->PaymentType.IsCashlessIntegration()) return Fail(ErrCashlessIntegrationDisabled);
   if (rfid.empty()) return Fail(ErrKastrelCashlessRfidNotValid);
   const auto settings = entry->PaymentType.GetCashlessConfig();
   if (!settings) return Fail(ErrKastrelCashlessConfigNotFound);
@@ -236,7 +236,7 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
   if (!onBill) return Fail(onBill.error());
   const ProcessPaymentsFrontend* entry = findOnBill(*onBill, paymentTypeId);
   if (entry == nullptr) return Fail(ErrProcessPaymentNotFound);
-  if (entry->PaymentType.IntegrationType != kKind) return Fail(ErrCashlessIntegrationDisabled);
+  if (!entry->PaymentType.IsCashlessIntegration()) return Fail(ErrCashlessIntegrationDisabled);
   const auto settings = entry->PaymentType.GetCashlessConfig();
   if (!settings) return Fail(ErrKastrelCashlessConfigNotFound);
   const ProcessPayments& payment = entry->ProcessPayments;
@@ -300,7 +300,7 @@ Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, co
   if (auto allowed = mayTakeProcessPayment(ctx, *database, paymentTypeId); !allowed) return failed(allowed.error());
   auto stored = catalogue.GetPaymentTypeById(ctx, *database, paymentTypeId);
   if (!stored) return failed(stored.error());
-  if (stored->IntegrationType != kKind) return failed(ErrCashlessIntegrationDisabled);
+  if (!stored->IsCashlessIntegration()) return failed(ErrCashlessIntegrationDisabled);
   if (rfid.empty()) return failed(ErrKastrelCashlessRfidNotValid);
   const auto settings = stored->GetCashlessConfig();
   if (!settings) return failed(ErrKastrelCashlessConfigNotFound);
@@ -363,7 +363,7 @@ Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& c
     const KastrelCashlessTransactionData* data = charge(p);
     if (data == nullptr) continue;
     const ProcessPaymentsFrontend* entry = findOnBill(joined, p.PaymentTypeId);
-    if (entry != nullptr && entry->PaymentType.IntegrationType != kKind) continue;
+    if (entry != nullptr && !entry->PaymentType.IsCashlessIntegration()) continue;
     auto slip = processedSlip(paymentRecords, ctx, p);
     if (slip && *slip && (*slip)->TypeOfSlip == kSlipReversal) continue;  // reversed already
 

@@ -14,6 +14,12 @@
 
 namespace Logic {
 
+using DataStructures::MojeKarteCaptureRequest;
+using DataStructures::MojeKarteCaptureResponse;
+using DataStructures::MojeKarteHeader;
+using DataStructures::MojeKarteInfoCapture;
+using DataStructures::MojeKarteInfoResponse;
+using DataStructures::MojeKartePayment;
 using platform::Context;
 using platform::Fail;
 using platform::Result;

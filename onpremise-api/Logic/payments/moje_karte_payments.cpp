@@ -25,6 +25,7 @@
 
 namespace Logic {
 
+using DataStructures::MojeKarteCaptureResponse;
 using DataStructures::ProcessPayments;
 using DataStructures::ProcessPaymentsFrontend;
 using platform::Context;

@@ -186,15 +186,15 @@ class Payments : private PaymentsUses {
   // into an error text. Safe from any thread; they touch no controller state.
 
   // The card's balance ("/APIPayment/Info").
-  platform::Result<MojeKarteInfoResponse> GetMojeKarteBalance(
+  platform::Result<DataStructures::MojeKarteInfoResponse> GetMojeKarteBalance(
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig);
   // A capture of `amount` (main currency units) with the reference `refId` ("/APIPayment/Capture").
-  platform::Result<MojeKarteCaptureResponse> SendPaymentToMojeKarte(
+  platform::Result<DataStructures::MojeKarteCaptureResponse> SendPaymentToMojeKarte(
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
   // The same capture with `amount` negated: money back to the card.
-  platform::Result<MojeKarteCaptureResponse> SendReversalToMojeKarte(
+  platform::Result<DataStructures::MojeKarteCaptureResponse> SendReversalToMojeKarte(
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
 

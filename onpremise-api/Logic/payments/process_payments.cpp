@@ -41,16 +41,13 @@ using platform::List;
 using platform::Result;
 
 constexpr std::string_view kPushEditType = "process_payment";
-constexpr std::int64_t kProcessPaymentDelete = 0;
-constexpr std::int64_t kProcessPaymentAdd = 1;
-constexpr std::int64_t kProcessPaymentUpdate = 2;
 constexpr std::string_view kNilIdHex = "000000000000000000000000";
 
 using Message = std::shared_ptr<const pb::ProcessPaymentType>;
 
 Message addMessage(const ProcessPayments& created) {
   auto m = std::make_shared<pb::ProcessPaymentType>();
-  m->set_type(kProcessPaymentAdd);
+  m->set_type(DataStructures::ProcessPaymentAdd);
   m->set_uuid(created.BillUuid);
   m->set_process_payment_id(created.PaymentTypeId.Hex());
   m->set_amount(created.Amount);
@@ -67,7 +64,7 @@ Message addMessage(const ProcessPayments& created) {
 
 Message updateMessage(const ProcessPayments& merged, const platform::ObjectId& cashRegisterId) {
   auto m = std::make_shared<pb::ProcessPaymentType>();
-  m->set_type(kProcessPaymentUpdate);
+  m->set_type(DataStructures::ProcessPaymentUpdate);
   m->set_uuid(merged.BillUuid);
   m->set_process_payment_id(merged.PaymentTypeId.Hex());
   m->set_amount(merged.Amount);
@@ -78,7 +75,7 @@ Message updateMessage(const ProcessPayments& merged, const platform::ObjectId& c
 
 Message deleteMessage(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
   auto m = std::make_shared<pb::ProcessPaymentType>();
-  m->set_type(kProcessPaymentDelete);
+  m->set_type(DataStructures::ProcessPaymentDelete);
   m->set_uuid(billUuid);
   m->set_process_payment_id(paymentTypeId.Hex());
   m->set_cash_register_id(std::string(kNilIdHex));
