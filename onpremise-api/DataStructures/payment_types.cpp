@@ -135,6 +135,12 @@ platform::RawJSON providerData(const Config& config) {
   return platform::RawJSON(json::Encode(config).value_or(std::string()));
 }
 
+// The card-service rule that a payment type and a payment line share. Only the legacy flag names the card
+// scheme here: a slip is printed for what the front ends marked as such.
+bool cardService(bool myCardsIntegration, std::string_view integrationType) {
+  return myCardsIntegration || integrationType == pi::kIntegrationKastrelCashless;
+}
+
 }  // namespace
 
 // ---- PaymentType ----
@@ -146,6 +152,8 @@ bool PaymentType::IsMojeKarteIntegration() const {
 }
 
 bool PaymentType::IsCashlessIntegration() const { return IntegrationType == pi::kIntegrationKastrelCashless; }
+
+bool PaymentType::IsCardServiceIntegration() const { return cardService(MyCardsIntegration, IntegrationType); }
 
 std::optional<DataStructures::MyCardsConfig> PaymentType::GetMyCardsConfig() const {
   if (MyCardsConfig) return MyCardsConfig;
@@ -268,6 +276,8 @@ std::optional<PaymentIntegrationData> MergeLegacyPaymentIntegrationData(
 }
 
 // ---- PaymentTypeOnBill ----
+
+bool PaymentTypeOnBill::IsCardServiceIntegration() const { return cardService(MyCardsIntegration, IntegrationType); }
 
 void PaymentTypeOnBill::PopulateIntegrationFromLegacyFields() {
   const bool unionTyped = IntegrationData && !IntegrationData->IntegrationType.empty();

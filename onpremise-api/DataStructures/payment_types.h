@@ -47,6 +47,13 @@ using CommonLib::PaymentIntegrations::KastrelCashlessTransactionData;
 using CommonLib::PaymentIntegrations::MojeKarteTransactionData;
 using CommonLib::PaymentIntegrations::MyCardsConfig;
 
+// The kinds of payment type: the `payment_type` field of a payment type and of a payment line. The kind
+// of a bill's first payment line decides its title, its numbering, its copies and what it needs.
+inline constexpr std::int64_t PaymentKindBill = 0;
+inline constexpr std::int64_t PaymentKindRoomCharge = 1;
+inline constexpr std::int64_t PaymentKindDeliveryNote = 2;  // needs a buyer with a tax number
+inline constexpr std::int64_t PaymentKindOwnConsumption = 3;
+
 // Process-payment change actions of the cloud's process-payment commands.
 inline constexpr std::int64_t ProcessPaymentDelete = 0;
 inline constexpr std::int64_t ProcessPaymentAdd = 1;
@@ -68,7 +75,7 @@ struct PaymentType {
   platform::ObjectId Id;
   bool Active = false;
   std::string Name;
-  std::int64_t PaymentType = 0;  // 1 room charge, 2 invoice needing a buyer with a tax number, 3 own consumption
+  std::int64_t PaymentType = 0;  // a PaymentKind
   bool TaxCertification = false;
   std::int64_t FixedPrice = 0;
   bool FixedPriceEnabled = false;
@@ -91,6 +98,9 @@ struct PaymentType {
   bool IsPosIntegration() const;
   bool IsMojeKarteIntegration() const;
   bool IsCashlessIntegration() const;
+  // A payment through a card service whose slip prints with the bill: the card scheme (by its legacy
+  // flag) or the cashless wallet.
+  bool IsCardServiceIntegration() const;
   // MyCardsConfig when present, else the settings decoded from IntegrationType and IntegrationConfig.
   std::optional<DataStructures::MyCardsConfig> GetMyCardsConfig() const;
   std::optional<CashlessConfig> GetCashlessConfig() const;
@@ -192,6 +202,8 @@ struct PaymentTypeOnBill {
   const KastrelCashlessTransactionData* GetKastrelCashlessTransactionData() const {
     return DataStructures::GetKastrelCashlessTransactionData(IntegrationData);
   }
+  // As PaymentType::IsCardServiceIntegration, for the payment type as the bill holds it.
+  bool IsCardServiceIntegration() const;
   void PopulateIntegrationFromLegacyFields();
   // Sets PosIntegration when the type is "pos" and MyCardsIntegration when it is "moje_karte"; never
   // clears either.

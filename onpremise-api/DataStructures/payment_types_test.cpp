@@ -105,6 +105,31 @@ TEST(PaymentType, IntegrationKindsFromTypeAndLegacyFlags) {
   }
 }
 
+// Whether a payment's slip prints with the bill: the card scheme counts by its legacy flag only (a type
+// text of "moje_karte" alone does not), the wallet by its type text; a payment type and the payment line
+// made from it judge alike.
+TEST(PaymentType, CardServicePaymentsAreTheFlaggedCardSchemeAndTheWallet) {
+  const struct {
+    std::string type;
+    bool cardsFlag;
+    bool want;
+  } cases[] = {
+      {"", false, false},          {"", true, true},           {"moje_karte", false, false},
+      {"moje_karte", true, true},  {"kastrel_cashless", false, true}, {"Kastrel_Cashless", false, false},
+      {"pos", false, false},
+  };
+  for (const auto& c : cases) {
+    PaymentType type;
+    type.IntegrationType = c.type;
+    type.MyCardsIntegration = c.cardsFlag;
+    PaymentTypeOnBill line;
+    line.IntegrationType = c.type;
+    line.MyCardsIntegration = c.cardsFlag;
+    EXPECT_EQ(type.IsCardServiceIntegration(), c.want) << c.type << " " << c.cardsFlag;
+    EXPECT_EQ(line.IsCardServiceIntegration(), c.want) << c.type << " " << c.cardsFlag;
+  }
+}
+
 TEST(PaymentType, SettingsComeFromTheLegacyFieldFirstThenFromTheEncodedConfiguration) {
   PaymentType p;
   p.IntegrationType = "moje_karte";

@@ -53,12 +53,8 @@ using platform::Result;
 
 namespace {
 
-constexpr std::int64_t kPaymentKindRoomCharge = 1;
-constexpr std::int64_t kPaymentKindDeliveryNote = 2;
-constexpr std::int64_t kPaymentKindOwnConsumption = 3;
 constexpr std::int64_t kBuyerTypeWithoutTaxNumber = 3;
 constexpr std::int64_t kCashDrawerDelay = 100;
-constexpr std::string_view kCashless = CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
 // The cloud link bounds the push itself; this only keeps a stuck task from living for ever.
 constexpr platform::Duration kPackagingPushDeadline = std::chrono::minutes(10);
 
@@ -67,18 +63,10 @@ std::string customValue(const platform::Map<std::string>& data, const std::strin
   return it == data.end() ? std::string() : it->second;
 }
 
-bool isCardServiceType(const PaymentType& type) {
-  return type.MyCardsIntegration || type.IntegrationType == kCashless;
-}
-
 // A payment on the card terminal counts only while the register's terminal is switched on and the front
 // end did not mark the payment as taken elsewhere ("skip").
 bool isCardTerminalLine(const PaymentTypeOnBill& line, bool terminalOn) {
   return line.PosIntegration && terminalOn && customValue(line.CustomData, "skip") != "true";
-}
-
-bool isCardServiceLine(const PaymentTypeOnBill& line) {
-  return line.MyCardsIntegration || line.IntegrationType == kCashless;
 }
 
 // The front end's tip of a payment, a decimal integer in its custom data.
@@ -173,7 +161,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   auto dropPayments = [&] {
     for (const auto& p : *payments) {
       const auto& type = p.PaymentType;
-      const bool charged = p.ProcessPayments.AlreadyProcessed && (type.PosIntegration || isCardServiceType(type));
+      const bool charged = p.ProcessPayments.AlreadyProcessed && (type.PosIntegration || type.IsCardServiceIntegration());
       if (charged) continue;
       auto dropped = paymentRecords.DeleteProcessPayment(ctx, p.ProcessPayments.PaymentTypeId, bill.UUId);
       if (!dropped) CustomSentry::CaptureError(ctx, dropped.error());
@@ -215,7 +203,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
     const bool unprocessed =
         ((type.PosIntegration && terminalOn && customValue(payment.CustomData, "skip") != "true") ||
-         isCardServiceType(type)) &&
+         type.IsCardServiceIntegration()) &&
         !payment.AlreadyProcessed;
     if (unprocessed) {
       auto scope = platform::sentry::CurrentScope();
@@ -307,7 +295,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     return fail(InternalErrors::ErrPaidAmountMismatch);
   }
   std::optional<DataStructures::BuyerOnBill> buyer = bill.Buyer;
-  if (lines.front().PaymentType == kPaymentKindDeliveryNote && (!buyer || buyer->TaxNumber.empty())) {
+  if (lines.front().PaymentType == DataStructures::PaymentKindDeliveryNote && (!buyer || buyer->TaxNumber.empty())) {
     dropPayments();
     return fail(InternalErrors::ErrBuyerMissing);
   }
@@ -344,8 +332,8 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // A number that goes out with the bill before it is stored (to the hotel with a room charge, to the
   // cloud for own-consumption prices) is taken at once; otherwise it is taken in the write that stores
   // the bill, so that numbering and storing cost one durable write.
-  bool numberLeavesFirst = lines.front().PaymentType == kPaymentKindOwnConsumption;
-  for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == kPaymentKindRoomCharge;
+  bool numberLeavesFirst = lines.front().PaymentType == DataStructures::PaymentKindOwnConsumption;
+  for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == DataStructures::PaymentKindRoomCharge;
   auto numbering = catalogueTypes.find(lines.front().PaymentTypeID);
   auto counter = numbering != catalogueTypes.end()
                      ? Result<Counters::CounterIdentity>(counters.invoiceCounter(numbering->second))
@@ -379,7 +367,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   issued.OrderNumber = bill.OrderNumber;
   issued.BillNote = bill.BillNote;
   issued.Timestamp = issuedAt;
-  if (issued.PaymentTypes.front().PaymentType == kPaymentKindRoomCharge) {
+  if (issued.PaymentTypes.front().PaymentType == DataStructures::PaymentKindRoomCharge) {
     const auto& first = payments->front().ProcessPayments.CustomData;
     issued.RoomInfo =
         DataStructures::IssuedBillRoomInfo{customValue(first, "room_name"), customValue(first, "account_id")};
@@ -402,7 +390,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   bool cardTerminal = false;
   bool cardService = false;
   for (const auto& line : issued.PaymentTypes) {
-    if (line.PaymentType == kPaymentKindRoomCharge) {
+    if (line.PaymentType == DataStructures::PaymentKindRoomCharge) {
       auto charged = cloud.ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
       if (!charged) {
         auto dropped = paymentRecords.DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);
@@ -413,11 +401,11 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       }
     }
     cardTerminal = cardTerminal || isCardTerminalLine(line, terminalOn);
-    cardService = cardService || isCardServiceLine(line);
+    cardService = cardService || line.IsCardServiceIntegration();
   }
 
   const auto& first = issued.PaymentTypes.front();
-  if (first.PaymentType == kPaymentKindOwnConsumption) {
+  if (first.PaymentType == DataStructures::PaymentKindOwnConsumption) {
     if (issued.Buyer) {
       dropPayments();
       return fail(InternalErrors::ErrOwnConsumptionWithBuyer, uuid);

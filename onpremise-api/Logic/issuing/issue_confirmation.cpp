@@ -31,10 +31,6 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-// Payment kinds (the payment line's payment_type) that print a second receipt.
-constexpr std::int64_t kPaymentKindRoomCharge = 1;
-constexpr std::int64_t kPaymentKindDeliveryNote = 2;
-
 // Reply codes of the cloud that still ask for a subsequent submission to the tax authority.
 constexpr std::int64_t kReplySubsequentSend = 2;
 constexpr std::int64_t kReplySubsequentSendOnly = 3;
@@ -49,10 +45,6 @@ bool skipped(const PaymentTypeOnBill& line) {
 // A payment that went through the card terminal: its receipt is not printed with the bill.
 bool cardTerminalPayment(const PaymentTypeOnBill& line, bool terminalSwitchOn) {
   return line.PosIntegration && !skipped(line) && terminalSwitchOn && line.GetPosData() != nullptr;
-}
-
-bool cardServicePayment(const PaymentTypeOnBill& line) {
-  return line.MyCardsIntegration || line.IntegrationType == CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
 }
 
 }  // namespace
@@ -137,7 +129,7 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
     // A re-issue after a buyer change prints its receipt even when the money went through the terminal:
     // the terminal's own slip belonged to the first bill.
     if (!reissue && cardTerminalPayment(line, terminalSwitchOn)) terminalPayment = true;
-    if (cardServicePayment(line)) hasSlip = true;
+    if (line.IsCardServiceIntegration()) hasSlip = true;
   }
   if (terminalPayment) return {};
   return printBillAndCopies(ctx, *confirmed, hasSlip, &cashRegister);
@@ -162,7 +154,7 @@ Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill&
   // A bill without payment lines is never issued; should one come, it gets the one receipt.
   if (bill.PaymentTypes.empty()) return {};
   const std::int64_t kind = bill.PaymentTypes.front().PaymentType;
-  if (kind != kPaymentKindRoomCharge && kind != kPaymentKindDeliveryNote) return {};
+  if (kind != DataStructures::PaymentKindRoomCharge && kind != DataStructures::PaymentKindDeliveryNote) return {};
   // The guest or the customer signs one copy and keeps the other.
   if (auto second = print(false); !second) {
     CustomSentry::CaptureError(ctx, second.error());

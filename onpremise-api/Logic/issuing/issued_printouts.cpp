@@ -30,7 +30,6 @@ namespace {
 
 // The payment id of a payment without a stored transaction (a reversal's payments carry it).
 constexpr std::string_view kNoStoredTransaction = "doesnt-exists";
-constexpr std::int64_t kPaymentKindBill = 0;
 
 }  // namespace
 
@@ -84,7 +83,7 @@ Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::Iss
 
   // A buyer's ordinary bill leaves its free lines off the receipt, unless nothing else is on it.
   DataStructures::IssuedBill printed = bill;
-  if (printed.Buyer && !printed.PaymentTypes.empty() && printed.PaymentTypes.front().PaymentType == kPaymentKindBill) {
+  if (printed.Buyer && !printed.PaymentTypes.empty() && printed.PaymentTypes.front().PaymentType == DataStructures::PaymentKindBill) {
     platform::List<DataStructures::IssuedProduct> priced;
     for (const auto& line : printed.Products) {
       if (line.TotalPrice != 0 || line.TotalPriceWithoutDiscount != 0) priced.push_back(line);

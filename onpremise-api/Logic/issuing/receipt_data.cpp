@@ -25,22 +25,16 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-// The kinds of payment type, the `payment_type` field of a payment line.
-constexpr std::int64_t kPaymentKindBill = 0;
-constexpr std::int64_t kPaymentKindRoomCharge = 1;
-constexpr std::int64_t kPaymentKindDeliveryNote = 2;
-constexpr std::int64_t kPaymentKindOwnConsumption = 3;
-
 std::string billTitle(const IssuedBill& bill) {
   if (bill.PaymentTypes.empty()) return {};
   switch (bill.PaymentTypes.front().PaymentType) {
-    case kPaymentKindBill:
+    case DataStructures::PaymentKindBill:
       return "Racun";
-    case kPaymentKindRoomCharge:
+    case DataStructures::PaymentKindRoomCharge:
       return "Prenos na sobo";
-    case kPaymentKindDeliveryNote:
+    case DataStructures::PaymentKindDeliveryNote:
       return "Dobavnica";
-    case kPaymentKindOwnConsumption:
+    case DataStructures::PaymentKindOwnConsumption:
       return "Lastna poraba";
     default:
       return {};

@@ -210,7 +210,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
     const bool onTerminal = type.PosIntegration && terminalOn &&
                             customValue(p.ProcessPayments.CustomData, "skip") != "true" && p.GetPosData() != nullptr;
     if (onTerminal && !(strict && kind == ReversalKind::BuyerChange)) terminalPayment = true;
-    if (type.MyCardsIntegration || type.IntegrationType == integrations::kIntegrationKastrelCashless) {
+    if (type.IsCardServiceIntegration()) {
       slipPayment = true;
     }
   }

@@ -1,5 +1,10 @@
 // The card-terminal operations: numbering, sending through the provider, judging the slip, storing and
 // printing it, and the payment in progress that the front ends poll.
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
@@ -29,9 +34,9 @@ struct Prepared {
 };
 
 // The steps before the terminal, shared by the payment and the refund.
-platform::Result<Prepared> prepare(RegisterSettings& settings, Counters& counters, DB::DB& db,
+platform::Result<Prepared> prepare(RegisterSettings& settings, Counters& counters, DB::Schema& schema,
                                    const platform::Context& ctx, const CardPaymentRequest& request) {
-  if (auto config = db.GetDatabaseConfig(ctx); !config) return platform::Fail(config.error());
+  if (auto config = schema.GetDatabaseConfig(ctx); !config) return platform::Fail(config.error());
   auto cashRegister = settings.GetCashRegister(ctx);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   Prepared p{cashRegister->CashRegisterSettings.PosIntegrationConfiguration, request.BillNumber};
@@ -63,7 +68,7 @@ platform::Result<DataStructures::ReconciliationPOIResponse> Payments::GetPosReco
 platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(const platform::Context& ctx,
                                                                               const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendPaymentToPos", kSpanType);
-  auto prepared = prepare(registerSettings, counters, *db, span.Ctx(), request);
+  auto prepared = prepare(registerSettings, counters, schema, span.Ctx(), request);
   if (!prepared) return platform::Fail(prepared.error());
 
   auto sent = providerOrNone(PoSIntegration())->SendPaymentToPoS(span.Ctx(), request);
@@ -83,7 +88,7 @@ platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(cons
                                                   prepared->configuration.Provider, slip);
   // The card is charged whatever the store says: answering a failure here would make the front end
   // drop a payment that happened.
-  if (auto stored = db->CreatePosSlip(span.Ctx(), slip); !stored) {
+  if (auto stored = paymentRecords.CreatePosSlip(span.Ctx(), slip); !stored) {
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing an approved card slip"));
     return result;
   }
@@ -93,7 +98,7 @@ platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(cons
 
 Payments::PosRefund Payments::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendSaleRefundToPos", kSpanType);
-  auto prepared = prepare(registerSettings, counters, *db, span.Ctx(), request);
+  auto prepared = prepare(registerSettings, counters, schema, span.Ctx(), request);
   if (!prepared) return {std::nullopt, prepared.error()};
 
   auto sent = providerOrNone(PoSIntegration())->SendRefundToPoS(span.Ctx(), request);
@@ -109,7 +114,7 @@ Payments::PosRefund Payments::SendSaleRefundToPos(const platform::Context& ctx, 
   slip.Normalize();
   auto result = DataStructures::NewPosPaymentData(prepared->configuration.GetTid(),
                                                   prepared->configuration.Provider, slip);
-  if (auto stored = db->CreatePosSlip(span.Ctx(), slip); !stored) {
+  if (auto stored = paymentRecords.CreatePosSlip(span.Ctx(), slip); !stored) {
     if (!outcome.Empty()) return {std::nullopt, Besteron::ErrPosPaymentFailed};
     // The money went back to the card: the refund stands.
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing an approved refund slip"));
@@ -133,7 +138,7 @@ platform::Result<void> Payments::SendReversalToPos(const platform::Context& ctx,
   auto& slip = sent.Slip;
   slip.PosTransactionInfo.BillNumber = request.BillNumber;
   slip.Normalize();
-  if (auto stored = db->CreatePosSlip(span.Ctx(), slip); !stored) {
+  if (auto stored = paymentRecords.CreatePosSlip(span.Ctx(), slip); !stored) {
     // The terminal has reversed the payment: a failure here would make the caller refund it again.
     CustomSentry::CaptureError(span.Ctx(), platform::Error::Wrap(stored.error(), "storing a reversal slip"));
     return {};

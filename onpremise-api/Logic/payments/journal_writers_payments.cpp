@@ -2,6 +2,10 @@
 // "order_process_payment_deleted").
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
@@ -13,9 +17,9 @@ void Payments::createJournalOrderProcessPaymentAdded(const platform::Context& ou
                                                        const platform::Time& at,
                                                        const platform::ObjectId& paymentTypeId, std::int64_t amount) {
   auto span = platform::tracing::StartSpan(outer, "createJournalOrderProcessPaymentAdded", kSpanType);
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto type = db->GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
+  auto type = catalogue.GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
   if (!type) return;
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentCreated,
                              rec::JournalPaymentType{type->Id, type->Name, amount, 0});
@@ -25,9 +29,9 @@ void Payments::createJournalOrderProcessPaymentDeleted(const platform::Context& 
                                                          const platform::Time& at,
                                                          const platform::ObjectId& paymentTypeId, std::int64_t amount) {
   auto span = platform::tracing::StartSpan(outer, "createJournalOrderProcessPaymentDeleted", kSpanType);
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto type = db->GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
+  auto type = catalogue.GetPaymentTypeById(span.Ctx(), config->CurrentlyUsedDatabase, paymentTypeId);
   if (!type) return;
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderProcessPaymentDeleted,
                              rec::JournalPaymentType{type->Id, type->Name, amount, 0});

@@ -3,6 +3,7 @@
 
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/json/codec.h"
+#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"

@@ -12,10 +12,16 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/payments/payments.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
 
 namespace Logic {
@@ -34,7 +40,7 @@ using platform::List;
 using platform::ObjectId;
 using platform::Result;
 
-constexpr std::string_view kKind = "kastrel_cashless";
+constexpr std::string_view kKind = CommonLib::PaymentIntegrations::kIntegrationKastrelCashless;
 constexpr std::string_view kCash = "CASH";
 
 
@@ -81,10 +87,10 @@ bool walletRefused(const Error& err) {
 
 // The slip of `payment` when it is processed, to tell whether it holds a charge (a payment slip) or a
 // reversal (a reversal slip). Unprocessed records have none and are not looked up.
-static Result<std::optional<MojeKarteSlip>> processedSlip(DB::DB& db, const Context& ctx,
+static Result<std::optional<MojeKarteSlip>> processedSlip(DB::Payments& paymentRecords, const Context& ctx,
                                                           const ProcessPayments& payment) {
   if (!payment.AlreadyProcessed || payment.PaymentUuid.empty()) return std::optional<MojeKarteSlip>();
-  auto slip = db.GetMojeKarteSlipById(ctx, payment.PaymentUuid);
+  auto slip = paymentRecords.GetMojeKarteSlipById(ctx, payment.PaymentUuid);
   if (!slip) {
     if (slip.error().Is(ErrNotFound)) return std::optional<MojeKarteSlip>();
     return Fail(slip.error());
@@ -97,7 +103,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
   SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
-  if (!mutexLock->GetConnectedStatus()) {
+  if (!status.GetConnectedStatus()) {
     SetPaymentStatus(PaymentStatusFailed);
     return Fail(ErrNoConnection);
   }
@@ -122,16 +128,16 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
       }
     }
     std::lock_guard lock(processPaymentsMu);
-    (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
+    (void)paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }};
 
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
-  auto onBill = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
+  auto onBill = paymentRecords.GetProcessPaymentsFrontend(ctx, *database, billUuid);
   if (!onBill) return Fail(onBill.error());
   const ProcessPaymentsFrontend* entry = findOnBill(*onBill, paymentTypeId);
   if (entry == nullptr) return Fail(ErrProcessPaymentNotFound);
-  if (entry->PaymentType.IntegrationType != kKind) return Fail(ErrCashlessIntegrationDisabled);
+  if (!entry->PaymentType.IsCashlessIntegration()) return Fail(ErrCashlessIntegrationDisabled);
   if (rfid.empty()) return Fail(ErrKastrelCashlessRfidNotValid);
   const auto settings = entry->PaymentType.GetCashlessConfig();
   if (!settings) return Fail(ErrKastrelCashlessConfigNotFound);
@@ -139,7 +145,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
 
   // A record that already holds a charge would be charged a second time under a new key; refused, and
   // the record (the only trace of the first charge on the bill) stays.
-  auto slip = processedSlip(*db, ctx, payment);
+  auto slip = processedSlip(paymentRecords, ctx, payment);
   if (!slip || (*slip && (*slip)->TypeOfSlip == kSlipPayment)) {
     state.keep = true;
     SetPaymentStatus(PaymentStatusFailed);
@@ -186,16 +192,16 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
 
   auto slipUuid = platform::NewUUID();
   if (!slipUuid) return Fail(Besteron::ErrPosPaymentFailed);
-  if (!db->CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, charge->Balance.Amount, kSlipPayment})) {
+  if (!paymentRecords.CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, charge->Balance.Amount, kSlipPayment})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
-  auto recorded = db->UpdateProcessPaymentIntegrationData(
+  auto recorded = paymentRecords.UpdateProcessPaymentIntegrationData(
       ctx, paymentTypeId, billUuid,
       PaymentIntegrationData{std::string(kKind),
                              KastrelCashlessTransactionData{charge->TransactionId, valueType, amount}});
   if (!recorded) return Fail(recorded.error());
   SetPaymentStatus(PaymentStatusSucceeded);
-  auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *slipUuid);
+  auto processed = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *slipUuid);
   if (!processed) return Fail(processed.error());
   state.succeeded = true;
   return {};
@@ -206,12 +212,12 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
-  if (!mutexLock->GetConnectedStatus()) {
+  if (!status.GetConnectedStatus()) {
     SetPaymentStatus(PaymentStatusFailed);
     return Fail(ErrNoConnection);
   }
 
-  auto issued = db->GetIssuedBillById(ctx, billUuid);
+  auto issued = issuedBills.GetIssuedBillById(ctx, billUuid);
   const bool onIssuedBill = issued || !issued.error().Is(ErrNotFound);
   struct {
     bool succeeded = false;
@@ -221,23 +227,23 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
     SetPaymentInProgress(IdlePayment());
     if (state.succeeded || state.keep || !onIssuedBill) return;
     std::lock_guard lock(processPaymentsMu);
-    (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
+    (void)paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }};
 
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return Fail(database.error());
-  auto onBill = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
+  auto onBill = paymentRecords.GetProcessPaymentsFrontend(ctx, *database, billUuid);
   if (!onBill) return Fail(onBill.error());
   const ProcessPaymentsFrontend* entry = findOnBill(*onBill, paymentTypeId);
   if (entry == nullptr) return Fail(ErrProcessPaymentNotFound);
-  if (entry->PaymentType.IntegrationType != kKind) return Fail(ErrCashlessIntegrationDisabled);
+  if (!entry->PaymentType.IsCashlessIntegration()) return Fail(ErrCashlessIntegrationDisabled);
   const auto settings = entry->PaymentType.GetCashlessConfig();
   if (!settings) return Fail(ErrKastrelCashlessConfigNotFound);
   const ProcessPayments& payment = entry->ProcessPayments;
 
   // After a reversal the record holds the reversal's transaction: reversing that would move the money
   // a second time.
-  auto slip = processedSlip(*db, ctx, payment);
+  auto slip = processedSlip(paymentRecords, ctx, payment);
   if (!slip || (*slip && (*slip)->TypeOfSlip == kSlipReversal)) {
     state.keep = true;
     SetPaymentStatus(PaymentStatusFailed);
@@ -257,18 +263,18 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
 
   auto slipUuid = platform::NewUUID();
   if (!slipUuid) return Fail(Besteron::ErrPosPaymentFailed);
-  if (!db->CreateMojeKarteSlip(ctx,
+  if (!paymentRecords.CreateMojeKarteSlip(ctx,
                                MojeKarteSlip{*slipUuid, payment.Amount, reversed->Balance.Amount, kSlipReversal})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
   const std::string valueType =
       valueTypeOrCash(!charged->ValueTypeCode.empty() ? charged->ValueTypeCode : settings->ValueTypeCode);
-  auto recorded = db->UpdateProcessPaymentIntegrationData(
+  auto recorded = paymentRecords.UpdateProcessPaymentIntegrationData(
       ctx, paymentTypeId, billUuid,
       PaymentIntegrationData{std::string(kKind),
                              KastrelCashlessTransactionData{reversed->TransactionId, valueType, payment.Amount}});
   if (!recorded) return Fail(recorded.error());
-  auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *slipUuid);
+  auto processed = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *slipUuid);
   if (!processed) return Fail(processed.error());
   SetPaymentStatus(PaymentStatusSucceeded);
   state.succeeded = true;
@@ -285,16 +291,16 @@ Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, co
     SetPaymentStatus(PaymentStatusFailed);
     return Fail(err);
   };
-  if (!mutexLock->GetConnectedStatus()) return failed(ErrNoConnection);
+  if (!status.GetConnectedStatus()) return failed(ErrNoConnection);
 
   // The body only says which payment is given back; the payment type, and the device key with it, are
   // this register's own, and the caller must be one who may take payments of that type.
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return failed(database.error());
   if (auto allowed = mayTakeProcessPayment(ctx, *database, paymentTypeId); !allowed) return failed(allowed.error());
-  auto stored = db->GetPaymentTypeById(ctx, *database, paymentTypeId);
+  auto stored = catalogue.GetPaymentTypeById(ctx, *database, paymentTypeId);
   if (!stored) return failed(stored.error());
-  if (stored->IntegrationType != kKind) return failed(ErrCashlessIntegrationDisabled);
+  if (!stored->IsCashlessIntegration()) return failed(ErrCashlessIntegrationDisabled);
   if (rfid.empty()) return failed(ErrKastrelCashlessRfidNotValid);
   const auto settings = stored->GetCashlessConfig();
   if (!settings) return failed(ErrKastrelCashlessConfigNotFound);
@@ -321,7 +327,7 @@ Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, co
   if (!funded) return failed(funded.error());
   auto slipUuid = platform::NewUUID();
   if (!slipUuid) return Fail(Besteron::ErrPosPaymentFailed);
-  if (!db->CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, funded->Balance.Amount, kSlipReversal})) {
+  if (!paymentRecords.CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, funded->Balance.Amount, kSlipReversal})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
   SetPaymentStatus(PaymentStatusSucceeded);
@@ -342,7 +348,7 @@ Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& c
   // The payment types give the device keys. Without them no charge can be reversed, and each stays.
   List<ProcessPaymentsFrontend> joined;
   if (auto database = catalogueSet.currentDatabase(ctx); database) {
-    auto read = db->GetProcessPaymentsFrontend(ctx, *database, billUuid);
+    auto read = paymentRecords.GetProcessPaymentsFrontend(ctx, *database, billUuid);
     if (read) {
       joined = std::move(*read);
     } else {
@@ -357,8 +363,8 @@ Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& c
     const KastrelCashlessTransactionData* data = charge(p);
     if (data == nullptr) continue;
     const ProcessPaymentsFrontend* entry = findOnBill(joined, p.PaymentTypeId);
-    if (entry != nullptr && entry->PaymentType.IntegrationType != kKind) continue;
-    auto slip = processedSlip(*db, ctx, p);
+    if (entry != nullptr && !entry->PaymentType.IsCashlessIntegration()) continue;
+    auto slip = processedSlip(paymentRecords, ctx, p);
     if (slip && *slip && (*slip)->TypeOfSlip == kSlipReversal) continue;  // reversed already
 
     const auto settings = entry != nullptr ? entry->PaymentType.GetCashlessConfig() : std::nullopt;
@@ -382,7 +388,7 @@ Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& c
 Result<void> Payments::DeleteAllProcessPayments(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteAllProcessPayments", kSpanType);
   const Context& ctx = span.Ctx();
-  auto records = db->GetProcessPaymentsByUuid(ctx, billUuid);
+  auto records = paymentRecords.GetProcessPaymentsByUuid(ctx, billUuid);
   if (!records) {
     CustomSentry::CaptureError(ctx, records.error());
     return Fail(records.error());
@@ -396,7 +402,7 @@ Result<void> Payments::DeleteAllProcessPayments(const Context& outer, const std:
     if (wipe.Kept.empty()) {
       // A bill without records has no sub-bucket to delete.
       if (!records->empty()) {
-        if (auto gone = db->DeleteAllProcessPayments(ctx, billUuid); gone) {
+        if (auto gone = paymentRecords.DeleteAllProcessPayments(ctx, billUuid); gone) {
           removed = *records;
         } else {
           failure = gone.error();
@@ -407,7 +413,7 @@ Result<void> Payments::DeleteAllProcessPayments(const Context& outer, const std:
         bool kept = false;
         for (const auto& id : wipe.Kept) kept = kept || id == p.PaymentTypeId;
         if (kept) continue;
-        auto gone = db->DeleteProcessPayment(ctx, p.PaymentTypeId, billUuid);
+        auto gone = paymentRecords.DeleteProcessPayment(ctx, p.PaymentTypeId, billUuid);
         if (!gone) {
           failure = gone.error();
           break;

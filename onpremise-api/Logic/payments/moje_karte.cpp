@@ -7,12 +7,19 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/json/base64.h"
+#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
 
+using DataStructures::MojeKarteCaptureRequest;
+using DataStructures::MojeKarteCaptureResponse;
+using DataStructures::MojeKarteHeader;
+using DataStructures::MojeKarteInfoCapture;
+using DataStructures::MojeKarteInfoResponse;
+using DataStructures::MojeKartePayment;
 using platform::Context;
 using platform::Fail;
 using platform::Result;

@@ -12,6 +12,10 @@
 #include <string>
 
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
@@ -21,6 +25,7 @@
 
 namespace Logic {
 
+using DataStructures::MojeKarteCaptureResponse;
 using DataStructures::ProcessPayments;
 using DataStructures::ProcessPaymentsFrontend;
 using platform::Context;
@@ -112,7 +117,7 @@ Result<void> Payments::MojeKarteIntegrationPayment(const Context& outer, const s
 
   auto removeRecord = [&] {
     std::lock_guard lock(processPaymentsMu);
-    (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
+    (void)paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   };
   // Cleared only when a charge could be neither recorded nor given back: its record is then all that
   // tells anyone the card was charged.
@@ -121,7 +126,7 @@ Result<void> Payments::MojeKarteIntegrationPayment(const Context& outer, const s
   auto result = [&]() -> Result<void> {
     auto database = catalogueSet.currentDatabase(ctx);
     if (!database) return Fail(database.error());
-    auto found = cardSchemePayment(db->GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
+    auto found = cardSchemePayment(paymentRecords.GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
     if (!found) return Fail(found.error());
     if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
     const std::int64_t amount = found->Entry.ProcessPayments.Amount;
@@ -165,10 +170,10 @@ Result<void> Payments::MojeKarteIntegrationPayment(const Context& outer, const s
 
     auto recorded = [&]() -> Result<void> {
       DataStructures::MojeKarteSlip slip{*reference, amount, *available - amount, kSlipPayment};
-      if (!db->CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
-      auto data = db->UpdateProcessPaymentIntegrationData(ctx, paymentTypeId, billUuid, integrationData(*capture));
+      if (!paymentRecords.CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
+      auto data = paymentRecords.UpdateProcessPaymentIntegrationData(ctx, paymentTypeId, billUuid, integrationData(*capture));
       if (!data) return Fail(data.error());
-      auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *reference);
+      auto processed = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *reference);
       if (!processed) return Fail(processed.error());
       return {};
     }();
@@ -202,7 +207,7 @@ Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const 
   const Context& ctx = span.Ctx();
   SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
-  auto issued = db->GetIssuedBillById(ctx, billUuid);
+  auto issued = issuedBills.GetIssuedBillById(ctx, billUuid);
   const bool isIssued = issued || !issued.error().Is(InternalErrors::ErrNotFound);
   // Once the scheme has taken the reversal its record must stay, whatever fails after.
   bool reversed = false;
@@ -211,13 +216,13 @@ Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const 
     if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);
     auto database = catalogueSet.currentDatabase(ctx);
     if (!database) return Fail(database.error());
-    auto found = cardSchemePayment(db->GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
+    auto found = cardSchemePayment(paymentRecords.GetProcessPaymentsFrontend(ctx, *database, billUuid), paymentTypeId);
     if (!found) return Fail(found.error());
     const ProcessPayments& record = found->Entry.ProcessPayments;
 
     // A processed record names its last slip; a reversal slip there means the money went back already.
     if (record.AlreadyProcessed && !record.PaymentUuid.empty()) {
-      auto slip = db->GetMojeKarteSlipById(ctx, record.PaymentUuid);
+      auto slip = paymentRecords.GetMojeKarteSlipById(ctx, record.PaymentUuid);
       if (slip && slip->TypeOfSlip == kSlipReversal) return Fail(Besteron::ErrReversalFailed);
       if (!slip && !slip.error().Is(InternalErrors::ErrNotFound)) return Fail(slip.error());
     }
@@ -239,10 +244,10 @@ Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const 
 
     const std::int64_t cardBalance = balanceAfterReversal(*this, ctx, cardCode, found->Config);
     DataStructures::MojeKarteSlip slip{*reference, record.Amount, cardBalance, kSlipReversal};
-    if (!db->CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
-    auto data = db->UpdateProcessPaymentIntegrationData(ctx, paymentTypeId, billUuid, integrationData(*capture));
+    if (!paymentRecords.CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
+    auto data = paymentRecords.UpdateProcessPaymentIntegrationData(ctx, paymentTypeId, billUuid, integrationData(*capture));
     if (!data) return Fail(data.error());
-    auto processed = db->UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *reference);
+    auto processed = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, *reference);
     if (!processed) return Fail(processed.error());
     SetPaymentStatus(PaymentStatusSucceeded);
     return {};
@@ -250,7 +255,7 @@ Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const 
 
   if (!result && isIssued && !reversed) {
     std::lock_guard lock(processPaymentsMu);
-    (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
+    (void)paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
   }
   SetPaymentInProgress(IdlePayment());
   return result;
@@ -278,7 +283,7 @@ Result<void> Payments::MojeKarteIntegrationRefund(const Context& outer, const pl
   if (!reference) return Fail(reference.error());
   // The scheme's address and credentials are the stored type's: a body naming another address would send
   // the card code and the credentials there.
-  auto stored = db->GetPaymentTypeById(ctx, *database, paymentTypeId);
+  auto stored = catalogue.GetPaymentTypeById(ctx, *database, paymentTypeId);
   if (!stored) return Fail(stored.error());
   auto config = stored->GetMyCardsConfig();
   if (!config) return Fail(InternalErrors::ErrMyCardsConfigNotFound);
@@ -291,7 +296,7 @@ Result<void> Payments::MojeKarteIntegrationRefund(const Context& outer, const pl
   }
   const std::int64_t cardBalance = balanceAfterReversal(*this, ctx, cardCode, *config);
   DataStructures::MojeKarteSlip slip{*reference, amount, cardBalance, kSlipReversal};
-  if (!db->CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
+  if (!paymentRecords.CreateMojeKarteSlip(ctx, slip)) return Fail(Besteron::ErrPosPaymentFailed);
   SetPaymentStatus(PaymentStatusSucceeded);
   if (!issuing.PrintMojeKarteSlip(ctx, *reference, true)) return Fail(InternalErrors::ErrPrintingFailed);
   return {};

@@ -134,7 +134,7 @@ TEST_F(MojeKarteClientTest, RefusedCapturesComeBackAsRepliesWithTheirCode) {
 
 TEST_F(MojeKarteClientTest, FailuresOfTheSchemeAreErrorsWithoutTheCredential) {
   scheme_.SetBalance(kCard, 5.0);
-  auto check = [&](const platform::Result<MojeKarteInfoResponse>& r) {
+  auto check = [&](const platform::Result<DataStructures::MojeKarteInfoResponse>& r) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Message().find(kPassword), std::string::npos) << r.error().Message();
   };

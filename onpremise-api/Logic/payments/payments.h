@@ -6,8 +6,10 @@
 // Locks: the payment routes take the core's sync lock where they change bills; the provider in use is
 // replaced as one unit while requests read it, and the payment in progress has a lock of its own.
 //
-// It calls the core, tabs and issuing (slips and the payment types an employee may use). Built once by
-// the root after them; lives until the process ends.
+// It is built with what it uses (PaymentsUses): the store areas it reads and writes, the cloud link (the
+// cloud-driven terminal), the shared status object (whether the cloud is reachable), the core's clock,
+// catalogue set, register settings, counters, journal and tab pushes, and issuing (slips and the payment
+// types an employee may use). Built once by the root after them; lives until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -27,35 +29,64 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
-#include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
-#include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
-#include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/payments/moje_karte_wire.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
 
-namespace PrintService {
-class InformativeInvoice;
-class PrintedOrder;
-class PrintedOrderProduct;
-class Receipt;
-class WoltPrintedOrder;
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class IssuedBills;
+class Payments;
+}  // namespace DB
+namespace MutexLock {
+class Controller;
+}
+namespace Seams {
+class CloudLink;
 }
 
 namespace Logic {
+
+class Clock;
+class CatalogueSet;
+class RegisterSettings;
+class Counters;
+class Journal;
+class TabPushes;
+class Issuing;
 
 // The choice of a card-terminal provider failed on the provider text; the error's text is
 // "unsupported pos integration provider - <text>". (Its own text is empty so that the wrapper's is whole.)
 inline const platform::Error ErrUnsupportedPosIntegrationProvider = platform::Error::New("");
 
-class Payments : public AreaBase {
+// What Payments uses; every reference outlives the area (the root builds the area after them).
+struct PaymentsUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::IssuedBills& issuedBills;
+  DB::Payments& paymentRecords;
+  Seams::CloudLink& cloud;
+  MutexLock::Controller& status;
+  const Clock& clock;
+  CatalogueSet& catalogueSet;
+  RegisterSettings& registerSettings;
+  Counters& counters;
+  Journal& journal;
+  TabPushes& tabPushes;
+  Issuing& issuing;
+};
+
+class Payments : private PaymentsUses {
  public:
-  Payments(Core& core, Tabs& tabs, Issuing& issuing);
+  explicit Payments(const PaymentsUses& uses);
+  Payments(const Payments&) = delete;
+  Payments& operator=(const Payments&) = delete;
 
   // ---- the card-terminal provider (pos_integration.cpp) ----
 
@@ -155,15 +186,15 @@ class Payments : public AreaBase {
   // into an error text. Safe from any thread; they touch no controller state.
 
   // The card's balance ("/APIPayment/Info").
-  platform::Result<MojeKarteInfoResponse> GetMojeKarteBalance(
+  platform::Result<DataStructures::MojeKarteInfoResponse> GetMojeKarteBalance(
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig);
   // A capture of `amount` (main currency units) with the reference `refId` ("/APIPayment/Capture").
-  platform::Result<MojeKarteCaptureResponse> SendPaymentToMojeKarte(
+  platform::Result<DataStructures::MojeKarteCaptureResponse> SendPaymentToMojeKarte(
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
   // The same capture with `amount` negated: money back to the card.
-  platform::Result<MojeKarteCaptureResponse> SendReversalToMojeKarte(
+  platform::Result<DataStructures::MojeKarteCaptureResponse> SendReversalToMojeKarte(
       const platform::Context& ctx, const std::string& ccNo,
       const std::optional<DataStructures::MyCardsConfig>& myCardsConfig, double amount, const std::string& refId);
 
@@ -330,9 +361,6 @@ class Payments : public AreaBase {
   // reported. Records already reversed, and records of other kinds, are left alone.
   CashlessWipe reverseChargedCashlessPayments(const platform::Context& ctx, const std::string& billUuid,
                                               const platform::List<DataStructures::ProcessPayments>& payments);
-
-  Tabs& tabs;
-  Issuing& issuing;
 
   std::mutex paymentInProgressMutex;
   DataStructures::PaymentInProgress paymentInProgress;

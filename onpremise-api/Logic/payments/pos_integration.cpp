@@ -1,6 +1,9 @@
 // The card-terminal provider and the card payment in progress.
 #include <utility>
 
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -9,8 +12,7 @@
 
 namespace Logic {
 
-Payments::Payments(Core& core, Tabs& tabs, Issuing& issuing)
-    : AreaBase(core), tabs(tabs), issuing(issuing), paymentInProgress{-1, platform::ObjectId().Hex()} {}
+Payments::Payments(const PaymentsUses& uses) : PaymentsUses(uses), paymentInProgress{-1, platform::ObjectId().Hex()} {}
 
 platform::Result<void> Payments::InitPaymentProviderAtStartUp(const platform::Context& ctx) {
   if (auto chosen = InitPaymentProvider(ctx); !chosen) {
@@ -25,7 +27,7 @@ platform::Result<void> Payments::InitPaymentProviderAtStartUp(const platform::Co
 
 platform::Result<void> Payments::InitPaymentProvider(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "InitPaymentProvider", kSpanType);
-  auto installation = db->GetOnPremiseData(span.Ctx());
+  auto installation = configuration.GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
   if (!installation->Adopted || !installation->SuccessfulFirstDownload) return {};
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
@@ -38,7 +40,9 @@ platform::Result<void> Payments::InitPaymentProvider(const platform::Context& ct
   if (configuration.Provider == "None") {
     chosen = std::make_shared<None::None>();
   } else if (configuration.Provider == "Tandrix") {
-    chosen = Cloud::NewCloudPaymentProvider(grpc);
+    // The provider holds the link without owning it: the link outlives this area, and a provider is
+    // only used inside a call of this area (PoSIntegration's copies end with the call that took them).
+    chosen = Cloud::NewCloudPaymentProvider(std::shared_ptr<Seams::CloudLink>(std::shared_ptr<void>(), &cloud));
   } else if (configuration.Provider == "Besteron") {
     chosen = Besteron::Besteron::New(configuration);
   } else {

@@ -11,7 +11,17 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
@@ -31,16 +41,13 @@ using platform::List;
 using platform::Result;
 
 constexpr std::string_view kPushEditType = "process_payment";
-constexpr std::int64_t kProcessPaymentDelete = 0;
-constexpr std::int64_t kProcessPaymentAdd = 1;
-constexpr std::int64_t kProcessPaymentUpdate = 2;
 constexpr std::string_view kNilIdHex = "000000000000000000000000";
 
 using Message = std::shared_ptr<const pb::ProcessPaymentType>;
 
 Message addMessage(const ProcessPayments& created) {
   auto m = std::make_shared<pb::ProcessPaymentType>();
-  m->set_type(kProcessPaymentAdd);
+  m->set_type(DataStructures::ProcessPaymentAdd);
   m->set_uuid(created.BillUuid);
   m->set_process_payment_id(created.PaymentTypeId.Hex());
   m->set_amount(created.Amount);
@@ -57,7 +64,7 @@ Message addMessage(const ProcessPayments& created) {
 
 Message updateMessage(const ProcessPayments& merged, const platform::ObjectId& cashRegisterId) {
   auto m = std::make_shared<pb::ProcessPaymentType>();
-  m->set_type(kProcessPaymentUpdate);
+  m->set_type(DataStructures::ProcessPaymentUpdate);
   m->set_uuid(merged.BillUuid);
   m->set_process_payment_id(merged.PaymentTypeId.Hex());
   m->set_amount(merged.Amount);
@@ -68,7 +75,7 @@ Message updateMessage(const ProcessPayments& merged, const platform::ObjectId& c
 
 Message deleteMessage(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
   auto m = std::make_shared<pb::ProcessPaymentType>();
-  m->set_type(kProcessPaymentDelete);
+  m->set_type(DataStructures::ProcessPaymentDelete);
   m->set_uuid(billUuid);
   m->set_process_payment_id(paymentTypeId.Hex());
   m->set_cash_register_id(std::string(kNilIdHex));
@@ -78,20 +85,20 @@ Message deleteMessage(const std::string& billUuid, const platform::ObjectId& pay
 }  // namespace
 
 void Payments::pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId) {
-  startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
+  tabPushes.startTabPush(deleteMessage(billUuid, paymentTypeId), kPushEditType);
 }
 
 Result<List<DataStructures::PaymentType>> Payments::GetPaymentTypes(const Context& outer) {
-  return inCatalogue(outer, "GetPaymentTypes", [&](const Context& ctx, const std::string& database) {
-    return db->GetPaymentTypes(ctx, database);
+  return catalogueSet.inCatalogue(outer, "GetPaymentTypes", [&](const Context& ctx, const std::string& database) {
+    return catalogue.GetPaymentTypes(ctx, database);
   });
 }
 
 Result<DataStructures::QuickPaymentTypesConfig> Payments::GetQuickPaymentTypes(const Context& outer) {
   using Config = DataStructures::QuickPaymentTypesConfig;
-  return inCatalogue(outer, "GetQuickPaymentTypes",
+  return catalogueSet.inCatalogue(outer, "GetQuickPaymentTypes",
                      [&](const Context& ctx, const std::string& database) -> Result<Config> {
-                       auto config = db->GetQuickPaymentTypes(ctx, database);
+                       auto config = catalogue.GetQuickPaymentTypes(ctx, database);
                        if (!config && config.error().Is(InternalErrors::ErrNotFound)) {
                          return DataStructures::QuickPaymentTypesConfig{};
                        }
@@ -101,14 +108,14 @@ Result<DataStructures::QuickPaymentTypesConfig> Payments::GetQuickPaymentTypes(c
 
 Result<List<ProcessPaymentsFrontend>> Payments::GetProcessPayments(const Context& outer,
                                                                       const std::string& billUuid) {
-  return inCatalogue(outer, "GetProcessPayments", [&](const Context& ctx, const std::string& database) {
-    return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+  return catalogueSet.inCatalogue(outer, "GetProcessPayments", [&](const Context& ctx, const std::string& database) {
+    return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
   });
 }
 
 Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::string& database,
                                                const platform::ObjectId& paymentTypeId) {
-  auto employee = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  auto employee = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
     return Fail(InternalErrors::ErrCantIssueBill);
@@ -122,10 +129,10 @@ Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::stri
 Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
     const Context& outer, const std::string& billUuid, const platform::ObjectId& paymentTypeId, std::int64_t amount,
     const std::optional<platform::Map<std::string>>& customData) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       outer, "CreateProcessPayment",
       [&](const Context& ctx, const std::string& database) -> Result<List<ProcessPaymentsFrontend>> {
-        auto cashRegister = db->GetCashRegister(ctx, database);
+        auto cashRegister = configuration.GetCashRegister(ctx, database);
         if (!cashRegister) {
           CustomSentry::CaptureError(ctx, cashRegister.error());
           return Fail(cashRegister.error());
@@ -135,9 +142,9 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
         }
         {
           std::lock_guard lock(processPaymentsMu);
-          auto merged = db->AddToAmountProcessPayment(ctx, paymentTypeId, billUuid, amount, customData);
+          auto merged = paymentRecords.AddToAmountProcessPayment(ctx, paymentTypeId, billUuid, amount, customData);
           if (merged) {
-            startTabPush(updateMessage(*merged, cashRegister->Id), kPushEditType);
+            tabPushes.startTabPush(updateMessage(*merged, cashRegister->Id), kPushEditType);
           } else if (merged.error().Is(InternalErrors::ErrNotFound)) {
             auto paymentUuid = platform::NewUUID();
             if (!paymentUuid) return Fail(paymentUuid.error());
@@ -147,18 +154,18 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
             created.PaymentTypeId = paymentTypeId;
             created.CashRegisterId = cashRegister->Id;
             created.Amount = amount;
-            created.Timestamp = now();
+            created.Timestamp = clock.now();
             if (customData) created.CustomData = *customData;
-            if (auto stored = db->CreateProcessPayment(ctx, created); !stored) return Fail(stored.error());
-            startTabPush(addMessage(created), kPushEditType);
+            if (auto stored = paymentRecords.CreateProcessPayment(ctx, created); !stored) return Fail(stored.error());
+            tabPushes.startTabPush(addMessage(created), kPushEditType);
           } else {
             return Fail(merged.error());
           }
         }
-        startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount](const Context& task, const platform::Time& at) {
+        journal.startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount](const Context& task, const platform::Time& at) {
           createJournalOrderProcessPaymentAdded(task, billUuid, at, paymentTypeId, amount);
         });
-        return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+        return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
 }
 
@@ -166,12 +173,12 @@ Result<void> Payments::UpdatePaymentsOnBill(const Context& outer, List<ProcessPa
                                               const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "UpdatePaymentsOnBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto issued = db->GetIssuedBillById(ctx, billUuid);
+  auto issued = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!issued) return Fail(issued.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
   if (auto allowed = mayTakeProcessPayment(ctx, database, platform::ObjectId()); !allowed) return Fail(allowed.error());
 
@@ -196,13 +203,13 @@ Result<void> Payments::UpdatePaymentsOnBill(const Context& outer, List<ProcessPa
   // the bill's other old records removed, so a failure never leaves the bill with fewer payments than
   // either its old or its new set.
   if (!paymentTypes.empty()) {
-    if (auto stored = db->CreateProcessPayments(ctx, paymentTypes); !stored) return Fail(stored.error());
+    if (auto stored = paymentRecords.CreateProcessPayments(ctx, paymentTypes); !stored) return Fail(stored.error());
   }
   for (const auto& line : issued->PaymentTypes) {
     bool kept = false;
     for (const auto& payment : paymentTypes) kept = kept || payment.PaymentTypeId == line.PaymentTypeID;
     if (kept) continue;
-    if (auto removed = db->DeleteProcessPayment(ctx, line.PaymentTypeID, billUuid); !removed) {
+    if (auto removed = paymentRecords.DeleteProcessPayment(ctx, line.PaymentTypeID, billUuid); !removed) {
       return Fail(removed.error());
     }
   }
@@ -212,7 +219,7 @@ Result<void> Payments::UpdatePaymentsOnBill(const Context& outer, List<ProcessPa
 Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Context& outer,
                                                                         const platform::ObjectId& paymentTypeId,
                                                                         const std::string& billUuid) {
-  auto result = inCatalogue(
+  auto result = catalogueSet.inCatalogue(
       outer, "DeleteProcessPayment",
       [&](const Context& ctx, const std::string& database) -> Result<List<ProcessPaymentsFrontend>> {
         if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) {
@@ -221,17 +228,17 @@ Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Conte
         ProcessPayments removed;
         {
           std::lock_guard lock(processPaymentsMu);
-          auto stored = db->GetProcessPaymentByPaymentTypeId(ctx, billUuid, paymentTypeId);
+          auto stored = paymentRecords.GetProcessPaymentByPaymentTypeId(ctx, billUuid, paymentTypeId);
           if (!stored) return Fail(stored.error());
           removed = std::move(*stored);
-          if (auto gone = db->DeleteProcessPayment(ctx, paymentTypeId, billUuid); !gone) return Fail(gone.error());
+          if (auto gone = paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid); !gone) return Fail(gone.error());
         }
-        startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount = removed.Amount](const Context& task,
+        journal.startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount = removed.Amount](const Context& task,
                                                                                         const platform::Time& at) {
           createJournalOrderProcessPaymentDeleted(task, billUuid, at, paymentTypeId, amount);
         });
         pushProcessPaymentDeleted(billUuid, paymentTypeId);
-        return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+        return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
   if (!result) std::printf("DeleteProcessPayment: %s\n", result.error().Message().c_str());
   return result;
@@ -247,7 +254,7 @@ void Payments::deleteUnprocessedPayments(const Context& ctx, const std::string& 
   std::lock_guard lock(processPaymentsMu);
   for (const auto& payment : processPayments) {
     if (payment.AlreadyProcessed) continue;
-    (void)db->DeleteProcessPayment(ctx, payment.PaymentTypeId, billUuid);
+    (void)paymentRecords.DeleteProcessPayment(ctx, payment.PaymentTypeId, billUuid);
   }
 }
 

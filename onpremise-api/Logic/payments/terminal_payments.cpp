@@ -11,8 +11,16 @@
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/payments/payments.h"
+#include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
+#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
@@ -59,9 +67,9 @@ const ProcessPayments* recordOf(const List<ProcessPayments>& payments, const Obj
 
 // A payment already given back: its PaymentUuid names an approved reversal or refund slip. Reversing it
 // again would pay the money out a second time.
-bool alreadyGivenBack(DB::DB& db, const Context& ctx, const ProcessPayments& record) {
+bool alreadyGivenBack(DB::Payments& paymentRecords, const Context& ctx, const ProcessPayments& record) {
   if (record.PaymentUuid.empty()) return false;
-  auto slip = db.GetPosSlipById(ctx, record.PaymentUuid);
+  auto slip = paymentRecords.GetPosSlipById(ctx, record.PaymentUuid);
   return slip && slip->PosSlipOutcome.TypeOfSlip == kSlipRefundApproved;
 }
 
@@ -77,9 +85,9 @@ Result<std::int64_t> transactionNumber(Counters& c, const Context& ctx) {
 
 // The deposit charged for the issued bill's packaging and the packaging it took back (a negative total),
 // when packaging is enabled for the set; else 0. Each product's deposit is truncated on its own.
-std::int64_t packagingOfIssuedBill(DB::DB& db, const Context& ctx, const std::string& database,
+std::int64_t packagingOfIssuedBill(DB::Payments& paymentRecords, const Context& ctx, const std::string& database,
                                    const DataStructures::IssuedBill& bill) {
-  auto configuration = db.GetReturnablePackagingConfiguration(ctx, database);
+  auto configuration = paymentRecords.GetReturnablePackagingConfiguration(ctx, database);
   if (!configuration || !configuration->ReturnablePackagingEnabled) return 0;
   __int128 total = 0;
   for (const auto& product : bill.Products) {
@@ -102,8 +110,8 @@ struct Reversal {
 
 // Reverses the charge at the terminal, or refunds it when the terminal refuses the reversal, and records
 // the outcome on the process payment.
-Result<void> reverseOnTerminal(Payments& c, Counters& counters, DB::DB& db, const Context& ctx, const Reversal& r,
-                               const platform::Time& now) {
+Result<void> reverseOnTerminal(Payments& c, Counters& counters, DB::Payments& paymentRecords, const Context& ctx,
+                               const Reversal& r, const platform::Time& now) {
   auto uuid = platform::NewUUID();
   if (!uuid) return Fail(uuid.error());
   auto number = transactionNumber(counters, ctx);
@@ -118,7 +126,7 @@ Result<void> reverseOnTerminal(Payments& c, Counters& counters, DB::DB& db, cons
 
   if (c.SendReversalToPos(ctx, r.posData.PosProviderInfo.TransactionId, request, r.record.PaymentUuid)) {
     c.SetPaymentStatus(PaymentStatusSucceeded);
-    auto marked = db.UpdateProcessPaymentProcessedStatus(ctx, r.paymentTypeId, r.billUuid, request.Uuid);
+    auto marked = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, r.paymentTypeId, r.billUuid, request.Uuid);
     if (!marked) return Fail(marked.error());
     return {};
   }
@@ -130,24 +138,24 @@ Result<void> reverseOnTerminal(Payments& c, Counters& counters, DB::DB& db, cons
     // A refund refused before the terminal answered has no data: the charge's data stays on the record,
     // so that the reversal can be asked for again.
     if (refunded.Data) {
-      auto stored = db.UpdateProcessPaymentPosData(ctx, r.paymentTypeId, r.billUuid, request.Uuid, *refunded.Data);
+      auto stored = paymentRecords.UpdateProcessPaymentPosData(ctx, r.paymentTypeId, r.billUuid, request.Uuid, *refunded.Data);
       if (!stored) return Fail(stored.error());
     }
     c.SetPaymentStatus(PaymentStatusFailed);
     return Fail(refunded.Err);
   }
-  auto marked = db.UpdateProcessPaymentProcessedStatus(ctx, r.paymentTypeId, r.billUuid, request.Uuid);
+  auto marked = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, r.paymentTypeId, r.billUuid, request.Uuid);
   if (!marked) return Fail(marked.error());
   c.SetPaymentStatus(PaymentStatusSucceeded);
   return {};
 }
 
 // Records the terminal's data of an accepted charge on the process payment and marks it processed.
-Result<void> recordCharge(DB::DB& db, const Context& ctx, const std::string& billUuid, const ObjectId& paymentTypeId,
+Result<void> recordCharge(DB::Payments& paymentRecords, const Context& ctx, const std::string& billUuid, const ObjectId& paymentTypeId,
                           const std::string& transactionUuid, const PosPaymentData& data) {
-  auto stored = db.UpdateProcessPaymentPosData(ctx, paymentTypeId, billUuid, transactionUuid, data);
+  auto stored = paymentRecords.UpdateProcessPaymentPosData(ctx, paymentTypeId, billUuid, transactionUuid, data);
   if (!stored) return Fail(stored.error());
-  auto marked = db.UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, transactionUuid);
+  auto marked = paymentRecords.UpdateProcessPaymentProcessedStatus(ctx, paymentTypeId, billUuid, transactionUuid);
   if (!marked) return Fail(marked.error());
   return {};
 }
@@ -159,11 +167,11 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
   // On a failure the process payment goes, unless the caller may not touch it or it records money that
   // stayed moved.
   bool removeOnFailure = true;
-  auto result = inCatalogue(outer, "PosIntegrationPayment", [&](const Context& ctx,
+  auto result = catalogueSet.inCatalogue(outer, "PosIntegrationPayment", [&](const Context& ctx,
                                                                  const std::string& database) -> Result<void> {
-    auto cashRegister = db->GetCashRegister(ctx, database);
+    auto cashRegister = configuration.GetCashRegister(ctx, database);
     if (!cashRegister) return Fail(cashRegister.error());
-    auto payments = db->GetProcessPaymentsFrontend(ctx, database, billUuid);
+    auto payments = paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid);
     if (!payments) return Fail(payments.error());
     const ProcessPaymentsFrontend* entry = nullptr;
     for (const auto& payment : *payments) {
@@ -188,7 +196,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
     if (!transactionUuid) return Fail(transactionUuid.error());
     auto number = counters.GetCounter(ctx, Counters::CounterTypePosIntegration, std::string(kPosNumbering));
     if (!number) return Fail(number.error());
-    auto again = db->GetCashRegister(ctx, database);
+    auto again = configuration.GetCashRegister(ctx, database);
     if (!again) return Fail(again.error());
     if (refund && !again->AllowNegativeBillAmount) return Fail(InternalErrors::ErrNegativeSaleNotEnabled);
 
@@ -196,7 +204,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
     request.Uuid = *transactionUuid;
     request.Amount = refund ? -amount : amount;
     request.BillNumber = *number;
-    request.Timestamp = now();
+    request.Timestamp = clock.now();
     SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
 
     Result<PosPaymentData> charged = Fail(Besteron::ErrPosPaymentFailed);
@@ -213,7 +221,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
     if (!charged) {
       {
         std::lock_guard lock(processPaymentsMu);
-        (void)db->DeleteProcessPayment(ctx, paymentTypeId, billUuid);
+        (void)paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid);
       }
       List<ProcessPayments> before;
       for (const auto& payment : *payments) before.push_back(payment.ProcessPayments);
@@ -222,7 +230,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
       return Fail(charged.error());
     }
 
-    auto recorded = recordCharge(*db, ctx, billUuid, paymentTypeId, request.Uuid, *charged);
+    auto recorded = recordCharge(paymentRecords, ctx, billUuid, paymentTypeId, request.Uuid, *charged);
     if (recorded) {
       SetPaymentStatus(PaymentStatusSucceeded);
       return {};
@@ -237,7 +245,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
       if (reversalUuid) {
         CardPaymentRequest reversal = request;
         reversal.Uuid = std::move(*reversalUuid);
-        reversal.Timestamp = now();
+        reversal.Timestamp = clock.now();
         // The reversal's slip wants a number of its own; the charge's serves when the counter fails.
         if (auto next = transactionNumber(counters, ctx)) reversal.BillNumber = *next;
         givenBack = SendReversalToPos(ctx, charged->PosProviderInfo.TransactionId, reversal, request.Uuid).has_value();
@@ -251,9 +259,9 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
       kept.IntegrationData = DataStructures::PaymentIntegrationData{"pos", *charged};
       kept.PaymentUuid = request.Uuid;
       kept.AlreadyProcessed = true;
-      kept.Timestamp = now();
+      kept.Timestamp = clock.now();
       std::lock_guard lock(processPaymentsMu);
-      if (auto stored = db->CreateProcessPayment(ctx, kept); !stored) {
+      if (auto stored = paymentRecords.CreateProcessPayment(ctx, kept); !stored) {
         CustomSentry::CaptureError(
             ctx, platform::Error::Wrap(stored.error(), "an accepted card payment is neither recorded nor reversed"));
       }
@@ -264,7 +272,7 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
   SetPaymentInProgress(IdlePayment());
   if (!result && removeOnFailure) {
     std::lock_guard lock(processPaymentsMu);
-    (void)db->DeleteProcessPayment(outer, paymentTypeId, billUuid);
+    (void)paymentRecords.DeleteProcessPayment(outer, paymentTypeId, billUuid);
   }
   return result;
 }
@@ -273,17 +281,17 @@ Result<void> Payments::PosReversalPayment(const Context& outer, const std::strin
                                             const ObjectId& paymentTypeId) {
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
-  return inCatalogue(outer, "PosReversalPayment", [&](const Context& ctx, const std::string& database) -> Result<void> {
-    auto cashRegister = db->GetCashRegister(ctx, database);
+  return catalogueSet.inCatalogue(outer, "PosReversalPayment", [&](const Context& ctx, const std::string& database) -> Result<void> {
+    auto cashRegister = configuration.GetCashRegister(ctx, database);
     if (!cashRegister) return Fail(cashRegister.error());
     if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) return Fail(allowed.error());
-    auto payments = db->GetProcessPaymentsByUuid(ctx, billUuid);
+    auto payments = paymentRecords.GetProcessPaymentsByUuid(ctx, billUuid);
     if (!payments) return Fail(payments.error());
     const ProcessPayments* record = recordOf(*payments, paymentTypeId);
     if (!record) return Fail(InternalErrors::ErrProcessPaymentNotFound);
     const PosPaymentData* posData = record->GetPosData();
     if (!posData || !cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration) return {};
-    if (alreadyGivenBack(*db, ctx, *record)) return Fail(Besteron::ErrReversalFailed);
+    if (alreadyGivenBack(paymentRecords, ctx, *record)) return Fail(Besteron::ErrReversalFailed);
 
     Reversal reversal{billUuid, paymentTypeId, *record, *posData, record->Amount, 0};
     if (auto tip = record->CustomData.find(std::string(kTipKey)); tip != record->CustomData.end()) {
@@ -291,7 +299,7 @@ Result<void> Payments::PosReversalPayment(const Context& outer, const std::strin
       if (!parsed) return Fail(parsed.error());
       reversal.amount += *parsed;
     }
-    return reverseOnTerminal(*this, counters, *db, ctx, reversal, now());
+    return reverseOnTerminal(*this, counters, paymentRecords, ctx, reversal, clock.now());
   });
 }
 
@@ -299,30 +307,30 @@ Result<void> Payments::PosReversalPaymentOnIssuedBill(const Context& outer, cons
                                                         const ObjectId& paymentTypeId) {
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
-  return inCatalogue(outer, "PosReversalPaymentOnIssuedBill",
+  return catalogueSet.inCatalogue(outer, "PosReversalPaymentOnIssuedBill",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
-                       auto payments = db->GetProcessPaymentsByUuid(ctx, billUuid);
+                       auto payments = paymentRecords.GetProcessPaymentsByUuid(ctx, billUuid);
                        if (!payments) return Fail(payments.error());
-                       auto issued = db->GetIssuedBillById(ctx, billUuid);
+                       auto issued = issuedBills.GetIssuedBillById(ctx, billUuid);
                        if (!issued) return Fail(issued.error());
-                       auto cashRegister = db->GetCashRegister(ctx, database);
+                       auto cashRegister = configuration.GetCashRegister(ctx, database);
                        if (!cashRegister) return Fail(cashRegister.error());
                        if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) {
                          return Fail(allowed.error());
                        }
-                       const std::int64_t packaging = packagingOfIssuedBill(*db, ctx, database, *issued);
+                       const std::int64_t packaging = packagingOfIssuedBill(paymentRecords, ctx, database, *issued);
                        const ProcessPayments* record = recordOf(*payments, paymentTypeId);
                        if (!record) return Fail(InternalErrors::ErrProcessPaymentNotFound);
                        const auto& terminal = cashRegister->CashRegisterSettings.PosIntegrationConfiguration;
                        const PosPaymentData* posData = record->GetPosData();
                        if (!posData || !terminal.PosIntegration) return {};
-                       if (alreadyGivenBack(*db, ctx, *record)) return Fail(Besteron::ErrReversalFailed);
+                       if (alreadyGivenBack(paymentRecords, ctx, *record)) return Fail(Besteron::ErrReversalFailed);
 
                        Reversal reversal{billUuid, paymentTypeId, *record, *posData, record->Amount + packaging, 0};
                        if (terminal.Provider == kTandrix) {
                          reversal.refundDeduction = posData->Slip.PosSlipAmounts.TipAmount;
                        }
-                       return reverseOnTerminal(*this, counters, *db, ctx, reversal, now());
+                       return reverseOnTerminal(*this, counters, paymentRecords, ctx, reversal, clock.now());
                      });
 }
 
@@ -331,15 +339,15 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPaymentsFromIssuedB
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   auto span = platform::tracing::StartSpan(outer, "CreateProcessPaymentsFromIssuedBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto issued = db->GetIssuedBillById(ctx, billUuid);
+  auto issued = issuedBills.GetIssuedBillById(ctx, billUuid);
   if (!issued) return Fail(issued.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) {
     CustomSentry::CaptureError(ctx, cashRegister.error());
     return Fail(cashRegister.error());
@@ -361,7 +369,7 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPaymentsFromIssuedB
       made.Hidden = line.Hidden;
       made.IntegrationData = line.IntegrationData;
       made.PaymentUuid = line.PaymentUuid;
-      made.Timestamp = now();
+      made.Timestamp = clock.now();
       records.push_back(std::move(made));
       record = &records.back();
     }
@@ -370,9 +378,9 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPaymentsFromIssuedB
   {
     std::lock_guard lock(processPaymentsMu);
     // A record that cannot be stored is left out of the answer, which the store gives.
-    for (const auto& record : records) (void)db->CreateProcessPayment(ctx, record);
+    for (const auto& record : records) (void)paymentRecords.CreateProcessPayment(ctx, record);
   }
-  return paymentsOnBill(db->GetProcessPaymentsFrontend(ctx, database, billUuid));
+  return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
 }
 
 }  // namespace Logic
