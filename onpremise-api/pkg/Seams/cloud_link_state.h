@@ -19,6 +19,7 @@
 #include "onpremise-api/DataStructures/cash_register.h"
 
 namespace DataStructures {
+struct OpenTable;
 struct WoltOrderBill;
 }  // namespace DataStructures
 
@@ -34,6 +35,9 @@ struct CloudHooks {
   std::function<platform::Result<void>(const platform::Context&, const std::string& database, bool firstTime,
                                        const DataStructures::WoltOrderBill&)>
       printWoltOrder;
+  // Pushes a table that the link opened here for a received bill, when and as the business logic pushes
+  // its own tables; returns at once.
+  std::function<void(const DataStructures::OpenTable&)> pushOpenedTable;
   // Run in this order at the end of every full download that switched the catalogue set; the first error
   // becomes the download's.
   std::vector<std::function<platform::Result<void>(const platform::Context&)>> initFuncs;
