@@ -36,6 +36,7 @@
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
 #include "onpremise-api/HTTP_API/controller.h"
 #include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/gRPCLogicPrinterService/controller.h"
 #include "onpremise-api/pkg/Localization/localization.h"
@@ -181,6 +182,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
       .printWoltOrder = [c = *logic](const platform::Context& ctx, const std::string& database, bool firstTime,
                                      const DataStructures::WoltOrderBill& order) {
         return c->Area<Logic::Delivery>().PrintWoltOrderOnPrinter(ctx, database, order, firstTime);
+      },
+      .pushOpenedTable = [c = *logic](const DataStructures::OpenTable& table) {
+        c->Area<Logic::TabPushes>().startTabPush(table, "updateTable");
       },
       .initFuncs = {[c = *logic](const platform::Context& ctx) {
                       return c->Area<Logic::Payments>().InitPaymentProvider(ctx);

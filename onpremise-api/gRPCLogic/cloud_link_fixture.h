@@ -1,6 +1,7 @@
 // CloudLinkTest: the fixture of the cloud link's tests. A real store file (catalogue set kSet in use), the
 // fake cloud on loopback in plain text (USE_TLS "false", TARNO_CONNECTOR_GRPC_ADDRESS its address, no
-// VERSION), a cloud link over both, and the notices it hands to the hub.
+// VERSION), a cloud link over both, the notices it hands to the hub, and on demand the business logic's
+// tab pushes over the same store and link (the one place where a tab change's bytes are written).
 //
 // Thread safety: one test thread; Notices may be read while the link's threads add to them.
 #pragma once
@@ -19,6 +20,7 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/support/values.h"
@@ -47,6 +49,11 @@ class CloudLinkTest : public BoltDB::ConfigurationStoreTest {
   }
 
   void TearDown() override {
+    // The pushes' tasks hold the pushes and the link.
+    if (tabPushes_) {
+      EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
+    }
+    tabPushes_.reset();
     link_.reset();
     cloud_.reset();
     ConfigurationStoreTest::TearDown();
@@ -80,6 +87,14 @@ class CloudLinkTest : public BoltDB::ConfigurationStoreTest {
     cashRegister.Id = Id("0000000000000000000000c1");
     cashRegister.EnableSync = enableSync;
     ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
+  }
+
+  // The business logic's tab pushes over this store and link, which count as connected from now on (as
+  // the business logic holds them once the cloud answered its probe).
+  Logic::TabPushes& LogicTabPushes() {
+    status_->SetConnectedStatus(true);
+    if (!tabPushes_) tabPushes_ = std::make_unique<Logic::TabPushes>(*db_, *db_, *status_, *link_);
+    return *tabPushes_;
   }
 
   // Starts the keeper and waits for the `index`-th stream to open.
@@ -123,6 +138,7 @@ class CloudLinkTest : public BoltDB::ConfigurationStoreTest {
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::shared_ptr<MutexLock::Controller> status_;
   std::unique_ptr<Controller> link_;
+  std::unique_ptr<Logic::TabPushes> tabPushes_;
   std::mutex noticesMu_;
   std::vector<std::string> notices_;
 };

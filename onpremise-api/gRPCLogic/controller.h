@@ -49,7 +49,6 @@
 #include <string_view>
 #include <thread>
 #include <utility>
-#include <variant>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/client.h"
 #include "libs/platform/context/context.h"
@@ -69,12 +68,6 @@ namespace pb = ::TarnoEndpointAPI_gRPC;
 
 // The cloud's refusal of this cash register's token, as the connection probe returns it.
 inline constexpr std::string_view kRefusedToken = "Blagajna nima veljavnega zetona";
-
-// The record that SyncOpenTabBill pushes, of the type its kind names: the bill for "updateTab",
-// "deleteTab"; the issued bill for "issuedBill"; the table for "updateTable"; the table id as 24 hex
-// digits for "deleteTable"; the split-payment message for "process_payment"; anything for other kinds.
-using ExchangeValue = std::variant<std::monostate, DataStructures::OrderBill, DataStructures::IssuedBill,
-                                   DataStructures::OpenTable, std::string, pb::ProcessPaymentType>;
 
 // Hands one change notice {type, id} to the front ends (the WebSocket hub's broadcast).
 using Broadcast = std::function<void(std::string type, std::string id)>;
@@ -124,6 +117,9 @@ class Controller final : public Seams::CloudLink {
   void ConnectGrpcStream() override;
 
   // ---- pushes (pushes.cpp) ----
+  //
+  // A tab change's bytes are written by the business logic's tab pushes, which also decide when it goes,
+  // also for the tables the merge opens (the pushOpenedTable hook).
 
   // One ExchangeMessage whose command type follows from `kind` ("updateTab" 0, "deleteTab" 1,
   // "updateTable" 2, "deleteTable" 3, "issuedBill" 4, "process_payment" 10, "update_buyer" 20,
@@ -131,11 +127,6 @@ class Controller final : public Seams::CloudLink {
   // call is reported and returned; the reply is not read.
   platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string& payload,
                                              std::string_view kind) override;
-  // Pushes `value` under its own 60-s deadline when this register takes part in the exchange (its
-  // EnableSync; issued bills always). "updateTab" writes the bill to the store first. Store failures are
-  // returned as they come; a value that does not encode (or does not fit its kind) is reported and
-  // returned, for "updateTab" returned only.
-  platform::Result<void> SyncOpenTabBill(const ExchangeValue& value, std::string_view kind);
   // Archived open bills, one call with all of them; a failure is reported and returned.
   platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
                                              const platform::List<DataStructures::DeletedOrderBill>& bills) override;
@@ -238,6 +229,8 @@ class Controller final : public Seams::CloudLink {
                                                                                  bool sendToAll);
   // The time events since the stored watermark for the cloud's; the reply's events and watermark stored.
   platform::Result<void> SyncEmployeeTimeEvents(const platform::Context& ctx);
+  // A table it opens for a bill on a table not open here goes to the pushOpenedTable hook (not pushed
+  // while the hook is unwired).
   platform::Result<void> JoinOpenTabsAndTablesLocalGrpc(const platform::Context& ctx,
                                                         const platform::List<DataStructures::OrderBill>& bills,
                                                         const platform::List<DataStructures::OpenTable>& tables) override;

@@ -6,11 +6,9 @@
 // touches one bill or table only, except the failures returned below; a failing table of the first phase
 // does not keep the bills from being merged, and the first error is returned once all phases ran.
 #include <algorithm>
-#include <chrono>
 #include <set>
 #include <utility>
 
-#include "libs/platform/context/background.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -19,13 +17,10 @@
 namespace gRPCLogic {
 namespace {
 
-using namespace std::chrono_literals;
 using DataStructures::OpenTable;
 using DataStructures::OrderBill;
 using platform::Context;
 using platform::Result;
-
-constexpr auto kTablePushTimeout = 60s;
 
 bool isNotFound(const platform::Error& err) { return err.Is(InternalErrors::ErrNotFound); }
 
@@ -138,8 +133,8 @@ Result<void> Controller::JoinOpenTabsAndTablesLocalGrpc(const Context& ctx, cons
     table.Timestamp = platform::Time::Now();
     table.UserId = usercontext::GetUserId(ctx);
     if (!db_->CreateTable(ctx, table)) continue;
-    platform::RunInBackground(ctx, "push created table", kTablePushTimeout,
-                              [this, table](const Context&) { (void)SyncOpenTabBill(table, "updateTable"); });
+    // The business logic pushes it as it pushes its own tables: when, and whether at all, is its rule.
+    if (auto hooks = hooks_.load(); hooks && hooks->pushOpenedTable) hooks->pushOpenedTable(table);
   }
   return failed.ToResult();
 }

@@ -263,6 +263,12 @@ TEST_F(OpenBillMergeTest, AReceivedTableReplacesOnlyAnOlderOneAndATableWithoutAB
 TEST_F(OpenBillMergeTest, ABillOnATableNotOpenHereGetsTheCataloguesTableAndItIsPushed) {
   Connect();
   StoreCashRegister(/*enableSync=*/true);
+  // The business logic decides when a table goes; the composition root wires the hook so.
+  Seams::CloudHooks hooks;
+  hooks.pushOpenedTable = [&pushes = LogicTabPushes()](const OpenTable& table) {
+    pushes.startTabPush(table, "updateTable");
+  };
+  link_->SetHooks(std::move(hooks));
   catalogueTable();
   DataStructures::CashRegisterWithBusinessUnit cashRegister;
   const auto ctx = usercontext::SetContextValues(ctx_, kEmployee, cashRegister);

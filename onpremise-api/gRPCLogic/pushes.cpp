@@ -1,11 +1,9 @@
 // Local changes pushed to the cloud for the other cash registers: one unary call each, no queue, no
 // retry (the periodic sync sends every open bill, table and split payment again).
 #include <array>
-#include <chrono>
 #include <string>
 #include <utility>
 
-#include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/controller.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/open_bills.h"
@@ -14,10 +12,7 @@
 namespace gRPCLogic {
 namespace {
 
-using namespace std::chrono_literals;
 using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
-
-constexpr auto kOpenTabPushTimeout = 60s;
 
 constexpr std::array<std::pair<std::string_view, pb::CommandType>, 9> kKinds = {{
     {"updateTab", pb::UpdateTab},
@@ -38,14 +33,6 @@ pb::CommandType commandTypeOf(std::string_view kind) {
   return pb::UpdateTab;
 }
 
-// The record of `value` as JSON when it holds a T.
-template <class T>
-platform::Result<std::string> json(const ExchangeValue& value, std::string_view kind) {
-  const T* record = std::get_if<T>(&value);
-  if (record == nullptr) return platform::Fail("SyncOpenTabBill: the value does not fit the kind " + std::string(kind));
-  return platform::json::Encode(*record);
-}
-
 }  // namespace
 
 platform::Result<void> Controller::SendDataForExchange(const platform::Context& ctx, const std::string& payload,
@@ -59,47 +46,6 @@ platform::Result<void> Controller::SendDataForExchange(const platform::Context& 
     return platform::Fail(confirmation.error());
   }
   return {};
-}
-
-platform::Result<void> Controller::SyncOpenTabBill(const ExchangeValue& value, std::string_view kind) {
-  auto [ctx, release] = platform::Context::Background().WithTimeout(kOpenTabPushTimeout);
-  auto config = db_->GetDatabaseConfig(ctx);
-  if (!config) return platform::Fail(config.error());
-  auto cashRegister = db_->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
-  if (!cashRegister) return platform::Fail(cashRegister.error());
-  if (!cashRegister->EnableSync && kind != "issuedBill") return {};
-
-  platform::Result<std::string> payload = std::string();
-  if (kind == "updateTab") {
-    if (const auto* bill = std::get_if<DataStructures::OrderBill>(&value)) {
-      if (auto written = db_->UpdateBill(ctx, *bill); !written) return platform::Fail(written.error());
-    }
-    // Unreported, as the tab engine reports its own.
-    payload = json<DataStructures::OrderBill>(value, kind);
-    if (!payload) return platform::Fail(payload.error());
-  } else {
-    if (kind == "deleteTab") {
-      payload = json<DataStructures::OrderBill>(value, kind);
-    } else if (kind == "issuedBill") {
-      payload = json<DataStructures::IssuedBill>(value, kind);
-    } else if (kind == "updateTable") {
-      payload = json<DataStructures::OpenTable>(value, kind);
-    } else if (kind == "deleteTable") {
-      // The id as a JSON string: the 24 digits in double quotes.
-      payload = json<std::string>(value, kind);
-    } else if (kind == "process_payment") {
-      if (const auto* change = std::get_if<pb::ProcessPaymentType>(&value)) {
-        payload = change->SerializeAsString();
-      } else {
-        payload = platform::Fail("SyncOpenTabBill: the value does not fit the kind process_payment");
-      }
-    }
-    if (!payload) {
-      CustomSentry::CaptureError(ctx, payload.error());
-      return platform::Fail(payload.error());
-    }
-  }
-  return SendDataForExchange(ctx, *payload, kind);
 }
 
 platform::Result<void> Controller::SyncDeletedBillData(const platform::Context& ctx,

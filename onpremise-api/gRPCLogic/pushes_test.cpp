@@ -1,6 +1,8 @@
 // Pushes as the cloud sees them.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
@@ -71,11 +73,11 @@ TEST_F(PushesTest, WithoutEnableSyncOnlyIssuedBillsAreSent) {
   StoreCashRegister(/*enableSync=*/false);
   DataStructures::OpenTable table;
   table.TableId = Id("0000000000000000000000b1");
-  EXPECT_TRUE(link_->SyncOpenTabBill(table, "updateTable"));
+  EXPECT_TRUE(LogicTabPushes().SyncOpenTabBill(table, "updateTable"));
   EXPECT_TRUE(exchanged().empty());
   DataStructures::IssuedBill issued;
   issued.UUId = "ib1";
-  EXPECT_TRUE(link_->SyncOpenTabBill(issued, "issuedBill"));
+  EXPECT_TRUE(LogicTabPushes().SyncOpenTabBill(issued, "issuedBill"));
   auto got = exchanged();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].commandtype(), pb::IssueBill);
@@ -93,12 +95,15 @@ TEST_F(PushesTest, EachKindCarriesItsPayload) {
   payment.set_type(1);
   payment.set_uuid("b1");
 
-  ASSERT_TRUE(link_->SyncOpenTabBill(bill, "updateTab"));
-  ASSERT_TRUE(link_->SyncOpenTabBill(bill, "deleteTab"));
-  ASSERT_TRUE(link_->SyncOpenTabBill(table, "updateTable"));
-  ASSERT_TRUE(link_->SyncOpenTabBill(std::string("0000000000000000000000b1"), "deleteTable"));
-  ASSERT_TRUE(link_->SyncOpenTabBill(payment, "process_payment"));
-  ASSERT_TRUE(link_->SyncOpenTabBill(std::monostate{}, "update_buyer"));
+  // The business logic writes a bill to the store before it pushes it as "updateTab".
+  ASSERT_TRUE(db_->UpdateBill(ctx_, bill));
+  ASSERT_TRUE(LogicTabPushes().SyncOpenTabBill(bill, "updateTab"));
+  ASSERT_TRUE(LogicTabPushes().SyncOpenTabBill(bill, "deleteTab"));
+  ASSERT_TRUE(LogicTabPushes().SyncOpenTabBill(table, "updateTable"));
+  ASSERT_TRUE(LogicTabPushes().SyncOpenTabBill(Logic::TableIdText{"0000000000000000000000b1"}, "deleteTable"));
+  ASSERT_TRUE(LogicTabPushes().SyncOpenTabBill(std::make_shared<const pb::ProcessPaymentType>(payment), "process_payment"));
+  // A kind with no record of the open tabs goes with the bytes its sender wrote, here none.
+  ASSERT_TRUE(link_->SendDataForExchange(ctx_, "", "update_buyer"));
 
   auto got = exchanged();
   ASSERT_EQ(got.size(), 6u);
@@ -119,7 +124,7 @@ TEST_F(PushesTest, EachKindCarriesItsPayload) {
   EXPECT_FALSE(stored->LastEditTimestamp.IsZero());
 
   // A value that does not fit its kind is reported and nothing goes out.
-  EXPECT_FALSE(link_->SyncOpenTabBill(table, "deleteTab"));
+  EXPECT_FALSE(LogicTabPushes().SyncOpenTabBill(table, "deleteTab"));
   EXPECT_EQ(exchanged().size(), 6u);
   EXPECT_EQ(reports_.Count(), 1u);
 }

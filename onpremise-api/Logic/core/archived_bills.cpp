@@ -9,7 +9,7 @@
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/Seams/issued_bills_cloud.h"
 
 namespace Logic {
 

@@ -19,7 +19,7 @@ namespace MutexLock {
 class Controller;
 }
 namespace Seams {
-class CloudLink;
+class IssuedBillsCloud;
 }
 
 namespace Logic {
@@ -34,7 +34,7 @@ class Permissions;
 class ArchivedBills {
  public:
   ArchivedBills(Permissions& permissions, DB::OpenBills& openBills, DB::IssuedBills& issuedBills,
-                MutexLock::Controller& status, Seams::CloudLink& cloud)
+                MutexLock::Controller& status, Seams::IssuedBillsCloud& cloud)
       : permissions(permissions), openBills(openBills), issuedBills(issuedBills), status(status), cloud(cloud) {}
   ArchivedBills(const ArchivedBills&) = delete;
   ArchivedBills& operator=(const ArchivedBills&) = delete;
@@ -50,7 +50,7 @@ class ArchivedBills {
   DB::OpenBills& openBills;
   DB::IssuedBills& issuedBills;
   MutexLock::Controller& status;
-  Seams::CloudLink& cloud;
+  Seams::IssuedBillsCloud& cloud;
 };
 
 }  // namespace Logic

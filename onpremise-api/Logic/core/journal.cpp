@@ -18,7 +18,7 @@
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/Seams/journals_cloud.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {

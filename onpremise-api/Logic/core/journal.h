@@ -35,7 +35,7 @@ class OpenBills;
 class Schema;
 }  // namespace DB
 namespace Seams {
-class CloudLink;
+class JournalsCloud;
 }
 
 namespace Logic {
@@ -48,7 +48,7 @@ using JournalWriter = std::function<void(const platform::Context& ctx, const pla
 class Journal {
  public:
   Journal(const Clock& clock, DB::Schema& schema, DB::Configuration& configuration, DB::OpenBills& openBills,
-          DB::IssuedBills& issuedBills, DB::Journals& journals, Seams::CloudLink& cloud)
+          DB::IssuedBills& issuedBills, DB::Journals& journals, Seams::JournalsCloud& cloud)
       : clock(clock),
         schema(schema),
         configuration(configuration),
@@ -129,7 +129,7 @@ class Journal {
   DB::OpenBills& openBills;
   DB::IssuedBills& issuedBills;
   DB::Journals& journals;
-  Seams::CloudLink& cloud;
+  Seams::JournalsCloud& cloud;
 
   struct JournalQueue {
     std::mutex mutex;

@@ -22,7 +22,8 @@
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/Seams/cloud_clock.h"
+#include "onpremise-api/pkg/Seams/print_dispatcher.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
@@ -39,7 +40,7 @@ void exitNow(int status) {
 }  // namespace
 
 RegisterSettings::RegisterSettings(CatalogueSet& catalogueSet, DB::Schema& schema, DB::Configuration& configuration,
-                                   DB::Catalogue& catalogue, Seams::CloudLink& cloud, Seams::PrintDispatcher& printer,
+                                   DB::Catalogue& catalogue, Seams::CloudClock& cloud, Seams::PrintDispatcher& printer,
                                    MutexLock::Controller& status, const Clock& clock)
     : exitProcess(exitNow),
       catalogueSet(catalogueSet),

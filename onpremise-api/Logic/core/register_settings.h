@@ -30,7 +30,7 @@ namespace MutexLock {
 class Controller;
 }
 namespace Seams {
-class CloudLink;
+class CloudClock;
 class PrintDispatcher;
 }  // namespace Seams
 
@@ -42,7 +42,7 @@ class Clock;
 class RegisterSettings {
  public:
   RegisterSettings(CatalogueSet& catalogueSet, DB::Schema& schema, DB::Configuration& configuration,
-                   DB::Catalogue& catalogue, Seams::CloudLink& cloud, Seams::PrintDispatcher& printer,
+                   DB::Catalogue& catalogue, Seams::CloudClock& cloud, Seams::PrintDispatcher& printer,
                    MutexLock::Controller& status, const Clock& clock);
   RegisterSettings(const RegisterSettings&) = delete;
   RegisterSettings& operator=(const RegisterSettings&) = delete;
@@ -91,7 +91,7 @@ class RegisterSettings {
   DB::Schema& schema;
   DB::Configuration& configuration;
   DB::Catalogue& catalogue;
-  Seams::CloudLink& cloud;
+  Seams::CloudClock& cloud;
   Seams::PrintDispatcher& printer;
   MutexLock::Controller& status;
   const Clock& clock;

@@ -16,7 +16,7 @@
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/Seams/tab_pushes_cloud.h"
 
 namespace Logic {
 namespace {

@@ -30,7 +30,7 @@ namespace MutexLock {
 class Controller;
 }
 namespace Seams {
-class CloudLink;
+class TabPushesCloud;
 }
 
 namespace Logic {
@@ -48,7 +48,7 @@ using TabPushPayload =
 class TabPushes {
  public:
   TabPushes(DB::Schema& schema, DB::Configuration& configuration, MutexLock::Controller& status,
-            Seams::CloudLink& cloud)
+            Seams::TabPushesCloud& cloud)
       : schema(schema), configuration(configuration), status(status), cloud(cloud) {}
   TabPushes(const TabPushes&) = delete;
   TabPushes& operator=(const TabPushes&) = delete;
@@ -72,7 +72,7 @@ class TabPushes {
   DB::Schema& schema;
   DB::Configuration& configuration;
   MutexLock::Controller& status;
-  Seams::CloudLink& cloud;
+  Seams::TabPushesCloud& cloud;
 };
 
 }  // namespace Logic

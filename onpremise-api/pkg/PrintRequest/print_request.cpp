@@ -6,11 +6,15 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
+#include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/DataStructures/report_types.h"
+#include "onpremise-api/gRPCLogicPrinterService/controller.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/PrintRequest/PrintRequestReportType/report_type.h"
+#include "onpremise-api/pkg/Seams/print_relay.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace PrintRequest {
@@ -57,7 +61,7 @@ PrintService::BusinessUnit venueBlock(const DataStructures::CashRegisterWithBusi
 }
 
 // The base64 image of the logo `logoId` in `size`; "" when it is not stored.
-std::string logoImage(DB::DB& db, const platform::Context& ctx, const std::string& database,
+std::string logoImage(DB::Configuration& db, const platform::Context& ctx, const std::string& database,
                       const platform::ObjectId& logoId, std::int64_t size) {
   auto logo = db.GetLogoByIdAndSize(ctx, database, logoId, size);
   return logo ? std::move(logo->ImageBase64) : std::string();
@@ -65,7 +69,7 @@ std::string logoImage(DB::DB& db, const platform::Context& ctx, const std::strin
 
 // The logo of the print: a receipt's own before the printer's; "" for none. Fails only on a receipt
 // payload that does not decode.
-platform::Result<std::string> printLogo(DB::DB& db, const platform::Context& ctx, const std::string& database,
+platform::Result<std::string> printLogo(DB::Configuration& db, const platform::Context& ctx, const std::string& database,
                                         const DataStructures::PrinterConfig& printer, std::int64_t reportType,
                                         const std::string& payload) {
   std::string image;
@@ -121,8 +125,8 @@ std::string formatBusinessUnitAddress(const DataStructures::BusinessUnit& busine
 }
 
 Controller::Controller(std::shared_ptr<const gRPCLogicPrinterService::Controller> grpcPrintService,
-                       std::shared_ptr<Seams::CloudLink> grpc, std::shared_ptr<DB::DB> db, platform::Duration deadline)
-    : grpcPrintService(std::move(grpcPrintService)), grpc(std::move(grpc)), db(std::move(db)), deadline(deadline) {}
+                       std::shared_ptr<Seams::PrintRelay> relay, std::shared_ptr<DB::DB> db, platform::Duration deadline)
+    : grpcPrintService(std::move(grpcPrintService)), relay(std::move(relay)), db(std::move(db)), deadline(deadline) {}
 
 platform::Result<void> Controller::Print(const platform::Context& callerCtx, const std::string& payload,
                                          std::int64_t reportType, const std::string& locale,
@@ -185,7 +189,7 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
     return platform::Fail(InternalErrors::ErrPrintingFailed);
   }
   DataStructures::PrintRequest job{printer->Id, reportType, std::move(*uuid), platform::Bytes(payload)};
-  if (auto sent = grpc->SendPrintRequest(ctx, job); !sent) {
+  if (auto sent = relay->SendPrintRequest(ctx, job); !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
     return platform::Fail(InternalErrors::ErrPrintingFailed);
   }

@@ -44,10 +44,20 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/duration.h"
-#include "onpremise-api/DB/db.h"
-#include "onpremise-api/DataStructures/cash_register.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/Seams/print_dispatcher.h"
+
+namespace DB {
+class DB;
+}  // namespace DB
+namespace DataStructures {
+struct BusinessUnit;
+}  // namespace DataStructures
+namespace gRPCLogicPrinterService {
+class Controller;
+}  // namespace gRPCLogicPrinterService
+namespace Seams {
+class PrintRelay;
+}  // namespace Seams
 
 namespace PrintRequest {
 
@@ -56,9 +66,9 @@ inline constexpr std::chrono::seconds kPrintDeadline{30};
 
 class Controller final : public Seams::PrintDispatcher {
  public:
-  // `deadline` is kPrintDeadline but for tests.
+  // `relay` is the cloud's print relay (the cloud link). `deadline` is kPrintDeadline but for tests.
   Controller(std::shared_ptr<const gRPCLogicPrinterService::Controller> grpcPrintService,
-             std::shared_ptr<Seams::CloudLink> grpc, std::shared_ptr<DB::DB> db,
+             std::shared_ptr<Seams::PrintRelay> relay, std::shared_ptr<DB::DB> db,
              platform::Duration deadline = kPrintDeadline);
 
   platform::Result<void> Print(const platform::Context& ctx, const std::string& payload, std::int64_t reportType,
@@ -66,7 +76,7 @@ class Controller final : public Seams::PrintDispatcher {
 
  private:
   std::shared_ptr<const gRPCLogicPrinterService::Controller> grpcPrintService;
-  std::shared_ptr<Seams::CloudLink> grpc;
+  std::shared_ptr<Seams::PrintRelay> relay;
   std::shared_ptr<DB::DB> db;
   const platform::Duration deadline;
 };

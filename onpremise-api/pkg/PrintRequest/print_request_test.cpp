@@ -15,7 +15,9 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DataStructures/report_types.h"
+#include "onpremise-api/gRPCLogicPrinterService/controller.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "testing/fake_printer/fake_printer.h"
 
