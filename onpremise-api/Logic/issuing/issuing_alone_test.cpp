@@ -15,6 +15,7 @@
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
+#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
@@ -151,9 +152,9 @@ class IssuingAlone : public ::testing::Test {
   platform::kv::TempDir dir_;
   std::shared_ptr<BoltDB::BoltDB> store_ = emptyStore(dir_.File("bolt.db"));
   BoltDB::BoltDB& unreached_ = *store_;
-  Core otherAreasCore_{otherAreas(store_)};
-  Tabs tabs_{otherAreasCore_};
-  Forecourt forecourt_{otherAreasCore_, tabs_};
+  Controller otherAreas_{otherAreas(store_)};
+  Tabs& tabs_ = otherAreas_.Area<Tabs>();
+  Forecourt& forecourt_ = otherAreas_.Area<Forecourt>();
   CatalogueSets sets_;
   Employees employees_;
   fake_store::UnfakedOpenBills openBills_;

@@ -11,6 +11,7 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
+#include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/journal.h"

@@ -13,6 +13,7 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
