@@ -6,6 +6,7 @@
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/db.h"
 #include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/tabs/tabs.h"

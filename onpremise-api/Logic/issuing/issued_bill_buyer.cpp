@@ -73,7 +73,7 @@ Result<IssuedBill> Issuing::duplicateIssuedBill(const Context& outer, const std:
   copy->Timestamp = now();
   copy->Buyer.reset();
   if (!buyerId.IsZero()) {
-    auto buyer = Tabs::buyerOnBill(*db, ctx, database, buyerId);
+    auto buyer = Tabs::buyerOnBill(*db, *db, ctx, database, buyerId);
     if (!buyer) return Fail(buyer.error());
     copy->Buyer = std::move(*buyer);
   }

@@ -1,4 +1,5 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
+#include "onpremise-api/DB/open_bills.h"
 
 #include <optional>
 #include <utility>
@@ -12,7 +13,7 @@ using platform::Result;
 
 namespace {
 
-Result<OrderBill> editSequence(const Steps& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+Result<OrderBill> editSequence(const Steps& c, DB::OpenBills& openBills, const Context& ctx, const EditRules& rules,
                                const std::string& billUuid, const std::string& itemUuid, const Change& change,
                                const Writer& writer) {
   if (rules.lineCheck && !c.permissions.canEditPrintedItems(ctx, billUuid, itemUuid)) {
@@ -21,7 +22,7 @@ Result<OrderBill> editSequence(const Steps& c, DB::DB& db, const Context& ctx, c
   if (rules.discountCheck == DiscountCheck::BeforeRead && !c.permissions.canAddDiscount(ctx)) {
     return Fail(InternalErrors::ErrNoPermissionAddDiscount);
   }
-  auto before = db.GetBillById(ctx, billUuid);
+  auto before = openBills.GetBillById(ctx, billUuid);
   if (!before) return Fail(before.error());
   if (rules.discountCheck == DiscountCheck::AfterRead && !c.permissions.canAddDiscount(ctx)) {
     return Fail(InternalErrors::ErrNoPermissionAddDiscount);
@@ -46,12 +47,12 @@ Result<OrderBill> editSequence(const Steps& c, DB::DB& db, const Context& ctx, c
 
 }  // namespace
 
-Result<OrderBill> runEdit(const Steps& c, DB::DB& db, const Context& ctx, const EditRules& rules,
+Result<OrderBill> runEdit(const Steps& c, DB::OpenBills& openBills, const Context& ctx, const EditRules& rules,
                           const std::string& billUuid, const std::string& itemUuid, const Change& change,
                           Writer writer) {
   std::optional<Result<OrderBill>> answer;
   auto written = c.oneWrite.inOneWrite(ctx, [&](const Context& inWrite) -> Result<void> {
-    answer = editSequence(c, db, inWrite, rules, billUuid, itemUuid, change, writer);
+    answer = editSequence(c, openBills, inWrite, rules, billUuid, itemUuid, change, writer);
     if (!*answer) return Fail(answer->error());
     return {};
   });

@@ -17,7 +17,6 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/one_write.h"
@@ -25,6 +24,10 @@
 #include "onpremise-api/Logic/core/bill_pricing.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+
+namespace DB {
+class OpenBills;
+}
 
 namespace Logic::edits {
 
@@ -62,7 +65,7 @@ using Change = std::function<platform::Result<DataStructures::OrderBill>(const p
 using Writer = std::function<void(const platform::Context&, const platform::Time&, const DataStructures::OrderBill&,
                                   const DataStructures::OrderBill&)>;
 
-platform::Result<DataStructures::OrderBill> runEdit(const Steps& steps, DB::DB& db, const platform::Context& ctx,
+platform::Result<DataStructures::OrderBill> runEdit(const Steps& steps, DB::OpenBills& openBills, const platform::Context& ctx,
                                                     const EditRules& rules, const std::string& billUuid,
                                                     const std::string& itemUuid, const Change& change, Writer writer);
 

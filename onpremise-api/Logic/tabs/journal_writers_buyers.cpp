@@ -1,5 +1,6 @@
 // Journal writers of buyers on open bills: a buyer put on or taken off.
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {

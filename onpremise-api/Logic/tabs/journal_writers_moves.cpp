@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -39,7 +41,7 @@ void Tabs::createJournalOrderMovedTableEvents(const Context& ctx, const platform
 void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
                                                        const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
   auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
                    .value_or(std::pair<std::string, bool>());
@@ -53,7 +55,7 @@ void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platf
 void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
                                                      const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
   auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
                    .value_or(std::pair<std::string, bool>());

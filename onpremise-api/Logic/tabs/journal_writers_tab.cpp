@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -51,9 +54,9 @@ Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
   if (!changed) return found;
   found.After = *changed;
   found.Found = true;
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return found;
-  if (auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, old->Product.Id)) {
+  if (auto product = catalogue.GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, old->Product.Id)) {
     found.Product = std::move(*product);
   }
   return found;
@@ -64,7 +67,7 @@ void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& data
                                            const platform::ObjectId& productId, const std::string& lineUuid,
                                            std::int64_t) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventAddItem", kSpanType);
-  auto product = db->GetProductById(span.Ctx(), database, productId);
+  auto product = catalogue.GetProductById(span.Ctx(), database, productId);
   if (!product) return;
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded,
                              catalogueReference(lineUuid, *product));
@@ -89,9 +92,9 @@ void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::st
     };
     if (ids(oldOptions) == ids(newOptions)) return;
   }
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
+  auto product = catalogue.GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
   if (!product) return;
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
                      rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, *product),

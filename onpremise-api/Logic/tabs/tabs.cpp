@@ -4,7 +4,7 @@
 
 namespace Logic {
 
-Tabs::Tabs(Core& core) : AreaBase(core) {}
+Tabs::Tabs(const TabsUses& uses) : TabsUses(uses) {}
 
 edits::Steps Tabs::editSteps() { return {permissions, billPricing, journal, tabPushes, oneWrite}; }
 

@@ -7,7 +7,11 @@
 // (the floor reads take none); code that runs inside such a route must not take it again. Journal
 // events and pushes run afterwards as background tasks and take no lock.
 //
-// It calls only the core. Built once by the root after the core; lives until the process ends.
+// It calls the store areas, the collaborators and the pieces of the core that TabsUses lists, and no
+// other area. Built once by the root after the core; lives until the process ends. A background task it
+// starts (a ticket for a network printer, the "refreshAll" notice, the removal of empty bills) keeps
+// references to those, as its journal and push tasks keep the area itself: they are owned by the root's
+// collaborators and core, which outlive every area.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
@@ -31,18 +35,34 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/tabs/tickets.h"
 #include "onpremise-api/pkg/HTMLGenerator/header.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class OpenBills;
+class IssuedBills;
+class Payments;
+}
+
+namespace MutexLock {
+class Controller;
+}
+
+namespace Seams {
+class CloudLink;
+class PrintDispatcher;
+class Localization;
+}
 
 namespace PrintService {
 class InformativeInvoice;
@@ -78,9 +98,48 @@ struct AddedItem {
   DataStructures::OrderBill Bill;
 };
 
-class Tabs : public AreaBase {
+class Clock;
+class SyncLock;
+class CatalogueSet;
+class Permissions;
+class RegisterSettings;
+class Counters;
+class BillPricing;
+class OneWrite;
+class Journal;
+class TabPushes;
+class ArchivedBills;
+
+// What Tabs uses; every reference outlives the area (the root builds the area after them).
+struct TabsUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::OpenBills& openBills;
+  DB::IssuedBills& issuedBills;
+  DB::Payments& paymentRecords;
+  Seams::CloudLink& cloud;
+  Seams::PrintDispatcher& printer;
+  Seams::Localization& localization;
+  MutexLock::Controller& status;
+  const Clock& clock;
+  SyncLock& syncLock;
+  CatalogueSet& catalogueSet;
+  Permissions& permissions;
+  RegisterSettings& registerSettings;
+  Counters& counters;
+  BillPricing& billPricing;
+  OneWrite& oneWrite;
+  Journal& journal;
+  TabPushes& tabPushes;
+  ArchivedBills& archivedBills;
+};
+
+class Tabs : private TabsUses {
  public:
-  explicit Tabs(Core& core);
+  explicit Tabs(const TabsUses& uses);
+  Tabs(const Tabs&) = delete;
+  Tabs& operator=(const Tabs&) = delete;
 
   // ---- opening bills (open_bills.cpp) ----
 
@@ -311,7 +370,9 @@ class Tabs : public AreaBase {
   platform::Result<void> UpdateBuyerOnOpenBills(const platform::Context& ctx, const DataStructures::Buyer& buyer);
   // The bill's copy of the stored buyer `buyerId`, with the discount of its predefined discount as the set
   // holds it now (0 when the set no longer has it).
-  static platform::Result<DataStructures::BuyerOnBill> buyerOnBill(DB::DB& db, const platform::Context& ctx,
+  static platform::Result<DataStructures::BuyerOnBill> buyerOnBill(DB::Configuration& configuration,
+                                                                   DB::Catalogue& catalogue,
+                                                                   const platform::Context& ctx,
                                                                    const std::string& database,
                                                                    const platform::ObjectId& buyerId);
 
