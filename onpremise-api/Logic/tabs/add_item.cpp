@@ -1,11 +1,13 @@
 // Adding products to open bills: an equal unprinted line takes the item, else a new line is added; and
 // the merge of equal lines for tickets and splits.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
@@ -181,32 +183,43 @@ bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
 }  // namespace
 
 Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& billUuid,
-                                            const platform::ObjectId& itemId,
-                                            DataStructures::OptionsWithAdditionalOptions body) {
+                                      const platform::ObjectId& itemId,
+                                      DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "AddItemToBill", kSpanType);
-  // The checks, the reads, the store change and its pricing are one write of the store; the push and the
-  // journal task start once it is on disk.
-  std::optional<Result<AddedItem>> answer;
-  auto written = oneWrite.inOneWrite(span.Ctx(), [&](const Context& ctx) -> Result<void> {
-    // A copy: the store may run the write again.
-    answer = addItem(ctx, billUuid, itemId, body);
-    if (!*answer) return Fail(answer->error());
-    return {};
-  });
-  if (!written) return Fail(written.error());
-  return std::move(*answer);
+  edits::EditRules rules;
+  rules.leaveExternal = true;
+  rules.price = false;  // the store's change prices the bill inside its own write
+  rules.pushBeforeJournal = true;
+  // What the change took, for the answer and the journal task; a change the store runs again starts afresh.
+  auto taken = std::make_shared<TakenItem>();
+  auto change = [&](const Context& ctx, const DataStructures::OrderBill&) -> Result<DataStructures::OrderBill> {
+    *taken = TakenItem{};
+    auto added = addItem(ctx, billUuid, itemId, body, *taken);
+    if (!added) return Fail(added.error());
+    return std::move(added->Bill);
+  };
+  const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
+  auto bill = edits::runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
+                             [this, taken, billUuid, itemId, withOptions, quantity = body.Quantity](
+                                 const Context& task, const platform::Time& at, const DataStructures::OrderBill& before,
+                                 const DataStructures::OrderBill& after) {
+                               createJournalEventAddItem(task, taken->database, billUuid, at, itemId, taken->line,
+                                                         quantity);
+                               if (withOptions) {
+                                 createJournalItemOrderOptionUpdated(task, billUuid, at, taken->line, before, after);
+                               }
+                             });
+  if (!bill) return Fail(bill.error());
+  if (bill->UUId.empty()) return AddedItem{};  // a bill from an external source, left alone
+  return AddedItem{taken->line, std::move(*bill)};
 }
 
 Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid, const platform::ObjectId& itemId,
-                                DataStructures::OptionsWithAdditionalOptions body) {
-  if (!permissions.canEditPrintedItems(ctx, billUuid, "")) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto bill = openBills.GetBillById(ctx, billUuid);
-  if (!bill) return Fail(bill.error());
-  if (bill->SourceType == "external_api") return AddedItem{};
-  if (!permissions.canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+                                const DataStructures::OptionsWithAdditionalOptions& body, TakenItem& taken) {
   auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string database = config->CurrentlyUsedDatabase;
+  taken.database = database;
   const std::string customName = trimSpace(body.CustomName);
 
   std::string catalogueName;
@@ -239,14 +252,7 @@ Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid,
     added = ItemHasOptions(ctx, database, billUuid, !candidates->empty(), price, *candidates, body, modificator,
                            body.RequiredQuantityInput, body.Quantity, customName, itemId);
   }
-  if (!added) return added;
-
-  journal.startJournalWriter(ctx, [this, database, billUuid, itemId, withOptions, quantity = body.Quantity,
-                           line = added->ItemUuid, before = std::move(*bill),
-                           after = added->Bill](const Context& task, const platform::Time& at) {
-    createJournalEventAddItem(task, database, billUuid, at, itemId, line, quantity);
-    if (withOptions) createJournalItemOrderOptionUpdated(task, billUuid, at, line, before, after);
-  });
+  if (added) taken.line = added->ItemUuid;
   return added;
 }
 
@@ -271,7 +277,6 @@ Result<AddedItem> Tabs::ItemHasNoOptions(const Context& outer, const std::string
     if (!appended) return appended;
     added = std::move(*appended);
   }
-  tabPushes.startTabPush(added.Bill, "updateTab");
   return added;
 }
 
@@ -305,7 +310,6 @@ Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& 
     if (!appended) return appended;
     added = std::move(*appended);
   }
-  tabPushes.startTabPush(added->Bill, "updateTab");
   return std::move(*added);
 }
 

@@ -24,6 +24,7 @@ Result<OrderBill> editSequence(const Steps& c, DB::OpenBills& openBills, const C
   }
   auto before = openBills.GetBillById(ctx, billUuid);
   if (!before) return Fail(before.error());
+  if (rules.leaveExternal && before->SourceType == "external_api") return OrderBill{};
   if (rules.discountCheck == DiscountCheck::AfterRead && !c.permissions.canAddDiscount(ctx)) {
     return Fail(InternalErrors::ErrNoPermissionAddDiscount);
   }

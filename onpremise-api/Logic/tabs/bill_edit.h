@@ -51,6 +51,9 @@ struct EditRules {
   // canEdit on the bill's table, refused with tableRefusal.
   bool tableCheck = true;
   platform::Error tableRefusal = InternalErrors::ErrNoPermissionEditTable;
+  // A bill from an external source is left alone: nothing is checked after the read, nothing changed,
+  // pushed or journalled, and the answer is an empty bill (no uuid).
+  bool leaveExternal = false;
   // Prices the changed bill (and stores the priced bill) before it is pushed and answered.
   bool price = true;
   // The push is started before the journal task (their relative order shows in the push stream tests).

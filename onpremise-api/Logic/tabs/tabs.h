@@ -545,9 +545,15 @@ class Tabs : private TabsUses {
 
   // ---- adding items, its steps (add_item.cpp) ----
 
-  // AddItemToBill's checks, reads, store change and pricing, run inside its one write.
+  // What AddItemToBill's change took: the catalogue set it read and the line that took the item.
+  struct TakenItem {
+    std::string database;
+    std::string line;
+  };
+  // AddItemToBill's change inside the edit sequence: its reads, the store change and its pricing.
   platform::Result<AddedItem> addItem(const platform::Context& ctx, const std::string& billUuid,
-                                      const platform::ObjectId& itemId, DataStructures::OptionsWithAdditionalOptions body);
+                                      const platform::ObjectId& itemId,
+                                      const DataStructures::OptionsWithAdditionalOptions& body, TakenItem& taken);
 
   platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
                                                const std::string& billUuid, bool found, std::int64_t price,
