@@ -22,6 +22,7 @@ Controller::Controller(Collaborators with)
           .clock = core->Piece<Clock>(),
           .syncLock = core->Piece<SyncLock>(),
           .catalogueSet = core->Piece<CatalogueSet>(),
+          .staff = core->Piece<Staff>(),
           .permissions = core->Piece<Permissions>(),
           .registerSettings = core->Piece<RegisterSettings>(),
           .counters = core->Piece<Counters>(),

@@ -47,13 +47,11 @@ struct LineSetup {
   std::int64_t Quantity = 0;  // to add, hundredths
 };
 
-Result<LineSetup> setUpLine(DB::Catalogue& catalogue, DB::Configuration& configuration, const Context& ctx, const std::string& database,
-                            const platform::ObjectId& productId, const std::string& customName,
+Result<LineSetup> setUpLine(DB::Configuration& configuration, const Context& ctx, const std::string& database,
+                            DataStructures::Product product, const std::string& customName,
                             bool requiredQuantityInput, std::int64_t quantity) {
   LineSetup setup;
-  auto product = catalogue.GetProductById(ctx, database, productId);
-  if (!product) return Fail(product.error());
-  setup.Product = std::move(*product);
+  setup.Product = std::move(product);
   if (!customName.empty()) setup.Product.Name = customName;
   auto config = configuration.GetCashRegisterConfig(ctx, database);
   if (!config) return Fail(config.error());
@@ -182,6 +180,12 @@ bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
 
 }  // namespace
 
+// What AddItemToBill's change took: the catalogue set it read and the line that took the item.
+struct Tabs::TakenItem {
+  std::string database;
+  std::string line;
+};
+
 Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& billUuid,
                                       const platform::ObjectId& itemId,
                                       DataStructures::OptionsWithAdditionalOptions body) {
@@ -192,21 +196,25 @@ Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& b
   rules.pushBeforeJournal = true;
   // What the change took, for the answer and the journal task; a change the store runs again starts afresh.
   auto taken = std::make_shared<TakenItem>();
-  auto change = [&](const Context& ctx, const DataStructures::OrderBill&) -> Result<DataStructures::OrderBill> {
+  auto change = [&](const Context& ctx, const DataStructures::OrderBill&,
+                    edits::Reads& reads) -> Result<DataStructures::OrderBill> {
     *taken = TakenItem{};
+    const auto& database = reads.database();
+    if (!database) return Fail(database.error());
+    taken->database = *database;
     auto added = addItem(ctx, billUuid, itemId, body, *taken);
     if (!added) return Fail(added.error());
     return std::move(added->Bill);
   };
   const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
-  auto bill = edits::runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
+  auto bill = edits::runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", edits::ChangeWithReads(change),
                              [this, taken, billUuid, itemId, withOptions, quantity = body.Quantity](
                                  const Context& task, const platform::Time& at, const DataStructures::OrderBill& before,
                                  const DataStructures::OrderBill& after) {
-                               createJournalEventAddItem(task, taken->database, billUuid, at, itemId, taken->line,
+                               tabJournal.createJournalEventAddItem(task, taken->database, billUuid, at, itemId, taken->line,
                                                          quantity);
                                if (withOptions) {
-                                 createJournalItemOrderOptionUpdated(task, billUuid, at, taken->line, before, after);
+                                 tabJournal.createJournalItemOrderOptionUpdated(task, billUuid, at, taken->line, before, after);
                                }
                              });
   if (!bill) return Fail(bill.error());
@@ -216,25 +224,14 @@ Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& b
 
 Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid, const platform::ObjectId& itemId,
                                 const DataStructures::OptionsWithAdditionalOptions& body, TakenItem& taken) {
-  auto config = schema.GetDatabaseConfig(ctx);
-  if (!config) return Fail(config.error());
-  const std::string database = config->CurrentlyUsedDatabase;
-  taken.database = database;
+  const std::string& database = taken.database;
   const std::string customName = trimSpace(body.CustomName);
-
-  std::string catalogueName;
-  if (auto product = catalogue.GetProductById(ctx, database, itemId)) catalogueName = product->Name;
-
-  std::int64_t price = body.Price;
-  std::int64_t modificator = 0;
-  if (!body.NoPredefinedPrice) {
-    auto listed = catalogue.GetPriceForProductFromPriceList(ctx, database, itemId);
-    if (!listed) return Fail(listed.error());
-    auto discount = catalogue.GetDiscountForProductFromModificator(ctx, database, itemId);
-    if (!discount) return Fail(discount.error());
-    price = *listed;
-    modificator = *discount;
-  }
+  // The product, its price and its discount, read once for the search of an equal line and the new line.
+  auto forLine = catalogue.GetProductForLine(ctx, database, itemId, !body.NoPredefinedPrice);
+  if (!forLine) return Fail(forLine.error());
+  const std::string catalogueName = forLine->Product.Name;
+  const std::int64_t price = body.NoPredefinedPrice ? body.Price : forLine->Price;
+  const std::int64_t modificator = body.NoPredefinedPrice ? 0 : forLine->Discount;
 
   const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
   Result<AddedItem> added;
@@ -244,13 +241,15 @@ Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid,
     // A forecourt sale is one pump transaction and keeps a line of its own.
     const bool found = equal->has_value() && !body.IsFuelLine();
     added = ItemHasNoOptions(ctx, database, billUuid, found, price, found ? **equal : OrderProducts{}, modificator,
-                             body.RequiredQuantityInput, body.Quantity, body.CustomData, customName, itemId);
+                             body.RequiredQuantityInput, body.Quantity, body.CustomData, customName,
+                             std::move(forLine->Product));
   } else {
     auto candidates =
         openBills.CheckItemsOnBillByIdPriceAndOptions(ctx, billUuid, itemId, price, modificator, catalogueName);
     if (!candidates) return Fail(candidates.error());
     added = ItemHasOptions(ctx, database, billUuid, !candidates->empty(), price, *candidates, body, modificator,
-                           body.RequiredQuantityInput, body.Quantity, customName, itemId);
+                           body.RequiredQuantityInput, body.Quantity, customName, itemId,
+                           std::move(forLine->Product));
   }
   if (added) taken.line = added->ItemUuid;
   return added;
@@ -261,10 +260,10 @@ Result<AddedItem> Tabs::ItemHasNoOptions(const Context& outer, const std::string
                                                const OrderProducts& equal, std::int64_t modificator,
                                                bool requiredQuantityInput, std::int64_t quantity,
                                                const DataStructures::FreeJSONObject& customData,
-                                               const std::string& customName, const platform::ObjectId& productId) {
+                                               const std::string& customName, DataStructures::Product product) {
   auto span = platform::tracing::StartSpan(outer, "ItemHasNoOptions", kSpanType);
   const Context ctx = span.Ctx();
-  auto setup = setUpLine(catalogue, configuration, ctx, database, productId, customName, requiredQuantityInput, quantity);
+  auto setup = setUpLine(configuration, ctx, database, std::move(product), customName, requiredQuantityInput, quantity);
   if (!setup) return Fail(setup.error());
   AddedItem added;
   if (found && setup->MayJoin) {
@@ -286,11 +285,11 @@ Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& 
                                              const DataStructures::OptionsWithAdditionalOptions& body,
                                              std::int64_t modificator, bool requiredQuantityInput,
                                              std::int64_t quantity, const std::string& customName,
-                                             const platform::ObjectId& productId) {
+                                             const platform::ObjectId& productId, DataStructures::Product product) {
   auto span = platform::tracing::StartSpan(outer, "ItemHasOptions", kSpanType);
   const Context ctx = span.Ctx();
   const auto [options, wanted] = removeDuplicateValues(body.OrderOptions.Options);
-  auto setup = setUpLine(catalogue, configuration, ctx, database, productId, customName, requiredQuantityInput, quantity);
+  auto setup = setUpLine(configuration, ctx, database, std::move(product), customName, requiredQuantityInput, quantity);
   if (!setup) return Fail(setup.error());
 
   std::optional<AddedItem> added;

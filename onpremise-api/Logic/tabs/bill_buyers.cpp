@@ -76,7 +76,7 @@ Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& 
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
                  [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
-                   createJournalOrderBuyerUpdated(task, billUuid, at,
+                   tabJournal.createJournalOrderBuyerUpdated(task, billUuid, at,
                                                   CommonLib::DataStructures::Journal::OrderBuyerUpdated, before.Buyer,
                                                   after.Buyer);
                  });
@@ -93,7 +93,7 @@ Result<OrderBill> Tabs::DeleteBuyerFromBill(const Context& outer, const std::str
   return runEdit(
       editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
       [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
-        createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer);
+        tabJournal.createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer);
       });
 }
 

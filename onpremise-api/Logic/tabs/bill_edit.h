@@ -2,6 +2,10 @@
 // the edit's own preparation and store change, pricing, then the push and the journal task (neither
 // awaited). The edits differ only in what their EditRules declare and in their change and writer.
 //
+// Each fact is read once for the whole sequence: the bill (read first, so the line check judges it and
+// the change gets it), the catalogue set's name and the acting employee (each at its first use, shared
+// by the checks and the change).
+//
 // The whole sequence is one write of the store (OneWrite::inOneWrite): its reads and writes share one
 // transaction and one durable commit, the bill is decoded once, and the push and journal task start once
 // the write is on disk. An edit that fails leaves the store as it was.
@@ -12,15 +16,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/core/bill_pricing.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
@@ -38,6 +46,23 @@ struct Steps {
   Journal& journal;
   TabPushes& tabPushes;
   OneWrite& oneWrite;
+  CatalogueSet& catalogueSet;
+  Staff& staff;
+};
+
+// The catalogue set's name and the acting employee of one run of the sequence, each read at its first
+// use and then kept (a failure too: it is answered again, not read again).
+class Reads {
+ public:
+  Reads(const Steps& steps, const platform::Context& ctx) : steps(steps), ctx(ctx) {}
+  const platform::Result<std::string>& database();
+  const platform::Result<DataStructures::Employee>& employee();
+
+ private:
+  const Steps& steps;
+  const platform::Context& ctx;
+  std::optional<platform::Result<std::string>> set;
+  std::optional<platform::Result<DataStructures::Employee>> acting;
 };
 
 // Where the discount permission is judged: not at all, before the bill is read, or after the read and
@@ -71,6 +96,13 @@ using Writer = std::function<void(const platform::Context&, const platform::Time
 platform::Result<DataStructures::OrderBill> runEdit(const Steps& steps, DB::OpenBills& openBills, const platform::Context& ctx,
                                                     const EditRules& rules, const std::string& billUuid,
                                                     const std::string& itemUuid, const Change& change, Writer writer);
+// The same with a change that also reads what the sequence read (the catalogue set's name).
+using ChangeWithReads = std::function<platform::Result<DataStructures::OrderBill>(
+    const platform::Context&, const DataStructures::OrderBill& before, Reads& reads)>;
+platform::Result<DataStructures::OrderBill> runEdit(const Steps& steps, DB::OpenBills& openBills,
+                                                    const platform::Context& ctx, const EditRules& rules,
+                                                    const std::string& billUuid, const std::string& itemUuid,
+                                                    const ChangeWithReads& change, Writer writer);
 
 // A change that is only the store's call: the store's answer is the changed bill.
 template <class Store>

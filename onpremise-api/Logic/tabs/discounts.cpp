@@ -65,7 +65,7 @@ Result<OrderBill> Tabs::AddDiscountToBillItem(const Context& outer, const std::s
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, productItemUUID, change,
                  [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   createJournalItemDiscountUpdated(task, billUuid, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemDiscountUpdated(task, billUuid, at, productItemUUID, before, after);
                  });
 }
 
@@ -89,7 +89,7 @@ Result<OrderBill> Tabs::AddDiscountToBill(const Context& outer, const std::strin
   return runEdit(
       editSteps(), openBills, span.Ctx(), BillDiscountRules(), billUuid, "", change,
       [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
-        createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+        tabJournal.createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
       });
 }
 
@@ -116,7 +116,7 @@ Result<OrderBill> Tabs::DeleteDiscountBillItem(const Context& outer, const std::
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUUID, productItemUUID, change,
                  [this, billUUID, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   createJournalItemDiscountUpdated(task, billUUID, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemDiscountUpdated(task, billUUID, at, productItemUUID, before, after);
                  });
 }
 
@@ -126,7 +126,7 @@ Result<OrderBill> Tabs::DeleteDiscountBill(const Context& outer, const std::stri
       editSteps(), openBills, span.Ctx(), BillDiscountRules(), billUuid, "",
       edits::storeChange([&](const Context& ctx) { return openBills.DeleteDiscountBill(ctx, billUuid); }),
       [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
-        createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+        tabJournal.createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
       });
 }
 

@@ -25,20 +25,20 @@ platform::List<rec::JournalProductDataOrderSplit> linesWithQuantities(const Orde
 
 }  // namespace
 
-void Tabs::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
                                                   const platform::List<JournalOrderMovedRequest>& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTable", kSpanType);
   for (const auto& one : moved) createJournalOrderMovedTableEvents(span.Ctx(), at, one);
 }
 
-void Tabs::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
                                                     const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedTableEvents", kSpanType);
   createJournalOrderMovedFromTableEvent(span.Ctx(), at, moved);
   createJournalOrderMovedToTableEvent(span.Ctx(), at, moved);
 }
 
-void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
                                                        const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
   auto config = schema.GetDatabaseConfig(span.Ctx());
@@ -52,7 +52,7 @@ void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platf
       moved.OldValue);
 }
 
-void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
                                                      const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
   auto config = schema.GetDatabaseConfig(span.Ctx());
@@ -66,7 +66,7 @@ void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platfor
       moved.NewValue);
 }
 
-void Tabs::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
+void TabJournal::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
                                                  const platform::Time& at, const platform::List<OrderBill>& before,
                                                  const platform::List<OrderBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventsForBillSplit", kSpanType);
@@ -87,7 +87,7 @@ void Tabs::createJournalEventsForBillSplit(const Context& ctx, const platform::O
   }
 }
 
-void Tabs::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
                                          const platform::ObjectId& tableId, const platform::Time& at,
                                          rec::JournalOrderBillSplitData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderSplit", kSpanType);

@@ -41,7 +41,7 @@ std::optional<rec::JournalCourseMenuData> courseReference(const OrderProducts& l
 
 }  // namespace
 
-Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
+TabJournal::LineBeforeAfter TabJournal::getProductFromOldAndNewOrderBill(const Context& ctx,
                                                                          const std::string& lineUuid,
                                                                          const OrderBill& before,
                                                                          const OrderBill& after) {
@@ -62,7 +62,7 @@ Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
   return found;
 }
 
-void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& database,
+void TabJournal::createJournalEventAddItem(const Context& ctx, const std::string& database,
                                            const std::string& billUuid, const platform::Time& at,
                                            const platform::ObjectId& productId, const std::string& lineUuid,
                                            std::int64_t) {
@@ -73,7 +73,7 @@ void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& data
                              catalogueReference(lineUuid, *product));
 }
 
-void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
                                                      const platform::Time& at, const std::string& lineUuid,
                                                      const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemOrderOptionUpdated", kSpanType);
@@ -101,7 +101,7 @@ void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::st
                                                            std::move(oldOptions), std::move(newOptions)});
 }
 
-void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
@@ -112,7 +112,7 @@ void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& b
                                                         line.Before.Product.Name, line.After.Product.Name});
 }
 
-void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
@@ -123,7 +123,7 @@ void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& b
                                                          line.After.Notes});
 }
 
-void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const std::string& lineUuid,
                                                    const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
@@ -134,7 +134,7 @@ void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::stri
                                                           courseReference(line.Before), courseReference(line.After)});
 }
 
-void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
@@ -145,7 +145,7 @@ void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::strin
                                                             line.Before.Quantity, line.After.Quantity});
 }
 
-void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
@@ -157,7 +157,7 @@ void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::strin
                                                             line.After.Discount, line.After.DiscountType});
 }
 
-void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const OrderBill& before,
                                                    const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
@@ -165,14 +165,14 @@ void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::stri
                      rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
 }
 
-void Tabs::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
+void TabJournal::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
                                           const std::string& billUuid, const platform::Time& at) {
   if (tableId.IsZero()) return;
   auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
   journal.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
 }
 
-void Tabs::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
                                              const platform::Time& at) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});

@@ -47,7 +47,7 @@ Result<OrderBill> Tabs::UpdateOrderOptionsOnItemBill(const Context& outer, const
   return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
@@ -62,7 +62,7 @@ Result<OrderBill> Tabs::UpdateCourseMenuOnItemBill(const Context& outer, const s
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalProductCourseUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalProductCourseUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
@@ -87,7 +87,7 @@ Result<OrderBill> Tabs::UpdateProductNameOnBillItem(const Context& outer, const 
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
@@ -101,7 +101,7 @@ Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::strin
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalItemNoteUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemNoteUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 

@@ -92,7 +92,7 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
                               [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
   }
   journal.startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
-    createJournalOrderMovedFromTable(task, at, moved);
+    tabJournal.createJournalOrderMovedFromTable(task, at, moved);
   });
 
   for (const auto& [oldTable, lastUuid] : left) {
@@ -144,7 +144,7 @@ Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
   if (auto created = openBills.CreateBill(ctx, restored); !created) return Fail(created.error());
   journal.startJournalWriter(ctx, [this, moved = DataStructures::JournalOrderMovedRequest{*archived, restored}](
                               const Context& task, const platform::Time& at) {
-    createJournalOrderMovedTableEvents(task, at, moved);
+    tabJournal.createJournalOrderMovedTableEvents(task, at, moved);
   });
   tabPushes.startTabPush(restored, "updateTab");
 

@@ -294,7 +294,7 @@ Result<void> Tabs::closeTable(const Context& ctx, const ObjectId& tableId, const
   if (auto closed = openBills.DeleteTable(ctx, tableId); !closed) return Fail(closed.error());
   tabPushes.startTabPush(TableIdText{tableId.Hex()}, "deleteTable");
   journal.startJournalWriter(ctx, [this, tableId, billUuid](const Context& task, const platform::Time& at) {
-    createJournalTableClosed(task, tableId, billUuid, at);
+    tabJournal.createJournalTableClosed(task, tableId, billUuid, at);
   });
   return {};
 }

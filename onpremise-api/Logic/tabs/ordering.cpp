@@ -82,7 +82,7 @@ Result<void> Tabs::PrintBillAgain(const Context& outer, const platform::ObjectId
   auto printed = PrintMidOrderOnPrinter(ctx, config->CurrentlyUsedDatabase, *bill, false);
   if (!printed) return printed;
   journal.startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
-    createJournalOrderReprinted(task, billId, at);
+    tabJournal.createJournalOrderReprinted(task, billId, at);
   });
   return {};
 }

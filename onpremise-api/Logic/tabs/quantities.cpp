@@ -64,7 +64,7 @@ Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::str
   return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, productItemUUID, change,
                  [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
                  });
 }
 
@@ -101,7 +101,7 @@ Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& 
                         // This event takes the time its task runs, not the operation's.
                         [this, billUuid, productItemUUID](const Context& task, const platform::Time&,
                                                           const OrderBill& before, const OrderBill& after) {
-                          createJournalItemQuantityUpdated(task, billUuid, clock.now(), productItemUUID, before, after);
+                          tabJournal.createJournalItemQuantityUpdated(task, billUuid, clock.now(), productItemUUID, before, after);
                         });
   if (!priced) return priced;
   if (qtyType == "decrement" && priced->Products.empty()) {

@@ -103,7 +103,7 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
   tabPushes.startTabPush(TableIdText{working->TableId.Hex()}, "deleteTable");
   journal.startJournalWriter(ctx, [this, tableId = working->TableId, uuid = working->UUId](const Context& task,
                                                                                  const platform::Time& at) {
-    createJournalTableClosed(task, tableId, uuid, at);
+    tabJournal.createJournalTableClosed(task, tableId, uuid, at);
   });
   return {};
 }

@@ -176,7 +176,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
   }
   journal.startJournalWriter(ctx, [this, tableId, before = *oldSet, after = *newSet](const Context& task,
                                                                             const platform::Time& at) {
-    createJournalEventsForBillSplit(task, tableId, at, before, after);
+    tabJournal.createJournalEventsForBillSplit(task, tableId, at, before, after);
   });
 
   if (!newSet->empty()) return {};
