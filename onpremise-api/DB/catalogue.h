@@ -73,6 +73,13 @@ struct PriceCandidates {
   }
 };
 
+// What GetProductForLine answers: a product and the price and discount a new line of it takes now.
+struct ProductForLine {
+  DataStructures::Product Product;
+  std::int64_t Price = 0;     // money, 6 implied decimals
+  std::int64_t Discount = 0;  // hundredths of a percent
+};
+
 class Catalogue {
  public:
   virtual ~Catalogue() = default;
@@ -150,6 +157,13 @@ class Catalogue {
   virtual platform::Result<std::int64_t> GetDiscountForProductFromModificator(const platform::Context& ctx,
                                                                               const std::string& database,
                                                                               const platform::ObjectId& productId) = 0;
+  // A product as a new line takes it, in one transaction: the product (ErrNotFound when unknown) and,
+  // with `withPrices`, the price and the discount that GetPriceForProductFromPriceList and
+  // GetDiscountForProductFromModificator answer (0 and 0 without).
+  virtual platform::Result<ProductForLine> GetProductForLine(const platform::Context& ctx,
+                                                             const std::string& database,
+                                                             const platform::ObjectId& productId,
+                                                             bool withPrices) = 0;
   // The same for an option (itself a product) chosen from group `optionGroupId`, which a modificator may
   // also name.
   virtual platform::Result<std::int64_t> GetDiscountForOrderOptionFromModificator(

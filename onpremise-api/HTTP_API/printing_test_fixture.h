@@ -13,7 +13,9 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "onpremise-api/gRPCLogicPrinterService/controller.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/PrintRequest/print_request.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "testing/fake_printer/fake_printer.h"
 
 namespace HTTP_API {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/PaymentProvider/None/none.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {

@@ -11,6 +11,7 @@
 #include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/printed_cells.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {

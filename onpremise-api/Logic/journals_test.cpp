@@ -8,6 +8,7 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {

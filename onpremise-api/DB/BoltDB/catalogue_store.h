@@ -66,6 +66,9 @@ class CatalogueStore : public virtual ::DB::Catalogue, protected StoreArea {
   platform::Result<std::int64_t> GetDiscountForProductFromModificator(const platform::Context& ctx,
                                                                       const std::string& database,
                                                                       const platform::ObjectId& productId) override;
+  platform::Result<::DB::ProductForLine> GetProductForLine(const platform::Context& ctx, const std::string& database,
+                                                          const platform::ObjectId& productId,
+                                                          bool withPrices) override;
   platform::Result<std::int64_t> GetDiscountForOrderOptionFromModificator(
       const platform::Context& ctx, const std::string& database, const platform::ObjectId& productId,
       const platform::ObjectId& optionGroupId) override;

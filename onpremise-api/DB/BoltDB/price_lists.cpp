@@ -167,6 +167,25 @@ Result<std::int64_t> CatalogueStore::GetDiscountForProductFromModificator(const 
   return view(ctx, "GetDiscountForProductFromModificator", discountOf(database, *product, nullptr, Moment(ctx)));
 }
 
+// The three reads of a new line in one transaction, each judged as its own operation judges it.
+Result<::DB::ProductForLine> CatalogueStore::GetProductForLine(const Context& ctx, const std::string& database,
+                                                             const ObjectId& productId, bool withPrices) {
+  const Moment moment(ctx);
+  return view(ctx, "GetProductForLine", [&](Txn& tx) -> Result<::DB::ProductForLine> {
+    auto product = recordAt<Product>(tx, {database, kProducts}, productId.Hex());
+    if (!product) return Fail(product.error());
+    ::DB::ProductForLine forLine{std::move(*product)};
+    if (!withPrices) return forLine;
+    auto price = PriceResolver(tx, database, moment.now, moment.zone).Price(productId);
+    if (!price) return Fail(price.error());
+    forLine.Price = price->value_or(0);
+    auto discount = discountOf(database, forLine.Product, nullptr, moment)(tx);
+    if (!discount) return Fail(discount.error());
+    forLine.Discount = *discount;
+    return forLine;
+  });
+}
+
 Result<std::int64_t> CatalogueStore::GetDiscountForOrderOptionFromModificator(const Context& ctx,
                                                                               const std::string& database,
                                                                               const ObjectId& productId,

@@ -350,5 +350,41 @@ TEST_F(PriceListsTest, AValueThatDoesNotDecodeFailsTheAnswer) {
   EXPECT_EQ(db_->GetPriceForProductFromPriceList(ctx_, kSet, Id(kSigned)), 222);
 }
 
+// A new line's one read answers what the three reads it replaces answer, in one transaction of its own.
+TEST_F(PriceListsTest, ProductForLineAnswersTheProductItsPriceAndItsDiscount) {
+  StoreCatalogue();
+  ASSERT_TRUE(db_->CreatePriceListItems(ctx_, {Item("f00000000000000000000081", kTiedRules, "b00000000000000000000005", 800)},
+                                        kSet));
+  for (std::string_view id : {kNamed, kTiedRules, kUnnamed}) {
+    SCOPED_TRACE(id);
+    auto product = db_->GetProductById(ctx_, kSet, Id(id));
+    auto price = db_->GetPriceForProductFromPriceList(ctx_, kSet, Id(id));
+    auto discount = db_->GetDiscountForProductFromModificator(ctx_, kSet, Id(id));
+    ASSERT_TRUE(product && price && discount);
+    auto forLine = db_->GetProductForLine(ctx_, kSet, Id(id), true);
+    ASSERT_TRUE(forLine);
+    EXPECT_EQ(forLine->Product.Id, product->Id);
+    EXPECT_EQ(forLine->Product.ProductCategory.Id, product->ProductCategory.Id);
+    EXPECT_EQ(forLine->Price, *price);
+    EXPECT_EQ(forLine->Discount, *discount);
+    // Without prices the product alone is read.
+    auto plain = db_->GetProductForLine(ctx_, kSet, Id(id), false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Product.Id, product->Id);
+    EXPECT_EQ(plain->Price, 0);
+    EXPECT_EQ(plain->Discount, 0);
+  }
+  EXPECT_EQ(db_->GetProductForLine(ctx_, kSet, Id(kTiedRules), true)->Price, 800);
+  EXPECT_EQ(db_->GetProductForLine(ctx_, kSet, Id(kTiedRules), true)->Discount, 3100);
+
+  reports_.Clear();
+  for (bool withPrices : {false, true}) {
+    auto unknown = db_->GetProductForLine(ctx_, kSet, Id(kNoItems), withPrices);
+    ASSERT_FALSE(unknown);
+    EXPECT_TRUE(IsNotFound(unknown.error()));
+  }
+  EXPECT_EQ(reports_.Messages(), (std::vector<std::string>{"not found", "not found"}));
+}
+
 }  // namespace
 }  // namespace BoltDB

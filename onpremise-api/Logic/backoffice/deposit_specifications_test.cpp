@@ -12,6 +12,7 @@
 #include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/Logic/deposit_specifications_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {

@@ -1,5 +1,8 @@
 #include "onpremise-api/Logic/core/permissions.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/Logic/core/clock.h"
@@ -31,16 +34,44 @@ bool Permissions::checkTimeLimitedPermission(const platform::Time& reference, co
   return nowSeconds - referenceSeconds < timeLimit;
 }
 
-bool Permissions::canEdit(const platform::Context& ctx, const platform::ObjectId& tableId) {
-  auto span = platform::tracing::StartSpan(ctx, "canEdit", kSpanType);
+bool Permissions::editRule(const platform::Context& ctx, const platform::ObjectId& tableId,
+                           const ActingEmployee& employee) {
   // A table that is not open holds no bill anyone else started. Only who holds it counts, so its bills
   // are not read: the check costs the same on a table of a thousand bills.
-  auto table = openBills.GetStoredOpenTableById(span.Ctx(), tableId);
+  auto table = openBills.GetStoredOpenTableById(ctx, tableId);
   if (!table) return table.error().Is(InternalErrors::ErrNotFound);
-  auto employee = actingEmployee(staff, span.Ctx());
+  const auto& acting = employee();
+  if (!acting) return false;
+  return HoldsPermission(acting->EmployeePermissionGroup, DataStructures::PermissionEditAllTables) ||
+         table->UserId == acting->Id || table->UserId.IsZero();
+}
+
+bool Permissions::canEdit(const platform::Context& ctx, const platform::ObjectId& tableId) {
+  auto span = platform::tracing::StartSpan(ctx, "canEdit", kSpanType);
+  std::optional<platform::Result<DataStructures::Employee>> read;
+  return editRule(span.Ctx(), tableId, [&]() -> const platform::Result<DataStructures::Employee>& {
+    if (!read) read = actingEmployee(staff, span.Ctx());
+    return *read;
+  });
+}
+
+bool Permissions::canEdit(const platform::Context& ctx, const platform::ObjectId& tableId,
+                          const ActingEmployee& employee) {
+  auto span = platform::tracing::StartSpan(ctx, "canEdit", kSpanType);
+  return editRule(span.Ctx(), tableId, employee);
+}
+
+bool Permissions::printedItemsRule(const platform::Result<DataStructures::Employee>& employee,
+                                   const platform::Result<DataStructures::OrderBill>& bill,
+                                   const std::string& lineUuid) const {
   if (!employee) return false;
-  return HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionEditAllTables) ||
-         table->UserId == employee->Id || table->UserId.IsZero();
+  // A bill or line that is gone has nothing printed to protect; the edit itself will find it missing.
+  if (!bill) return bill.error().Is(InternalErrors::ErrNotFound);
+  const auto line = std::find_if(bill->Products.begin(), bill->Products.end(),
+                                 [&](const DataStructures::OrderProducts& l) { return l.ProductUUId == lineUuid; });
+  if (line == bill->Products.end()) return true;
+  const auto& right = employee->EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts;
+  return !line->Printed || checkTimeLimitedPermission(line->Timestamp, right.Type, right.TimeLimit);
 }
 
 bool Permissions::canEditPrintedItems(const platform::Context& ctx, const std::string& billUuid,
@@ -48,13 +79,15 @@ bool Permissions::canEditPrintedItems(const platform::Context& ctx, const std::s
   auto span = platform::tracing::StartSpan(ctx, "canEditPrintedItems", kSpanType);
   auto employee = actingEmployee(staff, span.Ctx());
   if (!employee) return false;
-  // A bill or line that is gone has nothing printed to protect; the edit itself will find it missing.
-  auto bill = openBills.GetBillById(span.Ctx(), billUuid);
-  if (!bill) return bill.error().Is(InternalErrors::ErrNotFound);
-  auto line = openBills.GetItemOnBillByUuid(span.Ctx(), billUuid, lineUuid);
-  if (!line) return line.error().Is(InternalErrors::ErrNotFound);
-  const auto& right = employee->EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts;
-  return !line->Printed || checkTimeLimitedPermission(line->Timestamp, right.Type, right.TimeLimit);
+  return printedItemsRule(employee, openBills.GetBillById(span.Ctx(), billUuid), lineUuid);
+}
+
+bool Permissions::canEditPrintedItems(const platform::Context& ctx,
+                                      const platform::Result<DataStructures::Employee>& employee,
+                                      const platform::Result<DataStructures::OrderBill>& bill,
+                                      const std::string& lineUuid) {
+  auto span = platform::tracing::StartSpan(ctx, "canEditPrintedItems", kSpanType);
+  return printedItemsRule(employee, bill, lineUuid);
 }
 
 bool Permissions::canDeleteBill(const platform::Context& ctx, const std::string& billUuid) {
@@ -72,8 +105,12 @@ bool Permissions::canDeleteBill(const platform::Context& ctx, const std::string&
 }
 
 bool Permissions::canAddDiscount(const platform::Context& ctx) {
+  return canAddDiscount(ctx, actingEmployee(staff, ctx));
+}
+
+bool Permissions::canAddDiscount(const platform::Context& ctx,
+                                 const platform::Result<DataStructures::Employee>& employee) {
   auto span = platform::tracing::StartSpan(ctx, "canAddDiscount", kSpanType);
-  auto employee = actingEmployee(staff, span.Ctx());
   return employee && HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionAddDiscount);
 }
 

@@ -11,13 +11,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
+#include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
 
 namespace DB {
@@ -51,6 +54,14 @@ class Permissions {
   // The employee filter for bills: the nil id with PermissionViewAllBills, else the acting employee's id.
   // The store's error (not-found for an unknown employee included) is returned.
   platform::Result<platform::ObjectId> canViewAllBills(const platform::Context& ctx);
+  // The same checks for a caller that has read the acting employee already (an error: it could not be
+  // read, which refuses) and, for the line check, the bill (its not-found allows, as above); nothing is
+  // read again. canEdit asks for the employee only when the table is open.
+  using ActingEmployee = std::function<const platform::Result<DataStructures::Employee>&()>;
+  bool canEdit(const platform::Context& ctx, const platform::ObjectId& tableId, const ActingEmployee& employee);
+  bool canEditPrintedItems(const platform::Context& ctx, const platform::Result<DataStructures::Employee>& employee,
+                           const platform::Result<DataStructures::OrderBill>& bill, const std::string& lineUuid);
+  bool canAddDiscount(const platform::Context& ctx, const platform::Result<DataStructures::Employee>& employee);
   // The time rule of a time-limited right: "disabled" never, "enabled" always, any other type while
   // fewer than `timeLimit` seconds have passed since `reference` (both read in whole seconds, each
   // truncated on its own); a reference later than now refuses.
@@ -58,6 +69,10 @@ class Permissions {
                                   std::int64_t timeLimit) const;
 
  private:
+  bool editRule(const platform::Context& ctx, const platform::ObjectId& tableId, const ActingEmployee& employee);
+  bool printedItemsRule(const platform::Result<DataStructures::Employee>& employee,
+                        const platform::Result<DataStructures::OrderBill>& bill, const std::string& lineUuid) const;
+
   Staff& staff;
   DB::OpenBills& openBills;
   const Clock& clock;

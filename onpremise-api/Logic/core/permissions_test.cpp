@@ -138,5 +138,71 @@ TEST_F(PermissionsAlone, ACheckThatReadsWhatItShouldNotFailsAsUnfaked) {
   EXPECT_EQ(bill.error().Message(), "fake store: GetBillById: not faked");
 }
 
+// An edit that has read the acting employee and the bill once gets the answers the reading checks give,
+// and the table check asks for the employee only when the table is open.
+TEST_F(PermissionsAlone, ChecksOverWhatWasReadOnceJudgeAsTheReadingChecks) {
+  auto waiterWith = [&](std::string type, std::int64_t limit) -> Result<Employee> {
+    Employee waiter = employees_.stored[kWaiter];
+    waiter.EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts.Type = std::move(type);
+    waiter.EmployeePermissionGroup.TimeLimitedPermissions.EditOrderedProducts.TimeLimit = limit;
+    return waiter;
+  };
+  auto billWith = [](bool printed, const char* at) -> Result<DataStructures::OrderBill> {
+    DataStructures::OrderBill bill;
+    bill.UUId = "b1";
+    DataStructures::OrderProducts line;
+    line.ProductUUId = "l1";
+    line.Printed = printed;
+    line.Timestamp = At(at);
+    bill.Products = {line};
+    return bill;
+  };
+  const struct {
+    const char* why;
+    Result<Employee> employee;
+    Result<DataStructures::OrderBill> bill;
+    std::string line;
+    bool want;
+  } cases[] = {
+      {"an employee that could not be read refuses", platform::Fail(InternalErrors::ErrNotFound),
+       billWith(false, "2024-06-15T11:00:00Z"), "l1", false},
+      {"a bill that is gone has nothing to protect", waiterWith("disabled", 0),
+       platform::Fail(InternalErrors::ErrNotFound), "l1", true},
+      {"a bill read that fails otherwise refuses", waiterWith("enabled", 0), platform::Fail("disk gone"), "l1", false},
+      {"a line the bill lacks (a new item names none)", waiterWith("disabled", 0),
+       billWith(true, "2024-06-15T11:00:00Z"), "", true},
+      {"an unprinted line", waiterWith("disabled", 0), billWith(false, "2024-06-15T11:00:00Z"), "l1", true},
+      {"a printed line without the right", waiterWith("disabled", 0), billWith(true, "2024-06-15T11:59:00Z"), "l1",
+       false},
+      {"a printed line with the right always", waiterWith("enabled", 0), billWith(true, "2024-01-01T00:00:00Z"), "l1",
+       true},
+      {"a printed line within the time limit", waiterWith("time_limited", 600), billWith(true, "2024-06-15T11:55:00Z"),
+       "l1", true},
+      {"a printed line past the time limit", waiterWith("time_limited", 600), billWith(true, "2024-06-15T11:45:00Z"),
+       "l1", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(permissions_.canEditPrintedItems(as(kWaiter), c.employee, c.bill, c.line), c.want) << c.why;
+  }
+  EXPECT_FALSE(permissions_.canAddDiscount(as(kWaiter), platform::Fail(InternalErrors::ErrNotFound)));
+  EXPECT_TRUE(permissions_.canAddDiscount(as(kWaiter), employees_.stored[kWaiter]));
+
+  int asked = 0;
+  const Result<Employee> other = employees_.stored[kOther];
+  auto acting = [&]() -> const Result<Employee>& {
+    ++asked;
+    return other;
+  };
+  tables_.table = platform::Fail(InternalErrors::ErrNotFound);
+  EXPECT_TRUE(permissions_.canEdit(as(kOther), kTable, acting));
+  EXPECT_EQ(asked, 0);
+  OpenTable held;
+  held.TableId = kTable;
+  held.UserId = kWaiter;
+  tables_.table = held;
+  EXPECT_FALSE(permissions_.canEdit(as(kOther), kTable, acting));
+  EXPECT_EQ(asked, 1);
+}
+
 }  // namespace
 }  // namespace Logic

@@ -13,4 +13,11 @@ platform::Result<DataStructures::Employee> Staff::GetEmployeeById(const platform
                                   });
 }
 
+platform::Result<DataStructures::Employee> Staff::GetEmployeeById(const platform::Context& ctx,
+                                                                  const std::string& database,
+                                                                  const platform::ObjectId& employeeId) {
+  auto span = platform::tracing::StartSpan(ctx, "GetEmployeeById", kSpanType);
+  return configuration.GetEmployeeById(span.Ctx(), database, employeeId);
+}
+
 }  // namespace Logic

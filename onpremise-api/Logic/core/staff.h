@@ -4,6 +4,8 @@
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
+#include <string>
+
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
@@ -27,6 +29,9 @@ class Staff {
   // One employee, with the permission group, from the catalogue set in use; the store's not-found when
   // absent. A failure to find the set is reported and returned.
   platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
+                                                             const platform::ObjectId& employeeId);
+  // The same from the catalogue set `database`, for a caller that has read the set's name already.
+  platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx, const std::string& database,
                                                              const platform::ObjectId& employeeId);
 
  private:

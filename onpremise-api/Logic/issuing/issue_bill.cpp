@@ -25,6 +25,7 @@
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/counters.h"
 #include "onpremise-api/Logic/core/journal.h"

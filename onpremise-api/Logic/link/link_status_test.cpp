@@ -4,6 +4,7 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 
 namespace Logic {
 namespace {

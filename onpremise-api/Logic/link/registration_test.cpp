@@ -9,6 +9,7 @@
 #include "onpremise-api/Logic/cloud_stand_in.h"
 #include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "testing/http_fake/http_fake.h"
 #include "testing/support/reports.h"
 

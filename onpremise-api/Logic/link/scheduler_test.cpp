@@ -18,6 +18,7 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "testing/http_fake/http_fake.h"
 
 namespace Logic {

@@ -19,6 +19,7 @@
 #include "libs/platform/kv/env.h"
 #include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 #include "testing/fake_wallet/fake_wallet.h"
 #include "testing/support/reports.h"

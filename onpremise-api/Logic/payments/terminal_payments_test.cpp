@@ -15,6 +15,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
 namespace Logic {

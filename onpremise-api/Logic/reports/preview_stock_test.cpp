@@ -4,6 +4,7 @@
 #include <string>
 
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 #include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {

@@ -1,16 +1,30 @@
 // Adding products to open bills: an equal unprinted line takes the item, else a new line is added; and
 // the merge of equal lines for tickets and splits.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/BillLogic/bill_logic.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/one_write.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 
 namespace Logic {
 namespace {
@@ -33,15 +47,13 @@ struct LineSetup {
   std::int64_t Quantity = 0;  // to add, hundredths
 };
 
-Result<LineSetup> setUpLine(DB::DB& db, const Context& ctx, const std::string& database,
-                            const platform::ObjectId& productId, const std::string& customName,
+Result<LineSetup> setUpLine(DB::Configuration& configuration, const Context& ctx, const std::string& database,
+                            DataStructures::Product product, const std::string& customName,
                             bool requiredQuantityInput, std::int64_t quantity) {
   LineSetup setup;
-  auto product = db.GetProductById(ctx, database, productId);
-  if (!product) return Fail(product.error());
-  setup.Product = std::move(*product);
+  setup.Product = std::move(product);
   if (!customName.empty()) setup.Product.Name = customName;
-  auto config = db.GetCashRegisterConfig(ctx, database);
+  auto config = configuration.GetCashRegisterConfig(ctx, database);
   if (!config) return Fail(config.error());
   const std::string category = setup.Product.ProductCategory.Id.Hex();
   const auto& notJoined = config->ProductCategoriesToNotJoin;
@@ -90,8 +102,8 @@ Result<OrderProducts> newLine(const Context& ctx, const DataStructures::Product&
 }
 
 // Attaches the packaging the product asks for, when the configuration has it enabled.
-Result<void> attachPackaging(DB::DB& db, const Context& ctx, const std::string& database, OrderProducts& line) {
-  auto config = db.GetReturnablePackagingConfiguration(ctx, database);
+Result<void> attachPackaging(DB::Payments& paymentRecords, const Context& ctx, const std::string& database, OrderProducts& line) {
+  auto config = paymentRecords.GetReturnablePackagingConfiguration(ctx, database);
   if (!config) {
     if (config.error().Is(InternalErrors::ErrNotFound)) return {};
     return Fail(config.error());
@@ -168,73 +180,78 @@ bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
 
 }  // namespace
 
+// What AddItemToBill's change took: the catalogue set it read and the line that took the item.
+struct Tabs::TakenItem {
+  std::string database;
+  std::string line;
+};
+
 Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& billUuid,
-                                            const platform::ObjectId& itemId,
-                                            DataStructures::OptionsWithAdditionalOptions body) {
+                                      const platform::ObjectId& itemId,
+                                      DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "AddItemToBill", kSpanType);
-  // The checks, the reads, the store change and its pricing are one write of the store; the push and the
-  // journal task start once it is on disk.
-  std::optional<Result<AddedItem>> answer;
-  auto written = oneWrite.inOneWrite(span.Ctx(), [&](const Context& ctx) -> Result<void> {
-    // A copy: the store may run the write again.
-    answer = addItem(ctx, billUuid, itemId, body);
-    if (!*answer) return Fail(answer->error());
-    return {};
-  });
-  if (!written) return Fail(written.error());
-  return std::move(*answer);
+  edits::EditRules rules;
+  rules.leaveExternal = true;
+  rules.price = false;  // the store's change prices the bill inside its own write
+  rules.pushBeforeJournal = true;
+  // What the change took, for the answer and the journal task; a change the store runs again starts afresh.
+  auto taken = std::make_shared<TakenItem>();
+  auto change = [&](const Context& ctx, const DataStructures::OrderBill&,
+                    edits::Reads& reads) -> Result<DataStructures::OrderBill> {
+    *taken = TakenItem{};
+    const auto& database = reads.database();
+    if (!database) return Fail(database.error());
+    taken->database = *database;
+    auto added = addItem(ctx, billUuid, itemId, body, *taken);
+    if (!added) return Fail(added.error());
+    return std::move(added->Bill);
+  };
+  const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
+  auto bill = edits::runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", edits::ChangeWithReads(change),
+                             [this, taken, billUuid, itemId, withOptions, quantity = body.Quantity](
+                                 const Context& task, const platform::Time& at, const DataStructures::OrderBill& before,
+                                 const DataStructures::OrderBill& after) {
+                               tabJournal.createJournalEventAddItem(task, taken->database, billUuid, at, itemId, taken->line,
+                                                         quantity);
+                               if (withOptions) {
+                                 tabJournal.createJournalItemOrderOptionUpdated(task, billUuid, at, taken->line, before, after);
+                               }
+                             });
+  if (!bill) return Fail(bill.error());
+  if (bill->UUId.empty()) return AddedItem{};  // a bill from an external source, left alone
+  return AddedItem{taken->line, std::move(*bill)};
 }
 
 Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid, const platform::ObjectId& itemId,
-                                DataStructures::OptionsWithAdditionalOptions body) {
-  if (!canEditPrintedItems(ctx, billUuid, "")) return Fail(InternalErrors::ErrNoPermissionEditOrderedItems);
-  auto bill = db->GetBillById(ctx, billUuid);
-  if (!bill) return Fail(bill.error());
-  if (bill->SourceType == "external_api") return AddedItem{};
-  if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto config = db->GetDatabaseConfig(ctx);
-  if (!config) return Fail(config.error());
-  const std::string database = config->CurrentlyUsedDatabase;
+                                const DataStructures::OptionsWithAdditionalOptions& body, TakenItem& taken) {
+  const std::string& database = taken.database;
   const std::string customName = trimSpace(body.CustomName);
-
-  std::string catalogueName;
-  if (auto product = db->GetProductById(ctx, database, itemId)) catalogueName = product->Name;
-
-  std::int64_t price = body.Price;
-  std::int64_t modificator = 0;
-  if (!body.NoPredefinedPrice) {
-    auto listed = db->GetPriceForProductFromPriceList(ctx, database, itemId);
-    if (!listed) return Fail(listed.error());
-    auto discount = db->GetDiscountForProductFromModificator(ctx, database, itemId);
-    if (!discount) return Fail(discount.error());
-    price = *listed;
-    modificator = *discount;
-  }
+  // The product, its price and its discount, read once for the search of an equal line and the new line.
+  auto forLine = catalogue.GetProductForLine(ctx, database, itemId, !body.NoPredefinedPrice);
+  if (!forLine) return Fail(forLine.error());
+  const std::string catalogueName = forLine->Product.Name;
+  const std::int64_t price = body.NoPredefinedPrice ? body.Price : forLine->Price;
+  const std::int64_t modificator = body.NoPredefinedPrice ? 0 : forLine->Discount;
 
   const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
   Result<AddedItem> added;
   if (!withOptions) {
-    auto equal = db->CheckItemsOnBillByIdAndPrice(ctx, billUuid, itemId, price, modificator, catalogueName);
+    auto equal = openBills.CheckItemsOnBillByIdAndPrice(ctx, billUuid, itemId, price, modificator, catalogueName);
     if (!equal) return Fail(equal.error());
     // A forecourt sale is one pump transaction and keeps a line of its own.
     const bool found = equal->has_value() && !body.IsFuelLine();
     added = ItemHasNoOptions(ctx, database, billUuid, found, price, found ? **equal : OrderProducts{}, modificator,
-                             body.RequiredQuantityInput, body.Quantity, body.CustomData, customName, itemId);
+                             body.RequiredQuantityInput, body.Quantity, body.CustomData, customName,
+                             std::move(forLine->Product));
   } else {
     auto candidates =
-        db->CheckItemsOnBillByIdPriceAndOptions(ctx, billUuid, itemId, price, modificator, catalogueName);
+        openBills.CheckItemsOnBillByIdPriceAndOptions(ctx, billUuid, itemId, price, modificator, catalogueName);
     if (!candidates) return Fail(candidates.error());
     added = ItemHasOptions(ctx, database, billUuid, !candidates->empty(), price, *candidates, body, modificator,
-                           body.RequiredQuantityInput, body.Quantity, customName, itemId);
+                           body.RequiredQuantityInput, body.Quantity, customName, itemId,
+                           std::move(forLine->Product));
   }
-  if (!added) return added;
-
-  startJournalWriter(ctx, [this, database, billUuid, itemId, withOptions, quantity = body.Quantity,
-                           line = added->ItemUuid, before = std::move(*bill),
-                           after = added->Bill](const Context& task, const platform::Time& at) {
-    createJournalEventAddItem(task, database, billUuid, at, itemId, line, quantity);
-    if (withOptions) createJournalItemOrderOptionUpdated(task, billUuid, at, line, before, after);
-  });
+  if (added) taken.line = added->ItemUuid;
   return added;
 }
 
@@ -243,14 +260,14 @@ Result<AddedItem> Tabs::ItemHasNoOptions(const Context& outer, const std::string
                                                const OrderProducts& equal, std::int64_t modificator,
                                                bool requiredQuantityInput, std::int64_t quantity,
                                                const DataStructures::FreeJSONObject& customData,
-                                               const std::string& customName, const platform::ObjectId& productId) {
+                                               const std::string& customName, DataStructures::Product product) {
   auto span = platform::tracing::StartSpan(outer, "ItemHasNoOptions", kSpanType);
   const Context ctx = span.Ctx();
-  auto setup = setUpLine(*db, ctx, database, productId, customName, requiredQuantityInput, quantity);
+  auto setup = setUpLine(configuration, ctx, database, std::move(product), customName, requiredQuantityInput, quantity);
   if (!setup) return Fail(setup.error());
   AddedItem added;
   if (found && setup->MayJoin) {
-    auto raised = db->UpdateQtyOnBillItem(ctx, billUuid, equal.ProductUUId, equal.Quantity + setup->Quantity, priced);
+    auto raised = openBills.UpdateQtyOnBillItem(ctx, billUuid, equal.ProductUUId, equal.Quantity + setup->Quantity, priced);
     if (!raised) return Fail(raised.error());
     added = {equal.ProductUUId, std::move(*raised)};
   } else {
@@ -259,7 +276,6 @@ Result<AddedItem> Tabs::ItemHasNoOptions(const Context& outer, const std::string
     if (!appended) return appended;
     added = std::move(*appended);
   }
-  startTabPush(added.Bill, "updateTab");
   return added;
 }
 
@@ -269,11 +285,11 @@ Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& 
                                              const DataStructures::OptionsWithAdditionalOptions& body,
                                              std::int64_t modificator, bool requiredQuantityInput,
                                              std::int64_t quantity, const std::string& customName,
-                                             const platform::ObjectId& productId) {
+                                             const platform::ObjectId& productId, DataStructures::Product product) {
   auto span = platform::tracing::StartSpan(outer, "ItemHasOptions", kSpanType);
   const Context ctx = span.Ctx();
   const auto [options, wanted] = removeDuplicateValues(body.OrderOptions.Options);
-  auto setup = setUpLine(*db, ctx, database, productId, customName, requiredQuantityInput, quantity);
+  auto setup = setUpLine(configuration, ctx, database, std::move(product), customName, requiredQuantityInput, quantity);
   if (!setup) return Fail(setup.error());
 
   std::optional<AddedItem> added;
@@ -281,7 +297,7 @@ Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& 
     for (const auto& candidate : candidates) {
       if (!sameOptions(candidate, wanted, body.AdditionalOrderOptions)) continue;
       auto raised =
-          db->UpdateQtyOnBillItem(ctx, billUuid, candidate.ProductUUId, candidate.Quantity + setup->Quantity, priced);
+          openBills.UpdateQtyOnBillItem(ctx, billUuid, candidate.ProductUUId, candidate.Quantity + setup->Quantity, priced);
       if (!raised) return Fail(raised.error());
       added = AddedItem{candidate.ProductUUId, std::move(*raised)};
       break;
@@ -293,7 +309,6 @@ Result<AddedItem> Tabs::ItemHasOptions(const Context& outer, const std::string& 
     if (!appended) return appended;
     added = std::move(*appended);
   }
-  startTabPush(added->Bill, "updateTab");
   return std::move(*added);
 }
 
@@ -308,12 +323,12 @@ Result<AddedItem> Tabs::AddNewItemToBillWithoutOptions(const Context& outer, con
   if (product.AdditionalOptions.contains("required")) {
     return Fail(platform::Error::New("Obvezni podatki niso izpolnjeni!"));
   }
-  const platform::Time stamp = now();
-  auto line = newLine(ctx, product, price, modificator, quantity, stamp, now());
+  const platform::Time stamp = clock.now();
+  auto line = newLine(ctx, product, price, modificator, quantity, stamp, clock.now());
   if (!line) return Fail(line.error());
   line->CustomData = customData;
-  if (auto attached = attachPackaging(*db, ctx, database, *line); !attached) return Fail(attached.error());
-  auto stored = db->AddItemToBill(ctx, billUuid, *line, priced);
+  if (auto attached = attachPackaging(paymentRecords, ctx, database, *line); !attached) return Fail(attached.error());
+  auto stored = openBills.AddItemToBill(ctx, billUuid, *line, priced);
   if (!stored) return Fail(stored.error());
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
@@ -327,10 +342,10 @@ Result<AddedItem> Tabs::AddNewItemToBillWithOptions(
   const Context ctx = span.Ctx();
   auto selected = CheckSelectedOptions(ctx, database, options, productId, additional);
   if (!selected) return Fail(selected.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
-  const platform::Time stamp = now();
-  auto line = newLine(ctx, product, price, modificator, quantity, stamp, now());
+  const platform::Time stamp = clock.now();
+  auto line = newLine(ctx, product, price, modificator, quantity, stamp, clock.now());
   if (!line) return Fail(line.error());
   line->BillCreatedBy = cashRegister->Id;
   line->SelectedOptions = std::move(*selected);
@@ -339,8 +354,8 @@ Result<AddedItem> Tabs::AddNewItemToBillWithOptions(
   for (const auto& option : line->SelectedOptions) {
     if (!option.IgnoreOnReceipt) line->TotalPrice += option.TotalPrice;
   }
-  if (auto attached = attachPackaging(*db, ctx, database, *line); !attached) return Fail(attached.error());
-  auto stored = db->AddItemToBill(ctx, billUuid, *line, priced);
+  if (auto attached = attachPackaging(paymentRecords, ctx, database, *line); !attached) return Fail(attached.error());
+  auto stored = openBills.AddItemToBill(ctx, billUuid, *line, priced);
   if (!stored) return Fail(stored.error());
   return AddedItem{line->ProductUUId, std::move(*stored)};
 }
@@ -348,13 +363,13 @@ Result<AddedItem> Tabs::AddNewItemToBillWithOptions(
 Result<platform::List<OrderProducts>> Tabs::JoinSameOrderBillProducts(const Context& outer,
                                                                             platform::List<OrderProducts> lines) {
   auto span = platform::tracing::StartSpan(outer, "JoinSameOrderBillProducts", kSpanType);
-  mutexLock->LockTimeLimitedPermissionMutex();
+  status.LockTimeLimitedPermissionMutex();
   struct Unlock {
     MutexLock::Controller& lock;
     ~Unlock() { lock.UnlockTimeLimitedPermissionMutex(); }
-  } unlock{*mutexLock};
+  } unlock{status};
   // While some employee's right to edit ordered lines runs out in time, each line keeps its own time.
-  const bool keepApart = grpc->TimeLimitedPermissionEnabled();
+  const bool keepApart = cloud.TimeLimitedPermissionEnabled();
 
   platform::List<OrderProducts> joined = platform::List<OrderProducts>::Empty();
   for (auto& line : lines) {
@@ -367,7 +382,7 @@ Result<platform::List<OrderProducts>> Tabs::JoinSameOrderBillProducts(const Cont
     }
     for (const auto& uuid : line.JoinedProductsUuid) into->JoinedProductsUuid.push_back(uuid);
     into->Quantity += line.Quantity;
-    into->LastEditTimestamp = now();
+    into->LastEditTimestamp = clock.now();
   }
   return joined;
 }

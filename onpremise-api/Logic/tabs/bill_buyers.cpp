@@ -10,7 +10,12 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
 
 namespace Logic {
 namespace {
@@ -63,16 +68,16 @@ Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& 
   rules.tableCheck = !skipEditCheck;
   rules.tableRefusal = InternalErrors::ErrCantEditTable;
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
-    auto buyer = buyerOnBill(*db, *db, ctx, config->CurrentlyUsedDatabase, buyerId);
+    auto buyer = buyerOnBill(configuration, catalogue, ctx, config->CurrentlyUsedDatabase, buyerId);
     if (!buyer) return Fail(buyer.error());
-    return db->AddBuyerToBill(ctx, billUuid, *buyer);
+    return openBills.AddBuyerToBill(ctx, billUuid, *buyer);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "", change,
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
                  [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
-                   createJournalOrderBuyerUpdated(task, billUuid, at,
+                   tabJournal.createJournalOrderBuyerUpdated(task, billUuid, at,
                                                   CommonLib::DataStructures::Journal::OrderBuyerUpdated, before.Buyer,
                                                   after.Buyer);
                  });
@@ -84,19 +89,19 @@ Result<OrderBill> Tabs::DeleteBuyerFromBill(const Context& outer, const std::str
   rules.lineCheck = false;
   auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
     if (!before.Buyer) return Fail(InternalErrors::ErrBuyerMissing);
-    return db->DeleteBuyerFromBill(ctx, billUuid);
+    return openBills.DeleteBuyerFromBill(ctx, billUuid);
   };
   return runEdit(
-      editSteps(), *db, span.Ctx(), rules, billUuid, "", change,
+      editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
       [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
-        createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer);
+        tabJournal.createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer);
       });
 }
 
 Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStructures::Buyer& buyer) {
   auto span = platform::tracing::StartSpan(outer, "UpdateBuyerOnOpenBills", kSpanType);
   const Context& ctx = span.Ctx();
-  auto bills = db->GetAllOpenBills(ctx);
+  auto bills = openBills.GetAllOpenBills(ctx);
   if (!bills) return Fail(bills.error());
   // One bill that can't be refreshed must not keep the others on the old data; the first failure is
   // the one worth answering.
@@ -107,7 +112,7 @@ Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStruct
     if (!refreshed && first) first = Fail(refreshed.error());
   }
   platform::RunInBackground(ctx, "refreshAll notice", kNoticeDeadline,
-                            [link = grpc](const Context&) { link->NotifyFrontEnds("refreshAll", ""); });
+                            [&link = cloud](const Context&) { link.NotifyFrontEnds("refreshAll", ""); });
   return first;
 }
 

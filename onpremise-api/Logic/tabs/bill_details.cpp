@@ -13,7 +13,13 @@
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/DataConversion/PrinterService/bill_details.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -84,7 +90,7 @@ platform::List<DataStructures::BillDetailsIngredient> Tabs::aggregateOrderIngred
     for (std::size_t i = 0; i < ids.size(); ++i) {
       auto task = [&, i] {
         try {
-          auto product = db->GetProductById(ctx, database, ids[i]);
+          auto product = catalogue.GetProductById(ctx, database, ids[i]);
           if (product) read[i] = std::move(*product);
         } catch (...) {
           // A product that cannot be read adds nothing; a fault in one read must not end the process.
@@ -125,20 +131,20 @@ platform::List<DataStructures::BillDetailsIngredient> Tabs::aggregateOrderIngred
 
 Result<Tabs::BillDetailsPrintData> Tabs::prepareBillDetailsPrintData(const Context& ctx,
                                                                                  const std::string& billUuid) {
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
   const platform::ObjectId userId = usercontext::GetUserId(ctx);
 
-  auto bill = db->GetBillById(ctx, billUuid);
+  auto bill = openBills.GetBillById(ctx, billUuid);
   if (!bill) return Fail(bill.error());
   auto deleted = GetDeletedProductsByBillUuid(ctx, billUuid);
   if (!deleted) return Fail(deleted.error());
-  auto author = db->GetEmployeeById(ctx, database, userId);
+  auto author = configuration.GetEmployeeById(ctx, database, userId);
   if (!author) return Fail(author.error());
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
-  auto employees = db->GetEmployees(ctx, database);
+  auto employees = configuration.GetEmployees(ctx, database);
   if (!employees) return Fail(employees.error());
 
   std::map<std::string, std::string> employeeNames;
@@ -149,7 +155,7 @@ Result<Tabs::BillDetailsPrintData> Tabs::prepareBillDetailsPrintData(const Conte
   std::int64_t tableOpenedAt = 0;
   std::string createdByEmployeeName;
   if (!bill->TableId.IsZero()) {
-    if (auto table = db->GetOpenTableById(ctx, bill->TableId)) {
+    if (auto table = openBills.GetOpenTableById(ctx, bill->TableId)) {
       tableName = table->TableName;
       tableOpenedAt = table->Timestamp.Unix();
       if (auto opener = employeeNames.find(table->UserId.Hex()); opener != employeeNames.end()) {
@@ -179,10 +185,10 @@ Result<void> Tabs::printBillDetailsAs(const Context& outer, const std::string& b
   if (!data) return Fail(data.error());
   // The event records that the details were asked for and built, so it is queued before printing and
   // written whatever the printer answers.
-  startJournalWriter(ctx, [this, billUuid, action](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, billUuid, action](const Context& task, const platform::Time& at) {
     journal.createJournalEvent(task, billUuid, at, action, rec::JournalEmptyData{});
   });
-  return printRequest->Print(ctx, data->DataToSend, reportType, usercontext::GetLocaleCode(ctx), data->PrinterId);
+  return printer.Print(ctx, data->DataToSend, reportType, usercontext::GetLocaleCode(ctx), data->PrinterId);
 }
 
 Result<void> Tabs::PrintBillDetails(const Context& ctx, const std::string& billUuid) {

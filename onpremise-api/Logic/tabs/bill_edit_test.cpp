@@ -48,7 +48,8 @@ class BillEditTest : public ControllerTest {
 
   // The pieces of the controller's core the sequence calls.
   edits::Steps steps() {
-    return {piece<Permissions>(), piece<BillPricing>(), piece<Logic::Journal>(), piece<TabPushes>(), piece<OneWrite>()};
+    return {piece<Permissions>(), piece<BillPricing>(), piece<Logic::Journal>(), piece<TabPushes>(), piece<OneWrite>(),
+            piece<CatalogueSet>(), piece<Staff>()};
   }
 
   void Journal(const Context& task, const platform::Time& at, const OrderBill& bill) {

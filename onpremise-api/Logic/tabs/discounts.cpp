@@ -6,6 +6,9 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
 
 namespace Logic {
 namespace {
@@ -47,22 +50,22 @@ Result<OrderBill> Tabs::AddDiscountToBillItem(const Context& outer, const std::s
   EditRules rules;
   rules.discountCheck = DiscountCheck::AfterRead;
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
     const std::string& database = config->CurrentlyUsedDatabase;
-    auto predefined = db->GetPredefinedDiscountById(ctx, database, discountId);
+    auto predefined = catalogue.GetPredefinedDiscountById(ctx, database, discountId);
     if (!predefined) return Fail(predefined.error());
-    auto line = db->GetItemOnBillByUuid(ctx, billUuid, productItemUUID);
+    auto line = openBills.GetItemOnBillByUuid(ctx, billUuid, productItemUUID);
     if (!line) return Fail(line.error());
-    auto automatic = db->GetDiscountForProductFromModificator(ctx, database, line->Product.Id);
+    auto automatic = catalogue.GetDiscountForProductFromModificator(ctx, database, line->Product.Id);
     if (!automatic) return Fail(automatic.error());
     const auto chosen = chooseLineDiscount(predefined->Discount, *automatic, line->AdditionalProductOptions);
-    return db->AddDiscountToBillItem(ctx, billUuid, productItemUUID, chosen.Value, true, chosen.Type);
+    return openBills.AddDiscountToBillItem(ctx, billUuid, productItemUUID, chosen.Value, true, chosen.Type);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, productItemUUID, change,
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, productItemUUID, change,
                  [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   createJournalItemDiscountUpdated(task, billUuid, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemDiscountUpdated(task, billUuid, at, productItemUUID, before, after);
                  });
 }
 
@@ -70,23 +73,23 @@ Result<OrderBill> Tabs::AddDiscountToBill(const Context& outer, const std::strin
                                            const platform::ObjectId& discountId) {
   auto span = platform::tracing::StartSpan(outer, "AddDiscountToBill", kSpanType);
   auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
     const std::string& database = config->CurrentlyUsedDatabase;
-    auto predefined = db->GetPredefinedDiscountById(ctx, database, discountId);
+    auto predefined = catalogue.GetPredefinedDiscountById(ctx, database, discountId);
     if (!predefined) return Fail(predefined.error());
     if (before.Buyer && !before.Buyer->PredefinedDiscountId.IsZero()) {
-      auto buyers = db->GetPredefinedDiscountById(ctx, database, before.Buyer->PredefinedDiscountId);
+      auto buyers = catalogue.GetPredefinedDiscountById(ctx, database, before.Buyer->PredefinedDiscountId);
       // A buyer's discount the catalogue no longer has is passed over.
       if (!buyers && !buyers.error().Is(InternalErrors::ErrNotFound)) return Fail(buyers.error());
       if (buyers && predefined->Discount < buyers->Discount) return Fail(ErrLowerThanBuyerDiscount);
     }
-    return db->AddDiscountToBill(ctx, billUuid, predefined->Discount);
+    return openBills.AddDiscountToBill(ctx, billUuid, predefined->Discount);
   };
   return runEdit(
-      editSteps(), *db, span.Ctx(), BillDiscountRules(), billUuid, "", change,
+      editSteps(), openBills, span.Ctx(), BillDiscountRules(), billUuid, "", change,
       [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
-        createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+        tabJournal.createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
       });
 }
 
@@ -96,34 +99,34 @@ Result<OrderBill> Tabs::DeleteDiscountBillItem(const Context& outer, const std::
   EditRules rules;
   rules.discountCheck = DiscountCheck::BeforeRead;
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto after = db->DeleteDiscountBillItem(ctx, billUUID, productItemUUID);
+    auto after = openBills.DeleteDiscountBillItem(ctx, billUUID, productItemUUID);
     if (!after) return Fail(after.error());
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
-    auto line = db->GetItemOnBillByUuid(ctx, billUUID, productItemUUID);
+    auto line = openBills.GetItemOnBillByUuid(ctx, billUUID, productItemUUID);
     if (!line) return Fail(line.error());
-    auto automatic = db->GetDiscountForProductFromModificator(ctx, config->CurrentlyUsedDatabase, line->Product.Id);
+    auto automatic = catalogue.GetDiscountForProductFromModificator(ctx, config->CurrentlyUsedDatabase, line->Product.Id);
     if (!automatic) return Fail(automatic.error());
     if (*automatic != 0) {
       // The product's own time-bound discount comes back; it stays on the line, not on its options.
-      after = db->AddDiscountToBillItem(ctx, billUUID, productItemUUID, *automatic, false, "modificator");
+      after = openBills.AddDiscountToBillItem(ctx, billUUID, productItemUUID, *automatic, false, "modificator");
     }
     return after;
   };
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUUID, productItemUUID, change,
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUUID, productItemUUID, change,
                  [this, billUUID, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   createJournalItemDiscountUpdated(task, billUUID, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemDiscountUpdated(task, billUUID, at, productItemUUID, before, after);
                  });
 }
 
 Result<OrderBill> Tabs::DeleteDiscountBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteDiscountBill", kSpanType);
   return runEdit(
-      editSteps(), *db, span.Ctx(), BillDiscountRules(), billUuid, "",
-      edits::storeChange([&](const Context& ctx) { return db->DeleteDiscountBill(ctx, billUuid); }),
+      editSteps(), openBills, span.Ctx(), BillDiscountRules(), billUuid, "",
+      edits::storeChange([&](const Context& ctx) { return openBills.DeleteDiscountBill(ctx, billUuid); }),
       [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
-        createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+        tabJournal.createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
       });
 }
 

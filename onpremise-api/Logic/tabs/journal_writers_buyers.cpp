@@ -1,5 +1,6 @@
 // Journal writers of buyers on open bills: a buyer put on or taken off.
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -16,21 +17,21 @@ rec::JournalBuyerData Tabs::journalBuyerReference(const std::optional<BuyerOnBil
   return {buyer->Id, buyer->Name, buyer->TaxNumber, buyer->Address, buyer->Country};
 }
 
-void Tabs::createJournalOrderBuyerUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderBuyerUpdated(const Context& ctx, const std::string& billUuid,
                                                 const platform::Time& at, std::string_view action,
                                                 const std::optional<BuyerOnBill>& before,
                                                 const std::optional<BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerUpdated", kSpanType);
   journal.createJournalEvent(
       span.Ctx(), billUuid, at, action,
-      rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), journalBuyerReference(after)});
+      rec::JournalOrderBuyerUpdatedData{Tabs::journalBuyerReference(before), Tabs::journalBuyerReference(after)});
 }
 
-void Tabs::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
                                                 const platform::Time& at, const std::optional<BuyerOnBill>& before) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerDeleted", kSpanType);
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
-                     rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), std::nullopt});
+                     rec::JournalOrderBuyerUpdatedData{Tabs::journalBuyerReference(before), std::nullopt});
 }
 
 

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -23,23 +25,23 @@ platform::List<rec::JournalProductDataOrderSplit> linesWithQuantities(const Orde
 
 }  // namespace
 
-void Tabs::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedFromTable(const Context& ctx, const platform::Time& at,
                                                   const platform::List<JournalOrderMovedRequest>& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTable", kSpanType);
   for (const auto& one : moved) createJournalOrderMovedTableEvents(span.Ctx(), at, one);
 }
 
-void Tabs::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedTableEvents(const Context& ctx, const platform::Time& at,
                                                     const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedTableEvents", kSpanType);
   createJournalOrderMovedFromTableEvent(span.Ctx(), at, moved);
   createJournalOrderMovedToTableEvent(span.Ctx(), at, moved);
 }
 
-void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
                                                        const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
   auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
                    .value_or(std::pair<std::string, bool>());
@@ -50,10 +52,10 @@ void Tabs::createJournalOrderMovedFromTableEvent(const Context& ctx, const platf
       moved.OldValue);
 }
 
-void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
+void TabJournal::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
                                                      const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
   auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
                    .value_or(std::pair<std::string, bool>());
@@ -64,7 +66,7 @@ void Tabs::createJournalOrderMovedToTableEvent(const Context& ctx, const platfor
       moved.NewValue);
 }
 
-void Tabs::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
+void TabJournal::createJournalEventsForBillSplit(const Context& ctx, const platform::ObjectId& tableId,
                                                  const platform::Time& at, const platform::List<OrderBill>& before,
                                                  const platform::List<OrderBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventsForBillSplit", kSpanType);
@@ -85,7 +87,7 @@ void Tabs::createJournalEventsForBillSplit(const Context& ctx, const platform::O
   }
 }
 
-void Tabs::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderSplit(const Context& ctx, const std::string& billUuid,
                                          const platform::ObjectId& tableId, const platform::Time& at,
                                          rec::JournalOrderBillSplitData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderSplit", kSpanType);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -38,7 +41,7 @@ std::optional<rec::JournalCourseMenuData> courseReference(const OrderProducts& l
 
 }  // namespace
 
-Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
+TabJournal::LineBeforeAfter TabJournal::getProductFromOldAndNewOrderBill(const Context& ctx,
                                                                          const std::string& lineUuid,
                                                                          const OrderBill& before,
                                                                          const OrderBill& after) {
@@ -51,26 +54,26 @@ Tabs::LineBeforeAfter Tabs::getProductFromOldAndNewOrderBill(const Context& ctx,
   if (!changed) return found;
   found.After = *changed;
   found.Found = true;
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return found;
-  if (auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, old->Product.Id)) {
+  if (auto product = catalogue.GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, old->Product.Id)) {
     found.Product = std::move(*product);
   }
   return found;
 }
 
-void Tabs::createJournalEventAddItem(const Context& ctx, const std::string& database,
+void TabJournal::createJournalEventAddItem(const Context& ctx, const std::string& database,
                                            const std::string& billUuid, const platform::Time& at,
                                            const platform::ObjectId& productId, const std::string& lineUuid,
                                            std::int64_t) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventAddItem", kSpanType);
-  auto product = db->GetProductById(span.Ctx(), database, productId);
+  auto product = catalogue.GetProductById(span.Ctx(), database, productId);
   if (!product) return;
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded,
                              catalogueReference(lineUuid, *product));
 }
 
-void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
                                                      const platform::Time& at, const std::string& lineUuid,
                                                      const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemOrderOptionUpdated", kSpanType);
@@ -89,16 +92,16 @@ void Tabs::createJournalItemOrderOptionUpdated(const Context& ctx, const std::st
     };
     if (ids(oldOptions) == ids(newOptions)) return;
   }
-  auto config = db->GetDatabaseConfig(span.Ctx());
+  auto config = schema.GetDatabaseConfig(span.Ctx());
   if (!config) return;
-  auto product = db->GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
+  auto product = catalogue.GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
   if (!product) return;
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
                      rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, *product),
                                                            std::move(oldOptions), std::move(newOptions)});
 }
 
-void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
@@ -109,7 +112,7 @@ void Tabs::createJournalItemNameUpdated(const Context& ctx, const std::string& b
                                                         line.Before.Product.Name, line.After.Product.Name});
 }
 
-void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
@@ -120,7 +123,7 @@ void Tabs::createJournalItemNoteUpdated(const Context& ctx, const std::string& b
                                                          line.After.Notes});
 }
 
-void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const std::string& lineUuid,
                                                    const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
@@ -131,7 +134,7 @@ void Tabs::createJournalProductCourseUpdated(const Context& ctx, const std::stri
                                                           courseReference(line.Before), courseReference(line.After)});
 }
 
-void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
@@ -142,7 +145,7 @@ void Tabs::createJournalItemQuantityUpdated(const Context& ctx, const std::strin
                                                             line.Before.Quantity, line.After.Quantity});
 }
 
-void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
@@ -154,7 +157,7 @@ void Tabs::createJournalItemDiscountUpdated(const Context& ctx, const std::strin
                                                             line.After.Discount, line.After.DiscountType});
 }
 
-void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
                                                    const platform::Time& at, const OrderBill& before,
                                                    const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
@@ -162,14 +165,14 @@ void Tabs::createJournalOrderDiscountUpdated(const Context& ctx, const std::stri
                      rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
 }
 
-void Tabs::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
+void TabJournal::createJournalTableClosed(const Context& ctx, const platform::ObjectId& tableId,
                                           const std::string& billUuid, const platform::Time& at) {
   if (tableId.IsZero()) return;
   auto span = platform::tracing::StartSpan(ctx, "createJournalTableClosed", kSpanType);
   journal.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
 }
 
-void Tabs::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
                                              const platform::Time& at) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});

@@ -8,6 +8,11 @@
 #include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace Logic {
 namespace {
@@ -29,20 +34,20 @@ Result<OrderBill> Tabs::UpdateOrderOptionsOnItemBill(const Context& outer, const
                                                           DataStructures::OptionsWithAdditionalOptions body) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOrderOptionsOnItemBill", kSpanType);
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
-    auto line = db->GetItemOnBillByUuid(ctx, billUuid, itemUuid);
+    auto line = openBills.GetItemOnBillByUuid(ctx, billUuid, itemUuid);
     if (!line) return Fail(line.error());
     const auto options = removeDuplicateValues(body.OrderOptions.Options).first;
     auto selected = CheckSelectedOptions(ctx, config->CurrentlyUsedDatabase, options, line->Product.Id,
                                          body.AdditionalOrderOptions);
     if (!selected) return Fail(selected.error());
-    return db->UpdateOrderOptionsOnItemBill(ctx, billUuid, itemUuid, *selected, body.AdditionalOrderOptions);
+    return openBills.UpdateOrderOptionsOnItemBill(ctx, billUuid, itemUuid, *selected, body.AdditionalOrderOptions);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid, change,
+  return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
@@ -52,12 +57,12 @@ Result<OrderBill> Tabs::UpdateCourseMenuOnItemBill(const Context& outer, const s
   auto span = platform::tracing::StartSpan(outer, "UpdateCourseMenuOnItemBill", kSpanType);
   EditRules rules;
   rules.pushBeforeJournal = true;
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
-                   return db->UpdateCourseMenuOnBillItem(ctx, billUuid, itemUuid, courseMenu);
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return openBills.UpdateCourseMenuOnBillItem(ctx, billUuid, itemUuid, courseMenu);
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalProductCourseUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalProductCourseUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
@@ -71,18 +76,18 @@ Result<OrderBill> Tabs::UpdateProductNameOnBillItem(const Context& outer, const 
   rules.lineCheck = false;
   rules.price = false;
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto line = db->GetItemOnBillByUuid(ctx, billUuid, itemUuid);
+    auto line = openBills.GetItemOnBillByUuid(ctx, billUuid, itemUuid);
     if (!line) return Fail(line.error());
     const bool allowed = !line->Printed && line->AdditionalProductOptions &&
                          (line->AdditionalProductOptions->NameChangePolicy == DataStructures::NameChangePolicy::Allowed ||
                           line->AdditionalProductOptions->NameChangePolicy == DataStructures::NameChangePolicy::Required);
     if (!allowed) return Fail(InternalErrors::ErrNameChangeNotAllowed);
-    return db->UpdateProductNameOnBillItem(ctx, billUuid, itemUuid, name);
+    return openBills.UpdateProductNameOnBillItem(ctx, billUuid, itemUuid, name);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, change,
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, change,
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
@@ -91,20 +96,20 @@ Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::strin
   auto span = platform::tracing::StartSpan(outer, "AddNoteToBillItem", kSpanType);
   EditRules rules;
   rules.price = false;
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
-                   return db->AddNoteToBillItem(ctx, billUuid, itemUuid, note.Note);
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return openBills.AddNoteToBillItem(ctx, billUuid, itemUuid, note.Note);
                  }),
                  [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   createJournalItemNoteUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemNoteUpdated(task, billUuid, at, itemUuid, before, after);
                  });
 }
 
 Result<OrderBill> Tabs::DeleteNoteBillItem(const Context& outer, const std::string& billUuid,
                                                 const std::string& itemUuid) {
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteBillItem", kSpanType);
-  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid,
-                 storeChange([&](const Context& ctx) { return db->DeleteNoteBillItem(ctx, billUuid, itemUuid); }), {});
+  return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid,
+                 storeChange([&](const Context& ctx) { return openBills.DeleteNoteBillItem(ctx, billUuid, itemUuid); }), {});
 }
 
 Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& billUuid,
@@ -113,8 +118,8 @@ Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& b
   EditRules rules;
   rules.lineCheck = rules.tableCheck = rules.price = false;
   return runEdit(
-      editSteps(), *db, span.Ctx(), rules, billUuid, "",
-      storeChange([&](const Context& ctx) { return db->AddNoteToBill(ctx, billUuid, note); }),
+      editSteps(), openBills, span.Ctx(), rules, billUuid, "",
+      storeChange([&](const Context& ctx) { return openBills.AddNoteToBill(ctx, billUuid, note); }),
       [this, billUuid, note](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
         rec::OrderNoteUpdatedJournalEventPayload payload;
         payload.OldValue = rec::JournalBillNote{};
@@ -129,9 +134,9 @@ Result<OrderBill> Tabs::DeleteNoteFromBill(const Context& outer, const std::stri
   auto span = platform::tracing::StartSpan(outer, "DeleteNoteFromBill", kSpanType);
   EditRules rules;
   rules.lineCheck = false;
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "",
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "",
                  [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-                   auto stored = db->DeleteNoteFromBill(ctx, billUuid);
+                   auto stored = openBills.DeleteNoteFromBill(ctx, billUuid);
                    if (!stored) return stored;
                    // The store's change keeps the titled note; the priced bill is written whole without it.
                    stored->BillNote.reset();
@@ -145,8 +150,8 @@ Result<OrderBill> Tabs::AddInvoiceNoteToBill(const Context& outer, const std::st
   auto span = platform::tracing::StartSpan(outer, "AddInvoiceNoteToBill", kSpanType);
   EditRules rules;
   rules.lineCheck = rules.tableCheck = rules.price = false;
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "",
-                 storeChange([&](const Context& ctx) { return db->AddInvoiceNoteToBill(ctx, billUuid, invoiceNote); }),
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "",
+                 storeChange([&](const Context& ctx) { return openBills.AddInvoiceNoteToBill(ctx, billUuid, invoiceNote); }),
                  [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
                    journal.createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
@@ -160,16 +165,16 @@ Result<OrderBill> Tabs::AddOptionToBillItem(const Context& outer, const std::str
   EditRules rules;
   rules.tableRefusal = InternalErrors::ErrCantEditTable;
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
     const std::string& database = config->CurrentlyUsedDatabase;
     auto selected = platform::List<DataStructures::ProductOrderOptionBill>::Empty();
     for (const auto& option : options.Options) {
-      auto price = db->GetPriceForProductFromPriceList(ctx, database, option.Id);
+      auto price = catalogue.GetPriceForProductFromPriceList(ctx, database, option.Id);
       if (!price) return Fail(price.error());
-      auto product = db->GetProductById(ctx, database, option.Id);
+      auto product = catalogue.GetProductById(ctx, database, option.Id);
       if (!product) return Fail(product.error());
-      auto discount = db->GetDiscountForOrderOptionFromModificator(ctx, database, option.Id, option.GroupId);
+      auto discount = catalogue.GetDiscountForOrderOptionFromModificator(ctx, database, option.Id, option.GroupId);
       if (!discount) return Fail(discount.error());
       DataStructures::ProductOrderOptionBill priced;
       priced.ProductId = option.Id;
@@ -180,20 +185,20 @@ Result<OrderBill> Tabs::AddOptionToBillItem(const Context& outer, const std::str
       priced.Price = *discount <= 0 ? *price : (10000 - *discount) * *price / 10000;
       priced.Quantity = option.Quantity;
       priced.TotalPrice = priced.Price * option.Quantity;
-      priced.Timestamp = now();
+      priced.Timestamp = clock.now();
       selected.push_back(std::move(priced));
     }
-    return db->AddOptionToBillItem(ctx, billUuid, itemUuid, selected);
+    return openBills.AddOptionToBillItem(ctx, billUuid, itemUuid, selected);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, itemUuid, change, {});
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, change, {});
 }
 
 Result<OrderBill> Tabs::DeleteOptionBillItem(const Context& outer, const std::string& billUuid,
                                                   const std::string& itemUuid, const platform::ObjectId& optionId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteOptionBillItem", kSpanType);
   return runEdit(
-      editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid,
-      storeChange([&](const Context& ctx) { return db->DeleteOptionBillItem(ctx, billUuid, itemUuid, optionId); }), {});
+      editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid,
+      storeChange([&](const Context& ctx) { return openBills.DeleteOptionBillItem(ctx, billUuid, itemUuid, optionId); }), {});
 }
 
 }  // namespace Logic

@@ -9,6 +9,16 @@
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 
 namespace Logic {
 namespace {
@@ -29,14 +39,14 @@ bool Tabs::canMoveBills(const Context& outer, const DataStructures::MoveTablesRe
                               const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "canMoveBills", kSpanType);
   const Context ctx = span.Ctx();
-  if (!canEdit(ctx, tableId)) return false;
+  if (!permissions.canEdit(ctx, tableId)) return false;
   for (const auto& uuid : moveTables.Bills) {
-    auto bill = db->GetBillById(ctx, uuid);
+    auto bill = openBills.GetBillById(ctx, uuid);
     if (!bill) {
       if (bill.error().Is(InternalErrors::ErrNotFound)) continue;
       return false;
     }
-    if (!canEdit(ctx, bill->TableId)) return false;
+    if (!permissions.canEdit(ctx, bill->TableId)) return false;
   }
   return true;
 }
@@ -49,7 +59,7 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
   if (moveTables.Bills.empty()) return {};
   auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
   if (!opened) return Fail(opened.error());
-  if (*opened) startTabPush(std::move(**opened), "updateTable");
+  if (*opened) tabPushes.startTabPush(std::move(**opened), "updateTable");
 
   platform::List<DataStructures::JournalOrderMovedRequest> moved;
   // Every table a bill left, in the order first left, with the old uuid of the last bill that left it.
@@ -57,9 +67,9 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
   for (const auto& uuid : moveTables.Bills) {
     auto newUuid = platform::NewUUID();
     if (!newUuid) return Fail(newUuid.error());
-    auto before = db->GetBillById(ctx, uuid);
+    auto before = openBills.GetBillById(ctx, uuid);
     if (!before) return Fail(before.error());
-    auto after = db->UpdateTableIdOnBillByUuid(ctx, uuid, *newUuid, tableId);
+    auto after = openBills.UpdateTableIdOnBillByUuid(ctx, uuid, *newUuid, tableId);
     if (!after) return Fail(after.error());
     auto& [movedBill, oldTable] = *after;
     moved.push_back({*before, movedBill});
@@ -69,24 +79,24 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
     } else {
       seen->second = uuid;
     }
-    if (auto deleted = db->DeleteOpenTabBill(ctx, uuid); !deleted) return Fail(deleted.error());
-    startTabPush(*before, "deleteTab");
-    startTabPush(movedBill, "updateTab");
+    if (auto deleted = openBills.DeleteOpenTabBill(ctx, uuid); !deleted) return Fail(deleted.error());
+    tabPushes.startTabPush(*before, "deleteTab");
+    tabPushes.startTabPush(movedBill, "updateTab");
 
     DataStructures::DeletedOrderBill archived;
     archived.OrderBill = *before;
-    archived.DeletedTimestamp = now();
+    archived.DeletedTimestamp = clock.now();
     archived.Type = std::string(kRemovedBySystem);
-    if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
+    if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
     platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
                               [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
   }
-  startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
-    createJournalOrderMovedFromTable(task, at, moved);
+  journal.startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
+    tabJournal.createJournalOrderMovedFromTable(task, at, moved);
   });
 
   for (const auto& [oldTable, lastUuid] : left) {
-    auto remaining = db->GetBillsForTableById(ctx, oldTable);
+    auto remaining = openBills.GetBillsForTableById(ctx, oldTable);
     if (!remaining) return Fail(remaining.error());
     if (oldTable.IsZero()) {
       // The register always keeps a bill without a table to ring up on; that group is never closed.
@@ -99,9 +109,9 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
       if (auto closed = closeTable(ctx, oldTable, lastUuid); !closed) return closed;
       continue;
     }
-    auto table = db->GetOpenTableById(ctx, oldTable);
+    auto table = openBills.GetOpenTableById(ctx, oldTable);
     if (!table) return Fail(table.error());
-    startTabPush(std::move(*table), "updateTable");
+    tabPushes.startTabPush(std::move(*table), "updateTable");
   }
   return {};
 }
@@ -111,15 +121,15 @@ Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
                                                            const ObjectId& tableId, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "UpdateTableIdOnBillByUuidReversal", kSpanType);
   const Context ctx = span.Ctx();
-  if (auto issued = db->GetIssuedBillById(ctx, billUuid); !issued) return Fail(issued.error());
+  if (auto issued = issuedBills.GetIssuedBillById(ctx, billUuid); !issued) return Fail(issued.error());
   auto archived = archivedBills.GetArchivedBillByUuid(ctx, billUuid);
   if (!archived) return Fail(archived.error());
   auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
   if (!opened) return Fail(opened.error());
-  if (*opened) startTabPush(std::move(**opened), "updateTable");
-  auto config = db->GetDatabaseConfig(ctx);
+  if (*opened) tabPushes.startTabPush(std::move(**opened), "updateTable");
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto cashRegister = db->GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) return Fail(cashRegister.error());
 
   OrderBill restored = *archived;
@@ -128,29 +138,29 @@ Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
   restored.UUId = std::move(*uuid);
   restored.TableId = tableId;
   restored.NotIssued = true;
-  restored.Timestamp = now();
-  restored.LastEditTimestamp = now();
+  restored.Timestamp = clock.now();
+  restored.LastEditTimestamp = clock.now();
   restored.BillCreatedBy = cashRegister->Id;
-  if (auto created = db->CreateBill(ctx, restored); !created) return Fail(created.error());
-  startJournalWriter(ctx, [this, moved = DataStructures::JournalOrderMovedRequest{*archived, restored}](
+  if (auto created = openBills.CreateBill(ctx, restored); !created) return Fail(created.error());
+  journal.startJournalWriter(ctx, [this, moved = DataStructures::JournalOrderMovedRequest{*archived, restored}](
                               const Context& task, const platform::Time& at) {
-    createJournalOrderMovedTableEvents(task, at, moved);
+    tabJournal.createJournalOrderMovedTableEvents(task, at, moved);
   });
-  startTabPush(restored, "updateTab");
+  tabPushes.startTabPush(restored, "updateTab");
 
   // The store's bills, not the floor's view of them: an employee who may not see another's table would
   // see every bill there without lines, and each would be taken for empty.
-  auto bills = db->GetBillsForTableById(ctx, tableId);
+  auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
   const ObjectId employeeId = usercontext::GetUserId(ctx);
   for (const auto& bill : *bills) {
     if (!bill.Products.empty()) continue;
     platform::RunInBackground(ctx, "remove empty bill", kEmptyBillRemovalTask,
                               [this, uuid = bill.UUId, employeeId](const Context& task) {
-                                syncMutex.Lock();
+                                syncLock.Lock();
                                 (void)deleteOpenTabBillWithRemoveType(task, uuid, employeeId, true, false,
                                                                       kRemovedByEmployee);
-                                syncMutex.Unlock();
+                                syncLock.Unlock();
                               });
   }
   return {};

@@ -6,6 +6,14 @@
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 
 namespace Logic {
 
@@ -16,19 +24,19 @@ using platform::Result;
 Result<OpenedBill> Tabs::CreateBill(const Context& outer, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "CreateBill", kSpanType);
   const Context ctx = span.Ctx();
-  if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  if (!permissions.canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
 
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
 
   const bool withoutTable = tableId.IsZero();
   if (!withoutTable) {
     auto opened = openTableForBills(ctx, tableId, usercontext::GetUserId(ctx));
     if (!opened) return Fail(opened.error());
-    if (*opened) startTabPush(std::move(**opened), "updateTable");
+    if (*opened) tabPushes.startTabPush(std::move(**opened), "updateTable");
   }
 
   auto orderNumber = counters.allocateOrderNumber(ctx, *cashRegister);
@@ -42,27 +50,27 @@ Result<OpenedBill> Tabs::CreateBill(const Context& outer, const platform::Object
   bill.Products = platform::List<DataStructures::OrderProducts>::Empty();
   bill.NotIssued = true;
   bill.SourceType = "pos";
-  bill.Timestamp = now();
-  bill.LastEditTimestamp = now();
+  bill.Timestamp = clock.now();
+  bill.LastEditTimestamp = clock.now();
   bill.BillCreatedBy = cashRegister->Id;
   bill.BillCreatedByEmployee = usercontext::GetUserId(ctx);
   bill.OrderNumber = *orderNumber;
   if (!bill.OrderNumber.empty()) bill.BillNote = DataStructures::BillNote{bill.OrderNumber, ""};
-  if (auto created = db->CreateBill(ctx, bill); !created) return Fail(created.error());
+  if (auto created = openBills.CreateBill(ctx, bill); !created) return Fail(created.error());
 
-  startJournalWriter(ctx, [this, uuid = bill.UUId](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, uuid = bill.UUId](const Context& task, const platform::Time& at) {
     journal.createJournalEvent(task, uuid, at, CommonLib::DataStructures::Journal::TableOpened,
                                CommonLib::DataStructures::JournalEmptyData{});
   });
-  startTabPush(bill, "updateTab");
+  tabPushes.startTabPush(bill, "updateTab");
 
   OpenedBill opened;
   if (!withoutTable) {
-    auto tables = db->GetOpenTables(ctx);
+    auto tables = openBills.GetOpenTables(ctx);
     if (!tables) return Fail(tables.error());
     opened.Tables = std::move(*tables);
   }
-  auto bills = db->GetBillsForTableById(ctx, tableId);
+  auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
   opened.Bills = std::move(*bills);
   return opened;

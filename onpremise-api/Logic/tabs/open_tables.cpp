@@ -17,6 +17,15 @@
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 
 namespace Logic {
 namespace {
@@ -93,7 +102,7 @@ Result<platform::List<std::string>> Tabs::getTableColorsByTableId(const Context&
                                                                         const platform::List<Employee>& employees,
                                                                         const OpenTable& table) {
   auto span = platform::tracing::StartSpan(ctx, "getTableColorsByTableId", kSpanType);
-  auto bills = db->GetBillsForTableById(span.Ctx(), table.TableId);
+  auto bills = openBills.GetBillsForTableById(span.Ctx(), table.TableId);
   if (!bills) return Fail(bills.error());
   std::set<ObjectId> creators;
   for (const auto& bill : *bills) creators.insert(bill.BillCreatedByEmployee);
@@ -109,14 +118,14 @@ Result<platform::List<std::string>> Tabs::getTableColorsByTableId(const Context&
 Result<platform::List<OpenTable>> Tabs::GetOpenTables(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "GetOpenTables", kSpanType);
   const Context ctx = span.Ctx();
-  auto tables = db->GetOpenTables(ctx);
+  auto tables = openBills.GetOpenTables(ctx);
   if (!tables) return Fail(tables.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto acting = db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  auto acting = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!acting) return Fail(acting.error());
-  auto employees = db->GetEmployees(ctx, database);
+  auto employees = configuration.GetEmployees(ctx, database);
   if (!employees) return Fail(employees.error());
 
   auto coloured = forEachConcurrently(ctx, tables->size(), [&](std::size_t i, const Context& task) -> Result<void> {
@@ -141,21 +150,21 @@ Result<Tabs::OpenTableWithBills> Tabs::GetOpenTableById(const Context& outer, co
   const Context ctx = span.Ctx();
   OpenTableWithBills answer;
   if (!tableId.IsZero()) {
-    auto table = db->GetOpenTableById(ctx, tableId);
+    auto table = openBills.GetOpenTableById(ctx, tableId);
     if (!table) return Fail(table.error());
     answer.Table = std::move(*table);
   }
-  auto bills = db->GetBillsForTableById(ctx, tableId);
+  auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
   answer.Bills = std::move(*bills);
   answer.Bills.MarkFilled();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto acting = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
+  auto acting = configuration.GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
   if (!acting) return Fail(acting.error());
   if (!answer.Table) return answer;
 
-  auto employees = db->GetEmployees(ctx, config->CurrentlyUsedDatabase);
+  auto employees = configuration.GetEmployees(ctx, config->CurrentlyUsedDatabase);
   if (!employees) return Fail(employees.error());
   auto colors = getTableColorsByTableId(ctx, *employees, *answer.Table);
   if (!colors) return Fail(colors.error());
@@ -172,26 +181,26 @@ Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> Tabs::GetBill
   auto span = platform::tracing::StartSpan(outer, "GetBillsForOpenTable", kSpanType);
   const Context ctx = span.Ctx();
   auto answer = platform::List<DataStructures::OrderBillWithPaymentStatus>::Empty();
-  auto table = db->GetOpenTableById(ctx, tableId);
+  auto table = openBills.GetOpenTableById(ctx, tableId);
   if (!table) {
     if (!table.error().Is(InternalErrors::ErrNotFound)) return Fail(table.error());
     if (!tableId.IsZero()) return answer;
     // The bills without a table are always gathered under a record of the nil id.
     OpenTable withoutTable;
-    withoutTable.Timestamp = now();
-    if (auto created = db->CreateTable(ctx, withoutTable); !created) return Fail(created.error());
+    withoutTable.Timestamp = clock.now();
+    if (auto created = openBills.CreateTable(ctx, withoutTable); !created) return Fail(created.error());
     table = std::move(withoutTable);
   }
-  auto bills = db->GetBillsForTableById(ctx, tableId);
+  auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   for (auto& bill : *bills) {
-    auto payments = db->GetProcessPaymentsFrontend(ctx, config->CurrentlyUsedDatabase, bill.UUId);
+    auto payments = paymentRecords.GetProcessPaymentsFrontend(ctx, config->CurrentlyUsedDatabase, bill.UUId);
     const bool partiallyPayed = payments && !payments->empty();
     answer.push_back({std::move(bill), partiallyPayed});
   }
-  auto acting = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
+  auto acting = configuration.GetEmployeeById(ctx, config->CurrentlyUsedDatabase, usercontext::GetUserId(ctx));
   if (!acting) return Fail(acting.error());
   if (!seesAllTables(*acting) && othersTable(*table, *acting)) {
     for (auto& bill : answer) hideMoney(bill.OrderBill);
@@ -200,9 +209,9 @@ Result<platform::List<DataStructures::OrderBillWithPaymentStatus>> Tabs::GetBill
 }
 
 Result<DataStructures::TableColorConfig> Tabs::GetTableColorConfiguration(const Context& ctx) {
-  return inCatalogue(ctx, "GetTableColorConfiguration",
+  return catalogueSet.inCatalogue(ctx, "GetTableColorConfiguration",
                      [this](const Context& ctx, const std::string& database) -> Result<DataStructures::TableColorConfig> {
-                       auto config = db->GetTableColorConfiguration(ctx, database);
+                       auto config = configuration.GetTableColorConfiguration(ctx, database);
                        if (config || !config.error().Is(InternalErrors::ErrNotFound)) return config;
                        DataStructures::TableColorConfig none;
                        none.ColorType = "no_color";
@@ -214,7 +223,7 @@ Result<bool> Tabs::isEmployeeResponsibleForOpenTable(const Context& ctx, const O
                                                           const ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(ctx, "isEmployeeResponsibleForOpenTable", kSpanType);
   if (table.UserId == employeeId) return true;
-  auto bills = db->GetBillsForTableById(span.Ctx(), table.TableId);
+  auto bills = openBills.GetBillsForTableById(span.Ctx(), table.TableId);
   if (!bills) return Fail(bills.error());
   return std::any_of(bills->begin(), bills->end(),
                      [&](const OrderBill& bill) { return bill.BillCreatedByEmployee == employeeId; });
@@ -231,7 +240,7 @@ Result<platform::List<OpenTable>> Tabs::GetOpenTablesRequiringClosure(const Cont
 
   std::set<ObjectId> exempt{ObjectId()};
   exempt.insert(settings->TableClosureExceptionIds.begin(), settings->TableClosureExceptionIds.end());
-  auto tables = db->GetOpenTables(ctx);
+  auto tables = openBills.GetOpenTables(ctx);
   if (!tables) return Fail(tables.error());
   auto premises = GetWorkPremises(ctx);
   if (!premises) return Fail(premises.error());
@@ -256,12 +265,12 @@ Result<platform::List<OpenTable>> Tabs::GetOpenTablesRequiringClosure(const Cont
 
 Result<std::optional<OpenTable>> Tabs::openTableForBills(const Context& ctx, const ObjectId& tableId,
                                                                const ObjectId& userId) {
-  auto open = db->IsTableOpen(ctx, tableId);
+  auto open = openBills.IsTableOpen(ctx, tableId);
   if (open) return std::optional<OpenTable>();
   if (!open.error().Is(InternalErrors::ErrNotFound)) return Fail(open.error());
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto rooms = db->GetTableData(ctx, config->CurrentlyUsedDatabase, tableId);
+  auto rooms = configuration.GetTableData(ctx, config->CurrentlyUsedDatabase, tableId);
   if (!rooms) {
     if (rooms.error().Is(InternalErrors::ErrNotFound)) return Fail(InternalErrors::ErrTableNotFound);
     return Fail(rooms.error());
@@ -274,25 +283,25 @@ Result<std::optional<OpenTable>> Tabs::openTableForBills(const Context& ctx, con
   record.RoomId = room.Id;
   record.RoomName = room.Name;
   record.TableName = table.Name;
-  record.Timestamp = now();
+  record.Timestamp = clock.now();
   record.UserId = userId;
   record.Hidden = table.Hidden;
-  if (auto created = db->CreateTable(ctx, record); !created) return Fail(created.error());
+  if (auto created = openBills.CreateTable(ctx, record); !created) return Fail(created.error());
   return std::optional<OpenTable>(std::move(record));
 }
 
 Result<void> Tabs::closeTable(const Context& ctx, const ObjectId& tableId, const std::string& billUuid) {
-  if (auto closed = db->DeleteTable(ctx, tableId); !closed) return Fail(closed.error());
-  startTabPush(TableIdText{tableId.Hex()}, "deleteTable");
-  startJournalWriter(ctx, [this, tableId, billUuid](const Context& task, const platform::Time& at) {
-    createJournalTableClosed(task, tableId, billUuid, at);
+  if (auto closed = openBills.DeleteTable(ctx, tableId); !closed) return Fail(closed.error());
+  tabPushes.startTabPush(TableIdText{tableId.Hex()}, "deleteTable");
+  journal.startJournalWriter(ctx, [this, tableId, billUuid](const Context& task, const platform::Time& at) {
+    tabJournal.createJournalTableClosed(task, tableId, billUuid, at);
   });
   return {};
 }
 
 platform::Result<platform::List<DataStructures::Room>> Tabs::GetWorkPremises(const platform::Context& ctx) {
-  return inCatalogue(ctx, "GetWorkPremises", [&](const platform::Context& ctx, const std::string& database) {
-    return db->GetWorkPremises(ctx, database);
+  return catalogueSet.inCatalogue(ctx, "GetWorkPremises", [&](const platform::Context& ctx, const std::string& database) {
+    return configuration.GetWorkPremises(ctx, database);
   });
 }
 

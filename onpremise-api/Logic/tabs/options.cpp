@@ -6,6 +6,8 @@
 
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/Logic/core/free_json.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {
@@ -114,7 +116,7 @@ Result<platform::List<ProductOrderOptionBill>> Tabs::CheckSelectedOptions(
     const platform::ObjectId& productId, const platform::List<DataStructures::AdditionalOrderOption>& additional) {
   auto span = platform::tracing::StartSpan(outer, "CheckSelectedOptions", kSpanType);
   const platform::Context ctx = span.Ctx();
-  auto entry = db->GetProductByIdFromDisplayGroup(ctx, database, productId);
+  auto entry = catalogue.GetProductByIdFromDisplayGroup(ctx, database, productId);
   if (!entry) return Fail(entry.error());
 
   // In the display group's order, which is also the order of checking.
@@ -129,11 +131,11 @@ Result<platform::List<ProductOrderOptionBill>> Tabs::CheckSelectedOptions(
 
   platform::List<ProductOrderOptionBill> result = platform::List<ProductOrderOptionBill>::Empty();
   for (const auto& option : options) {
-    auto product = db->GetProductById(ctx, database, option.Id);
+    auto product = catalogue.GetProductById(ctx, database, option.Id);
     if (!product) return Fail(product.error());
-    auto price = db->GetPriceForProductFromPriceList(ctx, database, option.Id);
+    auto price = catalogue.GetPriceForProductFromPriceList(ctx, database, option.Id);
     if (!price) return Fail(price.error());
-    auto discount = db->GetDiscountForOrderOptionFromModificator(ctx, database, option.Id, option.GroupId);
+    auto discount = catalogue.GetDiscountForOrderOptionFromModificator(ctx, database, option.Id, option.GroupId);
     if (!discount) return Fail(discount.error());
 
     ProductOrderOptionBill record;
@@ -145,7 +147,7 @@ Result<platform::List<ProductOrderOptionBill>> Tabs::CheckSelectedOptions(
     record.Price = *discount > 0 ? (10000 - *discount) * *price / 10000 : *price;
     record.Quantity = option.Quantity;
     record.TotalPrice = record.Quantity * record.Price;
-    record.Timestamp = now();
+    record.Timestamp = clock.now();
     ValitedaGroup* group = groupOf(option.GroupId);
     record.DontMultiplyOptionPriceWithQuantity = group && hasValue(*group->GroupType, "dont_multiply_with_product_qty");
     if (group) group->Items.push_back(record);

@@ -6,7 +6,12 @@
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {
@@ -14,13 +19,13 @@ namespace {
 using platform::Context;
 
 // The register of the catalogue set in use; failures are reported and answer nothing.
-std::optional<DataStructures::CashRegisterWithBusinessUnit> slipRegister(DB::DB& db, const Context& ctx) {
-  auto config = db.GetDatabaseConfig(ctx);
+std::optional<DataStructures::CashRegisterWithBusinessUnit> slipRegister(DB::Schema& schema, DB::Configuration& configuration, const Context& ctx) {
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return std::nullopt;
   }
-  auto cashRegister = db.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
+  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister) {
     CustomSentry::CaptureError(ctx, cashRegister.error());
     return std::nullopt;
@@ -34,24 +39,24 @@ void Tabs::PrintOrderNumberSlip(const Context& outer, const std::string& orderNu
   auto span = platform::tracing::StartSpan(outer, "PrintOrderNumberSlip", kSpanType);
   const Context& ctx = span.Ctx();
   if (orderNumber.empty()) return;
-  auto cashRegister = slipRegister(*db, ctx);
+  auto cashRegister = slipRegister(schema, configuration, ctx);
   if (!cashRegister || cashRegister->PrinterId.IsZero()) return;
   PrintService::OrderNumberSlip slip;
-  slip.set_date(now().Unix());
+  slip.set_date(clock.now().Unix());
   slip.set_order_number(orderNumber);
   auto payload = PrinterService_gRPC::Encode(slip);
   if (!payload) {
     CustomSentry::CaptureError(ctx, payload.error());
     return;
   }
-  (void)printRequest->Print(ctx, *payload, DataStructures::OrderNumberSlipPrintout, usercontext::GetLocaleCode(ctx),
+  (void)printer.Print(ctx, *payload, DataStructures::OrderNumberSlipPrintout, usercontext::GetLocaleCode(ctx),
                             cashRegister->PrinterId);
 }
 
 void Tabs::printOrderNumberSlipIfConfigured(const Context& ctx, const std::string& orderNumber,
                                                   std::int64_t occasion) {
   if (orderNumber.empty()) return;
-  auto cashRegister = slipRegister(*db, ctx);
+  auto cashRegister = slipRegister(schema, configuration, ctx);
   if (!cashRegister) return;
   const auto& numbering = cashRegister->BusinessUnit.OrderNumberingConfig;
   if (!numbering.Enabled) return;
@@ -64,7 +69,7 @@ void Tabs::printOrderNumberSlipIfConfigured(const Context& ctx, const std::strin
 void Tabs::PrintOrderNumberSlipForPaidBill(const Context& outer, const std::string& issuedBillUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintOrderNumberSlipForPaidBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto bill = db->GetIssuedBillById(ctx, issuedBillUuid);
+  auto bill = issuedBills.GetIssuedBillById(ctx, issuedBillUuid);
   if (!bill) {
     CustomSentry::CaptureError(ctx, bill.error());
     return;

@@ -15,7 +15,13 @@
 #include "onpremise-api/Logic/tabs/tickets.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {
@@ -51,7 +57,7 @@ platform::List<std::string> Tabs::orderOptionTexts(
   bool counted = false;
   for (const auto& o : options) counted = counted || o.Quantity > 1;
   for (const auto& o : additional) counted = counted || o.Quantity > 1;
-  const std::string without = localization->GetLocale(usercontext::GetLocaleCode(ctx), "orders.without");
+  const std::string without = localization.GetLocale(usercontext::GetLocaleCode(ctx), "orders.without");
   std::vector<DataStructures::OrderOption> built;
   auto add = [&](std::int64_t quantity, const std::string& name) {
     std::string text;
@@ -79,30 +85,30 @@ platform::List<std::string> Tabs::orderOptionTexts(
 Result<void> Tabs::sendTicket(const Context& ctx, const std::string& database, const OrderBill& bill,
                                     const platform::ObjectId& printerId, PrintedOrder ticket,
                                     const DataStructures::Employee& employee, std::int64_t reportType) {
-  auto printer = db->GetPrinterConfigById(ctx, database, printerId);
-  if (!printer) return Fail(printer.error());
+  auto printerConfig = configuration.GetPrinterConfigById(ctx, database, printerId);
+  if (!printerConfig) return Fail(printerConfig.error());
   // A bill without a table has no open table to read; its ticket names no table and no room.
   DataStructures::OpenTable table;
   if (!bill.TableId.IsZero()) {
-    auto open = db->GetOpenTableById(ctx, bill.TableId);
+    auto open = openBills.GetOpenTableById(ctx, bill.TableId);
     if (!open) return Fail(open.error());
     table = std::move(*open);
   }
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return Fail(cashRegister.error());
-  const auto& registers = printer->AllowedCashRegisters;
+  const auto& registers = printerConfig->AllowedCashRegisters;
   if (!registers.empty() && std::find(registers.begin(), registers.end(), cashRegister->Id) == registers.end()) {
     return {};
   }
-  const auto& premises = printer->AllowedWorkPremises;
-  if (printer->SelectWorkPremises && !premises.empty() &&
+  const auto& premises = printerConfig->AllowedWorkPremises;
+  if (printerConfig->SelectWorkPremises && !premises.empty() &&
       std::find(premises.begin(), premises.end(), table.RoomId) == premises.end()) {
     return {};
   }
   ticket.OrderId = bill.UUId;
-  ticket.Date = now();
+  ticket.Date = clock.now();
   if (!table.RoomName.empty() && !table.TableName.empty()) ticket.TableName = table.RoomName + ", " + table.TableName;
-  ticket.PrintedOrderConfig = printer->PrintedOrderConfig;
+  ticket.PrintedOrderConfig = printerConfig->PrintedOrderConfig;
   ticket.Employee = employee.PrintName;
   if (bill.BillNote) ticket.NameOfOrder = bill.BillNote->Title;
   ticket.CashRegisterOrigin = cashRegister->Id;
@@ -115,27 +121,27 @@ Result<void> Tabs::sendTicket(const Context& ctx, const std::string& database, c
   }
   const std::string language = usercontext::GetLocaleCode(ctx);
   // What the dispatcher answers is its own business: it reports its failures itself.
-  if (printer->InterfaceType == 0) {
-    (void)printRequest->Print(ctx, *payload, reportType, language, printerId);
+  if (printerConfig->InterfaceType == 0) {
+    (void)printer.Print(ctx, *payload, reportType, language, printerId);
   } else {
     platform::RunInBackground(ctx, "print ticket", kBackgroundPrintDeadline,
-                              [dispatcher = printRequest, payload = std::move(*payload), reportType, language,
+                              [&dispatcher = printer, payload = std::move(*payload), reportType, language,
                                printerId](const Context& task) {
-                                (void)dispatcher->Print(task, payload, reportType, language, printerId);
+                                (void)dispatcher.Print(task, payload, reportType, language, printerId);
                               });
   }
   return {};
 }
 
 Result<DataStructures::Employee> Tabs::actingEmployeeIn(const Context& ctx, const std::string& database) {
-  return db->GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
+  return configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
 }
 
 Result<void> Tabs::PrintMidOrderOnPrinter(const Context& outer, const std::string& database,
                                                 const OrderBill& orderBill, bool printFirstTime) {
   auto span = platform::tracing::StartSpan(outer, "PrintMidOrderOnPrinter", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
   auto employee = actingEmployeeIn(ctx, config->CurrentlyUsedDatabase);
   if (!employee) return Fail(employee.error());
@@ -159,11 +165,11 @@ Result<void> Tabs::PrintMidOrderOnPrinter(const Context& outer, const std::strin
     PrintedOrderProduct ticketLine{line.Name,  line.Quantity, line.Price,
                                    orderOptionTexts(ctx, line.OrderOptions, line.AdditionalOrderOptions),
                                    line.Notes, line.CourseMenu};
-    auto product = db->GetProductById(ctx, database, line.ProductId);
+    auto product = catalogue.GetProductById(ctx, database, line.ProductId);
     if (!product) return Fail(product.error());
     for (const auto& printerId : product->PrinterIds) {
       auto& group = groups[printerId];
-      auto courses = db->GetCourseMenuConfiguration(ctx, database);
+      auto courses = configuration.GetCourseMenuConfiguration(ctx, database);
       if (!courses) return Fail(courses.error());
       if (line.CourseMenu && courses->Enabled) {
         auto [section, fresh] = group.CourseMenus.try_emplace(line.CourseMenu->Id);
@@ -219,7 +225,7 @@ Result<OrderBill> Tabs::PrintChangesOnPrintedItems(const Context& outer, const s
     PrintedOrderProduct line{record.Name, record.Quantity, record.Price * (record.Quantity / 100),
                              orderOptionTexts(ctx, record.OrderOptions, record.AdditionalOrderOptions), record.Notes,
                              record.CourseMenu};
-    auto product = db->GetProductById(ctx, database, record.ProductId);
+    auto product = catalogue.GetProductById(ctx, database, record.ProductId);
     if (!product) return Fail(product.error());
     auto packaging = GetReturnablePackagingConfiguration(ctx);
     if (!packaging) return Fail(packaging.error());
@@ -275,7 +281,7 @@ Result<OrderBill> Tabs::PrintChangesOnPrintedItems(const Context& outer, const s
     if (!sent) return Fail(sent.error());
   }
   orderBill.DeletedOrderProducts = platform::List<DataStructures::DeletedOrderProduct>::Empty();
-  if (auto stored = db->UpdateBill(ctx, orderBill); !stored) return Fail(stored.error());
+  if (auto stored = openBills.UpdateBill(ctx, orderBill); !stored) return Fail(stored.error());
   return orderBill;
 }
 

@@ -6,6 +6,15 @@
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/payments.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/bill_pricing.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 
 namespace Logic {
 namespace {
@@ -22,16 +31,16 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
                                         const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "PrintBill", kSpanType);
   const Context& ctx = span.Ctx();
-  if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto config = db->GetDatabaseConfig(ctx);
+  if (!permissions.canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
   const std::string& database = config->CurrentlyUsedDatabase;
-  auto bills = db->GetBillsForTableById(ctx, tableId);
+  auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
-  startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
+  journal.startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
     journal.createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
   });
 
@@ -43,7 +52,7 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
     for (const auto& line : bill.Products) hasNewLines = hasNewLines || !line.Printed;
     // The tickets go out before the lines are marked, so a failed ticket leaves them to order again.
     if (auto printed = PrintMidOrderOnPrinter(ctx, database, bill, true); !printed) return Fail(printed.error());
-    auto marked = db->PrintBill(ctx, bill.UUId);
+    auto marked = openBills.PrintBill(ctx, bill.UUId);
     if (!marked) return Fail(marked.error());
     auto changed = PrintChangesOnPrintedItems(ctx, database, std::move(*marked));
     if (!changed) return Fail(changed.error());
@@ -58,7 +67,7 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
         printOrderNumberSlipIfConfigured(ctx, priced->OrderNumber, kPrintOnOrder);
       }
     }
-    startTabPush(*priced, "updateTab");
+    tabPushes.startTabPush(*priced, "updateTab");
   }
   return result;
 }
@@ -66,31 +75,31 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
 Result<void> Tabs::PrintBillAgain(const Context& outer, const platform::ObjectId&, const std::string& billId) {
   auto span = platform::tracing::StartSpan(outer, "PrintBillAgain", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) return Fail(config.error());
-  auto bill = db->GetBillById(ctx, billId);
+  auto bill = openBills.GetBillById(ctx, billId);
   if (!bill) return Fail(bill.error());
   auto printed = PrintMidOrderOnPrinter(ctx, config->CurrentlyUsedDatabase, *bill, false);
   if (!printed) return printed;
-  startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
-    createJournalOrderReprinted(task, billId, at);
+  journal.startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
+    tabJournal.createJournalOrderReprinted(task, billId, at);
   });
   return {};
 }
 
 Result<OrderBill> Tabs::PrintDeclinedBill(const Context& outer, const std::string& billUuid) {
   auto span = platform::tracing::StartSpan(outer, "PrintDeclinedBill", kSpanType);
-  auto bill = db->PrintDeclinedBill(span.Ctx(), billUuid);
+  auto bill = openBills.PrintDeclinedBill(span.Ctx(), billUuid);
   if (!bill) return Fail(bill.error());
-  startTabPush(*bill, "updateTab");
+  tabPushes.startTabPush(*bill, "updateTab");
   return bill;
 }
 
 Result<platform::List<DataStructures::ReturnablePackagingType>> Tabs::GetReturnablePackagingTypes(
     const Context& ctx) {
-  return inCatalogue(ctx, "GetReturnablePackagingTypes", [this](const Context& ctx, const std::string& database)
+  return catalogueSet.inCatalogue(ctx, "GetReturnablePackagingTypes", [this](const Context& ctx, const std::string& database)
                                                              -> Result<platform::List<DataStructures::ReturnablePackagingType>> {
-    auto types = db->GetReturnablePackagingTypes(ctx, database);
+    auto types = paymentRecords.GetReturnablePackagingTypes(ctx, database);
     // A unit without packaging set up is a common case, not a fault worth a report.
     if (!types && !types.error().Is(InternalErrors::ErrNotFound)) CustomSentry::CaptureError(ctx, types.error());
     return types;
@@ -99,10 +108,10 @@ Result<platform::List<DataStructures::ReturnablePackagingType>> Tabs::GetReturna
 
 Result<DataStructures::ReturnablePackagingConfiguration> Tabs::GetReturnablePackagingConfiguration(
     const Context& ctx) {
-  return inCatalogue(ctx, "GetReturnablePackagingConfiguration",
+  return catalogueSet.inCatalogue(ctx, "GetReturnablePackagingConfiguration",
                      [this](const Context& ctx, const std::string& database)
                          -> Result<DataStructures::ReturnablePackagingConfiguration> {
-                       auto configuration = db->GetReturnablePackagingConfiguration(ctx, database);
+                       auto configuration = paymentRecords.GetReturnablePackagingConfiguration(ctx, database);
                        if (configuration) return configuration;
                        if (configuration.error().Is(InternalErrors::ErrNotFound)) {
                          DataStructures::ReturnablePackagingConfiguration none;

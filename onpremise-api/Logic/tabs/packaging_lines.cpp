@@ -6,6 +6,7 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/open_bills.h"
 
 namespace Logic {
 namespace {
@@ -89,33 +90,33 @@ Result<OrderBill> Tabs::UpdateReturnablePackagingItemsOnBill(const Context& oute
     // The bill's own lines come first, so a type it already holds keeps its line, uuid and price.
     List<OrderProducts> lines = bill.ReturnablePackagingItems;
     for (auto& line : *added) lines.push_back(std::move(line));
-    return db->UpdateReturnablePackagingItemsOnBill(ctx, billUuid, groupPackagingProducts(lines));
+    return openBills.UpdateReturnablePackagingItemsOnBill(ctx, billUuid, groupPackagingProducts(lines));
   };
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "", change, {});
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", change, {});
 }
 
 Result<OrderBill> Tabs::SumQtyBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                            const std::string& itemUuid, const std::string& qtyType) {
   auto span = platform::tracing::StartSpan(outer, "SumQtyBillReturnablePackagingItem", kSpanType);
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
-    auto line = db->GetReturnablePackagingItemOnBillByUuid(ctx, billUuid, itemUuid);
+    auto line = openBills.GetReturnablePackagingItemOnBillByUuid(ctx, billUuid, itemUuid);
     if (!line) return Fail(line.error());
-    if (qtyType == "increment") return db->SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, 100, 0);
+    if (qtyType == "increment") return openBills.SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, 100, 0);
     if (qtyType == "decrement" && line->Quantity > 100) {
-      return db->SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, -100, 1);
+      return openBills.SumQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, -100, 1);
     }
-    if (qtyType == "decrement") return db->DeleteReturnablePackagingItemFromBill(ctx, billUuid, itemUuid);
+    if (qtyType == "decrement") return openBills.DeleteReturnablePackagingItemFromBill(ctx, billUuid, itemUuid);
     return Fail(InternalErrors::ErrWrongTypeOfIncrement);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), PackagingRules(), billUuid, itemUuid, change, {});
+  return runEdit(editSteps(), openBills, span.Ctx(), PackagingRules(), billUuid, itemUuid, change, {});
 }
 
 Result<OrderBill> Tabs::UpdateQtyOnBillReturnablePackagingItem(const Context& outer, const std::string& billUuid,
                                                                 const std::string& itemUuid, std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillReturnablePackagingItem", kSpanType);
-  return runEdit(editSteps(), *db, span.Ctx(), PackagingRules(), billUuid, itemUuid,
+  return runEdit(editSteps(), openBills, span.Ctx(), PackagingRules(), billUuid, itemUuid,
                  edits::storeChange([&](const Context& ctx) {
-                   return db->UpdateQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, qty);
+                   return openBills.UpdateQtyOnBillReturnablePackagingItem(ctx, billUuid, itemUuid, qty);
                  }),
                  {});
 }

@@ -6,6 +6,8 @@
 #include "onpremise-api/Logic/tabs/change_records.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {
@@ -46,7 +48,7 @@ Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::str
                                              const std::string& productItemUUID, std::int64_t newQuantity) {
   auto span = platform::tracing::StartSpan(outer, "UpdateQtyOnBillItem", kSpanType);
   auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
-    auto after = db->UpdateQtyOnBillItem(ctx, billUuid, productItemUUID, newQuantity);
+    auto after = openBills.UpdateQtyOnBillItem(ctx, billUuid, productItemUUID, newQuantity);
     if (!after) return Fail(after.error());
     auto records = before.DeletedOrderProducts;
     if (const OrderProducts* old = lineOf(before, productItemUUID); old && old->Printed) {
@@ -59,10 +61,10 @@ Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::str
     after->DeletedOrderProducts = std::move(records);
     return after;
   };
-  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, productItemUUID, change,
+  return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, productItemUUID, change,
                  [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
                  });
 }
 
@@ -75,13 +77,13 @@ Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& 
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
     auto step = stepOf(qtyType, 100);
     if (!step) return Fail(step.error());
-    auto old = db->GetItemOnBillByUuid(ctx, billUuid, productItemUUID);
+    auto old = openBills.GetItemOnBillByUuid(ctx, billUuid, productItemUUID);
     if (!old) return Fail(old.error());
     Result<OrderBill> after = OrderBill{};
     if (step->amount < 0 && old->Quantity <= 100) {
       after = DeleteItemFromBill(ctx, billUuid, productItemUUID, employeeId);
     } else {
-      after = db->SumQtyOnBillItem(ctx, billUuid, productItemUUID, step->amount, step->floor);
+      after = openBills.SumQtyOnBillItem(ctx, billUuid, productItemUUID, step->amount, step->floor);
     }
     if (!after) return Fail(after.error());
     // A step the store refused (the line at or below its floor) changed nothing the kitchen must hear of.
@@ -95,11 +97,11 @@ Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& 
     }
     return after;
   };
-  auto priced = runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, productItemUUID, change,
+  auto priced = runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, productItemUUID, change,
                         // This event takes the time its task runs, not the operation's.
                         [this, billUuid, productItemUUID](const Context& task, const platform::Time&,
                                                           const OrderBill& before, const OrderBill& after) {
-                          createJournalItemQuantityUpdated(task, billUuid, now(), productItemUUID, before, after);
+                          tabJournal.createJournalItemQuantityUpdated(task, billUuid, clock.now(), productItemUUID, before, after);
                         });
   if (!priced) return priced;
   if (qtyType == "decrement" && priced->Products.empty()) {
@@ -113,8 +115,8 @@ Result<OrderBill> Tabs::UpdateOptionQtyOnBillItem(const Context& outer, const st
                                                    const std::string& itemUuid, const platform::ObjectId& optionId,
                                                    std::int64_t qty) {
   auto span = platform::tracing::StartSpan(outer, "UpdateOptionQtyOnBillItem", kSpanType);
-  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
-                   return db->UpdateOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, qty);
+  return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid, storeChange([&](const Context& ctx) {
+                   return openBills.UpdateOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, qty);
                  }),
                  {});
 }
@@ -126,9 +128,9 @@ Result<OrderBill> Tabs::SumOptionQtyBillItem(const Context& outer, const std::st
   auto change = [&](const Context& ctx, const OrderBill&) -> Result<OrderBill> {
     auto step = stepOf(qtyType, 1);
     if (!step) return Fail(step.error());
-    return db->SumOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, step->amount, step->floor);
+    return openBills.SumOptionQtyOnBillItem(ctx, billUuid, itemUuid, optionId, step->amount, step->floor);
   };
-  return runEdit(editSteps(), *db, span.Ctx(), {}, billUuid, itemUuid, change, {});
+  return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid, change, {});
 }
 
 }  // namespace Logic

@@ -8,8 +8,18 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/change_records.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/bill_pricing.h"
+#include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/permissions.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
 
 namespace Logic {
 namespace {
@@ -30,20 +40,20 @@ Result<void> Tabs::deleteOpenTabBillWithRemoveType(const Context& outer, const s
                                                          std::string_view removeType) {
   auto span = platform::tracing::StartSpan(outer, "DeleteOpenTabBill", kSpanType);
   const Context& ctx = span.Ctx();
-  auto bill = db->GetBillById(ctx, billUUID);
+  auto bill = openBills.GetBillById(ctx, billUUID);
   if (!bill) return Fail(bill.error());
   if (!skipPermissionCheck) {
-    if (!canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
-    if (!canDeleteBill(ctx, billUUID)) return Fail(InternalErrors::ErrCantDeleteBill);
+    if (!permissions.canEdit(ctx, bill->TableId)) return Fail(InternalErrors::ErrCantEditTable);
+    if (!permissions.canDeleteBill(ctx, billUUID)) return Fail(InternalErrors::ErrCantDeleteBill);
   }
-  auto config = db->GetDatabaseConfig(ctx);
+  auto config = schema.GetDatabaseConfig(ctx);
   if (!config) {
     CustomSentry::CaptureError(ctx, config.error());
     return Fail(config.error());
   }
   std::optional<DataStructures::Employee> employee;
   if (!employeeId.IsZero()) {
-    auto read = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
+    auto read = configuration.GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
     if (!read) return Fail(read.error());
     employee = std::move(*read);
   }
@@ -64,12 +74,12 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
   bill.Type = std::string(removeType);
   DataStructures::DeletedOrderBill archived;
   archived.OrderBill = bill;
-  archived.DeletedTimestamp = now();
+  archived.DeletedTimestamp = clock.now();
   archived.Type = std::string(removeType);
   const bool withEmployee = employee.has_value();
   if (withEmployee) archived.Employee = std::move(*employee);
   DataStructures::OrderBill& working = bill;
-  if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
+  if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
   // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
   OneWrite::afterWrite([this, archived] {
     platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
@@ -85,17 +95,17 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
       (void)PrintChangesOnPrintedItems(ctx, database, working);
     }
   }
-  if (auto deleted = db->DeleteOpenTabBill(ctx, working.UUId); !deleted) return Fail(deleted.error());
+  if (auto deleted = openBills.DeleteOpenTabBill(ctx, working.UUId); !deleted) return Fail(deleted.error());
   if (!skipJournalEvent) {
-    startJournalWriter(ctx, [this, removed = working](const Context& task, const platform::Time& at) {
+    journal.startJournalWriter(ctx, [this, removed = working](const Context& task, const platform::Time& at) {
       journal.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
                                                       rec::JournalEmptyData{}, removed);
     });
   }
-  startTabPush(working, "deleteTab");
+  tabPushes.startTabPush(working, "deleteTab");
 
   // Only whether a bill is left counts: the read stops at the first one found.
-  auto remaining = db->HasBillsOnTable(ctx, working.TableId);
+  auto remaining = openBills.HasBillsOnTable(ctx, working.TableId);
   if (!remaining) return Fail(remaining.error());
   if (*remaining) return {};
   if (working.TableId.IsZero()) {
@@ -103,11 +113,11 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
     (void)CreateBill(ctx, platform::ObjectId());
     return {};
   }
-  if (auto closed = db->DeleteTable(ctx, working.TableId); !closed) return Fail(closed.error());
-  startTabPush(TableIdText{working.TableId.Hex()}, "deleteTable");
-  startJournalWriter(ctx, [this, tableId = working.TableId, uuid = working.UUId](const Context& task,
+  if (auto closed = openBills.DeleteTable(ctx, working.TableId); !closed) return Fail(closed.error());
+  tabPushes.startTabPush(TableIdText{working.TableId.Hex()}, "deleteTable");
+  journal.startJournalWriter(ctx, [this, tableId = working.TableId, uuid = working.UUId](const Context& task,
                                                                                const platform::Time& at) {
-    createJournalTableClosed(task, tableId, uuid, at);
+    tabJournal.createJournalTableClosed(task, tableId, uuid, at);
   });
   return {};
 }
@@ -131,26 +141,26 @@ Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::stri
                                             const std::string& productUUID, const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteItemFromBill", kSpanType);
   auto change = [&](const Context& ctx, const OrderBill& before) -> Result<OrderBill> {
-    auto config = db->GetDatabaseConfig(ctx);
+    auto config = schema.GetDatabaseConfig(ctx);
     if (!config) return Fail(config.error());
-    auto employee = db->GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
+    auto employee = configuration.GetEmployeeById(ctx, config->CurrentlyUsedDatabase, employeeId);
     if (!employee) return Fail(employee.error());
-    auto line = db->GetItemOnBillByUuid(ctx, billUUID, productUUID);
+    auto line = openBills.GetItemOnBillByUuid(ctx, billUUID, productUUID);
     if (!line) return Fail(line.error());
     DataStructures::DeletedProduct deleted;
     deleted.BillUuid = billUUID;
     deleted.Employee = std::move(*employee);
     deleted.Product = *line;
-    deleted.DeletedTime = now();
+    deleted.DeletedTime = clock.now();
     deleted.CourseMenu = line->CourseMenu;
-    if (auto stored = db->CreateDeletedProducts(ctx, deleted); !stored) return Fail(stored.error());
+    if (auto stored = openBills.CreateDeletedProducts(ctx, deleted); !stored) return Fail(stored.error());
     // The deletion is journalled once it is recorded, before the line leaves the bill.
-    startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
+    journal.startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
                                                                                  line->Product.Name}](
                                 const Context& task, const platform::Time& at) {
       journal.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
     });
-    auto after = db->DeleteItemFromBill(ctx, billUUID, productUUID);
+    auto after = openBills.DeleteItemFromBill(ctx, billUUID, productUUID);
     if (!after) return Fail(after.error());
     for (const auto& old : before.Products) {
       if (old.ProductUUId != productUUID) continue;
@@ -159,7 +169,7 @@ Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::stri
     }
     return after;
   };
-  return runEdit(editSteps(), *db, span.Ctx(), {}, billUUID, productUUID, change, {});
+  return runEdit(editSteps(), openBills, span.Ctx(), {}, billUUID, productUUID, change, {});
 }
 
 Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::string& billUuid,
@@ -167,7 +177,7 @@ Result<OrderBill> Tabs::DeleteUnprintedItems(const Context& outer, const std::st
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItems", kSpanType);
   EditRules rules;
   rules.lineCheck = false;
-  return runEdit(editSteps(), *db, span.Ctx(), rules, billUuid, "",
+  return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "",
                  [&](const Context& ctx, const OrderBill& bill) { return deleteUnprintedLines(ctx, bill, employeeId); },
                  {});
 }
@@ -176,15 +186,15 @@ Result<void> Tabs::DeleteUnprintedItemsFromTable(const Context& outer, const pla
                                                        const platform::ObjectId& employeeId) {
   auto span = platform::tracing::StartSpan(outer, "DeleteUnprintedItemsFromTable", kSpanType);
   const Context& ctx = span.Ctx();
-  if (!canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
-  auto bills = db->GetBillsForTableById(ctx, tableId);
+  if (!permissions.canEdit(ctx, tableId)) return Fail(InternalErrors::ErrNoPermissionEditTable);
+  auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
   for (const auto& bill : *bills) {
     auto updated = deleteUnprintedLines(ctx, bill, employeeId);
     if (!updated) return Fail(updated.error());
     auto priced = billPricing.CalculateBillPrice(ctx, std::move(*updated));
     if (!priced) return Fail(priced.error());
-    startTabPush(*priced, "updateTab");
+    tabPushes.startTabPush(*priced, "updateTab");
     if (priced->Products.empty()) {
       auto removed = deleteOpenTabBillWithRemoveType(ctx, priced->UUId, employeeId, true, false, kRemovedByEmployee);
       if (!removed) return Fail(removed.error());
@@ -208,17 +218,17 @@ Result<OrderBill> Tabs::deleteUnprintedLines(const Context& ctx, const OrderBill
 Result<platform::List<DataStructures::DeletedProduct>> Tabs::GetDeletedProductsByBillUuid(
     const Context& outer, const std::string& billUUid) {
   auto span = platform::tracing::StartSpan(outer, "GetDeletedProductsByBillUuid", kSpanType);
-  auto products = db->GetDeletedProductsByBillUUid(span.Ctx(), billUUid);
+  auto products = openBills.GetDeletedProductsByBillUUid(span.Ctx(), billUUid);
   if (!products) return Fail(products.error());
   if (products->empty()) return platform::List<DataStructures::DeletedProduct>::Empty();
   return products;
 }
 
 platform::Result<void> Tabs::DeleteOrphanedBillsAndTables(const platform::Context& ctx) {
-  return inCatalogue(
+  return catalogueSet.inCatalogue(
       ctx, "DeleteOrphanedBillsAndTables",
       [&](const platform::Context& ctx, const std::string& database) -> platform::Result<void> {
-        auto premises = db->GetWorkPremises(ctx, database);
+        auto premises = configuration.GetWorkPremises(ctx, database);
         if (!premises) return platform::Fail(premises.error());
         // An empty floor plan is more likely a catalogue not yet complete than a venue without tables.
         if (premises->empty()) return {};
@@ -230,7 +240,7 @@ platform::Result<void> Tabs::DeleteOrphanedBillsAndTables(const platform::Contex
           return tableId != platform::ObjectId() && !tables.contains(tableId);
         };
 
-        auto bills = db->GetAllOpenBills(ctx);
+        auto bills = openBills.GetAllOpenBills(ctx);
         if (!bills) return platform::Fail(bills.error());
         for (const auto& bill : *bills) {
           if (!orphaned(bill.TableId)) continue;
@@ -239,12 +249,12 @@ platform::Result<void> Tabs::DeleteOrphanedBillsAndTables(const platform::Contex
           if (!removed) return removed;
         }
 
-        auto openTables = db->GetOpenTables(ctx);
+        auto openTables = openBills.GetOpenTables(ctx);
         if (!openTables) return platform::Fail(openTables.error());
         for (const auto& table : *openTables) {
           if (!orphaned(table.TableId)) continue;
-          if (auto deleted = db->DeleteTable(ctx, table.TableId); !deleted) return deleted;
-          startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
+          if (auto deleted = openBills.DeleteTable(ctx, table.TableId); !deleted) return deleted;
+          tabPushes.startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
         }
         return {};
       });

@@ -12,7 +12,15 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/bill_pricing.h"
+#include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -65,7 +73,7 @@ Result<OrderBill> emptyBill(const ObjectId& tableId, const std::function<platfor
 Result<OrderBill> Tabs::CreateBillWithoutSaving(const Context& outer, const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "CreateBillWithoutSaving", kSpanType);
   const Context ctx = span.Ctx();
-  auto bill = emptyBill(tableId, [this] { return now(); });
+  auto bill = emptyBill(tableId, [this] { return clock.now(); });
   if (!bill || tableId.IsZero()) return bill;
   // Opened for the split without an employee and without a push: the bills that follow tell the cloud.
   auto opened = openTableForBills(ctx, tableId, ObjectId());
@@ -82,7 +90,7 @@ Result<OrderBill> Tabs::MergeBillsToOne(const Context& outer, platform::List<Ord
   const Context ctx = span.Ctx();
   // A table that could not be opened does not stop the merge: the front end still wants the bill.
   auto created = CreateBillWithoutSaving(ctx, tableId);
-  if (!created) created = emptyBill(tableId, [this] { return now(); });
+  if (!created) created = emptyBill(tableId, [this] { return clock.now(); });
   if (!created) return Fail(created.error());
   OrderBill merged = std::move(*created);
   for (auto& bill : bills) {
@@ -103,7 +111,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
                                                    const ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(outer, "UpdateBillsAfterSplitting", kSpanType);
   const Context ctx = span.Ctx();
-  auto oldSet = db->GetBillsForTableById(ctx, tableId);
+  auto oldSet = openBills.GetBillsForTableById(ctx, tableId);
   if (!oldSet) return Fail(oldSet.error());
   std::set<ObjectId> packagingTypes;
   if (auto types = GetReturnablePackagingTypes(ctx)) {
@@ -128,7 +136,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     }
     sent.push_back(std::move(*priced));
   }
-  auto newSet = db->UpdateBillsAfterSplitting(ctx, sent, tableId);
+  auto newSet = openBills.UpdateBillsAfterSplitting(ctx, sent, tableId);
   if (!newSet) return Fail(newSet.error());
 
   // A kept uuid's removal goes to the cloud right before its successor, in one task: pushed apart, the
@@ -143,22 +151,22 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     if (!priced) return Fail(priced.error());
     DataStructures::DeletedOrderBill archived;
     archived.OrderBill = *priced;
-    archived.DeletedTimestamp = now();
+    archived.DeletedTimestamp = clock.now();
     archived.Type = std::string(kRemovedBySystem);
-    if (auto stored = db->CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
+    if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
     platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
                               [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
     if (kept.contains(priced->UUId)) {
       keptRemovals.emplace(priced->UUId, std::move(*priced));
     } else {
-      startTabPush(std::move(*priced), "deleteTab");
+      tabPushes.startTabPush(std::move(*priced), "deleteTab");
     }
   }
   for (const auto& bill : *newSet) {
     auto removal = keptRemovals.find(bill.UUId);
     if (removal == keptRemovals.end()) {
-      startTabPush(bill, "updateTab");
-    } else if (mutexLock->GetConnectedStatus()) {
+      tabPushes.startTabPush(bill, "updateTab");
+    } else if (status.GetConnectedStatus()) {
       platform::RunInBackground(Context::Background(), "push replaced bill", kPushTask,
                                 [this, gone = std::move(removal->second), bill](const Context&) {
                                   (void)tabPushes.SyncOpenTabBill(gone, "deleteTab");
@@ -166,9 +174,9 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
                                 });
     }
   }
-  startJournalWriter(ctx, [this, tableId, before = *oldSet, after = *newSet](const Context& task,
+  journal.startJournalWriter(ctx, [this, tableId, before = *oldSet, after = *newSet](const Context& task,
                                                                             const platform::Time& at) {
-    createJournalEventsForBillSplit(task, tableId, at, before, after);
+    tabJournal.createJournalEventsForBillSplit(task, tableId, at, before, after);
   });
 
   if (!newSet->empty()) return {};

@@ -4,8 +4,8 @@
 
 namespace Logic {
 
-Tabs::Tabs(Core& core) : AreaBase(core) {}
+Tabs::Tabs(const TabsUses& uses) : TabsUses(uses), tabJournal(schema, catalogue, journal) {}
 
-edits::Steps Tabs::editSteps() { return {permissions, billPricing, journal, tabPushes, oneWrite}; }
+edits::Steps Tabs::editSteps() { return {permissions, billPricing, journal, tabPushes, oneWrite, catalogueSet, staff}; }
 
 }  // namespace Logic

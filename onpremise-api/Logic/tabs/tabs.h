@@ -7,49 +7,57 @@
 // (the floor reads take none); code that runs inside such a route must not take it again. Journal
 // events and pushes run afterwards as background tasks and take no lock.
 //
-// It calls only the core. Built once by the root after the core; lives until the process ends.
+// It calls what TabsUses lists and no other area. Built once by the root after the core; lives until the
+// process ends. Its background tasks (tickets, notices, removals) hold references to what it uses, owned
+// by the root's collaborators and core, which outlive every area.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
-#include <any>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
-#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/Logic/core/area_base.h"
+#include "onpremise-api/Logic/core/span_type.h"
+#include "onpremise-api/Logic/tabs/tab_journal.h"
+#include "onpremise-api/Logic/tabs/tab_records.h"
 #include "onpremise-api/Logic/tabs/tickets.h"
-#include "onpremise-api/pkg/HTMLGenerator/header.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+
+namespace DB {
+class Schema;
+class Configuration;
+class Catalogue;
+class OpenBills;
+class IssuedBills;
+class Payments;
+}
+
+namespace MutexLock {
+class Controller;
+}
+
+namespace Seams {
+class CloudLink;
+class PrintDispatcher;
+class Localization;
+}
 
 namespace PrintService {
-class InformativeInvoice;
 class PrintedOrder;
 class PrintedOrderProduct;
-class Receipt;
-class WoltPrintedOrder;
 }
 
 namespace Logic {
@@ -58,29 +66,50 @@ namespace edits {
 struct Steps;
 }
 
-// What opening a bill answers: every open table (null for a bill without a table) and the table's bills.
-struct OpenedBill {
-  platform::List<DataStructures::OpenTable> Tables;
-  platform::List<DataStructures::OrderBill> Bills;
+class Clock;
+class SyncLock;
+class CatalogueSet;
+class Staff;
+class Permissions;
+class RegisterSettings;
+class Counters;
+class BillPricing;
+class OneWrite;
+class Journal;
+class TabPushes;
+class ArchivedBills;
 
-  template <int = 0>
-  static constexpr auto JsonFields() {
-    using namespace platform::json;
-    using T = OpenedBill;
-    return Fields(Field<&T::Tables>("tables"), Field<&T::Bills>("bills"));
-  }
+// What Tabs uses; every reference outlives the area (the root builds the area after them).
+struct TabsUses {
+  DB::Schema& schema;
+  DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
+  DB::OpenBills& openBills;
+  DB::IssuedBills& issuedBills;
+  DB::Payments& paymentRecords;
+  Seams::CloudLink& cloud;
+  Seams::PrintDispatcher& printer;
+  Seams::Localization& localization;
+  MutexLock::Controller& status;
+  const Clock& clock;
+  SyncLock& syncLock;
+  CatalogueSet& catalogueSet;
+  Staff& staff;
+  Permissions& permissions;
+  RegisterSettings& registerSettings;
+  Counters& counters;
+  BillPricing& billPricing;
+  OneWrite& oneWrite;
+  Journal& journal;
+  TabPushes& tabPushes;
+  ArchivedBills& archivedBills;
 };
 
-// What adding an item answers: the line that took the item and the priced bill (both empty when the
-// bill was left alone).
-struct AddedItem {
-  std::string ItemUuid;
-  DataStructures::OrderBill Bill;
-};
-
-class Tabs : public AreaBase {
+class Tabs : private TabsUses {
  public:
-  explicit Tabs(Core& core);
+  explicit Tabs(const TabsUses& uses);
+  Tabs(const Tabs&) = delete;
+  Tabs& operator=(const Tabs&) = delete;
 
   // ---- opening bills (open_bills.cpp) ----
 
@@ -185,10 +214,7 @@ class Tabs : public AreaBase {
   // The value and type a line records for predefined discount `predefined` and automatic discount
   // `automatic`: the product's cap when enabled and either exceeds it ("max_discount"), else the larger
   // ("predefined").
-  struct ChosenDiscount {
-    std::int64_t Value = 0;
-    std::string Type;
-  };
+  using ChosenDiscount = ChosenLineDiscount;
   static ChosenDiscount chooseLineDiscount(std::int64_t predefined, std::int64_t automatic,
                                            const std::optional<DataStructures::AdditionalProductOptions>& productOptions);
   platform::Result<DataStructures::OrderBill> AddDiscountToBillItem(const platform::Context& ctx,
@@ -421,17 +447,7 @@ class Tabs : public AreaBase {
   // The colours are looked up on a few threads at once; the first failure fails the listing.
   platform::Result<platform::List<DataStructures::OpenTable>> GetOpenTables(const platform::Context& ctx);
   // One open table (none for the nil id, whose bills are the bills without a table) and its bills.
-  struct OpenTableWithBills {
-    std::optional<DataStructures::OpenTable> Table;
-    platform::List<DataStructures::OrderBill> Bills;
-
-    template <int = 0>
-    static constexpr auto JsonFields() {
-      using namespace platform::json;
-      using T = OpenTableWithBills;
-      return Fields(Field<&T::Table>("table"), Field<&T::Bills>("bills"));
-    }
-  };
+  using OpenTableWithBills = Logic::OpenTableWithBills;
   platform::Result<OpenTableWithBills> GetOpenTableById(const platform::Context& ctx,
                                                         const platform::ObjectId& tableId);
   // The bills of the table, each marked whether split payments are recorded on it (false when they can't
@@ -458,10 +474,7 @@ class Tabs : public AreaBase {
   // The encoded message of the bill details and the printer to print it on. Every read but the open
   // table's is fatal and returned as it came; a table that cannot be read leaves the table name and its
   // opener empty and the opening time 0. An encoding failure is reported.
-  struct BillDetailsPrintData {
-    std::string DataToSend;
-    platform::ObjectId PrinterId;
-  };
+  using BillDetailsPrintData = Logic::BillDetailsPrintData;
 
   // The ingredients of the bill's lines and their selected options, summed per ingredient, in no fixed
   // order. A line counts its whole pieces (at least 1); an option counts its whole pieces (at least 1)
@@ -486,6 +499,9 @@ class Tabs : public AreaBase {
                                            const std::string& database,
                                            std::optional<DataStructures::Employee> employee, bool skipJournalEvent,
                                            std::string_view removeType);
+  // The journal events of its changes, written in the tasks the operations start.
+  TabJournal tabJournal;
+
   // The pieces of the core the edit sequence calls (bill_edit.h).
   edits::Steps editSteps();
 
@@ -500,23 +516,25 @@ class Tabs : public AreaBase {
 
   // ---- adding items, its steps (add_item.cpp) ----
 
-  // AddItemToBill's checks, reads, store change and pricing, run inside its one write.
+  struct TakenItem;  // what AddItemToBill's change took (add_item.cpp)
+  // AddItemToBill's change inside the edit sequence: its reads, the store change and its pricing.
   platform::Result<AddedItem> addItem(const platform::Context& ctx, const std::string& billUuid,
-                                      const platform::ObjectId& itemId, DataStructures::OptionsWithAdditionalOptions body);
+                                      const platform::ObjectId& itemId,
+                                      const DataStructures::OptionsWithAdditionalOptions& body, TakenItem& taken);
 
   platform::Result<AddedItem> ItemHasNoOptions(const platform::Context& ctx, const std::string& database,
                                                const std::string& billUuid, bool found, std::int64_t price,
                                                const DataStructures::OrderProducts& equal, std::int64_t modificator,
                                                bool requiredQuantityInput, std::int64_t quantity,
                                                const DataStructures::FreeJSONObject& customData,
-                                               const std::string& customName, const platform::ObjectId& productId);
+                                               const std::string& customName, DataStructures::Product product);
   platform::Result<AddedItem> ItemHasOptions(const platform::Context& ctx, const std::string& database,
                                              const std::string& billUuid, bool found, std::int64_t price,
                                              const platform::List<DataStructures::OrderProducts>& candidates,
                                              const DataStructures::OptionsWithAdditionalOptions& body,
                                              std::int64_t modificator, bool requiredQuantityInput,
                                              std::int64_t quantity, const std::string& customName,
-                                             const platform::ObjectId& productId);
+                                             const platform::ObjectId& productId, DataStructures::Product product);
   platform::Result<AddedItem> AddNewItemToBillWithoutOptions(const platform::Context& ctx, const std::string& database,
                                                              const std::string& billUuid, std::int64_t price,
                                                              std::int64_t modificator,
@@ -528,42 +546,6 @@ class Tabs : public AreaBase {
       std::int64_t modificator, const DataStructures::Product& product,
       const platform::List<DataStructures::Option>& options, const platform::ObjectId& productId,
       const platform::List<DataStructures::AdditionalOrderOption>& additional, std::int64_t quantity);
-
-  // ---- journal writers of bill edits (journal_writers_tab.cpp) ----
-  //
-  // Each builds its payload and writes it through createJournalEvent; they run inside a task of
-  // startJournalWriter. A line missing from the bill after (or, but for options, from the bill before)
-  // writes nothing.
-
-  // The line in both bills (the first of that uuid in each) and its catalogue product (empty when it
-  // can't be read); found is false when the line is missing from either bill.
-  struct LineBeforeAfter {
-    DataStructures::OrderProducts Before;
-    DataStructures::OrderProducts After;
-    DataStructures::Product Product;
-    bool Found = false;
-  };
-  void createJournalEventAddItem(const platform::Context& ctx, const std::string& database,
-                                 const std::string& billUuid, const platform::Time& at,
-                                 const platform::ObjectId& productId, const std::string& lineUuid,
-                                 std::int64_t quantity);
-  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                           const platform::Time& at, const std::string& lineUuid,
-                                           const DataStructures::OrderBill& before,
-                                           const DataStructures::OrderBill& after);
-  void createJournalItemNameUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                    const platform::Time& at, const std::string& lineUuid,
-                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalItemNoteUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                    const platform::Time& at, const std::string& lineUuid,
-                                    const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalProductCourseUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                         const platform::Time& at, const std::string& lineUuid,
-                                         const DataStructures::OrderBill& before,
-                                         const DataStructures::OrderBill& after);
-  LineBeforeAfter getProductFromOldAndNewOrderBill(const platform::Context& ctx, const std::string& lineUuid,
-                                                   const DataStructures::OrderBill& before,
-                                                   const DataStructures::OrderBill& after);
 
   // ---- tickets, their steps (order_tickets.cpp, ordering.cpp) ----
 
@@ -578,23 +560,6 @@ class Tabs : public AreaBase {
                                                                          DataStructures::OrderBill orderBill);
   PrintService::PrintedOrder ConvertPrintedOrder(const platform::Context& ctx, const PrintedOrder& ticket);
 
-  // ---- journal writers of quantities, discounts, closing and reprints (journal_writers_tab.cpp) ----
-
-  void createJournalItemQuantityUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                        const platform::Time& at, const std::string& lineUuid,
-                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalItemDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                        const platform::Time& at, const std::string& lineUuid,
-                                        const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                         const platform::Time& at, const DataStructures::OrderBill& before,
-                                         const DataStructures::OrderBill& after);
-  // Nothing for the nil table id.
-  void createJournalTableClosed(const platform::Context& ctx, const platform::ObjectId& tableId,
-                                const std::string& billUuid, const platform::Time& at);
-  void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
-                                   const platform::Time& at);
-
   // ---- tables opened and closed by bills (open_tables.cpp) ----
 
   // The open-table record for a table that holds no bill yet, from the first room of the floor plan that
@@ -606,27 +571,6 @@ class Tabs : public AreaBase {
   // Deletes the open-table record, pushes "deleteTable" and journals "table_closed" for `billUuid`.
   platform::Result<void> closeTable(const platform::Context& ctx, const platform::ObjectId& tableId,
                                     const std::string& billUuid);
-
-  // ---- journal writers of moves and splits (journal_writers_moves.cpp) ----
-
-  // The pair of move events for every moved bill, in list order.
-  void createJournalOrderMovedFromTable(const platform::Context& ctx, const platform::Time& at,
-                                        const platform::List<DataStructures::JournalOrderMovedRequest>& moved);
-  // "order_moved_from_table" on the old uuid, then "order_moved_to_table" on the new one.
-  void createJournalOrderMovedTableEvents(const platform::Context& ctx, const platform::Time& at,
-                                          const DataStructures::JournalOrderMovedRequest& moved);
-  void createJournalOrderMovedFromTableEvent(const platform::Context& ctx, const platform::Time& at,
-                                             const DataStructures::JournalOrderMovedRequest& moved);
-  void createJournalOrderMovedToTableEvent(const platform::Context& ctx, const platform::Time& at,
-                                           const DataStructures::JournalOrderMovedRequest& moved);
-  // One "order_split" per bill before (listing every new bill) and per new bill (listing itself); new
-  // bills are those with lines or packaging lines, and without any nothing is written.
-  void createJournalEventsForBillSplit(const platform::Context& ctx, const platform::ObjectId& tableId,
-                                       const platform::Time& at, const platform::List<DataStructures::OrderBill>& before,
-                                       const platform::List<DataStructures::OrderBill>& after);
-  void createJournalOrderSplit(const platform::Context& ctx, const std::string& billUuid,
-                               const platform::ObjectId& tableId, const platform::Time& at,
-                               CommonLib::DataStructures::JournalOrderBillSplitData payload);
 
   // ---- open tables, their steps (open_tables.cpp) ----
 
@@ -647,17 +591,6 @@ class Tabs : public AreaBase {
                                             std::string_view action);
   platform::Result<BillDetailsPrintData> prepareBillDetailsPrintData(const platform::Context& ctx,
                                                                     const std::string& billUuid);
-
-  // ---- journal writers of buyers on bills (journal_writers_buyers.cpp) ----
-
-  // `action` with the buyer before and after, through createJournalEvent.
-  void createJournalOrderBuyerUpdated(const platform::Context& ctx, const std::string& billUuid,
-                                      const platform::Time& at, std::string_view action,
-                                      const std::optional<DataStructures::BuyerOnBill>& before,
-                                      const std::optional<DataStructures::BuyerOnBill>& after);
-  // "order_buyer_deleted": the removed buyer, no new one (null).
-  void createJournalOrderBuyerDeleted(const platform::Context& ctx, const std::string& billUuid,
-                                      const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before);
 
   // ---- other steps ----
 
