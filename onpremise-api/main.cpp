@@ -42,8 +42,8 @@
 #include "onpremise-api/pkg/Localization/localization.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/PrintRequest/print_request.h"
-#include "onpremise-api/pkg/SentryTags/sentry_tags.h"
 #include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/SentryTags/sentry_tags.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
-#include "libs/CommonLib/DataStructures/journal.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
@@ -53,7 +53,9 @@ namespace MutexLock {
 class Controller;
 }
 namespace Seams {
-class CloudLink;
+class BackofficeCloud;
+class BuyersCloud;
+class TabPushesCloud;
 }
 
 namespace Logic {
@@ -84,7 +86,9 @@ struct BackofficeUses {
   DB::ReportScans& reportScans;
   DB::StaffTime& staffTime;
   DB::DepositSpecifications& depositSpecifications;
-  Seams::CloudLink& cloud;
+  Seams::TabPushesCloud& tabPushesCloud;
+  Seams::BuyersCloud& buyersCloud;
+  Seams::BackofficeCloud& backofficeCloud;
   MutexLock::Controller& status;
   const Clock& clock;
   CatalogueSet& catalogueSet;

@@ -113,7 +113,7 @@ Result<void> Backoffice::CreateBuyer(const Context& ctx, Buyer buyer) {
     createJournalBuyerCreated(ctx, at, buyer);
   });
 
-  auto reply = cloud.CreateBuyerGrpc(inSpan, buyer);
+  auto reply = buyersCloud.CreateBuyerGrpc(inSpan, buyer);
   if (alreadyInCloud(reply)) {
     if (auto swapped = replaceByCloudBuyer(configuration, inSpan, buyer, reply.Buyer, platform::List<std::string>::Empty());
         !swapped) {
@@ -141,7 +141,7 @@ Result<void> Backoffice::UpdateBuyer(const Context& ctx, const Buyer& buyer) {
   if (found != stored->end()) before = *found;
 
   Buyer record;
-  if (auto sent = cloud.UpdateBuyerGrpc(inSpan, buyer)) {
+  if (auto sent = buyersCloud.UpdateBuyerGrpc(inSpan, buyer)) {
     record = markedSent(std::move(*sent));
   } else {
     if (!before) return Fail(InternalErrors::ErrNotFound);
@@ -203,7 +203,7 @@ Result<void> Backoffice::CheckForUnsentBuyers(const Context& ctx) {
   };
   for (const auto& buyer : *unsent) {
     if (buyer.Edited) {
-      auto sent = cloud.UpdateBuyerGrpc(inSpan, buyer);
+      auto sent = buyersCloud.UpdateBuyerGrpc(inSpan, buyer);
       if (!sent) {
         keep(Fail(sent.error()));
         continue;
@@ -212,7 +212,7 @@ Result<void> Backoffice::CheckForUnsentBuyers(const Context& ctx) {
       continue;
     }
 
-    auto reply = cloud.CreateBuyerGrpc(inSpan, buyer);
+    auto reply = buyersCloud.CreateBuyerGrpc(inSpan, buyer);
     if (alreadyInCloud(reply)) {
       auto switched = GetIssuedBillsWithBuyerId(inSpan, config->CurrentlyUsedDatabase, *unsentBills, reply.Buyer);
       Result<void> swap = switched ? replaceByCloudBuyer(configuration, inSpan, buyer, reply.Buyer, std::move(*switched))
@@ -291,7 +291,7 @@ Result<Backoffice::AppliedBuyersDelta> Backoffice::applyBuyersDelta(const Contex
   AppliedBuyersDelta applied{false, watermark};
   std::string pageToken;
   do {
-    auto page = cloud.GetBuyersDeltaPageGrpc(inSpan, watermark, pageToken);
+    auto page = buyersCloud.GetBuyersDeltaPageGrpc(inSpan, watermark, pageToken);
     if (!page) return Fail(page.error());
     auto kept = platform::List<Buyer>::Empty();
     for (const auto& buyer : page->Buyers) {

@@ -227,7 +227,7 @@ Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, 
         // (the minute exchange carries it up later).
         const TarnoEndpointAPI_gRPC::DepositSpecification message =
             TarnoStructToGrpc::ConvertDepositSpecificationToGrpc(deposit);
-        if (auto sent = cloud.CreateOrUpdateDepositSpecification(ctx, message); !sent) {
+        if (auto sent = backofficeCloud.CreateOrUpdateDepositSpecification(ctx, message); !sent) {
           CustomSentry::CaptureError(ctx, sent.error());
           return true;
         }
@@ -237,7 +237,7 @@ Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, 
           return true;
         }
         // The link reports a failed push itself.
-        return !cloud.SendDataForExchange(ctx, bytes, kUpdateDepositSpecification).has_value();
+        return !tabPushesCloud.SendDataForExchange(ctx, bytes, kUpdateDepositSpecification).has_value();
       });
 }
 
@@ -246,7 +246,7 @@ Result<void> Backoffice::SyncDepositSpecifications(const Context& ctx) {
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
                        auto today = depositSpecifications.GetDepositSpecificationsForToday(ctx, database);
                        if (!today) return Fail(today.error());
-                       auto received = cloud.GetDepositSpecificationsArrayGrpc(ctx, *today);
+                       auto received = backofficeCloud.GetDepositSpecificationsArrayGrpc(ctx, *today);
                        if (!received) return Fail(received.error());
                        return depositSpecifications.ReplaceDepositSpecificationsForToday(ctx, database, *today, *received);
                      });

@@ -76,7 +76,7 @@ Result<CashRegisterNotice> Backoffice::GetCashRegisterNoticeById(const Context& 
 Result<void> Backoffice::SyncCashRegisterNotices(const Context& ctx) {
   return catalogueSet.inCatalogue(ctx, "SyncCashRegisterNotices",
                      [&](const Context& ctx, const std::string& database) -> Result<void> {
-                       auto notices = cloud.GetCashRegisterNoticesArrayGrpc(ctx);
+                       auto notices = backofficeCloud.GetCashRegisterNoticesArrayGrpc(ctx);
                        if (!notices) return Fail(notices.error());
                        return configuration.ReplaceCashRegisterNotices(ctx, *notices, database);
                      });

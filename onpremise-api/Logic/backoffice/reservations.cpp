@@ -40,7 +40,7 @@ Result<List<ResvoReservedTable>> Backoffice::GetResvoReservedTables(const platfo
         auto config = configuration.GetResvoConfiguration(ctx, database);
         if (!config) return Fail(config.error());
         const std::int64_t lead = config->ShowReservedTablesBeforeDuration;
-        auto fetched = cloud.GetResvoReservedTables(ctx);
+        auto fetched = backofficeCloud.GetResvoReservedTables(ctx);
         if (fetched) {
           auto shown = filterResvoReservedTablesByTime(*fetched, clock.now(), lead);
           // The cache only serves while the cloud can't answer; failing to refresh it

@@ -34,7 +34,7 @@ Result<DataStructures::Buyer> Backoffice::GetBuyerDataFromTaxNumber(const Contex
   if (stored) return stored;
   if (!stored.error().Is(InternalErrors::ErrNotFound)) return Fail(stored.error());
 
-  auto remote = cloud.GetBuyerData(ctx, taxNumber);
+  auto remote = buyersCloud.GetBuyerData(ctx, taxNumber);
   if (!remote) return Fail(remote.error());
   // The link answers the empty buyer when the cloud holds none (or refused the question).
   if (remote->TaxNumber.empty()) return Fail(InternalErrors::ErrBuyerNotFoundByTaxNumber);
@@ -45,7 +45,7 @@ Result<platform::List<DataStructures::UjpRecipient>> Backoffice::GetUjpRecipient
     const Context& outer, const std::string& taxNumber) {
   auto span = platform::tracing::StartSpan(outer, "GetUjpRecipientsByTaxNumber", kSpanType);
   // The register changes; a stored copy could name a recipient that no longer takes invoices.
-  return cloud.GetUjpRecipients(span.Ctx(), taxNumber);
+  return buyersCloud.GetUjpRecipients(span.Ctx(), taxNumber);
 }
 
 }  // namespace Logic

@@ -111,8 +111,8 @@ Result<EmployeeTimeStatus> Backoffice::LogEmployeeTimeEvent(const Context& ctx, 
     platform::RunInBackground(Context::Background(), "push time event", kTimeEventPushDeadline,
                               // By reference, as the core's own pushes hold theirs: whoever drops the
                               // collaborators waits for the background tasks first.
-                              [&cloud = cloud, event = std::move(event)](const Context& task) {
-                                (void)cloud.LogEmployeeTimeEvent(task, event);
+                              [&backofficeCloud = backofficeCloud, event = std::move(event)](const Context& task) {
+                                (void)backofficeCloud.LogEmployeeTimeEvent(task, event);
                               });
   }
   return after;

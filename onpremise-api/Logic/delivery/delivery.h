@@ -52,8 +52,9 @@ namespace PrintService {
 class WoltPrintedOrder;
 }
 namespace Seams {
-class CloudLink;
+class DeliveryCloud;
 class Localization;
+class PackagingCloud;
 class PrintDispatcher;
 }  // namespace Seams
 
@@ -75,7 +76,8 @@ struct DeliveryUses {
   DB::OpenBills& openBills;
   DB::IssuedBills& issuedBills;
   DB::Payments& paymentRecords;
-  Seams::CloudLink& cloud;
+  Seams::DeliveryCloud& deliveryCloud;
+  Seams::PackagingCloud& packagingCloud;
   Seams::PrintDispatcher& printer;
   Seams::Localization& localization;
   const Clock& clock;

@@ -159,7 +159,7 @@ Result<void> Delivery::ReturnReturnablePackaging(const Context& outer, Returnabl
         platform::RunInBackground(ctx, "push returnable packaging", kReturnPushDeadline,
                                   [this, packaging](const Context& task) {
                                     // A failed push leaves the record unsent for the scheduler's packaging push.
-                                    (void)cloud.AddReturnablePackaging(task, packaging);
+                                    (void)packagingCloud.AddReturnablePackaging(task, packaging);
                                   });
 
         if (auto printed = issuing.PrintReturnablePackaging(ctx, packaging, 0, 0); !printed) {
@@ -177,7 +177,7 @@ Result<List<DataStructures::ReturnablePackagingStatus>> Delivery::GetReturnableP
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatuses", kSpanType);
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
-  return cloud.GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
+  return packagingCloud.GetReturnablePackagingStatuses(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
 Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturnablePackagingStatistics(
@@ -185,7 +185,7 @@ Result<List<DataStructures::ReturnablePackagingStatistics>> Delivery::GetReturna
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingStatistics", kSpanType);
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
-  return cloud.GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
+  return packagingCloud.GetReturnablePackagingStatistics(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
 Result<List<DataStructures::ReturnablePackagingForBill>> Delivery::GetReturnablePackagingsForBill(
@@ -193,19 +193,19 @@ Result<List<DataStructures::ReturnablePackagingForBill>> Delivery::GetReturnable
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingsForBill", kSpanType);
   auto cashRegister = registerSettings.GetCashRegister(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
-  return cloud.GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
+  return packagingCloud.GetReturnablePackagingsForBill(span.Ctx(), cashRegister->BusinessUnit.Id);
 }
 
 Result<List<DataStructures::ReturnablePackagingDetails>> Delivery::GetReturnablePackagingDetailsByCashRegisterId(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingDetailsByCashRegisterId", kSpanType);
-  return cloud.GetReturnablePackagingDetailsByCashRegisterId(span.Ctx(), cashRegisterId);
+  return packagingCloud.GetReturnablePackagingDetailsByCashRegisterId(span.Ctx(), cashRegisterId);
 }
 
 Result<List<DataStructures::ReturnablePackagingTurnover>> Delivery::GetReturnablePackagingByPaymentTypesTurnover(
     const Context& outer, const platform::ObjectId& cashRegisterId) {
   auto span = platform::tracing::StartSpan(outer, "GetReturnablePackagingByPaymentTypesTurnover", kSpanType);
-  return cloud.GetReturnablePackagingByPaymentTypesTurnover(span.Ctx(), cashRegisterId);
+  return packagingCloud.GetReturnablePackagingByPaymentTypesTurnover(span.Ctx(), cashRegisterId);
 }
 
 // ---- the packaging bill ----
@@ -243,13 +243,13 @@ Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
         }
 
         const auto& businessUnit = cashRegister->BusinessUnit;
-        auto counted = cloud.GetReturnablePackagingsForBill(ctx, businessUnit.Id);
+        auto counted = packagingCloud.GetReturnablePackagingsForBill(ctx, businessUnit.Id);
         if (!counted) return Fail(counted.error());
         auto types = paymentRecords.GetReturnablePackagingTypes(ctx, database);
         if (!types) return Fail(types.error());
         auto lines = packagingBillLines(*counted, *types);
         if (!lines) return Fail(lines.error());
-        auto paymentTypes = cloud.GetReturnablePackagingPaymentTypes(ctx, businessUnit.Id);
+        auto paymentTypes = packagingCloud.GetReturnablePackagingPaymentTypes(ctx, businessUnit.Id);
         if (!paymentTypes) return Fail(paymentTypes.error());
         auto certificate = configuration.GetCertificate(ctx, database);
         if (!certificate) return Fail(certificate.error());
@@ -302,7 +302,7 @@ Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
         }
         if (auto kept = paymentRecords.AddReturnablePackagingIssuedBill(ctx, bill); !kept) return Fail(kept.error());
         if (positive) (void)issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false);
-        if (auto sent = cloud.CreateReturnablePackagingIssuedBill(ctx, bill); !sent) return Fail(sent.error());
+        if (auto sent = packagingCloud.CreateReturnablePackagingIssuedBill(ctx, bill); !sent) return Fail(sent.error());
         auto marked = paymentRecords.UpdateReturnablePackagingIssuedBillSendToCloud(ctx, bill.UUId);
         if (!marked) return Fail(marked.error());
         return {};

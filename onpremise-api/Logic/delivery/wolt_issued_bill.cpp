@@ -357,7 +357,7 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
     auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
     if (!employee) return Fail(employee.error());
     if (barredFromIssuing(*employee)) return Fail(InternalErrors::ErrCantIssueBill);
-    auto ready = cloud.MarkWoltOrderAsReady(ctx, woltId);
+    auto ready = deliveryCloud.MarkWoltOrderAsReady(ctx, woltId);
     if (!ready) return ready;
     if (!earlier->SendToCloud) {
       if (auto sent = issuing.handleIssuedBillConfirmation(ctx, *earlier, false); !sent) return Fail(sent.error());
@@ -459,7 +459,7 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
                                           {});
   });
 
-  auto ready = cloud.MarkWoltOrderAsReady(ctx, woltId);
+  auto ready = deliveryCloud.MarkWoltOrderAsReady(ctx, woltId);
   if (!ready) return ready;
   if (auto sent = issuing.handleIssuedBillConfirmation(ctx, bill, false); !sent) return Fail(sent.error());
   if (auto printed = issuing.PrintPrintoutBill(ctx, bill.UUId, false, false, false); !printed) {

@@ -67,7 +67,7 @@ Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataSt
   if (!database) return Fail(database.error());
   DataStructures::WoltAcceptOrder request = accept;
   request.WoltId = stored->WoltId;
-  auto answered = selfDelivery ? cloud.AcceptWoltOrderSelfDelivery(ctx, request) : cloud.AcceptWoltOrder(ctx, request);
+  auto answered = selfDelivery ? deliveryCloud.AcceptWoltOrderSelfDelivery(ctx, request) : deliveryCloud.AcceptWoltOrder(ctx, request);
   if (!answered) return Fail(answered.error());
   startWoltAcceptancePrint(ctx, answered->WoltId, std::move(*database));
   return stored;
@@ -101,7 +101,7 @@ Result<WoltOrderBill> Delivery::RejectWoltOrder(const Context& outer, const std:
   auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
   const DataStructures::WoltRejectOrder reject{stored->WoltId, reason, rejectionCode(reason, code)};
-  return cloud.RejectWoltOrder(ctx, reject);
+  return deliveryCloud.RejectWoltOrder(ctx, reject);
 }
 
 Result<WoltOrderBill> Delivery::ConfirmWoltPreorder(const Context& outer, const std::string& woltId,
@@ -110,7 +110,7 @@ Result<WoltOrderBill> Delivery::ConfirmWoltPreorder(const Context& outer, const 
   const Context& ctx = span.Ctx();
   auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
-  return cloud.ConfirmWoltPreorder(ctx, stored->WoltId, duration);
+  return deliveryCloud.ConfirmWoltPreorder(ctx, stored->WoltId, duration);
 }
 
 Result<WoltOrderBill> Delivery::MarkWoltOrderAsDelivered(const Context& outer, const std::string& woltId) {
@@ -118,7 +118,7 @@ Result<WoltOrderBill> Delivery::MarkWoltOrderAsDelivered(const Context& outer, c
   const Context& ctx = span.Ctx();
   auto stored = openBills.GetWoltOrderBillByWoltId(ctx, woltId);
   if (!stored) return Fail(stored.error());
-  return cloud.MarkWoltOrderAsDelivered(ctx, stored->WoltId);
+  return deliveryCloud.MarkWoltOrderAsDelivered(ctx, stored->WoltId);
 }
 
 Result<List<WoltOrderBill>> Delivery::GetFinishedWoltOrders(const Context& ctx) {
@@ -126,7 +126,7 @@ Result<List<WoltOrderBill>> Delivery::GetFinishedWoltOrders(const Context& ctx) 
       ctx, "GetFinishedWoltOrders", [&](const Context& c, const std::string& database) -> Result<List<WoltOrderBill>> {
         auto cashRegister = configuration.GetCashRegister(c, database);
         if (!cashRegister) return Fail(cashRegister.error());
-        return cloud.GetWoltOrdersFromTimestamp(c, businessDay.GetStartEndTime(*cashRegister).first);
+        return deliveryCloud.GetWoltOrdersFromTimestamp(c, businessDay.GetStartEndTime(*cashRegister).first);
       });
 }
 
@@ -155,24 +155,24 @@ Result<DataStructures::WoltConfig> Delivery::GetWoltConfiguration(const Context&
 
 Result<DataStructures::WoltMenuFrontend> Delivery::GetWoltMenu(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltMenu", kSpanType);
-  return cloud.GetWoltMenu(span.Ctx());
+  return deliveryCloud.GetWoltMenu(span.Ctx());
 }
 
 Result<void> Delivery::UpdateWoltMenuItems(const Context& ctx,
                                              const List<DataStructures::WoltMenuChangeItem>& items) {
   auto span = StartSpan(ctx, "UpdateWoltMenuItems", kSpanType);
-  return cloud.UpdateWoltMenuItems(span.Ctx(), items);
+  return deliveryCloud.UpdateWoltMenuItems(span.Ctx(), items);
 }
 
 Result<void> Delivery::UpdateWoltMenuOptions(const Context& ctx,
                                                const List<DataStructures::WoltMenuChangeOption>& options) {
   auto span = StartSpan(ctx, "UpdateWoltMenuOptions", kSpanType);
-  return cloud.UpdateWoltMenuOptions(span.Ctx(), options);
+  return deliveryCloud.UpdateWoltMenuOptions(span.Ctx(), options);
 }
 
 Result<DataStructures::WoltVenueData> Delivery::GetWoltVenueData(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltVenueData", kSpanType);
-  return cloud.GetWoltVenueData(span.Ctx());
+  return deliveryCloud.GetWoltVenueData(span.Ctx());
 }
 
 Result<DataStructures::WoltVenueOpeningStatus> Delivery::UpdateWoltVenueOpeningStatus(const Context& ctx,
@@ -180,7 +180,7 @@ Result<DataStructures::WoltVenueOpeningStatus> Delivery::UpdateWoltVenueOpeningS
                                                                                       platform::Time until) {
   auto span = StartSpan(ctx, "UpdateWoltVenueOpeningStatus", kSpanType);
   DataStructures::WoltVenueOpeningStatus change{status, until};
-  auto changed = cloud.UpdateWoltVenueOpeningStatus(span.Ctx(), change);
+  auto changed = deliveryCloud.UpdateWoltVenueOpeningStatus(span.Ctx(), change);
   if (!changed) return Fail(changed.error());
   return change;
 }

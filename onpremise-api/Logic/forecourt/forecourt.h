@@ -68,7 +68,7 @@ class FuelSettlements;
 struct FuelSettlement;
 }  // namespace DB
 namespace Seams {
-class CloudLink;
+class ForecourtCloud;
 }
 
 namespace Logic {
@@ -98,7 +98,7 @@ struct ForecourtUses {
   DB::IssuedBills& issuedBills;
   DB::Journals& journals;
   DB::FuelSettlements& fuelSettlements;
-  Seams::CloudLink& cloud;
+  Seams::ForecourtCloud& forecourtCloud;
   const Clock& clock;
   RegisterSettings& registerSettings;
   Journal& journal;

@@ -138,7 +138,7 @@ class ForecourtAlone : public BoltDB::ConfigurationStoreTest {
                                                            .issuedBills = *db_,
                                                            .journals = journal_,
                                                            .fuelSettlements = settlements_,
-                                                           .cloud = cloud_,
+                                                           .forecourtCloud = cloud_,
                                                            .clock = clock_,
                                                            .registerSettings = *registerSettings_,
                                                            .journal = *journalPiece_,

@@ -9,7 +9,6 @@
 #include "onpremise-api/DB/fuel_settlements.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/Logic/tabs/tabs.h"

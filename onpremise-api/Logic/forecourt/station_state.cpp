@@ -166,7 +166,7 @@ Result<void> Forecourt::syncDomsGasStationState(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "syncDomsGasStationState", kSpanType);
   auto [snapshot, ok] = buildDomsGasStationState(span.Ctx());
   if (!ok) return {};
-  return cloud.SendDomsGasStationState(span.Ctx(), snapshot);
+  return forecourtCloud.SendDomsGasStationState(span.Ctx(), snapshot);
 }
 
 }  // namespace Logic

@@ -392,7 +392,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   bool cardService = false;
   for (const auto& line : issued.PaymentTypes) {
     if (line.PaymentType == DataStructures::PaymentKindRoomCharge) {
-      auto charged = cloud.ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
+      auto charged = issuedBillsCloud.ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
       if (!charged) {
         auto dropped = paymentRecords.DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);
         if (!dropped) CustomSentry::CaptureError(ctx, dropped.error());
@@ -412,7 +412,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       return fail(InternalErrors::ErrOwnConsumptionWithBuyer, uuid);
     }
     if (first.OwnConsumptionDifferentPrice) {
-      auto repriced = cloud.SendBillOwnConsumption(ctx, issued);
+      auto repriced = issuedBillsCloud.SendBillOwnConsumption(ctx, issued);
       if (!repriced) {
         dropPayments();
         return fail(InternalErrors::ErrOwnConsumptionPrices, uuid);
@@ -499,7 +499,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     if (auto stored = paymentRecords.AddReturnablePackaging(ctx, *record); !stored) return fail(stored.error(), uuid);
     platform::RunInBackground(ctx, "push returnable packaging", kPackagingPushDeadline,
                               [this, copy = *record](const Context& task) {
-                                (void)cloud.AddReturnablePackaging(task, copy);
+                                (void)packagingCloud.AddReturnablePackaging(task, copy);
                               });
     platform::RunInBackground(ctx, "print returnable packaging", kPackagingPushDeadline,
                               [this, ctx, copy = *record, issuedTotal, returnedTotal](const Context&) {

@@ -59,7 +59,7 @@ Result<void> Issuing::handleIssuedBillConfirmation(const Context& ctx, const Iss
 Result<IssuedBill> Issuing::confirmIssuedBill(const Context& outer, const IssuedBill& bill, bool pushToRegisters) {
   auto span = platform::tracing::StartSpan(outer, "handleIssuedBillConfirmation", kSpanType);
   const Context& ctx = span.Ctx();
-  const auto sent = cloud.SendIssuedBill(ctx, bill);
+  const auto sent = issuedBillsCloud.SendIssuedBill(ctx, bill);
   const bool failed = !sent.Err.Empty();
   const std::int64_t code = sent.Confirmation.Error;
   const bool subsequent = code == kReplySubsequentSend || code == kReplySubsequentSendOnly;

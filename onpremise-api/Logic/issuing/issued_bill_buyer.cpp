@@ -51,7 +51,7 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
   Result<IssuedBill> changed = IssuedBill{};
   if (!reissue) {
     // Staff barred from issuing may still have the cloud change the buyer: nothing is issued here.
-    changed = cloud.ChangeBuyerGrpc(ctx, issuedBillUuid, buyerId);
+    changed = issuedBillsCloud.ChangeBuyerGrpc(ctx, issuedBillUuid, buyerId);
   } else if (DataStructures::HoldsPermission(group, DataStructures::PermissionNoIssuing)) {
     return Fail(InternalErrors::ErrCantIssueBill);
   } else {

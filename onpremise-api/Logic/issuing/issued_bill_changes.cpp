@@ -151,7 +151,7 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   auto updated = issuedBills.GetIssuedBillById(ctx, parent->UUId);
   if (!updated) return Fail(updated.error());
   journalChange(ctx, *updated);
-  if (auto synced = cloud.SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
+  if (auto synced = packagingCloud.SyncReturnablePackaging(ctx); !synced) return Fail(synced.error());
   if (auto pushed = tabPushes.SyncOpenTabBill(*updated, "issuedBill"); !pushed) return Fail(pushed.error());
   return PrintPrintoutBill(ctx, updated->UUId, false, false, false);
 }

@@ -156,7 +156,7 @@ Result<List<IssuedBill>> Issuing::GetIssuedBillsByIdentifier(const Context& oute
   if (found->empty()) {
     // The front ends read a list, never null.
     if (!status.GetConnectedStatus()) return List<IssuedBill>::Empty();
-    found = cloud.GetIssuedBillsByCodeFromCloud(ctx, key);
+    found = issuedBillsCloud.GetIssuedBillsByCodeFromCloud(ctx, key);
     if (!found) return Fail(found.error());
     found->MarkFilled();
   }

@@ -44,7 +44,7 @@ Result<void> Issuing::CheckForUnsentIssuedBills(const Context& outer, platform::
   for (const auto& bill : *unsent) {
     // Its issue is sending it right now and marks it by that answer.
     if (firstSends.Pending(bill.UUId)) continue;
-    const auto sent = cloud.SendIssuedBill(ctx, bill);
+    const auto sent = issuedBillsCloud.SendIssuedBill(ctx, bill);
     // Unreachable or unreadable: the bill stays listed and the next resend offers it again.
     if (!sent.Err.Empty()) continue;
     // The cloud answered, whatever its code: the bill is sent. Its fiscal codes are merged as the first

@@ -56,9 +56,10 @@ class ReportScans;
 }  // namespace DB
 
 namespace Seams {
-class CloudLink;
-class PrintDispatcher;
+class IssuedBillsCloud;
 class Localization;
+class PackagingCloud;
+class PrintDispatcher;
 }  // namespace Seams
 
 namespace MutexLock {
@@ -176,7 +177,8 @@ struct IssuingUses {
   DB::IssuedBills& issuedBills;
   DB::Payments& paymentRecords;
   DB::ReportScans& reportScans;
-  Seams::CloudLink& cloud;
+  Seams::IssuedBillsCloud& issuedBillsCloud;
+  Seams::PackagingCloud& packagingCloud;
   Seams::PrintDispatcher& printer;
   Seams::Localization& localization;
   MutexLock::Controller& status;

@@ -27,9 +27,9 @@
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/core/sync_lock.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/Seams/seams.h"
@@ -182,7 +182,8 @@ class IssuingAlone : public ::testing::Test {
                                .issuedBills = issuedBills_,
                                .paymentRecords = unreached_,
                                .reportScans = unreached_,
-                               .cloud = cloud_,
+                               .issuedBillsCloud = cloud_,
+                               .packagingCloud = cloud_,
                                .printer = *printer_,
                                .localization = *localization_,
                                .status = status_,

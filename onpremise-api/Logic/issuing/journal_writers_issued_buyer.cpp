@@ -3,7 +3,7 @@
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/Logic/tabs/tab_journal.h"
 
 namespace Logic {
 
@@ -16,8 +16,8 @@ void Issuing::createJournalIssuedBillBuyerUpdated(const Context& ctx, const Data
   auto span = platform::tracing::StartSpan(ctx, "createJournalIssuedBillBuyerUpdated", kSpanType);
   journal.createJournalEventWithIssuedBillPassedIn(
       span.Ctx(), bill.OriginalUUId, at, rec::Journal::IssuedBillBuyerUpdated,
-      rec::JournalIssuedBillBuyerUpdatedData{bill.UUId, Tabs::journalBuyerReference(before),
-                                             Tabs::journalBuyerReference(after)},
+      rec::JournalIssuedBillBuyerUpdatedData{bill.UUId, journalBuyerReference(before),
+                                             journalBuyerReference(after)},
       bill);
 }
 

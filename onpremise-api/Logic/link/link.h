@@ -43,7 +43,12 @@ namespace MutexLock {
 class Controller;
 }
 namespace Seams {
-class CloudLink;
+class CatalogueRefresh;
+class CloudLinkState;
+class DeliveryCloud;
+class FrontEndNotices;
+class PackagingCloud;
+class SyncRoundCloud;
 }
 
 namespace Logic {
@@ -58,7 +63,12 @@ struct LinkUses {
   DB::Configuration& configuration;
   DB::OpenBills& openBills;
   DB::Payments& paymentRecords;
-  Seams::CloudLink& cloud;
+  Seams::CloudLinkState& cloudLinkState;
+  Seams::CatalogueRefresh& catalogueRefresh;
+  Seams::SyncRoundCloud& syncRoundCloud;
+  Seams::FrontEndNotices& frontEndNotices;
+  Seams::DeliveryCloud& deliveryCloud;
+  Seams::PackagingCloud& packagingCloud;
   MutexLock::Controller& status;
   const std::string& registrationConnector;
   const std::string& registrationJWT;  // a secret: never logged

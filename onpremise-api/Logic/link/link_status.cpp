@@ -26,7 +26,7 @@ platform::Result<DataStructures::ConnectionStatus> Link::CheckConnectionStatus(c
   if (!installation) return platform::Fail(installation.error());
   const bool wasConnected = status.GetConnectedStatus();
 
-  auto hello = cloud.SayHelloWorld(span.Ctx());
+  auto hello = cloudLinkState.SayHelloWorld(span.Ctx());
   if (!hello) {
     // The cloud refused the token: not connected, and the front end shows why.
     status.SetConnectedStatus(false);
@@ -38,9 +38,9 @@ platform::Result<DataStructures::ConnectionStatus> Link::CheckConnectionStatus(c
     status.SetLastSuccessfulTime(clock.now());
     if (!wasConnected && installation->Adopted && installation->SuccessfulFirstDownload) startSync(span.Ctx());
   } else if (wasConnected) {
-    cloud.ClearSyncingEnabled();
-    cloud.DisableSyncing();
-    cloud.DisableIntervalSyncing();
+    cloudLinkState.ClearSyncingEnabled();
+    cloudLinkState.DisableSyncing();
+    cloudLinkState.DisableIntervalSyncing();
   }
   return DataStructures::ConnectionStatus{connected, status.GetLastSuccessfulTime()};
 }
@@ -49,7 +49,7 @@ void Link::startSync(const platform::Context& ctx) {
   platform::RunInBackground(ctx, "catch-up with the cloud", kCatchUpTimeout, [this](const platform::Context& ctx) {
     EnableIntervalChecking(platform::Context::Background());
     (void)SyncDataWithCloud(ctx, true);
-    cloud.ConnectGrpcStream();
+    cloudLinkState.ConnectGrpcStream();
   });
 }
 
@@ -66,17 +66,17 @@ platform::Result<bool> Link::GetCashRegisterStatus(const platform::Context& ctx)
   auto local = configuration.GetCashRegisterStatus(span.Ctx());
   if (!local) return platform::Fail(local.error());
   if (!status.GetConnectedStatus()) return local->Disabled;
-  auto remote = cloud.GetCashRegisterStatus(span.Ctx());
+  auto remote = cloudLinkState.GetCashRegisterStatus(span.Ctx());
   if (!remote) return local->Disabled;
   if (auto stored = configuration.UpdateCashRegisterStatus(span.Ctx(), *remote); !stored) {
     return platform::Fail(stored.error());
   }
   if (remote->Disabled && !local->Disabled) {
-    cloud.DisableSyncing();
-    cloud.DisableIntervalSyncing();
+    cloudLinkState.DisableSyncing();
+    cloudLinkState.DisableIntervalSyncing();
   } else if (!remote->Disabled && local->Disabled) {
     EnableIntervalChecking(platform::Context::Background());
-    cloud.ConnectGrpcStream();
+    cloudLinkState.ConnectGrpcStream();
   }
   return remote->Disabled;
 }

@@ -9,7 +9,7 @@ namespace Logic {
 
 platform::Result<void> Link::RefreshDatabase(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "RefreshDatabase", kSpanType);
-  (void)cloud.RefreshDatabase(span.Ctx());
+  (void)catalogueRefresh.RefreshDatabase(span.Ctx());
   return {};
 }
 
@@ -17,7 +17,7 @@ platform::Result<void> Link::RefreshData(const platform::Context& ctx) {
   auto span = platform::tracing::StartSpan(ctx, "RefreshData", kSpanType);
   auto installation = configuration.GetOnPremiseData(span.Ctx());
   if (!installation) return platform::Fail(installation.error());
-  if (installation->Adopted && !installation->SuccessfulFirstDownload) (void)cloud.RefreshDatabase(span.Ctx());
+  if (installation->Adopted && !installation->SuccessfulFirstDownload) (void)catalogueRefresh.RefreshDatabase(span.Ctx());
   return {};
 }
 

@@ -178,7 +178,7 @@ platform::Result<bool> Link::CheckIfAdopted(const platform::Context& ctx) {
   }
   // Every time: the link dials anew with the stored token and downloads (a download already running
   // skips itself).
-  if (adopted) (void)cloud.EstablishConnection(span.Ctx());
+  if (adopted) (void)cloudLinkState.EstablishConnection(span.Ctx());
   return adopted;
 }
 

@@ -139,7 +139,7 @@ void Link::runIntervalChecking(const Context& ctx) {
 
   // The loop ends on the cloud link's signal or on the controller's end; the steps' context ends with
   // the controller too, so a stuck call does not hold up the destructor for long.
-  const Context signal = cloud.NewIntervalSyncingSignal();
+  const Context signal = cloudLinkState.NewIntervalSyncingSignal();
   auto [loopStop, stopLoop] = signal.WithCancel();
   auto [runCtx, stopRun] = ctx.WithCancel();
   const auto forgetStop = schedulerRuns.stopLoopOnClose([stopLoop, stopRun] {

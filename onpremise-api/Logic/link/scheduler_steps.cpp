@@ -7,13 +7,13 @@
 namespace Logic {
 
 platform::Result<void> Link::GetActiveWoltOrders(const platform::Context& ctx) {
-  return cloud.GetActiveWoltOrders(ctx);
+  return deliveryCloud.GetActiveWoltOrders(ctx);
 }
 platform::Result<void> Link::SyncReturnablePackaging(const platform::Context& ctx) {
-  return cloud.SyncReturnablePackaging(ctx);
+  return packagingCloud.SyncReturnablePackaging(ctx);
 }
 platform::Result<void> Link::SyncReturnablePackagingIssuedBills(const platform::Context& ctx) {
-  return cloud.SyncReturnablePackagingIssuedBills(ctx);
+  return packagingCloud.SyncReturnablePackagingIssuedBills(ctx);
 }
 platform::Result<void> Link::InitDOMSController(const platform::Context& ctx) {
   return forecourt.InitDOMSController(ctx);

@@ -34,7 +34,7 @@ constexpr auto kNoticeTask = 10s;
 // Hands a change notice to the front ends on a task of its own, so the caller never waits for the hub.
 // The task holds the scheduler's bookkeeping, so that the cloud link outlives it; once closing has begun
 // the notice goes out on the caller's thread instead.
-void notifyFrontEnds(const Context& ctx, Seams::CloudLink& link, SchedulerRuns& runs, std::string type) {
+void notifyFrontEnds(const Context& ctx, Seams::FrontEndNotices& link, SchedulerRuns& runs, std::string type) {
   auto hold = runs.holdScheduler();
   if (!hold) {
     link.NotifyFrontEnds(type, "");
@@ -67,9 +67,9 @@ Result<void> Link::SyncCloudFunction(const Context& outer, bool sendToAll) {
   } roundEnded{*this};
   std::lock_guard oneRound(syncRoundMutex);
 
-  (void)cloud.GetBillsFromOtherCashRegistersSync(ctx);
+  (void)syncRoundCloud.GetBillsFromOtherCashRegistersSync(ctx);
   const platform::Time startedAt = clock.now();
-  auto received = cloud.SyncWithCloud(ctx, sendToAll);
+  auto received = syncRoundCloud.SyncWithCloud(ctx, sendToAll);
   if (!received) return platform::Fail(received.error());
   status.SetLastSuccessfulSyncTime(startedAt);
 
@@ -80,8 +80,8 @@ Result<void> Link::SyncCloudFunction(const Context& outer, bool sendToAll) {
   (void)openBills.DeleteAllOpenTabsBeforeDate(ctx, startedAt, received->UnsentBillUuids);
   (void)paymentRecords.DeleteAllProcessPaymentsBeforeDate(ctx, startedAt);
   (void)paymentRecords.CreateProcessPayments(ctx, received->ProcessPayments);
-  (void)cloud.JoinOpenTabsAndTablesLocalGrpc(ctx, received->Bills, received->Tables);
-  notifyFrontEnds(ctx, cloud, schedulerRuns, "refreshAll");
+  (void)syncRoundCloud.JoinOpenTabsAndTablesLocalGrpc(ctx, received->Bills, received->Tables);
+  notifyFrontEnds(ctx, frontEndNotices, schedulerRuns, "refreshAll");
   syncLock.Unlock();
   return {};
 }
@@ -104,7 +104,7 @@ void Link::UpdateWoltOrders(const Context& outer) {
   auto wolt = configuration.GetWoltConfiguration(ctx, config->CurrentlyUsedDatabase);
   if (!wolt || !wolt->WoltEnabled) return;
   (void)GetActiveWoltOrders(ctx);
-  notifyFrontEnds(ctx, cloud, schedulerRuns, "refresh_wolt_orders");
+  notifyFrontEnds(ctx, frontEndNotices, schedulerRuns, "refresh_wolt_orders");
 }
 
 }  // namespace Logic

@@ -47,7 +47,7 @@ namespace MutexLock {
 class Controller;
 }
 namespace Seams {
-class CloudLink;
+class TerminalsCloud;
 }
 
 namespace Logic {
@@ -71,7 +71,7 @@ struct PaymentsUses {
   DB::Catalogue& catalogue;
   DB::IssuedBills& issuedBills;
   DB::Payments& paymentRecords;
-  Seams::CloudLink& cloud;
+  Seams::TerminalsCloud& terminalsCloud;
   MutexLock::Controller& status;
   const Clock& clock;
   CatalogueSet& catalogueSet;

@@ -155,7 +155,7 @@ class PaymentsAlone : public BoltDB::ConfigurationStoreTest {
         .catalogue = *db_,
         .issuedBills = *db_,
         .paymentRecords = records_,
-        .cloud = *cloud_,
+        .terminalsCloud = *cloud_,
         .status = status_,
         .clock = clock_,
         .catalogueSet = catalogueSet_,

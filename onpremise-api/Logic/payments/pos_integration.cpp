@@ -42,7 +42,7 @@ platform::Result<void> Payments::InitPaymentProvider(const platform::Context& ct
   } else if (configuration.Provider == "Tandrix") {
     // The provider holds the link without owning it: the link outlives this area, and a provider is
     // only used inside a call of this area (PoSIntegration's copies end with the call that took them).
-    chosen = Cloud::NewCloudPaymentProvider(std::shared_ptr<Seams::CloudLink>(std::shared_ptr<void>(), &cloud));
+    chosen = Cloud::NewCloudPaymentProvider(std::shared_ptr<Seams::TerminalsCloud>(std::shared_ptr<void>(), &terminalsCloud));
   } else if (configuration.Provider == "Besteron") {
     chosen = Besteron::Besteron::New(configuration);
   } else {

@@ -53,8 +53,8 @@ platform::Result<void> Reports::GetStock(const platform::Context& ctx, std::int6
   return printStockReport(
       ctx, "GetStock", DataStructures::StockConst,
       [&](const platform::Context& c) -> platform::Result<platform::List<DataStructures::StockGroup>> {
-        if (stockType == 0) return cloud.GetWarehouseStockGrpc(c);
-        if (stockType == 1) return cloud.GetWarehouseStockCurrentGrpc(c);
+        if (stockType == 0) return reportsCloud.GetWarehouseStockGrpc(c);
+        if (stockType == 1) return reportsCloud.GetWarehouseStockCurrentGrpc(c);
         return platform::List<DataStructures::StockGroup>::Empty();
       },
       [&](platform::List<DataStructures::StockGroup> groups, const std::string& author) {
@@ -65,7 +65,7 @@ platform::Result<void> Reports::GetStock(const platform::Context& ctx, std::int6
 platform::Result<void> Reports::GetInventorySheet(const platform::Context& ctx) {
   return printStockReport(
       ctx, "GetInventorySheet", DataStructures::InventorySheetPrintout,
-      [&](const platform::Context& c) { return cloud.GetWarehouseStockGrpc(c); },
+      [&](const platform::Context& c) { return reportsCloud.GetWarehouseStockGrpc(c); },
       [](platform::List<DataStructures::StockGroup> groups, const std::string& author) {
         return std::make_unique<PrintService::Stock>(PrinterService::ConvertInventorySheet(groups, author));
       });
@@ -77,7 +77,7 @@ platform::Result<void> Reports::GetReturnablePackagingStatusesPrintout(const pla
       noPeriod("GetReturnablePackagingStatusesPrintout", DataStructures::ReturnablePackagingStatePrintout,
                ReportPrintFrame::PrintAuthor::Name, false),
       [&](const Inputs& in) -> Built {
-        auto statuses = cloud.GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
+        auto statuses = packagingCloud.GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
         if (!statuses) return Fail(statuses.error());
         const std::string language = usercontext::GetLocaleCode(in.Ctx);
         PrintService::ReturnablePackagingState state;
@@ -101,7 +101,7 @@ platform::Result<void> Reports::GetReturnablePackagingPaymentTypesTurnoverPrinto
                DataStructures::ReturnablePackagingTurnoverPrintout, ReportPrintFrame::PrintAuthor::PrintName, false),
       [&](const Inputs& in) -> Built {
         const platform::ObjectId cashRegister = printOnlyForThisCashRegister ? in.CashRegister.Id : platform::ObjectId();
-        auto turnover = cloud.GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegister);
+        auto turnover = packagingCloud.GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegister);
         if (!turnover) return Fail(turnover.error());
         return built(
             PrinterService::ConvertReturnablePackagingTurnover(*turnover, in.Author, printOnlyForThisCashRegister));

@@ -34,7 +34,7 @@ platform::Result<Reports::EmployeeScheduleData> Reports::getEmployeeScheduleData
   auto cashRegister = configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
   data.CashRegister = std::move(*cashRegister);
-  auto week = cloud.GetEmployeesSchedules(ctx, weekStart, onlyCurrentEmployee, data.Employee.Id.Hex());
+  auto week = reportsCloud.GetEmployeesSchedules(ctx, weekStart, onlyCurrentEmployee, data.Employee.Id.Hex());
   if (!week) return platform::Fail(week.error());
   data.Schedules = std::make_shared<const TarnoEndpointAPI_gRPC::EmployeesSchedules>(std::move(*week));
   return data;

@@ -1,6 +1,6 @@
 // The most-sold statistic: every employee's sales of the period, ranked by the store's scan.
-#include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/DB/report_scans.h"
+#include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
 
 namespace Logic {

@@ -19,7 +19,7 @@ using HTMLGenerator::Html;
 
 Reports::Preview Reports::GetReturnablePackagingStatusPreview(const platform::Context& ctx) {
   return runPreviewFrame(ctx, {"GetReturnablePackagingStatusPreview", true, std::nullopt}, [&](const PreviewInputs& in) -> Preview {
-    auto statuses = cloud.GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
+    auto statuses = packagingCloud.GetReturnablePackagingStatuses(in.Ctx, in.CashRegister.BusinessUnit.Id);
     if (!statuses) return platform::Fail(statuses.error());
     const std::vector<Header> columns{
         preview::column(label(in, "general.cash_register"), totalFooter(in)),
@@ -51,7 +51,7 @@ Reports::Preview Reports::GetReturnablePackagingByPaymentTypesTurnoverPreview(co
   return runPreviewFrame(ctx, {"GetReturnablePackagingByPaymentTypesTurnoverPreview", true, std::nullopt},
                          [&](const PreviewInputs& in) -> Preview {
     const auto cashRegisterId = printOnlyForThisCashRegister ? in.CashRegister.Id : platform::ObjectId();
-    auto turnovers = cloud.GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegisterId);
+    auto turnovers = packagingCloud.GetReturnablePackagingByPaymentTypesTurnover(in.Ctx, cashRegisterId);
     if (!turnovers) return platform::Fail(turnovers.error());
     const std::vector<Header> paymentTypeColumns{
         preview::column(label(in, "general.payment_type"), totalFooter(in)),

@@ -77,8 +77,8 @@ Reports::Preview Reports::GetStockPreview(const platform::Context& outer, std::i
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return platform::Fail(database.error());
   platform::Result<platform::List<DataStructures::StockGroup>> stock = platform::List<DataStructures::StockGroup>();
-  if (stockType == 0) stock = cloud.GetWarehouseStockGrpc(ctx);
-  if (stockType == 1) stock = cloud.GetWarehouseStockCurrentGrpc(ctx);
+  if (stockType == 0) stock = reportsCloud.GetWarehouseStockGrpc(ctx);
+  if (stockType == 1) stock = reportsCloud.GetWarehouseStockCurrentGrpc(ctx);
   if (!stock) return platform::Fail(stock.error());
   auto cashRegister = configuration.GetCashRegister(ctx, *database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
@@ -114,7 +114,7 @@ Reports::Preview Reports::GetInventorySheetPreview(const platform::Context& oute
   const platform::Context& ctx = span.Ctx();
   auto database = catalogueSet.currentDatabase(ctx);
   if (!database) return platform::Fail(database.error());
-  auto stock = cloud.GetWarehouseStockGrpc(ctx);
+  auto stock = reportsCloud.GetWarehouseStockGrpc(ctx);
   if (!stock) return platform::Fail(stock.error());
   auto cashRegister = configuration.GetCashRegister(ctx, *database);
   if (!cashRegister) return platform::Fail(cashRegister.error());

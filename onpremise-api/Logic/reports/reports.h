@@ -60,9 +60,10 @@ class ReportScans;
 class StaffTime;
 }  // namespace DB
 namespace Seams {
-class CloudLink;
 class Localization;
+class PackagingCloud;
 class PrintDispatcher;
+class ReportsCloud;
 }  // namespace Seams
 
 namespace Logic {
@@ -82,7 +83,8 @@ struct ReportsUses {
   DB::OpenBills& openBills;
   DB::ReportScans& reportScans;
   DB::StaffTime& staffTime;
-  Seams::CloudLink& cloud;
+  Seams::ReportsCloud& reportsCloud;
+  Seams::PackagingCloud& packagingCloud;
   Seams::PrintDispatcher& printer;
   Seams::Localization& localization;
   const Clock& clock;

@@ -6,25 +6,25 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/Logic/tabs/bill_edit.h"
-#include "onpremise-api/Logic/core/chosen_options.h"
-#include "onpremise-api/Logic/core/text.h"
-#include "onpremise-api/pkg/BillLogic/bill_logic.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/core/text.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/BillLogic/bill_logic.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {
@@ -369,7 +369,7 @@ Result<platform::List<OrderProducts>> Tabs::JoinSameOrderBillProducts(const Cont
     ~Unlock() { lock.UnlockTimeLimitedPermissionMutex(); }
   } unlock{status};
   // While some employee's right to edit ordered lines runs out in time, each line keeps its own time.
-  const bool keepApart = cloud.TimeLimitedPermissionEnabled();
+  const bool keepApart = catalogueRefresh.TimeLimitedPermissionEnabled();
 
   platform::List<OrderProducts> joined = platform::List<OrderProducts>::Empty();
   for (auto& line : lines) {

@@ -7,15 +7,15 @@
 #include "libs/CommonLib/CommonFunctions/common_functions.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
-#include "onpremise-api/DB/catalogue.h"
-#include "onpremise-api/DB/configuration.h"
-#include "onpremise-api/DB/open_bills.h"
-#include "onpremise-api/DB/schema.h"
 
 namespace Logic {
 namespace {
@@ -112,7 +112,7 @@ Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStruct
     if (!refreshed && first) first = Fail(refreshed.error());
   }
   platform::RunInBackground(ctx, "refreshAll notice", kNoticeDeadline,
-                            [&link = cloud](const Context&) { link.NotifyFrontEnds("refreshAll", ""); });
+                            [&link = frontEndNotices](const Context&) { link.NotifyFrontEnds("refreshAll", ""); });
   return first;
 }
 

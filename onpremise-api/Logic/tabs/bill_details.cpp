@@ -10,16 +10,16 @@
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/bill_details.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/DataConversion/PrinterService/bill_details.h"
+#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

@@ -1,5 +1,5 @@
-#include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
 
 #include <optional>
 #include <utility>

@@ -24,12 +24,12 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/Logic/core/bill_pricing.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/staff.h"
-#include "onpremise-api/Logic/core/bill_pricing.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 

@@ -3,12 +3,12 @@
 // combine into prices is the price rule's business.
 #include <utility>
 
-#include "onpremise-api/Logic/tabs/bill_edit.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

@@ -1,6 +1,6 @@
 // Journal writers of buyers on open bills: a buyer put on or taken off.
-#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 namespace {
@@ -12,7 +12,7 @@ using platform::Context;
 }  // namespace
 
 // The cloud reads an absent buyer as a reference with every field empty, never as null.
-rec::JournalBuyerData Tabs::journalBuyerReference(const std::optional<BuyerOnBill>& buyer) {
+rec::JournalBuyerData journalBuyerReference(const std::optional<BuyerOnBill>& buyer) {
   if (!buyer) return {};
   return {buyer->Id, buyer->Name, buyer->TaxNumber, buyer->Address, buyer->Country};
 }
@@ -24,14 +24,14 @@ void TabJournal::createJournalOrderBuyerUpdated(const Context& ctx, const std::s
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerUpdated", kSpanType);
   journal.createJournalEvent(
       span.Ctx(), billUuid, at, action,
-      rec::JournalOrderBuyerUpdatedData{Tabs::journalBuyerReference(before), Tabs::journalBuyerReference(after)});
+      rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), journalBuyerReference(after)});
 }
 
 void TabJournal::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
                                                 const platform::Time& at, const std::optional<BuyerOnBill>& before) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerDeleted", kSpanType);
   journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
-                     rec::JournalOrderBuyerUpdatedData{Tabs::journalBuyerReference(before), std::nullopt});
+                     rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), std::nullopt});
 }
 
 

@@ -2,9 +2,9 @@
 // both of its uuids, each event naming the other table; a split on every bill before and after it.
 #include <utility>
 
-#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 namespace {

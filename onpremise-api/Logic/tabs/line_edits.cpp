@@ -3,16 +3,16 @@
 // they price the bill and which journal event they write.
 #include <utility>
 
-#include "onpremise-api/Logic/tabs/bill_edit.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/Logic/core/chosen_options.h"
-#include "onpremise-api/Logic/core/text.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
+#include "onpremise-api/Logic/core/text.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

@@ -6,9 +6,6 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/open_bills.h"
@@ -19,6 +16,9 @@
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

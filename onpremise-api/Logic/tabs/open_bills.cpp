@@ -3,9 +3,6 @@
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
@@ -14,6 +11,9 @@
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 

@@ -12,20 +12,20 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

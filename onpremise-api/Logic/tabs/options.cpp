@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/Logic/core/free_json.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/Logic/core/clock.h"
+#include "onpremise-api/Logic/core/free_json.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace Logic {
 namespace {

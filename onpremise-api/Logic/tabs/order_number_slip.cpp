@@ -3,15 +3,15 @@
 // reported, a printing failure is the dispatcher's to report.
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/issued_bills.h"
+#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
-#include "onpremise-api/DB/configuration.h"
-#include "onpremise-api/DB/issued_bills.h"
-#include "onpremise-api/DB/schema.h"
-#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {

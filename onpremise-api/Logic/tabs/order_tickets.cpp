@@ -11,17 +11,17 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/context/background.h"
+#include "onpremise-api/DB/catalogue.h"
+#include "onpremise-api/DB/configuration.h"
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/Logic/tabs/tickets.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 #include "onpremise-api/pkg/usercontext/usercontext.h"
-#include "onpremise-api/DB/catalogue.h"
-#include "onpremise-api/DB/configuration.h"
-#include "onpremise-api/DB/open_bills.h"
-#include "onpremise-api/DB/schema.h"
-#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {

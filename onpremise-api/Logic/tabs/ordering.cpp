@@ -3,9 +3,6 @@
 // print. Also the packaging reads the change tickets price with.
 #include <utility>
 
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/payments.h"
@@ -15,6 +12,9 @@
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

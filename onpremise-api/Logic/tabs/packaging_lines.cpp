@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
+#include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/DB/open_bills.h"
 
 namespace Logic {
 namespace {

@@ -2,12 +2,12 @@
 // line keeps a change record of its net change, so the next ticket tells the kitchen the difference.
 #include <utility>
 
+#include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/change_records.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/DB/open_bills.h"
-#include "onpremise-api/Logic/core/clock.h"
 
 namespace Logic {
 namespace {

@@ -5,21 +5,21 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/tabs/bill_edit.h"
-#include "onpremise-api/Logic/tabs/change_records.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/Logic/core/archived_bills.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/Logic/core/bill_pricing.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/tabs/bill_edit.h"
+#include "onpremise-api/Logic/tabs/change_records.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

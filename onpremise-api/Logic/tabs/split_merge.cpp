@@ -11,14 +11,14 @@
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
-#include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/Logic/core/archived_bills.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/Logic/core/bill_pricing.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/Logic/tabs/tabs.h"
+#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/MutexLock/mutex_lock.h"
 #include "onpremise-api/pkg/Seams/seams.h"
 

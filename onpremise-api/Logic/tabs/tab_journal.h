@@ -29,6 +29,11 @@ namespace Logic {
 
 class Journal;
 
+// A buyer as the journal references it; an absent one with every field empty, never null
+// (journal_writers_buyers.cpp).
+CommonLib::DataStructures::JournalBuyerData journalBuyerReference(
+    const std::optional<DataStructures::BuyerOnBill>& buyer);
+
 class TabJournal {
  public:
   TabJournal(DB::Schema& schema, DB::Catalogue& catalogue, Journal& journal)

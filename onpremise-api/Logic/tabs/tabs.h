@@ -50,9 +50,10 @@ class Controller;
 }
 
 namespace Seams {
-class CloudLink;
-class PrintDispatcher;
+class CatalogueRefresh;
+class FrontEndNotices;
 class Localization;
+class PrintDispatcher;
 }
 
 namespace PrintService {
@@ -87,7 +88,8 @@ struct TabsUses {
   DB::OpenBills& openBills;
   DB::IssuedBills& issuedBills;
   DB::Payments& paymentRecords;
-  Seams::CloudLink& cloud;
+  Seams::CatalogueRefresh& catalogueRefresh;
+  Seams::FrontEndNotices& frontEndNotices;
   Seams::PrintDispatcher& printer;
   Seams::Localization& localization;
   MutexLock::Controller& status;
@@ -121,7 +123,6 @@ class Tabs : private TabsUses {
   platform::Result<OpenedBill> CreateBill(const platform::Context& ctx, const platform::ObjectId& tableId);
 
   // ---- adding items (add_item.cpp) ----
-  //
   // Puts a catalogue product on an open bill, raising the quantity of an equal unprinted line instead of
   // adding one, then prices, stores, pushes and journals. A bill from an external source is left alone
   // (success, empty answer).
@@ -135,7 +136,6 @@ class Tabs : private TabsUses {
       const platform::Context& ctx, platform::List<DataStructures::OrderProducts> lines);
 
   // ---- line options, courses, names and notes (line_edits.cpp) ----
-  //
   // One family: checks, the bill read, one store change, pricing where it changes prices, then the journal
   // and push tasks (never awaited). A line uuid the bill lacks changes no line but the bill is still
   // re-stamped, written and pushed.
@@ -177,7 +177,6 @@ class Tabs : private TabsUses {
                                                                    const platform::ObjectId& optionId);
 
   // ---- line quantities (quantities.cpp) ----
-  //
   // Checks, the bill read, one store change, pricing, then the journal and push tasks (never awaited).
   // A printed line keeps a change record of its net change since it was printed.
 
@@ -207,7 +206,6 @@ class Tabs : private TabsUses {
                                                                    const platform::ObjectId& optionId);
 
   // ---- discounts (discounts.cpp) ----
-  //
   // Always one of the catalogue's predefined discounts; adding and removing both need the discount
   // permission.
 
@@ -235,7 +233,6 @@ class Tabs : private TabsUses {
                                                                  const std::string& billUuid);
 
   // ---- removing lines and bills, closing (removal.cpp) ----
-  //
   // The permission checks judge the acting employee of the context; `employeeId` only names who is
   // recorded. With the nil id a removal makes no change records and prints no change ticket. Nothing is
   // undone after a later step fails.
@@ -282,7 +279,6 @@ class Tabs : private TabsUses {
   platform::Result<void> DeleteOrphanedBillsAndTables(const platform::Context& ctx);
 
   // ---- order and change tickets, ordering (order_tickets.cpp, ordering.cpp) ----
-  //
   // One ticket per printer the lines' products name; a printer whose cash-register or work-premise
   // filter excludes this register or room gets none. Tickets for a printer of interface type 0 are
   // handed over in line, others in a background task; the dispatcher's answer is never examined.
@@ -301,7 +297,6 @@ class Tabs : private TabsUses {
                                                                 const std::string& billUuid);
 
   // ---- the order-number slip (order_number_slip.cpp) ----
-  //
   // A side effect of ordering and paying: none of these fails its caller. Store and encoding failures are
   // reported; the slip goes to this register's printer as report type 39, dated when it prints.
 
@@ -322,7 +317,6 @@ class Tabs : private TabsUses {
       const platform::Context& ctx);
 
   // ---- buyers on open bills (bill_buyers.cpp) ----
-  //
   // A bill carries a copy of its buyer (BuyerOnBill) with the buyer's predefined discount as it stood in
   // the catalogue set in use when the buyer was put on it (0 when that discount is gone); pricing then
   // takes it as a candidate of every line. Each change of an open bill is priced, stored, journalled and
@@ -350,7 +344,6 @@ class Tabs : private TabsUses {
                                                                    const platform::ObjectId& buyerId);
 
   // ---- returnable packaging lines on bills (packaging_lines.cpp) ----
-  //
   // Packaging handed back is credited on an open bill as packaging lines (ReturnablePackagingItems), one
   // per packaging type, each carrying minus the deposit per piece as its price. Each change is priced,
   // stored and pushed as "updateTab"; no journal event.
@@ -380,7 +373,6 @@ class Tabs : private TabsUses {
       const platform::List<DataStructures::OrderProducts>& lines);
 
   // ---- moving bills between tables (moves.cpp) ----
-  //
   // A bill that changes table gets a new uuid: the old uuid leaves like a removed bill (archived as
   // "removed_by_system", pushed "deleteTab") and the new one arrives ("updateTab"), so other registers and
   // the cloud never see a bill change table. Nothing is undone after a later step fails.
@@ -405,7 +397,6 @@ class Tabs : private TabsUses {
                                                            const std::string& billUuid);
 
   // ---- splitting and merging bills (split_merge.cpp) ----
-  //
   // The front end composes a split: it asks for new empty bills and merged bills, which are never stored,
   // and finally sends the table's whole new set of bills, which replaces the stored set at once.
 
@@ -483,14 +474,6 @@ class Tabs : private TabsUses {
   // it returns); a product that cannot be read adds nothing, its line's options included. Never fails.
   platform::List<DataStructures::BillDetailsIngredient> aggregateOrderIngredients(
       const platform::Context& ctx, const std::string& database, const DataStructures::OrderBill& bill);
-
-  // ---- journal writers of buyers on bills (journal_writers_buyers.cpp) ----
-  //
-  // A buyer is journalled as a buyer reference; an absent buyer as a reference with every field empty.
-
-  // A buyer as the journal references it; an absent one with every field empty, never null.
-  static CommonLib::DataStructures::JournalBuyerData journalBuyerReference(
-      const std::optional<DataStructures::BuyerOnBill>& buyer);
 
  private:
   // The steps of deleteOpenTabBillWithRemoveType after the bill was read and judged: `bill` as stored,

@@ -4,6 +4,7 @@
 
 #include "onpremise-api/DataStructures/card_terminal.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/pkg/Seams/errors.h"
 
 namespace Cloud {
 namespace {
@@ -59,10 +60,10 @@ SlipResult withoutTransactionId(const platform::Context& ctx, const CardPaymentR
 
 }  // namespace
 
-CloudPaymentProvider::CloudPaymentProvider(std::shared_ptr<Seams::CloudLink> grpcLogic)
+CloudPaymentProvider::CloudPaymentProvider(std::shared_ptr<Seams::TerminalsCloud> grpcLogic)
     : grpcLogic_(std::move(grpcLogic)) {}
 
-std::shared_ptr<CloudPaymentProvider> NewCloudPaymentProvider(std::shared_ptr<Seams::CloudLink> grpcLogic) {
+std::shared_ptr<CloudPaymentProvider> NewCloudPaymentProvider(std::shared_ptr<Seams::TerminalsCloud> grpcLogic) {
   return std::make_shared<CloudPaymentProvider>(std::move(grpcLogic));
 }
 

@@ -16,13 +16,13 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/Seams/terminals_cloud.h"
 
 namespace Cloud {
 
 class CloudPaymentProvider final : public PaymentProvider::PaymentProvider {
  public:
-  explicit CloudPaymentProvider(std::shared_ptr<Seams::CloudLink> grpcLogic);
+  explicit CloudPaymentProvider(std::shared_ptr<Seams::TerminalsCloud> grpcLogic);
 
   platform::Result<void> GetDiagnosis(const platform::Context& ctx) override;
   platform::Result<DataStructures::ReconciliationPOIResponse> GetPoSReconciliation(
@@ -37,10 +37,10 @@ class CloudPaymentProvider final : public PaymentProvider::PaymentProvider {
                                                   const DataStructures::CardPaymentRequest& request) override;
 
  private:
-  const std::shared_ptr<Seams::CloudLink> grpcLogic_;
+  const std::shared_ptr<Seams::TerminalsCloud> grpcLogic_;
 };
 
-std::shared_ptr<CloudPaymentProvider> NewCloudPaymentProvider(std::shared_ptr<Seams::CloudLink> grpcLogic);
+std::shared_ptr<CloudPaymentProvider> NewCloudPaymentProvider(std::shared_ptr<Seams::TerminalsCloud> grpcLogic);
 
 // The slip of a cloud reply (none: nullptr) to `request`: the request's values first, then the reply's
 // non-empty ones (the slip's transaction info over the reply's own ids), then the slip completed.
