@@ -37,4 +37,16 @@ class UnfakedSchema : public DB::Schema {
   }
 };
 
+// The catalogue set "database_B" in use with "database_A" its backup: for tests whose code reads only the
+// set's name. Nothing else is faked.
+class SetInUse : public UnfakedSchema {
+ public:
+  platform::Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const platform::Context&) override {
+    DataStructures::CurrentDatabaseConfig config;
+    config.CurrentlyUsedDatabase = "database_B";
+    config.BackupDatabase = "database_A";
+    return config;
+  }
+};
+
 }  // namespace fake_store

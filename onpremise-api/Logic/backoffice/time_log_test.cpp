@@ -37,14 +37,7 @@ using test_support::Id;
 constexpr const char* kPin = "1234";
 const platform::ObjectId kAna = Id("5f00000000000000000000a1");
 
-struct CatalogueSets : fake_store::UnfakedSchema {
-  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context&) override {
-    DataStructures::CurrentDatabaseConfig config;
-    config.CurrentlyUsedDatabase = "database_B";
-    config.BackupDatabase = "database_A";
-    return config;
-  }
-};
+using CatalogueSets = fake_store::SetInUse;
 
 // Ana, known by her PIN in the set in use.
 struct Employees : fake_store::UnfakedConfiguration {

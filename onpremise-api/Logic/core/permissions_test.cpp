@@ -35,14 +35,7 @@ const ObjectId kOther = Id("5f00000000000000000000c0");
 const ObjectId kStranger = Id("5f00000000000000000000d0");  // names no employee
 const ObjectId kTable = Id("5f00000000000000000000f1");
 
-struct CatalogueSets : fake_store::UnfakedSchema {
-  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context&) override {
-    DataStructures::CurrentDatabaseConfig config;
-    config.CurrentlyUsedDatabase = "database_B";
-    config.BackupDatabase = "database_A";
-    return config;
-  }
-};
+using CatalogueSets = fake_store::SetInUse;
 
 // The employees of the set in use; a read naming another set finds nobody.
 struct Employees : fake_store::UnfakedConfiguration {

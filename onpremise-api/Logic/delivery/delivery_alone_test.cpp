@@ -37,13 +37,7 @@ using DataStructures::WoltOrderBill;
 using platform::Context;
 using platform::Result;
 
-struct CatalogueSets : fake_store::UnfakedSchema {
-  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context&) override {
-    DataStructures::CurrentDatabaseConfig config;
-    config.CurrentlyUsedDatabase = "database_B";
-    return config;
-  }
-};
+using CatalogueSets = fake_store::SetInUse;
 
 // The platform's configuration of the set in use, when one is stored.
 struct Settings : fake_store::UnfakedConfiguration {

@@ -49,14 +49,7 @@ const ObjectId kTrainee = Id("5f00000000000000000000a1");  // may not issue bill
 const ObjectId kStranger = Id("5f00000000000000000000d0");  // names no employee
 constexpr const char* kBill = "bill-1";
 
-struct CatalogueSets : fake_store::UnfakedSchema {
-  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context&) override {
-    DataStructures::CurrentDatabaseConfig config;
-    config.CurrentlyUsedDatabase = "database_B";
-    config.BackupDatabase = "database_A";
-    return config;
-  }
-};
+using CatalogueSets = fake_store::SetInUse;
 
 // The installation, the register of the set in use and its employees.
 struct Installation : fake_store::UnfakedConfiguration {

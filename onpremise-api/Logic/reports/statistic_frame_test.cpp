@@ -39,14 +39,7 @@ const ObjectId kManager = Id("5f00000000000000000000b0");  // sees the history a
 const ObjectId kWaiter = Id("5f00000000000000000000a0");   // neither
 const ObjectId kStranger = Id("5f00000000000000000000d0");  // names no employee
 
-struct CatalogueSets : fake_store::UnfakedSchema {
-  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context&) override {
-    DataStructures::CurrentDatabaseConfig config;
-    config.CurrentlyUsedDatabase = "database_B";
-    config.BackupDatabase = "database_A";
-    return config;
-  }
-};
+using CatalogueSets = fake_store::SetInUse;
 
 // The register "K1" in UTC whose business day starts at 05:00, and the two employees of the set in use.
 struct Register : fake_store::UnfakedConfiguration {

@@ -56,13 +56,7 @@ using fake_store::UnfakedIssuedBills;
 using fake_store::UnfakedJournals;
 using fake_store::UnfakedPayments;
 
-struct CatalogueSets : fake_store::UnfakedSchema {
-  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context&) override {
-    DataStructures::CurrentDatabaseConfig config;
-    config.CurrentlyUsedDatabase = "database_B";
-    return config;
-  }
-};
+using CatalogueSets = fake_store::SetInUse;
 
 struct Register : fake_store::UnfakedConfiguration {
   Result<DataStructures::Employee> GetEmployeeById(const Context&, const std::string& database,
