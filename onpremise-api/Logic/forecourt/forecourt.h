@@ -25,8 +25,8 @@
 // Journal events go through the core's journal starter, started only after the action succeeded.
 //
 // Built by the root after the core and tabs with what ForecourtUses lists: the store areas it reads and
-// writes, the cloud link (the station report), the clock, the register settings, the journal starter and
-// tabs (fuel lines go on open bills through it). The destructor closes the client.
+// writes, the forecourt seam of the cloud link (the station report), the clock, the register settings, the
+// journal starter and tabs (fuel lines go on open bills through it). The destructor closes the client.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once

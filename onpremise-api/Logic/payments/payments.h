@@ -6,10 +6,10 @@
 // Locks: the payment routes take the core's sync lock where they change bills; the provider in use is
 // replaced as one unit while requests read it, and the payment in progress has a lock of its own.
 //
-// It is built with what it uses (PaymentsUses): the store areas it reads and writes, the cloud link (the
-// cloud-driven terminal), the shared status object (whether the cloud is reachable), the core's clock,
-// catalogue set, register settings, counters, journal and tab pushes, and issuing (slips and the payment
-// types an employee may use). Built once by the root after them; lives until the process ends.
+// It is built with what it uses (PaymentsUses): the store areas it reads and writes, the terminal seam of the
+// cloud link (the cloud-driven terminal), the shared status object (whether the cloud is reachable), the
+// core's clock, catalogue set, register settings, counters, journal and tab pushes, and issuing (slips and
+// the payment types an employee may use). Built once by the root after them; lives until the process ends.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
