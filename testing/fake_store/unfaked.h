@@ -1,8 +1,9 @@
 // The answer every operation of an unfaked store area gives: the failure "fake store: <operation>: not
 // faked", as a Result of any type or as a Partial that read nothing. A test that builds a piece of the
-// business logic over one store area derives from that area's unfaked form (schema.h, configuration.h,
-// open_bills.h) and overrides only the operations the piece is meant to call, so that a call it should
-// not make shows as a failure, and the fake keeps compiling as the area's interface grows.
+// business logic or an area over the store derives from each store area's unfaked form (one header per area
+// beside this one, named as the area's interface under onpremise-api/DB) and overrides only the operations
+// the code is meant to call, so that a call it should not make shows as a failure, and the fake keeps
+// compiling as the area's interface grows.
 //
 // Thread safety: plain values.
 #pragma once
