@@ -61,7 +61,7 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
 
 Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::IssuedBill& bill,
                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
-                                   bool hasSlip, bool isFreshPayment) {
+                                   bool hasSlip, bool isFreshPayment, const Seams::PrintFacts& known) {
   const std::string& billUuid = bill.UUId;
   const auto& settings = cashRegister.CashRegisterSettings;
   const bool slipPrint = hasSlip && settings.SlipPrintingSettings.Enabled;
@@ -96,8 +96,8 @@ Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::Iss
   if (!receipt) return Fail(receipt.error());
   auto payload = encodeDocument(ctx, *receipt);
   if (!payload) return Fail(payload.error());
-  if (auto sent = printer.Print(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
-                                cashRegister.PrinterId);
+  if (auto sent = printer.PrintKnowing(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
+                                       cashRegister.PrinterId, known);
       !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
     return Fail(InternalErrors::ErrPrintingFailed);

@@ -44,6 +44,7 @@
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/areas.h"
+#include "onpremise-api/pkg/Seams/print_dispatcher.h"
 
 namespace DB {
 class Schema;
@@ -490,14 +491,17 @@ class Issuing : private IssuingUses {
                                                                  const DataStructures::IssuedBill& bill,
                                                                  bool pushToRegisters);
   // printBillAndCopies for the bill as stored and the register as the caller read them; without the
-  // register (nullptr) both are read from the store.
+  // register (nullptr) both are read from the store. `known` is what else the caller read for the
+  // dispatcher (Seams::PrintFacts); its register, when set, is `cashRegister`.
   platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
                                             bool hasSlip,
-                                            const DataStructures::CashRegisterWithBusinessUnit* cashRegister);
-  // PrintPrintoutBill for the bill as stored and the register as the caller read them.
+                                            const DataStructures::CashRegisterWithBusinessUnit* cashRegister,
+                                            const Seams::PrintFacts& known = {});
+  // PrintPrintoutBill for the bill as stored and the register as the caller read them, handing the
+  // dispatcher what the caller read (`known`).
   platform::Result<void> printReceipt(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
                                       const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
-                                      bool hasSlip, bool isFreshPayment);
+                                      bool hasSlip, bool isFreshPayment, const Seams::PrintFacts& known = {});
   // The checks and the walk of the filter search: keep(bill) for each bill of the filter's days that
   // passes it, in the store's order, or in its reverse after reserve(bytes) when `reserve` is given
   // (DB::ReportScans::VisitIssuedBillsBackward). The walk's failure, then ErrNoPermissionForViewBill for

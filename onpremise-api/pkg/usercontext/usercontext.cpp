@@ -1,5 +1,7 @@
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
+#include <utility>
+
 namespace usercontext {
 
 const platform::ContextKey UserIdCtxKey("UserIdCtxKey");
@@ -7,6 +9,10 @@ const platform::ContextKey CashRegisterIdCtxKey("CashRegisterIdCtxKey");
 const platform::ContextKey LocaleCtxKey("LocaleCtxKey");
 const platform::ContextKey CurrencyConfigCtxKey("CurrencyConfigCtxKey");
 const platform::ContextKey CashRegisterTimezoneCtxKey("CashRegisterTimezoneCtxKey");
+
+namespace {
+const platform::ContextKey actingEmployeeKey("ActingEmployeeCtxKey");
+}  // namespace
 
 namespace {
 
@@ -25,6 +31,14 @@ platform::Context SetContextValues(const platform::Context& ctx, const platform:
       .WithValue(LocaleCtxKey, cashRegister.Language)
       .WithValue(CurrencyConfigCtxKey, cashRegister.CurrencyConfig)
       .WithValue(CashRegisterTimezoneCtxKey, zoneOf(cashRegister.Timezone));
+}
+
+platform::Context WithActingEmployee(const platform::Context& ctx, ActingEmployee acting) {
+  return ctx.WithValue(actingEmployeeKey, std::move(acting));
+}
+
+const ActingEmployee* GetActingEmployee(const platform::Context& ctx) {
+  return ctx.ValueAs<ActingEmployee>(actingEmployeeKey);
 }
 
 platform::ObjectId GetUserId(const platform::Context& ctx) {
