@@ -13,6 +13,7 @@
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/DataStructures/tax_summary.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -91,8 +92,9 @@ Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::Iss
     if (!priced.empty()) printed.Products = std::move(priced);
   }
 
+  // The summary covers every line of the bill, the free ones left off the receipt too.
   auto receipt = GetIssuedBillData(ctx, printed, cashRegister.BusinessUnit, cashRegister.IsTaxPayer, isCopy,
-                                   slipPrint || myCardIntegration);
+                                   slipPrint || myCardIntegration, DataStructures::ConsumptionTaxSummary(bill.Products));
   if (!receipt) return Fail(receipt.error());
   auto payload = encodeDocument(ctx, *receipt);
   if (!payload) return Fail(payload.error());

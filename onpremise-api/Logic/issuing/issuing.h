@@ -362,6 +362,12 @@ class Issuing : private IssuingUses {
                                                             const DataStructures::IssuedBill& bill,
                                                             const DataStructures::BusinessUnit& businessUnit,
                                                             bool isTaxPayer, bool isCopy, bool hasSlip);
+  // GetIssuedBillData with the bill's tax summary given (`taxes`) instead of read from the store.
+  platform::Result<PrintService::Receipt> GetIssuedBillData(const platform::Context& ctx,
+                                                            const DataStructures::IssuedBill& bill,
+                                                            const DataStructures::BusinessUnit& businessUnit,
+                                                            bool isTaxPayer, bool isCopy, bool hasSlip,
+                                                            const platform::List<DataStructures::Tax>& taxes);
 
   // ---- informative invoice (informative_invoice.cpp) ----
   //
@@ -497,8 +503,15 @@ class Issuing : private IssuingUses {
                                             bool hasSlip,
                                             const DataStructures::CashRegisterWithBusinessUnit* cashRegister,
                                             const Seams::PrintFacts& known = {});
+  // GetIssuedBillData's receipt from the tax summary `taxes`.
+  platform::Result<PrintService::Receipt> receiptData(const platform::Context& ctx,
+                                                      const DataStructures::IssuedBill& bill,
+                                                      const DataStructures::BusinessUnit& businessUnit,
+                                                      bool isTaxPayer, bool isCopy, bool hasSlip,
+                                                      const platform::List<DataStructures::Tax>& taxes);
   // PrintPrintoutBill for the bill as stored and the register as the caller read them, handing the
-  // dispatcher what the caller read (`known`).
+  // dispatcher what the caller read (`known`). The tax summary is made from the lines of the bill in hand,
+  // which are the stored ones.
   platform::Result<void> printReceipt(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
                                       const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
                                       bool hasSlip, bool isFreshPayment, const Seams::PrintFacts& known = {});
