@@ -110,7 +110,9 @@ Handler Controller::setusercontext() {
         kept->cashRegister = cashRegister;
       }
     }
-    r.SetCtx(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister));
+    // The record goes on too, under the version read before it was read (kept->version is that one).
+    r.SetCtx(usercontext::WithRequestRegister(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister),
+                                              {version, cashRegister}));
     r.Next();
   };
 }

@@ -190,7 +190,11 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   auto tips = configuration.GetTipConfiguration(ctx, database);
   if (!tips) return fail(tips.error());
-  auto cashRegister = configuration.GetCashRegister(ctx, database);
+  // The register the request's values came from, while no catalogue write has come since it was read.
+  const auto* kept = usercontext::GetRequestRegister(ctx);
+  auto cashRegister = kept != nullptr && kept->cashRegister && kept->catalogueVersion == catalogue.GetCatalogueVersion()
+                          ? Result<DataStructures::CashRegisterWithBusinessUnit>(*kept->cashRegister)
+                          : configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return fail(cashRegister.error());
   const bool terminalOn = cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration;
 

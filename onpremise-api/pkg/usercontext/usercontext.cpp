@@ -12,6 +12,7 @@ const platform::ContextKey CashRegisterTimezoneCtxKey("CashRegisterTimezoneCtxKe
 
 namespace {
 const platform::ContextKey actingEmployeeKey("ActingEmployeeCtxKey");
+const platform::ContextKey requestRegisterKey("RequestRegisterCtxKey");
 }  // namespace
 
 namespace {
@@ -39,6 +40,14 @@ platform::Context WithActingEmployee(const platform::Context& ctx, ActingEmploye
 
 const ActingEmployee* GetActingEmployee(const platform::Context& ctx) {
   return ctx.ValueAs<ActingEmployee>(actingEmployeeKey);
+}
+
+platform::Context WithRequestRegister(const platform::Context& ctx, RequestRegister kept) {
+  return ctx.WithValue(requestRegisterKey, std::move(kept));
+}
+
+const RequestRegister* GetRequestRegister(const platform::Context& ctx) {
+  return ctx.ValueAs<RequestRegister>(requestRegisterKey);
 }
 
 platform::ObjectId GetUserId(const platform::Context& ctx) {

@@ -16,6 +16,8 @@
 // Thread safety: pure functions over immutable contexts.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,10 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/DataStructures/employees.h"
+
+namespace DataStructures {
+struct CashRegisterWithBusinessUnit;
+}  // namespace DataStructures
 
 namespace usercontext {
 
@@ -65,6 +71,20 @@ platform::Context WithActingEmployee(const platform::Context& ctx, ActingEmploye
 
 // The acting employee set by WithActingEmployee, or nullptr.
 const ActingEmployee* GetActingEmployee(const platform::Context& ctx);
+
+// The register record the request's values came from, with the catalogue version (DB::Catalogue::
+// GetCatalogueVersion) read before it was read: a later step may use the record while the version is
+// still that one.
+struct RequestRegister {
+  std::uint64_t catalogueVersion = 0;
+  std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+};
+
+// A context carrying `kept`.
+platform::Context WithRequestRegister(const platform::Context& ctx, RequestRegister kept);
+
+// The register set by WithRequestRegister, or nullptr.
+const RequestRegister* GetRequestRegister(const platform::Context& ctx);
 
 // The employee's id, or the zero id when none is set.
 platform::ObjectId GetUserId(const platform::Context& ctx);
