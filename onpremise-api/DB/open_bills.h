@@ -181,6 +181,16 @@ class OpenBills {
   // Stores the archived bill stamped with the current local time and indexes it at that time.
   virtual platform::Result<void> CreateArchivedBill(const platform::Context& ctx,
                                                     const DataStructures::DeletedOrderBill& bill) = 0;
+  // Closing an open bill in one operation: CreateArchivedBill(archived), then DeleteOpenTabBill of its bill,
+  // then HasBillsOnTable of its bill's table, with their effects and answers (whether a bill is left on
+  // the table). A store does all three in one transaction; this form, for stores that have no such
+  // transaction, runs the three operations in turn and stops at the first failure.
+  virtual platform::Result<bool> CloseOpenBill(const platform::Context& ctx,
+                                               const DataStructures::DeletedOrderBill& archived) {
+    if (auto stored = CreateArchivedBill(ctx, archived); !stored) return platform::Fail(stored.error());
+    if (auto deleted = DeleteOpenTabBill(ctx, archived.OrderBill.UUId); !deleted) return platform::Fail(deleted.error());
+    return HasBillsOnTable(ctx, archived.OrderBill.TableId);
+  }
   // The archived bills indexed at or after the time key of `from` (in its own zone), in time-key order,
   // up to the first that is missing or does not decode. The records read before a failure are kept:
   // the cloud sync round pushes them all the same.

@@ -110,7 +110,9 @@ Handler Controller::setusercontext() {
         kept->cashRegister = cashRegister;
       }
     }
-    r.SetCtx(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister));
+    // The record goes on too, under the version read before it was read (kept->version is that one).
+    r.SetCtx(usercontext::WithRequestRegister(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister),
+                                              {version, cashRegister}));
     r.Next();
   };
 }
@@ -118,12 +120,16 @@ Handler Controller::setusercontext() {
 namespace {
 
 // The employee named by header "User"; nothing, with 500 answered, when the header is absent or malformed
-// or the employee can't be read. The header is read here, not from the request context.
+// or the employee can't be read. The header is read here, not from the request context. The record goes
+// on in the request's context (usercontext::GetActingEmployee) for the steps that need it again.
 std::optional<DataStructures::Employee> requestingEmployee(Logic::Staff& staff, Request& r) {
   auto header = r.Header("User");
   std::optional<DataStructures::Employee> found;
   if (auto userId = platform::ObjectId::FromHex(header); !header.empty() && userId) {
-    if (auto employee = staff.GetEmployeeById(r.Ctx(), *userId)) found = std::move(*employee);
+    if (auto acting = staff.ReadActingEmployee(r.Ctx(), *userId)) {
+      found = acting->employee;
+      r.SetCtx(usercontext::WithActingEmployee(r.Ctx(), std::move(*acting)));
+    }
   }
   if (!found) r.AbortWithError(500, kNoPermission);
   return found;

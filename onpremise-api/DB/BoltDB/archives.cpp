@@ -61,13 +61,15 @@ template <class T>
 
 }  // namespace
 
+Result<void> archiveOpenBill(Txn& tx, const DeletedOrderBill& bill) {
+  DeletedOrderBill archived = bill;
+  archived.OrderBill.LastEditTimestamp = Time::Now();
+  return storeIndexed(tx, kTabArchives, kTabArchivesIndexes, archived, archived.OrderBill.UUId,
+                      archived.OrderBill.LastEditTimestamp);
+}
+
 Result<void> OpenBillsStore::CreateArchivedBill(const Context& ctx, const DeletedOrderBill& bill) {
-  return update(ctx, "CreateArchivedBill", [&](Txn& tx) {
-    DeletedOrderBill archived = bill;
-    archived.OrderBill.LastEditTimestamp = Time::Now();
-    return storeIndexed(tx, kTabArchives, kTabArchivesIndexes, archived, archived.OrderBill.UUId,
-                        archived.OrderBill.LastEditTimestamp);
-  });
+  return update(ctx, "CreateArchivedBill", [&](Txn& tx) { return archiveOpenBill(tx, bill); });
 }
 
 ::DB::Partial<DeletedOrderBill> OpenBillsStore::GetArchivedBills(const Context& ctx, const Time& from) {

@@ -10,6 +10,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
+#include "onpremise-api/DataStructures/tax_summary.h"
 
 namespace BoltDB {
 
@@ -226,29 +227,10 @@ Result<platform::List<Tax>> IssuedBillsStore::GetTax(const Context& ctx, const s
 }
 
 Result<platform::List<Tax>> IssuedBillsStore::GetConsumptionTax(const Context& ctx, const std::string& uuid) {
-  return view(ctx, "GetConsumptionTax", [&](Txn& tx) {
-    return sumTaxes<std::string>(
-        tx, uuid,
-        [](const DataStructures::IssuedProduct& line) {
-          std::string key = std::to_string(line.VATGroup.Percentage) + " - ";
-          if (line.ConsumptionTaxGroup) key += std::to_string(line.ConsumptionTaxGroup->Percentage);
-          return key;
-        },
-        [](Tax& tax, const DataStructures::IssuedProduct& line, bool fresh) {
-          const auto& vat = line.VATGroup;
-          const auto& consumption = line.ConsumptionTaxGroup;
-          if (fresh) {
-            tax.TaxPercentage = vat.Percentage;
-            if (consumption) {
-              tax.HasConsumptionTax = true;
-              tax.ConsumptionTaxPercentage = consumption->Percentage;
-            }
-          }
-          if (consumption) tax.ConsumptionTaxAmount += consumption->TaxAmount;
-          tax.Net += line.TotalPriceWithoutVat;
-          tax.Gross += line.TotalPriceWithoutVat + vat.TaxAmount + (consumption ? consumption->TaxAmount : 0);
-          tax.TaxAmount += vat.TaxAmount;
-        });
+  return view(ctx, "GetConsumptionTax", [&](Txn& tx) -> Result<platform::List<Tax>> {
+    auto bill = recordAt<IssuedBill>(tx, {kIssuedBills}, uuid);
+    if (!bill) return Fail(bill.error());
+    return DataStructures::ConsumptionTaxSummary(bill->Products);
   });
 }
 

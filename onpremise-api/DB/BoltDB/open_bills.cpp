@@ -10,6 +10,7 @@
 
 namespace BoltDB {
 
+using DataStructures::DeletedOrderBill;
 using DataStructures::OrderBill;
 using DataStructures::OrderProducts;
 using DataStructures::Sum;
@@ -290,22 +291,32 @@ Result<OrderBill> OpenBillsStore::PrintDeclinedBill(const Context& ctx, const st
                   [](OrderBill& bill, const Time& now) { markPrinted(bill, now, true); });
 }
 
+Result<void> deleteOpenBill(Txn& tx, const std::string& uuid) {
+  auto tabs = bucketAt(tx, {kOpenTabs});
+  if (!tabs) return {};
+  auto bill = readBill(*tabs, uuid);
+  if (!bill && bill.error().Is(InternalErrors::ErrNotFound)) return {};
+  if (!bill) return Fail(bill.error());
+  if (auto deleted = tabs->Delete(uuid); !deleted) return deleted;
+  // Looked for in this transaction, so that the bill just deleted no longer counts.
+  auto left = anyBillOnTable(tx, bill->TableId);
+  if (!left) return Fail(left.error());
+  if (*left) return {};
+  if (auto tables = bucketAt(tx, {kOpenTables})) {
+    if (auto closed = tables->Delete(bill->TableId.Hex()); !closed) return closed;
+  }
+  return unindexFromTable(tx, bill->TableId, uuid);
+}
+
 Result<void> OpenBillsStore::DeleteOpenTabBill(const Context& ctx, const std::string& uuid) {
-  return update(ctx, "DeleteOpenTabBill", [&](Txn& tx) -> Result<void> {
-    auto tabs = bucketAt(tx, {kOpenTabs});
-    if (!tabs) return {};
-    auto bill = readBill(*tabs, uuid);
-    if (!bill && bill.error().Is(InternalErrors::ErrNotFound)) return {};
-    if (!bill) return Fail(bill.error());
-    if (auto deleted = tabs->Delete(uuid); !deleted) return deleted;
-    // Looked for in this transaction, so that the bill just deleted no longer counts.
-    auto left = anyBillOnTable(tx, bill->TableId);
-    if (!left) return Fail(left.error());
-    if (*left) return {};
-    if (auto tables = bucketAt(tx, {kOpenTables})) {
-      if (auto closed = tables->Delete(bill->TableId.Hex()); !closed) return closed;
-    }
-    return unindexFromTable(tx, bill->TableId, uuid);
+  return update(ctx, "DeleteOpenTabBill", [&](Txn& tx) { return deleteOpenBill(tx, uuid); });
+}
+
+Result<bool> OpenBillsStore::CloseOpenBill(const Context& ctx, const DeletedOrderBill& archived) {
+  return update(ctx, "CloseOpenBill", [&](Txn& tx) -> Result<bool> {
+    if (auto stored = archiveOpenBill(tx, archived); !stored) return Fail(stored.error());
+    if (auto deleted = deleteOpenBill(tx, archived.OrderBill.UUId); !deleted) return Fail(deleted.error());
+    return anyBillOnTable(tx, archived.OrderBill.TableId);
   });
 }
 

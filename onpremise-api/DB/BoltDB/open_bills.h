@@ -109,6 +109,11 @@ platform::Result<platform::List<DataStructures::OrderBill>> billsOnTable(platfor
 // billsOnTable would fail.
 platform::Result<bool> anyBillOnTable(platform::kv::Txn& tx, const platform::ObjectId& table);
 
+// CreateArchivedBill's and DeleteOpenTabBill's writes in the caller's transaction, for the operations that
+// join them (CloseOpenBill).
+platform::Result<void> archiveOpenBill(platform::kv::Txn& tx, const DataStructures::DeletedOrderBill& bill);
+platform::Result<void> deleteOpenBill(platform::kv::Txn& tx, const std::string& uuid);
+
 using Entries = std::vector<std::pair<std::string, std::string>>;
 // A copy of the bucket's keys and values, so that the caller can write while it goes through them.
 platform::Result<Entries> copyEntries(const platform::kv::Bucket& bucket);

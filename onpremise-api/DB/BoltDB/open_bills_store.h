@@ -93,6 +93,8 @@ class OpenBillsStore : public virtual ::DB::OpenBills, protected StoreArea {
                                                   const platform::List<DataStructures::OrderBill>& bills) override;
   platform::Result<void> CreateArchivedBill(const platform::Context& ctx,
                                             const DataStructures::DeletedOrderBill& bill) override;
+  platform::Result<bool> CloseOpenBill(const platform::Context& ctx,
+                                       const DataStructures::DeletedOrderBill& archived) override;
   ::DB::Partial<DataStructures::DeletedOrderBill> GetArchivedBills(const platform::Context& ctx,
                                                                    const platform::Time& from) override;
   platform::Result<DataStructures::DeletedOrderBill> GetArchivedBillByUuid(const platform::Context& ctx,

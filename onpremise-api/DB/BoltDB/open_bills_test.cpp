@@ -171,6 +171,71 @@ TEST_F(OpenBillStoreTest, DeletingOneOfTwoBillsKeepsTheTableAndItsStaleEntry) {
   EXPECT_EQ(reports_.Count(), 0u);
 }
 
+// Closing a bill in one operation must leave what archiving, deleting and looking at the table one after
+// the other leave (the interface's own form runs exactly those three), and answer the same.
+TEST_F(OpenBillStoreTest, CloseOpenBillDoesWhatArchiveDeleteAndTableLookDo) {
+  struct Case {
+    const char* name;
+    bool onTable;       // the bill and its neighbour belong to a table (else to none)
+    bool neighbour;     // another bill stays on it
+    bool stored;        // the bill to close is stored
+    bool billsLeft;
+  } cases[] = {
+      {"the last bill of a table", true, false, true, false},
+      {"one of two bills of a table", true, true, true, true},
+      {"the last bill without a table", false, false, true, false},
+      {"a bill without a table beside another", false, true, true, true},
+      {"an absent bill", true, true, false, true},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    // Once through the store's one operation, once through the three; each round on tables of its own.
+    for (bool combined : {true, false}) {
+      const std::string tag = std::string(c.name) + (combined ? " (one operation)" : " (three operations)");
+      const std::string uuid = "close-" + std::to_string(round);
+      const platform::ObjectId table =
+          c.onTable ? test_support::Id("65e1a00000000000000001" + std::to_string(10 + round)) : platform::ObjectId();
+      ++round;
+      if (c.onTable) { ASSERT_TRUE(db_->CreateTable(ctx_, Table(table))) << tag; }
+      if (c.stored) { ASSERT_TRUE(db_->CreateBill(ctx_, Bill(uuid, table, {Line("l")}))) << tag; }
+      if (c.neighbour) { ASSERT_TRUE(db_->CreateBill(ctx_, Bill(uuid + "-stays", table))) << tag; }
+      DataStructures::DeletedOrderBill archived;
+      archived.OrderBill = Bill(uuid, table, {Line("l")});
+      archived.OrderBill.Type = "removed_by_employee";
+      archived.Type = "removed_by_employee";
+
+      auto left = combined ? db_->CloseOpenBill(ctx_, archived) : db_->::DB::OpenBills::CloseOpenBill(ctx_, archived);
+      ASSERT_TRUE(left) << tag << ": " << left.error().Message();
+      EXPECT_EQ(*left, c.billsLeft) << tag;
+      auto gone = db_->GetBillById(ctx_, uuid);
+      EXPECT_TRUE(!gone && gone.error().Is(InternalErrors::ErrNotFound)) << tag;
+      auto kept = db_->GetArchivedBillByUuid(ctx_, uuid);
+      ASSERT_TRUE(kept) << tag;
+      EXPECT_EQ(kept->Type, "removed_by_employee") << tag;
+      EXPECT_EQ(kept->OrderBill.Products.size(), 1u) << tag;
+      EXPECT_FALSE(kept->OrderBill.LastEditTimestamp.IsZero()) << tag << ": stamped as CreateArchivedBill stamps";
+      if (c.onTable) { EXPECT_EQ(static_cast<bool>(db_->IsTableOpen(ctx_, table)), c.neighbour) << tag; }
+      if (!c.onTable && c.neighbour) { ASSERT_TRUE(db_->DeleteOpenTabBill(ctx_, uuid + "-stays")) << tag; }
+    }
+  }
+  EXPECT_EQ(reports_.Count(), 0u);
+}
+
+// The one operation is one transaction: a bill that does not decode fails the close and the archive it
+// began is not kept.
+TEST_F(OpenBillStoreTest, AFailedCloseKeepsNoArchive) {
+  ASSERT_TRUE(db_->CreateBill(ctx_, Bill("broken", t1_)));
+  CloseStore();
+  Write([&](platform::kv::Txn& tx) { return tx.GetBucket(kOpenTabs)->Put("broken", "{not json"); });
+  Reopen();
+  DataStructures::DeletedOrderBill archived;
+  archived.OrderBill = Bill("broken", t1_);
+  EXPECT_FALSE(db_->CloseOpenBill(ctx_, archived));
+  auto kept = db_->GetArchivedBillByUuid(ctx_, "broken");
+  EXPECT_TRUE(!kept && kept.error().Is(InternalErrors::ErrNotFound));
+  EXPECT_EQ(RawBill("broken"), "{not json");
+}
+
 TEST_F(OpenBillStoreTest, ReadsOfLinesTotalsAndFlags) {
   OrderBill bill = Bill("b", t1_, {Line("x", 100), Line("dup", 200), Line("dup", 300)});
   bill.Discount = 5000;

@@ -13,6 +13,18 @@ platform::Result<DataStructures::Employee> Staff::GetEmployeeById(const platform
                                   });
 }
 
+platform::Result<usercontext::ActingEmployee> Staff::ReadActingEmployee(const platform::Context& ctx,
+                                                                       const platform::ObjectId& employeeId) {
+  std::string database;
+  auto employee = catalogueSet.inCatalogue(ctx, "GetEmployeeById",
+                                           [&](const platform::Context& ctx, const std::string& inUse) {
+                                             database = inUse;
+                                             return configuration.GetEmployeeById(ctx, inUse, employeeId);
+                                           });
+  if (!employee) return platform::Fail(employee.error());
+  return usercontext::ActingEmployee{std::move(database), std::move(*employee)};
+}
+
 platform::Result<DataStructures::Employee> Staff::GetEmployeeById(const platform::Context& ctx,
                                                                   const std::string& database,
                                                                   const platform::ObjectId& employeeId) {

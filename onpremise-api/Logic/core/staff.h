@@ -10,6 +10,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DataStructures/employees.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace DB {
 class Configuration;
@@ -30,6 +31,9 @@ class Staff {
   // absent. A failure to find the set is reported and returned.
   platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx,
                                                              const platform::ObjectId& employeeId);
+  // GetEmployeeById with the name of the set it was read from, as a request's permission check keeps it.
+  platform::Result<usercontext::ActingEmployee> ReadActingEmployee(const platform::Context& ctx,
+                                                                  const platform::ObjectId& employeeId);
   // The same from the catalogue set `database`, for a caller that has read the set's name already.
   platform::Result<DataStructures::Employee> GetEmployeeById(const platform::Context& ctx, const std::string& database,
                                                              const platform::ObjectId& employeeId);

@@ -39,6 +39,7 @@
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
 #include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace Logic {
 
@@ -119,10 +120,17 @@ IssueOutcome Issuing::CreateIssuedBill(const Context& outer, const std::string& 
     oneWrite.awaitHandedOverWritesOn(OneWrite::syncKeyOfTable(bill->TableId));
     OneWrite::handedOverWriteChanges(OneWrite::syncKeyOfTable(bill->TableId));
   }
-  auto config = schema.GetDatabaseConfig(ctx);
-  if (!config) return {"", config.error()};
+  // The route's permission check read the set in use under the sync lock, and an issue changes no set.
+  std::string database;
+  if (const auto* acting = usercontext::GetActingEmployee(ctx)) {
+    database = acting->database;
+  } else {
+    auto config = schema.GetDatabaseConfig(ctx);
+    if (!config) return {"", config.error()};
+    database = std::move(config->CurrentlyUsedDatabase);
+  }
   if (auto locked = forecourt.lockFuelPumpTransactionForBill(ctx, *bill); !locked) return {"", locked.error()};
-  IssueOutcome outcome = issueBill(ctx, config->CurrentlyUsedDatabase, *bill, employeeId);
+  IssueOutcome outcome = issueBill(ctx, database, *bill, employeeId);
   // The release must run even for a request that is being cancelled, and must not outlive it.
   auto [releaseCtx, cancel] = ctx.Detached().WithCancel();
   (void)forecourt.unlockFuelPumpTransactionIfPresent(releaseCtx, *bill);
@@ -139,7 +147,12 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   const std::int64_t discountValue =
       joined->TotalWithoutDiscount != 0 ? joined->TotalWithoutDiscount - joined->Total : 0;
 
-  auto employee = configuration.GetEmployeeById(ctx, database, employeeId);
+  // An issue in the caller's own name was checked against the caller's record in this request already;
+  // nothing of the issue changes an employee.
+  const auto* acting = usercontext::GetActingEmployee(ctx);
+  auto employee = acting != nullptr && acting->database == database && acting->employee.Id == employeeId
+                      ? Result<DataStructures::Employee>(acting->employee)
+                      : configuration.GetEmployeeById(ctx, database, employeeId);
   if (!employee) return fail(employee.error());
   if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
     return fail(InternalErrors::ErrCantIssueBill);
@@ -177,7 +190,11 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   auto tips = configuration.GetTipConfiguration(ctx, database);
   if (!tips) return fail(tips.error());
-  auto cashRegister = configuration.GetCashRegister(ctx, database);
+  // The register the request's values came from, while no catalogue write has come since it was read.
+  const auto* kept = usercontext::GetRequestRegister(ctx);
+  auto cashRegister = kept != nullptr && kept->cashRegister && kept->catalogueVersion == catalogue.GetCatalogueVersion()
+                          ? Result<DataStructures::CashRegisterWithBusinessUnit>(*kept->cashRegister)
+                          : configuration.GetCashRegister(ctx, database);
   if (!cashRegister) return fail(cashRegister.error());
   const bool terminalOn = cashRegister->CashRegisterSettings.PosIntegrationConfiguration.PosIntegration;
 
@@ -517,7 +534,10 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   if (cardTerminal) return {uuid, {}};
   // The receipt shows the bill as stored with the cloud's answer (its fiscal codes).
-  auto printed = printBillAndCopies(ctx, *confirmed, cardService, &*cashRegister);
+  // The dispatcher is handed what was read here: the set, the issuer (the acting employee when the issue is
+  // in the caller's own name), the register and its printer.
+  const Seams::PrintFacts known{&database, &*employee, &*cashRegister, &*printer};
+  auto printed = printBillAndCopies(ctx, *confirmed, cardService, &*cashRegister, known);
   tabs.PrintOrderNumberSlipForPaidBill(ctx, *confirmed);
   if (!printed) return fail(printed.error(), uuid);
   return {uuid, {}};

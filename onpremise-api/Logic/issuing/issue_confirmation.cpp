@@ -140,11 +140,12 @@ Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill&
 }
 
 Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill& bill, bool hasSlip,
-                                         const DataStructures::CashRegisterWithBusinessUnit* cashRegister) {
+                                         const DataStructures::CashRegisterWithBusinessUnit* cashRegister,
+                                         const Seams::PrintFacts& known) {
   auto span = platform::tracing::StartSpan(outer, "printBillAndCopies", kSpanType);
   const Context& ctx = span.Ctx();
   auto print = [&](bool withSlip) {
-    return cashRegister ? printReceipt(ctx, bill, *cashRegister, false, withSlip, false)
+    return cashRegister ? printReceipt(ctx, bill, *cashRegister, false, withSlip, false, known)
                         : PrintPrintoutBill(ctx, bill.UUId, false, withSlip, false);
   };
   if (auto printed = print(hasSlip); !printed) {

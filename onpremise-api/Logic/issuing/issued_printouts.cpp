@@ -13,6 +13,7 @@
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
+#include "onpremise-api/DataStructures/tax_summary.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
@@ -61,7 +62,7 @@ Result<void> Issuing::PrintPrintoutBill(const Context& outer, const std::string&
 
 Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::IssuedBill& bill,
                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
-                                   bool hasSlip, bool isFreshPayment) {
+                                   bool hasSlip, bool isFreshPayment, const Seams::PrintFacts& known) {
   const std::string& billUuid = bill.UUId;
   const auto& settings = cashRegister.CashRegisterSettings;
   const bool slipPrint = hasSlip && settings.SlipPrintingSettings.Enabled;
@@ -91,13 +92,14 @@ Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::Iss
     if (!priced.empty()) printed.Products = std::move(priced);
   }
 
+  // The summary covers every line of the bill, the free ones left off the receipt too.
   auto receipt = GetIssuedBillData(ctx, printed, cashRegister.BusinessUnit, cashRegister.IsTaxPayer, isCopy,
-                                   slipPrint || myCardIntegration);
+                                   slipPrint || myCardIntegration, DataStructures::ConsumptionTaxSummary(bill.Products));
   if (!receipt) return Fail(receipt.error());
   auto payload = encodeDocument(ctx, *receipt);
   if (!payload) return Fail(payload.error());
-  if (auto sent = printer.Print(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
-                                cashRegister.PrinterId);
+  if (auto sent = printer.PrintKnowing(ctx, *payload, DataStructures::InvoiceConst, usercontext::GetLocaleCode(ctx),
+                                       cashRegister.PrinterId, known);
       !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
     return Fail(InternalErrors::ErrPrintingFailed);

@@ -44,6 +44,7 @@
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/areas.h"
+#include "onpremise-api/pkg/Seams/print_dispatcher.h"
 
 namespace DB {
 class Schema;
@@ -363,6 +364,12 @@ class Issuing : private IssuingUses {
                                                             const DataStructures::IssuedBill& bill,
                                                             const DataStructures::BusinessUnit& businessUnit,
                                                             bool isTaxPayer, bool isCopy, bool hasSlip);
+  // GetIssuedBillData with the bill's tax summary given (`taxes`) instead of read from the store.
+  platform::Result<PrintService::Receipt> GetIssuedBillData(const platform::Context& ctx,
+                                                            const DataStructures::IssuedBill& bill,
+                                                            const DataStructures::BusinessUnit& businessUnit,
+                                                            bool isTaxPayer, bool isCopy, bool hasSlip,
+                                                            const platform::List<DataStructures::Tax>& taxes);
 
   // ---- informative invoice (informative_invoice.cpp) ----
   //
@@ -492,14 +499,24 @@ class Issuing : private IssuingUses {
                                                                  const DataStructures::IssuedBill& bill,
                                                                  bool pushToRegisters);
   // printBillAndCopies for the bill as stored and the register as the caller read them; without the
-  // register (nullptr) both are read from the store.
+  // register (nullptr) both are read from the store. `known` is what else the caller read for the
+  // dispatcher (Seams::PrintFacts); its register, when set, is `cashRegister`.
   platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
                                             bool hasSlip,
-                                            const DataStructures::CashRegisterWithBusinessUnit* cashRegister);
-  // PrintPrintoutBill for the bill as stored and the register as the caller read them.
+                                            const DataStructures::CashRegisterWithBusinessUnit* cashRegister,
+                                            const Seams::PrintFacts& known = {});
+  // GetIssuedBillData's receipt from the tax summary `taxes`.
+  platform::Result<PrintService::Receipt> receiptData(const platform::Context& ctx,
+                                                      const DataStructures::IssuedBill& bill,
+                                                      const DataStructures::BusinessUnit& businessUnit,
+                                                      bool isTaxPayer, bool isCopy, bool hasSlip,
+                                                      const platform::List<DataStructures::Tax>& taxes);
+  // PrintPrintoutBill for the bill as stored and the register as the caller read them, handing the
+  // dispatcher what the caller read (`known`). The tax summary is made from the lines of the bill in hand,
+  // which are the stored ones.
   platform::Result<void> printReceipt(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
                                       const DataStructures::CashRegisterWithBusinessUnit& cashRegister, bool isCopy,
-                                      bool hasSlip, bool isFreshPayment);
+                                      bool hasSlip, bool isFreshPayment, const Seams::PrintFacts& known = {});
   // The checks and the walk of the filter search: keep(bill) for each bill of the filter's days that
   // passes it, in the store's order, or in its reverse after reserve(bytes) when `reserve` is given
   // (DB::ReportScans::VisitIssuedBillsBackward). The walk's failure, then ErrNoPermissionForViewBill for

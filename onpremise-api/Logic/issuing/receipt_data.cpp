@@ -55,6 +55,23 @@ Result<PrintService::Receipt> Issuing::GetIssuedBillData(const Context& outer, c
                                                             bool isTaxPayer, bool isCopy, bool hasSlip) {
   auto span = platform::tracing::StartSpan(outer, "GetIssuedBillData", kSpanType);
   const Context& ctx = span.Ctx();
+  auto taxes = issuedBills.GetConsumptionTax(ctx, bill.UUId);
+  if (!taxes) return Fail(taxes.error());
+  return receiptData(ctx, bill, businessUnit, isTaxPayer, isCopy, hasSlip, *taxes);
+}
+
+Result<PrintService::Receipt> Issuing::GetIssuedBillData(const Context& outer, const IssuedBill& bill,
+                                                            const DataStructures::BusinessUnit& businessUnit,
+                                                            bool isTaxPayer, bool isCopy, bool hasSlip,
+                                                            const platform::List<DataStructures::Tax>& taxes) {
+  auto span = platform::tracing::StartSpan(outer, "GetIssuedBillData", kSpanType);
+  return receiptData(span.Ctx(), bill, businessUnit, isTaxPayer, isCopy, hasSlip, taxes);
+}
+
+Result<PrintService::Receipt> Issuing::receiptData(const Context& ctx, const IssuedBill& bill,
+                                                   const DataStructures::BusinessUnit& businessUnit, bool isTaxPayer,
+                                                   bool isCopy, bool hasSlip,
+                                                   const platform::List<DataStructures::Tax>& taxes) {
   PrintService::Receipt receipt;
 
   // Hidden lines count here: the discount they carry is part of the bill the guest pays.
@@ -66,9 +83,7 @@ Result<PrintService::Receipt> Issuing::GetIssuedBillData(const Context& outer, c
   }
   cells.MoveTo(receipt.mutable_products());
 
-  auto taxes = issuedBills.GetConsumptionTax(ctx, bill.UUId);
-  if (!taxes) return Fail(taxes.error());
-  for (const auto& tax : *taxes) {
+  for (const auto& tax : taxes) {
     cells.AddTaxRow(tax.TaxPercentage, tax.HasConsumptionTax, tax.ConsumptionTaxPercentage, tax.Net, tax.TaxAmount,
                     tax.ConsumptionTaxAmount, tax.Gross);
   }

@@ -79,14 +79,19 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
   const bool withEmployee = employee.has_value();
   if (withEmployee) archived.Employee = std::move(*employee);
   DataStructures::OrderBill& working = bill;
-  if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
   // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
-  OneWrite::afterWrite([this, archived] {
-    platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
-                              [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
-  });
-
+  auto pushArchive = [this, &archived] {
+    OneWrite::afterWrite([this, archived] {
+      platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
+                                [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
+    });
+  };
+  // Whether a bill is left on the bill's table once it is gone.
+  Result<bool> remaining = false;
   if (withEmployee) {
+    // The kitchen's ticket prints between the archive and the delete, so these stay apart.
+    if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
+    pushArchive();
     for (const auto& line : working.Products) {
       if (line.Printed) recordCancellation(working.DeletedOrderProducts, line, OptionPrices::Negated, false);
     }
@@ -94,8 +99,13 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
     if (working.SourceType != "external_api") {
       (void)PrintChangesOnPrintedItems(ctx, database, working);
     }
+    if (auto deleted = openBills.DeleteOpenTabBill(ctx, working.UUId); !deleted) return Fail(deleted.error());
+  } else {
+    // Archive, delete and the look at the table in one store operation.
+    remaining = openBills.CloseOpenBill(ctx, archived);
+    if (!remaining) return Fail(remaining.error());
+    pushArchive();
   }
-  if (auto deleted = openBills.DeleteOpenTabBill(ctx, working.UUId); !deleted) return Fail(deleted.error());
   if (!skipJournalEvent) {
     journal.startJournalWriter(ctx, [this, removed = working](const Context& task, const platform::Time& at) {
       journal.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
@@ -105,7 +115,7 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
   tabPushes.startTabPush(working, "deleteTab");
 
   // Only whether a bill is left counts: the read stops at the first one found.
-  auto remaining = openBills.HasBillsOnTable(ctx, working.TableId);
+  if (withEmployee) remaining = openBills.HasBillsOnTable(ctx, working.TableId);
   if (!remaining) return Fail(remaining.error());
   if (*remaining) return {};
   if (working.TableId.IsZero()) {

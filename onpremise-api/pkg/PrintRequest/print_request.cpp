@@ -128,9 +128,16 @@ Controller::Controller(std::shared_ptr<const gRPCLogicPrinterService::Controller
                        std::shared_ptr<Seams::PrintRelay> relay, std::shared_ptr<DB::DB> db, platform::Duration deadline)
     : grpcPrintService(std::move(grpcPrintService)), relay(std::move(relay)), db(std::move(db)), deadline(deadline) {}
 
-platform::Result<void> Controller::Print(const platform::Context& callerCtx, const std::string& payload,
+platform::Result<void> Controller::Print(const platform::Context& ctx, const std::string& payload,
                                          std::int64_t reportType, const std::string& locale,
                                          const platform::ObjectId& printerId) {
+  return PrintKnowing(ctx, payload, reportType, locale, printerId, {});
+}
+
+platform::Result<void> Controller::PrintKnowing(const platform::Context& callerCtx, const std::string& payload,
+                                                std::int64_t reportType, const std::string& locale,
+                                                const platform::ObjectId& printerId,
+                                                const Seams::PrintFacts& known) {
   const platform::ObjectId userId = usercontext::GetUserId(callerCtx);
   // The caller's values (trace, error-report texts) stay; its deadline and cancellation do not. The
   // deadline needs no release: nothing waits on it.
@@ -138,14 +145,23 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
   auto span = platform::tracing::StartSpan(printCtx, "Print", "PrintRequest");
   const platform::Context& ctx = span.Ctx();
 
-  auto config = db->GetDatabaseConfig(ctx);
-  if (!config) return platform::Fail(config.error());
-  const std::string& database = config->CurrentlyUsedDatabase;
+  // What the caller read belongs to the set it read it from: without that set's name nothing of it is used.
+  std::string database;
+  if (known.database != nullptr) {
+    database = *known.database;
+  } else {
+    auto config = db->GetDatabaseConfig(ctx);
+    if (!config) return platform::Fail(config.error());
+    database = std::move(config->CurrentlyUsedDatabase);
+  }
+  const bool fromCaller = known.database != nullptr;
 
   std::string employeeText;
   // Delivery-order tickets are printed by background work that acts for no employee.
   if (reportType != DataStructures::WoltPrintOrder) {
-    auto employee = db->GetEmployeeById(ctx, database, userId);
+    const bool held = fromCaller && known.employee != nullptr && known.employee->Id == userId;
+    auto employee = held ? platform::Result<DataStructures::Employee>(*known.employee)
+                         : db->GetEmployeeById(ctx, database, userId);
     if (!employee) return platform::Fail(employee.error());
     // Staff who see every bill print without their name.
     if (!DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionViewAllBills)) {
@@ -153,10 +169,14 @@ platform::Result<void> Controller::Print(const platform::Context& callerCtx, con
     }
   }
 
-  auto cashRegister = db->GetCashRegister(ctx, database);
+  auto cashRegister = fromCaller && known.cashRegister != nullptr
+                          ? platform::Result<DataStructures::CashRegisterWithBusinessUnit>(*known.cashRegister)
+                          : db->GetCashRegister(ctx, database);
   if (!cashRegister) return platform::Fail(cashRegister.error());
 
-  auto printer = db->GetPrinterConfigById(ctx, database, printerId);
+  auto printer = fromCaller && known.printer != nullptr && known.printer->Id == printerId
+                     ? platform::Result<DataStructures::PrinterConfig>(*known.printer)
+                     : db->GetPrinterConfigById(ctx, database, printerId);
   if (!printer) return platform::Fail(printer.error());
 
   auto image = printLogo(*db, ctx, database, *printer, reportType, payload);

@@ -32,6 +32,10 @@
 // ("Prišlo je do napake pri tiskanju računa"). No retry. Store failures and the receipt's decoding failure
 // are returned unchanged and not reported here.
 //
+// PrintKnowing is Print for a caller that read some of steps 3 to 6 in its own request already: it takes
+// the set's name from the caller, and with it the employee (when it is the acting one), the register and the
+// printer (when it is the target one) the caller read, and reads only the rest.
+//
 // Thread safety: holds no mutable state; Print may run on any number of threads at once.
 #pragma once
 
@@ -73,6 +77,11 @@ class Controller final : public Seams::PrintDispatcher {
 
   platform::Result<void> Print(const platform::Context& ctx, const std::string& payload, std::int64_t reportType,
                                const std::string& locale, const platform::ObjectId& printerId) override;
+  // Print taking the catalogue set's name, the employee, the register and the printer from `known` where
+  // they are the ones steps 3 to 6 would read; the rest is read as Print reads it.
+  platform::Result<void> PrintKnowing(const platform::Context& ctx, const std::string& payload,
+                                      std::int64_t reportType, const std::string& locale,
+                                      const platform::ObjectId& printerId, const Seams::PrintFacts& known) override;
 
  private:
   std::shared_ptr<const gRPCLogicPrinterService::Controller> grpcPrintService;

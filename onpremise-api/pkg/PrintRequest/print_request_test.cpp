@@ -227,6 +227,52 @@ TEST_F(DispatcherTest, LocalPrintCarriesTheWholeEnvelope) {
   EXPECT_TRUE(cloud_->Jobs().empty());
 }
 
+// A caller that read the set, the employee, the register or the printer hands them over; the dispatcher
+// must take each only where it is the record it would read itself, and a record of another employee or
+// printer, or any record without the set it came from, must not leak into the envelope.
+TEST_F(DispatcherTest, PrintKnowingTakesOnlyTheRecordsItWouldRead) {
+  const std::string set = kSet;
+  ds::Employee heldEmployee;
+  heldEmployee.Id = kEmployee;
+  heldEmployee.Name = "Ana (held)";
+  ds::Employee colleague = heldEmployee;
+  colleague.Id = kViewsAllBills;
+  ds::CashRegisterWithBusinessUnit heldRegister = register_;
+  heldRegister.BusinessUnit.Name = "Pri Lipi (held)";
+  ds::PrinterConfig heldPrinter = printerRecord_;
+  heldPrinter.PrinterHeader = "Kuhinja (held)";
+  ds::PrinterConfig otherPrinter = heldPrinter;
+  otherPrinter.Id = kOtherRegister;
+
+  struct Case {
+    const char* name;
+    Seams::PrintFacts known;
+    const char* employee;
+    const char* venue;
+    const char* header;
+  } cases[] = {
+      {"all held", {&set, &heldEmployee, &heldRegister, &heldPrinter}, "Ana (held)", "Pri Lipi (held)",
+       "Kuhinja (held)"},
+      {"nothing held", {}, "Ana Novak", "Pri Lipi", "Kuhinja"},
+      {"records without their set", {nullptr, &heldEmployee, &heldRegister, &heldPrinter}, "Ana Novak", "Pri Lipi",
+       "Kuhinja"},
+      {"another employee, another printer", {&set, &colleague, nullptr, &otherPrinter}, "Ana Novak", "Pri Lipi",
+       "Kuhinja"},
+  };
+  std::size_t printedSoFar = 0;
+  for (const auto& c : cases) {
+    auto result = dispatcher_->PrintKnowing(as(kEmployee), "payload", ds::PrintedOrderConst, "sl", kPrinter, c.known);
+    ASSERT_TRUE(result) << c.name << ": " << result.error().Message();
+    auto calls = printer_->Calls();
+    ASSERT_EQ(calls.size(), ++printedSoFar) << c.name;
+    const auto& envelope = calls.back().envelope;
+    EXPECT_EQ(envelope.employee(), c.employee) << c.name;
+    EXPECT_EQ(envelope.business_unit().name(), c.venue) << c.name;
+    EXPECT_EQ(envelope.printer_config().printer_header(), c.header) << c.name;
+    EXPECT_EQ(envelope.data(), "payload") << c.name;
+  }
+}
+
 TEST_F(DispatcherTest, RoutingRule) {
   struct Case {
     std::int64_t interfaceType;

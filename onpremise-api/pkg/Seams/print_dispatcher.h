@@ -14,7 +14,24 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 
+namespace DataStructures {
+struct CashRegisterWithBusinessUnit;
+struct Employee;
+struct PrinterConfig;
+}  // namespace DataStructures
+
 namespace Seams {
+
+// What a caller has read in its own request already and the dispatcher would otherwise read again: the
+// catalogue set's name, the acting employee, the register and the target printer, each as the store gave
+// it in this request (nullptr: not read). The dispatcher uses a record only where it is the one it would
+// read (the same set, the acting employee's id, the target printer's id), and reads the rest.
+struct PrintFacts {
+  const std::string* database = nullptr;
+  const DataStructures::Employee* employee = nullptr;
+  const DataStructures::CashRegisterWithBusinessUnit* cashRegister = nullptr;
+  const DataStructures::PrinterConfig* printer = nullptr;
+};
 
 class PrintDispatcher {
  public:
@@ -24,6 +41,14 @@ class PrintDispatcher {
   virtual platform::Result<void> Print(const platform::Context& ctx, const std::string& payload,
                                        std::int64_t reportType, const std::string& language,
                                        const platform::ObjectId& printerId) = 0;
+  // Print for a caller that holds some of what the envelope is made of (`known`). The same printout and
+  // the same route as Print; an implementation that reads nothing prints as Print does.
+  virtual platform::Result<void> PrintKnowing(const platform::Context& ctx, const std::string& payload,
+                                              std::int64_t reportType, const std::string& language,
+                                              const platform::ObjectId& printerId, const PrintFacts& known) {
+    (void)known;
+    return Print(ctx, payload, reportType, language, printerId);
+  }
 };
 
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher();

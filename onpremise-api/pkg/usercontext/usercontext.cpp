@@ -1,5 +1,7 @@
 #include "onpremise-api/pkg/usercontext/usercontext.h"
 
+#include <utility>
+
 namespace usercontext {
 
 const platform::ContextKey UserIdCtxKey("UserIdCtxKey");
@@ -7,6 +9,11 @@ const platform::ContextKey CashRegisterIdCtxKey("CashRegisterIdCtxKey");
 const platform::ContextKey LocaleCtxKey("LocaleCtxKey");
 const platform::ContextKey CurrencyConfigCtxKey("CurrencyConfigCtxKey");
 const platform::ContextKey CashRegisterTimezoneCtxKey("CashRegisterTimezoneCtxKey");
+
+namespace {
+const platform::ContextKey actingEmployeeKey("ActingEmployeeCtxKey");
+const platform::ContextKey requestRegisterKey("RequestRegisterCtxKey");
+}  // namespace
 
 namespace {
 
@@ -25,6 +32,22 @@ platform::Context SetContextValues(const platform::Context& ctx, const platform:
       .WithValue(LocaleCtxKey, cashRegister.Language)
       .WithValue(CurrencyConfigCtxKey, cashRegister.CurrencyConfig)
       .WithValue(CashRegisterTimezoneCtxKey, zoneOf(cashRegister.Timezone));
+}
+
+platform::Context WithActingEmployee(const platform::Context& ctx, ActingEmployee acting) {
+  return ctx.WithValue(actingEmployeeKey, std::move(acting));
+}
+
+const ActingEmployee* GetActingEmployee(const platform::Context& ctx) {
+  return ctx.ValueAs<ActingEmployee>(actingEmployeeKey);
+}
+
+platform::Context WithRequestRegister(const platform::Context& ctx, RequestRegister kept) {
+  return ctx.WithValue(requestRegisterKey, std::move(kept));
+}
+
+const RequestRegister* GetRequestRegister(const platform::Context& ctx) {
+  return ctx.ValueAs<RequestRegister>(requestRegisterKey);
 }
 
 platform::ObjectId GetUserId(const platform::Context& ctx) {

@@ -16,6 +16,8 @@
 // Thread safety: pure functions over immutable contexts.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,11 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/business_unit.h"
+#include "onpremise-api/DataStructures/employees.h"
+
+namespace DataStructures {
+struct CashRegisterWithBusinessUnit;
+}  // namespace DataStructures
 
 namespace usercontext {
 
@@ -49,6 +56,35 @@ platform::Context WithPayload(const platform::Context& ctx, const T& body, std::
 // A context carrying the employee's id and the register's id, language, currency settings and zone.
 platform::Context SetContextValues(const platform::Context& ctx, const platform::ObjectId& userId,
                                    const DataStructures::CashRegisterWithBusinessUnit& cashRegister);
+
+// The acting employee's record as the request's permission check read it, with the name of the catalogue
+// set it came from. A later step of the same request may answer from it instead of reading the employee
+// again, but only a step that the request reaches without having changed employees: the record is what
+// the store held when the check ran.
+struct ActingEmployee {
+  std::string database;
+  DataStructures::Employee employee;
+};
+
+// A context carrying `acting`.
+platform::Context WithActingEmployee(const platform::Context& ctx, ActingEmployee acting);
+
+// The acting employee set by WithActingEmployee, or nullptr.
+const ActingEmployee* GetActingEmployee(const platform::Context& ctx);
+
+// The register record the request's values came from, with the catalogue version (DB::Catalogue::
+// GetCatalogueVersion) read before it was read: a later step may use the record while the version is
+// still that one.
+struct RequestRegister {
+  std::uint64_t catalogueVersion = 0;
+  std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+};
+
+// A context carrying `kept`.
+platform::Context WithRequestRegister(const platform::Context& ctx, RequestRegister kept);
+
+// The register set by WithRequestRegister, or nullptr.
+const RequestRegister* GetRequestRegister(const platform::Context& ctx);
 
 // The employee's id, or the zero id when none is set.
 platform::ObjectId GetUserId(const platform::Context& ctx);
