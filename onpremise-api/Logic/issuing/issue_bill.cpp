@@ -210,14 +210,13 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   std::int64_t paid = 0;
   bool tipIncluded = false;
   std::int64_t lastTipVat = 0;
-  // The payment types as the catalogue set holds them, read once each: the numbering reads the first.
+  // The payment types as the catalogue set holds them: the payments' read joined each from the set, and the
+  // numbering takes the first.
   std::map<platform::ObjectId, PaymentType> catalogueTypes;
   for (const ProcessPaymentsFrontend& p : *payments) {
     const auto& payment = p.ProcessPayments;
     const auto& type = p.PaymentType;
-    auto fiscalType = catalogue.GetPaymentTypeById(ctx, database, payment.PaymentTypeId);
-    if (!fiscalType) return fail(fiscalType.error());
-    catalogueTypes.insert_or_assign(payment.PaymentTypeId, *fiscalType);
+    catalogueTypes.insert_or_assign(payment.PaymentTypeId, type);
 
     const bool unprocessed =
         ((type.PosIntegration && terminalOn && customValue(payment.CustomData, "skip") != "true") ||
@@ -299,7 +298,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     line.Hidden = payment.Hidden;
     line.PaymentUuid = payment.PaymentUuid;
     line.IntegrationData = payment.IntegrationData;
-    line.FiscalizationData = fiscalType->FiscalizationData;
+    line.FiscalizationData = type.FiscalizationData;
     line.TipAmount = tip;
     line.TotalPrice = (tipIncluded ? payment.Amount + tip : payment.Amount) - *frontTip;
     paid += tipIncluded ? payment.Amount + terminalTip : payment.Amount - *frontTip;
