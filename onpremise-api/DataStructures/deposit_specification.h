@@ -1,5 +1,5 @@
-// The daily cash-up (deposit specification): its status, start amount, expenses and final amounts per
-// payment type with the history of its versions, and the cash-up settings of the installation.
+// The daily cash-up: its status, start amount, expenses and final amounts per payment type with the
+// history of its versions, and the cash-up settings of the installation.
 //
 // Keys are those the stored files, the cloud and the front ends use; each version's stamp
 // (`ModificationInfo`) is written at the record's own level.
