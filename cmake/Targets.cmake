@@ -6,12 +6,19 @@
 #   ("libs/platform/json/codec.h"). Every *_test.cpp of the folder is built into <target>_test, linked
 #   with GoogleTest/GoogleMock and registered with CTest.
 #   TEST_DEPS adds libraries only the tests need (fakes under testing/).
+#   TEST_SUPPORT names sources of the folder that only its tests use (the bodies of shared test fixtures):
+#   they are compiled once into the static library <target>_test_support, which the tests link, instead
+#   of being parsed again by every test unit that includes the fixture.
 function(onprem_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_SUPPORT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(TRANSFORM ARG_TEST_SUPPORT PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(tests)
     list(REMOVE_ITEM sources ${tests})
+  endif()
+  if(ARG_TEST_SUPPORT)
+    list(REMOVE_ITEM sources ${ARG_TEST_SUPPORT})
   endif()
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -25,6 +32,12 @@ function(onprem_library target)
   endif()
   if(tests)
     add_executable(${target}_test ${tests})
+    if(ARG_TEST_SUPPORT)
+      add_library(${target}_test_support STATIC ${ARG_TEST_SUPPORT})
+      target_link_libraries(${target}_test_support PUBLIC ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest)
+      onprem_warnings(${target}_test_support)
+      target_link_libraries(${target}_test PRIVATE ${target}_test_support)
+    endif()
     target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     set_target_properties(${target}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     onprem_warnings(${target}_test)

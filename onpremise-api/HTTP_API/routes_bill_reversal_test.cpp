@@ -12,6 +12,7 @@
 #include <string>
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
 #include "onpremise-api/services/PrintRequest/print_dispatcher.h"

@@ -56,8 +56,15 @@ class BillItemsTest : public BillsRoutesTest {
     std::string out = R"({"order_options":{"options":[)";
     for (std::size_t i = 0; i < options.size(); ++i) {
       const auto& [id, group, q] = options[i];
-      out += (i ? "," : "") + std::string(R"({"id":")") + id.Hex() + R"(","group_id":")" + group.Hex() +
-             R"(","quantity":)" + std::to_string(q) + "}";
+      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal + temporary string.
+      if (i) out += ",";
+      out += R"({"id":")";
+      out += id.Hex();
+      out += R"(","group_id":")";
+      out += group.Hex();
+      out += R"(","quantity":)";
+      out += std::to_string(q);
+      out += "}";
     }
     return out + R"(]},"additional_order_options":)" + additional + "}";
   }

@@ -12,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/DOMS/config.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_forecourt/binary_listener.h"
 #include "testing/fake_forecourt/jpl_listener.h"
 #include "testing/support/recording_printer.h"

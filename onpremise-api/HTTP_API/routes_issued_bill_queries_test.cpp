@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "testing/support/recording_printer.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 
 namespace HTTP_API {

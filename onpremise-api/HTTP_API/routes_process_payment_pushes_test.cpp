@@ -2,6 +2,7 @@
 // real link as a process-payment message (1 a new record, 2 a new total, 0 a deletion).
 #include <gtest/gtest.h>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 
 namespace HTTP_API {

@@ -2,6 +2,7 @@
 // connection ends.
 #include <gtest/gtest.h>
 
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <sys/socket.h>

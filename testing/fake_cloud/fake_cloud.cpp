@@ -1,5 +1,6 @@
 #include "testing/fake_cloud/fake_cloud.h"
 
+#include <grpcpp/channel.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/security/server_credentials.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/methods.h"
 #include "libs/CommonLib/gRPC/dialling.h"
 

@@ -17,8 +17,6 @@
 // server is serving.
 #pragma once
 
-#include <grpcpp/channel.h>
-#include <grpcpp/server.h>
 #include <grpcpp/support/status.h>
 
 #include <chrono>
@@ -32,8 +30,21 @@
 #include <string_view>
 #include <vector>
 
-#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/errors/error.h"
+
+// The fake names the cloud's messages and the gRPC server only by reference; a test that builds or reads
+// a message includes the generated header itself.
+namespace google::protobuf {
+class Message;
+}
+namespace grpc {
+class Channel;
+class Server;
+}  // namespace grpc
+namespace TarnoEndpointAPI_gRPC {
+class CommandRequest;
+class CommandFinishedResponse;
+}  // namespace TarnoEndpointAPI_gRPC
 
 namespace fake_cloud {
 
@@ -52,7 +63,7 @@ struct FakeCloudCall {
   // How long after its arrival the call's deadline lay; nothing when it had none.
   std::optional<std::chrono::milliseconds> DeadlineAfterArrival() const;
 
-  // The request decoded as `Message`.
+  // The request decoded as `Message` (the caller includes the message's generated header).
   template <class Message>
   Message Request() const {
     Message m;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grpcpp/channel.h>
+
 #include <thread>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"

@@ -12,7 +12,6 @@
 // server is serving.
 #pragma once
 
-#include <grpcpp/server.h>
 #include <grpcpp/support/status.h>
 
 #include <chrono>
@@ -26,6 +25,10 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/errors/error.h"
+
+namespace grpc {
+class Server;  // held by pointer: the server's headers stay in the fake's own source
+}
 
 namespace fake_printer {
 
