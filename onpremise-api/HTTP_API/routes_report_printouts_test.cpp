@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 #include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
