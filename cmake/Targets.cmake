@@ -6,6 +6,12 @@
 #   ("libs/platform/json/codec.h"). Every *_test.cpp of the folder is built into <target>_test, linked
 #   with GoogleTest/GoogleMock and registered with CTest.
 #   TEST_DEPS adds libraries only the tests need (fakes under testing/).
+#   Both targets build as unity builds while ONPREM_UNITY is on: the folder's files are compiled in batches
+#   of ONPREM_UNITY_BATCH_SIZE, so the protocol, gRPC and Asio/Beast headers are parsed once a batch rather
+#   than once a file. File-local names therefore have to be unique within a folder.
+option(ONPREM_UNITY "Compile each folder's files in batches (off: one unit per file, for a one-file edit loop)" ON)
+set(ONPREM_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+
 function(onprem_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -18,6 +24,7 @@ function(onprem_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     onprem_warnings(${target})
+    onprem_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -29,6 +36,7 @@ function(onprem_library target)
     set_target_properties(${target}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     onprem_warnings(${target}_test)
     onprem_test_optimization(${target}_test)
+    onprem_unity(${target}_test)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -44,4 +52,15 @@ endfunction()
 
 function(onprem_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+function(onprem_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ONPREM_UNITY}
+                                             UNITY_BUILD_BATCH_SIZE ${ONPREM_UNITY_BATCH_SIZE})
+  # The compiler warns of a class whose members are of file-local types only when the class is in a
+  # header; in a batch every file is included, so each such class of a .cpp would count as one. The
+  # one-file build (ONPREM_UNITY off) keeps the warning.
+  if(ONPREM_UNITY)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
