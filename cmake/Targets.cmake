@@ -9,6 +9,12 @@
 #   TEST_SUPPORT names sources of the folder that only its tests use (the bodies of shared test fixtures):
 #   they are compiled once into the static library <target>_test_support, which the tests link, instead
 #   of being parsed again by every test unit that includes the fixture.
+#   Both targets build as unity builds while ONPREM_UNITY is on: the folder's files are compiled in batches
+#   of ONPREM_UNITY_BATCH_SIZE, so the protocol, gRPC and Asio/Beast headers are parsed once a batch rather
+#   than once a file. File-local names therefore have to be unique within a folder.
+option(ONPREM_UNITY "Compile each folder's files in batches (off: one unit per file, for a one-file edit loop)" ON)
+set(ONPREM_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+
 function(onprem_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_SUPPORT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -25,6 +31,7 @@ function(onprem_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     onprem_warnings(${target})
+    onprem_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -43,6 +50,7 @@ function(onprem_library target)
     set_target_properties(${target}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     onprem_warnings(${target}_test)
     onprem_test_optimization(${target}_test)
+    onprem_unity(${target}_test)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -58,4 +66,15 @@ endfunction()
 
 function(onprem_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+function(onprem_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ONPREM_UNITY}
+                                             UNITY_BUILD_BATCH_SIZE ${ONPREM_UNITY_BATCH_SIZE})
+  # The compiler warns of a class whose members are of file-local types only when the class is in a
+  # header; in a batch every file is included, so each such class of a .cpp would count as one. The
+  # one-file build (ONPREM_UNITY off) keeps the warning.
+  if(ONPREM_UNITY)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()

@@ -8,7 +8,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_printout_preview_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -235,4 +235,4 @@ TEST_F(PrintoutPreviewRoutesTest, EachRouteChecksItsOwnRightAfterThePrintoutsRig
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_printout_preview_test

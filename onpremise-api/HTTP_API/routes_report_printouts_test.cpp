@@ -26,7 +26,7 @@
 #include "testing/fake_terminal/fake_terminal.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_report_printouts_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -651,4 +651,4 @@ TEST_F(ReportPrintoutRoutesTest, SchedulesComeFromTheCloudAndNeedItConnected) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_report_printouts_test

@@ -20,7 +20,7 @@
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_returnable_packaging_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -270,4 +270,4 @@ TEST_F(ReturnablePackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyW
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_returnable_packaging_test
