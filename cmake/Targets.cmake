@@ -36,6 +36,7 @@ function(onprem_library target)
     target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     set_target_properties(${target}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     onprem_warnings(${target}_test)
+    onprem_test_optimization(${target}_test)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
     onprem_layer(${target}_test FOLDER ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${target} ${ARG_TEST_DEPS})
@@ -49,6 +50,14 @@ function(onprem_executable target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   onprem_warnings(${target})
   onprem_layer(${target} FOLDER ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${ARG_DEPS})
+endfunction()
+
+# A test's own code is compiled at -O1 in a Release tree: it is a quarter cheaper to compile than -O3, and
+# what it tests (the libraries, the service binary) keeps the release flags. At -O1 GCC 12 takes the
+# payload of a disengaged std::optional for a read (-Wmaybe-uninitialized on assigning one); the libraries
+# keep that warning.
+function(onprem_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1 -Wno-maybe-uninitialized>)
 endfunction()
 
 function(onprem_warnings target)

@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/catalogue.h"
