@@ -15,7 +15,6 @@
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 namespace {
