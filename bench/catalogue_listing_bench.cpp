@@ -23,8 +23,8 @@
 
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ int measure(const char* path, int rounds, double seconds) {
   auto db = *store;
   Logic::Collaborators with;
   with.db = db;
-  auto controller = std::make_shared<Logic::Controller>(std::move(with));
+  auto controller = std::make_shared<Logic::Root>(std::move(with));
   auto zone = platform::Zone::Load("Europe/Ljubljana");
   const platform::Context ctx =
       platform::Context().WithValue(usercontext::CashRegisterTimezoneCtxKey, zone ? *zone : platform::Zone());

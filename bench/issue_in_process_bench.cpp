@@ -43,12 +43,12 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/Localization/localization.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/Localization/message_bundle.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace {
 
@@ -133,10 +133,10 @@ class InstantPrinter final : public Seams::PrintDispatcher {
 struct Bench {
   platform::kv::TempDir dir;
   std::shared_ptr<BoltDB::BoltDB> store;
-  std::shared_ptr<MutexLock::Controller> status = std::make_shared<MutexLock::Controller>();
+  std::shared_ptr<MutexLock::SharedStatus> status = std::make_shared<MutexLock::SharedStatus>();
   std::shared_ptr<InstantCloud> cloud = std::make_shared<InstantCloud>();
   std::shared_ptr<InstantPrinter> printer = std::make_shared<InstantPrinter>();
-  std::shared_ptr<Logic::Controller> logic;
+  std::shared_ptr<Logic::Root> logic;
   platform::ObjectId employee;
   platform::ObjectId product;
   platform::ObjectId cash;
@@ -155,7 +155,7 @@ std::string download(Bench& b) {
     return "adopting: " + adopted.error().Message();
   }
   {
-    gRPCLogic::Controller link(b.store, b.status);
+    gRPCLogic::CloudLink link(b.store, b.status);
     if (auto dialled = link.EstablishConnection(ctx); !dialled) return "download: " + dialled.error().Message();
   }
   if (!platform::WaitForBackgroundTasks(std::chrono::seconds(30))) return "the download's tasks did not end";

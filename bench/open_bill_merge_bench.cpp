@@ -19,7 +19,7 @@
 
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ int main() {
     tables.push_back(table);
   }
 
-  auto link = std::make_unique<gRPCLogic::Controller>(db, std::make_shared<MutexLock::Controller>());
+  auto link = std::make_unique<gRPCLogic::CloudLink>(db, std::make_shared<MutexLock::SharedStatus>());
   std::mutex syncLock;  // the business logic's, which the pass holds around the merge
 
   std::vector<double> mergeMs, writesMs;

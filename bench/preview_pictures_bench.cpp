@@ -22,10 +22,10 @@
 
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/Localization/localization.h"
+#include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/Localization/message_bundle.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
     if (auto r = store->LogEmployeeTimeEvent(ctx, event); !r) return fail(r.error().Message());
   }
 
-  auto mutexLock = std::make_shared<MutexLock::Controller>();
-  auto link = std::make_shared<gRPCLogic::Controller>(store, mutexLock);
+  auto mutexLock = std::make_shared<MutexLock::SharedStatus>();
+  auto link = std::make_shared<gRPCLogic::CloudLink>(store, mutexLock);
   if (auto r = link->EstablishConnection(ctx); !r) return fail(r.error().Message());
   mutexLock->SetConnectedStatus(true);
   Logic::Collaborators with;
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
   (*logic)->Area<Logic::Clock>().SetClockForTesting([] { return at("2024-05-10T12:00:00+02:00"); });
   HTTP_API::Options options;
   options.Address = "127.0.0.1:0";
-  auto server = std::make_unique<HTTP_API::Controller>(*logic, std::move(options));
+  auto server = std::make_unique<HTTP_API::ApiServer>(*logic, std::move(options));
   if (auto r = server->Start(ctx); !r) return fail(r.error().Message());
   std::cout << "port " << server->Port() << " user " << manager.Id.Hex() << std::endl;
   for (std::string line; std::getline(std::cin, line);) {

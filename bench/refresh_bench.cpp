@@ -21,10 +21,10 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/client.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/price_lists.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/products.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/register_settings.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/price_lists.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/products.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/register_settings.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/catalogue.h"
 
 namespace {
@@ -145,7 +145,7 @@ int main() {
   (void)db->UpdateOnpremiseJwtToken(ctx, "bench", false);
   (void)db->UpdateOnpremiseFirstDownload(ctx, {});
 
-  auto link = std::make_unique<gRPCLogic::Controller>(db, std::make_shared<MutexLock::Controller>());
+  auto link = std::make_unique<gRPCLogic::CloudLink>(db, std::make_shared<MutexLock::SharedStatus>());
   if (!link->EstablishConnection(ctx)) return fail("dial");  // also the first refresh, unmeasured
 
   Ready ready;

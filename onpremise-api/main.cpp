@@ -34,16 +34,16 @@
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/Localization/localization.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/SentryTags/sentry_tags.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/Localization/message_bundle.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
+#include "onpremise-api/services/SentryTags/sentry_tags.h"
 
 namespace {
 
@@ -144,16 +144,16 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   }
   SentryTags::Set(*store, *store);
 
-  auto status = std::make_shared<MutexLock::Controller>();
+  auto status = std::make_shared<MutexLock::SharedStatus>();
 
   // Never destroyed: its threads run until the process ends.
-  auto* cloudLink = new gRPCLogic::Controller(store, status);
+  auto* cloudLink = new gRPCLogic::CloudLink(store, status);
   cloudLink->Start(background);
   const std::shared_ptr<Seams::CloudLink> cloud(cloudLink, [](Seams::CloudLink*) {});
   // One printer-service client serves the print dispatcher (and, for jobs another register relays through
   // the cloud, the cloud link's print command once it exists).
-  auto printerService = std::make_shared<const gRPCLogicPrinterService::Controller>();
-  auto printRequest = std::make_shared<PrintRequest::Controller>(printerService, cloud, store);
+  auto printerService = std::make_shared<const gRPCLogicPrinterService::PrinterServiceClient>();
+  auto printRequest = std::make_shared<PrintRequest::PrintDispatcher>(printerService, cloud, store);
   // The service does not run without its texts; the bundle has reported its failure.
   auto localization = Localization::New();
   if (!localization) return startUpFailed("loading the texts", localization.error());
@@ -198,7 +198,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   });
 
   // Never destroyed: requests still running when the process ends may hold it.
-  auto* http = new HTTP_API::Controller(*logic);
+  auto* http = new HTTP_API::ApiServer(*logic);
 
   if (auto subscribed = subscribeInterrupts(); !subscribed) return startUpFailed("signals", subscribed.error());
   auto stopped = std::make_shared<std::promise<void>>();

@@ -25,9 +25,9 @@
 
 #include "libs/DOMS/event.h"
 #include "libs/DOMS/records.h"
-#include "libs/DOMS/replies.h"
 #include "libs/DOMS/state.h"
 #include "libs/DOMS/transport.h"
+#include "libs/DOMS/values/replies.h"
 
 namespace DOMS {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "libs/DOMS/decimals.h"
 #include "libs/DOMS/logger.h"
+#include "libs/DOMS/values/decimals.h"
 #include "libs/platform/time/duration.h"
 
 namespace DOMS {

@@ -1,4 +1,4 @@
-#include "libs/DOMS/decimals.h"
+#include "libs/DOMS/values/decimals.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "libs/DOMS/records.h"
-#include "libs/DOMS/replies.h"
+#include "libs/DOMS/values/replies.h"
 #include "libs/platform/errors/error.h"
 
 namespace DOMS {

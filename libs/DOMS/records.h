@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/DOMS/decimals.h"
+#include "libs/DOMS/values/decimals.h"
 
 namespace DOMS {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "libs/DOMS/records.h"
-#include "libs/DOMS/replies.h"
 #include "libs/DOMS/transport.h"
+#include "libs/DOMS/values/replies.h"
 #include "libs/platform/time/time.h"
 
 namespace DOMS {

@@ -1,6 +1,6 @@
 // The fuel pumps' state shown to the front ends: each pump's state name, its running fuelling and its
-// buffered transactions. They alone of the venue's records read the forecourt controller's replies
-// (libs/DOMS), so only their users compile against that client.
+// buffered transactions. They alone of the venue's records read the forecourt controller's replies,
+// through its plain values (libs/DOMS/values): the records never compile or link against the client.
 //
 // `FuelPump::ToFuelPump` and `FuelPumpTransaction::ToFuelPumpTransaction` read the forecourt controller's
 // raw values; a value that is no number is reported to the error tracker and counts as 0, and the
@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "libs/DOMS/decimals.h"
-#include "libs/DOMS/replies.h"
+#include "libs/DOMS/values/decimals.h"
+#include "libs/DOMS/values/replies.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/json/values.h"
 #include "onpremise-api/DataStructures/catalogue.h"

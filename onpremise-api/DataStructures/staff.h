@@ -5,7 +5,7 @@
 //   buyers.h                 buyers and buyer replacements
 //   deposit_specification.h  the daily cash-up and its settings
 //   returnable_packaging.h   returnable packaging: types, items, movements, the cloud's statistics
-//   fuel_pumps.h             the fuel pumps' state shown to the front ends (reads libs/DOMS)
+//   fuel_pumps.h             the fuel pumps' state shown to the front ends (reads the forecourt values, libs/DOMS/values)
 #pragma once
 
 #include "onpremise-api/DataStructures/buyers.h"

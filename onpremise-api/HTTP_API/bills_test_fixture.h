@@ -15,7 +15,7 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/support/values.h"
 
 namespace HTTP_API {

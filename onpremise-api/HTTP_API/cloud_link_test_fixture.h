@@ -11,16 +11,16 @@
 
 #include "libs/platform/context/context.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/fake_cloud.h"
 
 namespace HTTP_API {
 
 inline void StartAdoptedCloudLink(const platform::Context& ctx, const std::shared_ptr<BoltDB::BoltDB>& store,
-                                  const std::shared_ptr<MutexLock::Controller>& mutexLock,
+                                  const std::shared_ptr<MutexLock::SharedStatus>& mutexLock,
                                   std::unique_ptr<fake_cloud::FakeCloud>& cloud,
-                                  std::shared_ptr<gRPCLogic::Controller>& link) {
+                                  std::shared_ptr<gRPCLogic::CloudLink>& link) {
   auto started = fake_cloud::FakeCloud::Start();
   ASSERT_TRUE(started) << started.error().Message();
   cloud = std::move(*started);
@@ -28,7 +28,7 @@ inline void StartAdoptedCloudLink(const platform::Context& ctx, const std::share
   ::setenv("USE_TLS", "false", 1);
   ASSERT_TRUE(store->UpdateOnpremiseJwtToken(ctx, "token-1", false));
   ASSERT_TRUE(store->UpdateOnpremiseFirstDownload(ctx, {}));
-  link = std::make_shared<gRPCLogic::Controller>(store, mutexLock);
+  link = std::make_shared<gRPCLogic::CloudLink>(store, mutexLock);
 }
 
 }  // namespace HTTP_API

@@ -16,7 +16,7 @@
 //
 // The operation is a member function of an area of the business logic (&Logic::Tabs::AddItemToBill) or
 // of its core, or any callable taking (Area&, const platform::Context&, inputs...) and returning a
-// platform::Result, where Area is an area, the core, or the root (Logic::Controller) for a handler that
+// platform::Result, where Area is an area, the core, or the root (Logic::Root) for a handler that
 // needs more than one of them. The endpoint holds the root, so the area outlives every request.
 //
 // Endpoint::Params names the path parameters the handler reads; the route table refuses, at
@@ -44,9 +44,9 @@
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/statuses.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 
@@ -272,8 +272,8 @@ struct AreaOf<R (*)(A&, Args...)> {
 
 // The area `A` of the root, holding the root; the root itself for a handler that takes it.
 template <class A>
-std::shared_ptr<A> areaOf(std::shared_ptr<Logic::Controller> root) {
-  if constexpr (std::is_same_v<A, Logic::Controller>) {
+std::shared_ptr<A> areaOf(std::shared_ptr<Logic::Root> root) {
+  if constexpr (std::is_same_v<A, Logic::Root>) {
     return root;
   } else {
     A& area = Logic::AreaOf<A>(*root);
@@ -285,7 +285,7 @@ std::shared_ptr<A> areaOf(std::shared_ptr<Logic::Controller> root) {
 
 // The endpoint that calls `op` on its area of `root` with `inputs`; see the header comment.
 template <class Op, class... In>
-Endpoint Call(std::shared_ptr<Logic::Controller> root, Op op, Failures failures, In... inputs) {
+Endpoint Call(std::shared_ptr<Logic::Root> root, Op op, Failures failures, In... inputs) {
   auto c = endpoint_detail::areaOf<typename endpoint_detail::AreaOf<Op>::Type>(std::move(root));
   Endpoint e;
   (

@@ -9,8 +9,8 @@
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 

@@ -18,7 +18,7 @@
 #include "libs/platform/http/client.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {
@@ -97,7 +97,7 @@ std::string upstreamUrl(const boost::urls::url_view& base, std::string_view noti
 
 }  // namespace
 
-Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c) {
+Handler NoticeFileProxy(std::shared_ptr<Logic::Root> c) {
   return [c = std::move(c)](Request& r) {
     auto span = platform::tracing::StartSpan(r.Ctx(), "NoticeFileProxy", "Http");
     const platform::Context& ctx = span.Ctx();

@@ -29,6 +29,6 @@
 
 namespace HTTP_API {
 
-Handler NoticeFileProxy(std::shared_ptr<Logic::Controller> c);
+Handler NoticeFileProxy(std::shared_ptr<Logic::Root> c);
 
 }  // namespace HTTP_API

@@ -17,7 +17,7 @@
 
 #include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/support/values.h"
 
@@ -140,7 +140,7 @@ class PreviewRoutesTest : public ServiceTest {
   }
 
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
-  std::shared_ptr<gRPCLogic::Controller> link_;
+  std::shared_ptr<gRPCLogic::CloudLink> link_;
 };
 
 }  // namespace HTTP_API

@@ -12,10 +12,10 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_printer/fake_printer.h"
 
 namespace HTTP_API {
@@ -31,9 +31,9 @@ class PrinterServiceTest : public ServiceTest {
 
     Logic::Collaborators with;
     with.db = store_;
-    with.mutexLock = std::make_shared<MutexLock::Controller>();
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), store_);
+    with.mutexLock = std::make_shared<MutexLock::SharedStatus>();
+    with.printRequest = std::make_shared<PrintRequest::PrintDispatcher>(
+        std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), Seams::AbsentCloudLink(), store_);
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic);
     logic_ = *logic;

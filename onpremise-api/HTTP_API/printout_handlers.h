@@ -8,7 +8,7 @@
 
 #include "onpremise-api/HTTP_API/endpoint.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace HTTP_API {
 

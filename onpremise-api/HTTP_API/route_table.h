@@ -1,5 +1,5 @@
 // Route tables: the routes of the API as data. Each route group is one table (one file per group) of
-// rows in registration order; the API's index (Controller::routeIndex) lists the groups in their order.
+// rows in registration order; the API's index (ApiServer::routeIndex) lists the groups in their order.
 //
 // A row is a route (method, path relative to its group, the route's own middleware in order, the
 // endpoint) or a Use: a middleware added to the group at that point. Group middleware reaches only the

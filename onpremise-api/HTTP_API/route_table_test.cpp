@@ -6,8 +6,8 @@
 #include <string>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/reports.h"
 
 namespace HTTP_API {
@@ -28,16 +28,16 @@ struct Named {
 const platform::Error ErrRefused = platform::Error::New("refused by the rules");
 
 // Operations of a fake business logic: each echoes its inputs so that a test sees what reached it.
-Result<std::string> echoIds(Logic::Controller&, const platform::Context&, platform::ObjectId a, platform::ObjectId b) {
+Result<std::string> echoIds(Logic::Root&, const platform::Context&, platform::ObjectId a, platform::ObjectId b) {
   return a.Hex() + " " + b.Hex();
 }
-Result<std::int64_t> echoInt(Logic::Controller&, const platform::Context&, std::int64_t n) { return n; }
-Result<void> nothing(Logic::Controller&, const platform::Context&, std::string) { return {}; }
-Result<std::string> payloadOf(Logic::Controller&, const platform::Context& ctx, Named body, platform::ObjectId) {
+Result<std::int64_t> echoInt(Logic::Root&, const platform::Context&, std::int64_t n) { return n; }
+Result<void> nothing(Logic::Root&, const platform::Context&, std::string) { return {}; }
+Result<std::string> payloadOf(Logic::Root&, const platform::Context& ctx, Named body, platform::ObjectId) {
   const auto* payload = ctx.ValueAs<std::string>(usercontext::PayloadKey);
   return body.name + "|" + (payload ? *payload : std::string("none"));
 }
-Result<Named> failWith(Logic::Controller&, const platform::Context&, std::string which) {
+Result<Named> failWith(Logic::Root&, const platform::Context&, std::string which) {
   if (which == "missing") return platform::Fail(platform::Error::Wrap(InternalErrors::ErrNotFound, "reading bill"));
   if (which == "refused") return platform::Fail(ErrRefused);
   if (which == "bad") return platform::Fail(platform::Error::Wrap(ErrBadRequest, "no lines"));
@@ -52,7 +52,7 @@ class RouteTableTest : public BoltDB::ConfigurationStoreTest {
     ConfigurationStoreTest::SetUp();
     Logic::Collaborators with;
     with.db = db_;
-    logic_ = std::make_shared<Logic::Controller>(std::move(with));
+    logic_ = std::make_shared<Logic::Root>(std::move(with));
   }
 
   struct Answer {
@@ -67,7 +67,7 @@ class RouteTableTest : public BoltDB::ConfigurationStoreTest {
     return {r.StatusCode(), r.Response().body()};
   }
 
-  std::shared_ptr<Logic::Controller> logic_;
+  std::shared_ptr<Logic::Root> logic_;
   Router router_;
   test_support::ReportCollector reports_;
 };

@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/link/link.h"
 
 namespace HTTP_API {
@@ -7,7 +7,7 @@ namespace HTTP_API {
 // comes after it: "/ping" answers before the installation has a cash register because it comes first.
 //
 // Groups of work not built yet take their places in this order as they come (shown in brackets).
-std::vector<IndexEntry> Controller::routeIndex() {
+std::vector<IndexEntry> ApiServer::routeIndex() {
   return {
       Route{http::verb::get, "/ping", {}, Custom([](Request& r) { r.Status(200); })},
       Use{setusercontext()},

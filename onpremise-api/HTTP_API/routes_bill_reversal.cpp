@@ -1,8 +1,8 @@
 #include <string>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 namespace {
@@ -22,7 +22,7 @@ struct ReversalAnswer {
 
 // Reversing an issued bill. It holds the sync lock: the check that the bill has no reversal yet must not
 // race another reversal of the same bill.
-RouteRows Controller::reversalRows() {
+RouteRows ApiServer::reversalRows() {
   auto reverse = [c = c](Request& r) {
     DataStructures::IssuedBill request;
     if (!r.BindJSON(request)) return;

@@ -13,8 +13,8 @@
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_printer/fake_printer.h"
 
 namespace HTTP_API {
@@ -63,8 +63,8 @@ class ReversalRouteTest : public TablesRoutesTest {
     printService_ = std::move(*started);
     ::setenv(gRPCLogicPrinterService::kTargetVariable, printService_->Address().c_str(), 1);
     TablesRoutesTest::SetUp();
-    dispatcher_->inner = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), store_);
+    dispatcher_->inner = std::make_shared<PrintRequest::PrintDispatcher>(
+        std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), Seams::AbsentCloudLink(), store_);
 
     const std::string set = CurrentSet();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;

@@ -1,11 +1,11 @@
 #include <optional>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {
@@ -139,7 +139,7 @@ Result<void> moveBills(Logic::Tabs& c, const Context& ctx, const platform::Objec
 
 // Reads the count before the option id (against the path's order), so a request wrong in both is
 // answered about the count, as the front ends expect.
-Endpoint Controller::updateOptionQuantity() {
+Endpoint ApiServer::updateOptionQuantity() {
   using namespace endpoint_detail;
   return Custom(
       [c = c](Request& r) {
@@ -158,7 +158,7 @@ Endpoint Controller::updateOptionQuantity() {
 // deleting and closing bills, notes. Every route but the deleted-line list holds the sync lock: the
 // edits of one bill until their one write of the store is queued, the others for the whole request. The sub-paths "/notes", "/bill_options" and "/invoice_note" are fixed
 // segments, which win over a bill uuid in the same place.
-RouteGroup Controller::billsRoutes() {
+RouteGroup ApiServer::billsRoutes() {
   using L = Logic::Tabs;
   using DataStructures::OrderProducts;
   auto locked = [this] { return HandlersChain{LockParalelExecution()}; };

@@ -7,8 +7,8 @@
 #include "libs/platform/kv/env.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/HTTP_API/bills_test_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 namespace {

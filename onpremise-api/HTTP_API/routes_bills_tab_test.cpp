@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "onpremise-api/HTTP_API/bills_test_fixture.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_printer/fake_printer.h"
 
 namespace HTTP_API {
@@ -29,8 +29,8 @@ class TabRoutesTest : public BillsRoutesTest {
     with.db = store_;
     with.mutexLock = mutexLock_;
     with.grpc = cloud_;
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), store_);
+    with.printRequest = std::make_shared<PrintRequest::PrintDispatcher>(
+        std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), Seams::AbsentCloudLink(), store_);
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic);
     logic_ = *logic;

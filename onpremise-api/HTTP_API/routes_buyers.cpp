@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
@@ -13,7 +13,7 @@ platform::Result<platform::List<DataStructures::Buyer>> searchBuyers(Logic::Back
 
 // The buyer register. Only the two changes take the sync lock, so that they never interleave with the
 // cloud's merge.
-RouteGroup Controller::accountsRoutes() {
+RouteGroup ApiServer::accountsRoutes() {
   return {"/accounts",
           {},
           {
@@ -30,7 +30,7 @@ RouteGroup Controller::accountsRoutes() {
 }
 
 // Answers null when no buyer matches.
-RouteGroup Controller::buyersRoutes() {
+RouteGroup ApiServer::buyersRoutes() {
   return {"/buyers",
           {},
           {Route{http::verb::post,

@@ -1,10 +1,10 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 
 namespace HTTP_API {
 
 // Opens the cash drawer on the register's printer; the pulse is always 100 and no body is read.
-RouteGroup Controller::cashDrawerRoutes() {
+RouteGroup ApiServer::cashDrawerRoutes() {
   return {"/cash_drawer",
           {},
           {Route{http::verb::post, "/open", {},

@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/link/link.h"
 
@@ -38,7 +38,7 @@ platform::Result<LastSyncTimeAnswer> lastSyncTime(Logic::RegisterSettings& c, co
 }  // namespace
 
 // The cash register, whether the cloud has disabled it, and the installation's life.
-RouteGroup Controller::cashRegisterRoutes() {
+RouteGroup ApiServer::cashRegisterRoutes() {
   using L = Logic::RegisterSettings;
   const Failures fails{500};
   return {"/cash_registers",
@@ -54,7 +54,7 @@ RouteGroup Controller::cashRegisterRoutes() {
           }};
 }
 
-RouteGroup Controller::serverTimeRoutes() {
+RouteGroup ApiServer::serverTimeRoutes() {
   return {"/server_time", {}, {Route{http::verb::get, "/", {}, call(&Logic::RegisterSettings::GetServerTime, {500})}}};
 }
 

@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/price_timing.h"
 #include "onpremise-api/Logic/core/register_settings.h"
@@ -29,7 +29,7 @@ platform::Result<VersionAnswer> version(Logic::RegisterSettings& c, const platfo
 // The settings of this installation's cash register. Rows of other groups of work take their places as
 // those are built: "/deposit_specification" after the
 // integrations, "/table_color" last.
-RouteGroup Controller::configsRoutes() {
+RouteGroup ApiServer::configsRoutes() {
   using L = Logic::RegisterSettings;
   const Failures fails{500};
   return {"/configs",

@@ -5,7 +5,7 @@
 
 #include "libs/platform/json/reader.h"
 #include "libs/platform/json/writer.h"
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/reports/reports.h"
 
@@ -127,7 +127,7 @@ platform::Result<platform::RawJSON> save(Logic::Backoffice& c, const platform::C
 }  // namespace
 
 // The acting employee's cash-up of the day; no permission code, no sync lock.
-RouteGroup Controller::depositSpecificationRoutes() {
+RouteGroup ApiServer::depositSpecificationRoutes() {
   using L = Logic::Backoffice;
   return {"/deposit_specification",
           {},

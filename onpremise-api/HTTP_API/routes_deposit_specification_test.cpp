@@ -9,7 +9,7 @@
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "onpremise-api/Logic/deposit_specifications_fixture.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace HTTP_API {
 namespace {

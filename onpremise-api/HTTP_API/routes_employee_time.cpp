@@ -1,7 +1,7 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {
@@ -25,7 +25,7 @@ platform::Result<OpenTablesToClose> openTablesToClose(Logic::Tabs& c, const plat
 }  // namespace
 
 // The acting employee's working-time clock. No route takes the sync lock: they touch no open bill.
-RouteGroup Controller::employeeTimeRoutes() {
+RouteGroup ApiServer::employeeTimeRoutes() {
   using L = Logic::Backoffice;
   return {"/employee_time",
           {},

@@ -1,5 +1,5 @@
 #include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -51,7 +51,7 @@ Result<FursAnswer> fursConfirmation(Logic::Issuing& c, const Context& ctx) {
 // lock while it closes the open bill it issues and gives it back once the bill is stored and closed: the
 // answer still waits for the cloud and the printer, other waiters do not. The runs of rows live beside
 // the work they serve.
-RouteGroup Controller::finishOrdersRoutes() {
+RouteGroup ApiServer::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
     if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
@@ -78,7 +78,7 @@ RouteGroup Controller::finishOrdersRoutes() {
   return {"/finish_orders", {}, std::move(rows)};
 }
 
-RouteGroup Controller::fursRoutes() {
+RouteGroup ApiServer::fursRoutes() {
   return {"/furs", {}, {Route{http::verb::get, "/confirmation", {}, call(fursConfirmation, {500})}}};
 }
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 
 namespace HTTP_API {
@@ -42,7 +42,7 @@ platform::Result<CollectAnswer> collectGasStationTransaction(Logic::Forecourt& f
 
 // The fuel station. Collecting changes an open bill, so it runs under the sync lock like the bill routes:
 // its checks that the transaction is on no other bill hold only while no other edit runs.
-RouteGroup Controller::gasStationRoutes() {
+RouteGroup ApiServer::gasStationRoutes() {
   using Logic::Forecourt;
   return {"/gas_station",
           {},

@@ -1,5 +1,5 @@
 #include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -27,7 +27,7 @@ Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Issuing& c, const Co
 
 // Corrections of an issued bill's payments and invoice note. Both hold the sync lock before the permission
 // is checked, so a refusal also waits its turn behind a running issue or reversal.
-RouteRows Controller::issuedBillChangeRows() {
+RouteRows ApiServer::issuedBillChangeRows() {
   auto guarded = [this] {
     return HandlersChain{LockParalelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)};
   };

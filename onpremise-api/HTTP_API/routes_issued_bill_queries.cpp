@@ -1,12 +1,12 @@
 #include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
 
 // Finding, counting and tracing issued bills. All of them only read, so none holds the sync lock; the
 // counters tell nothing about any one bill and need no right.
-RouteRows Controller::issuedBillQueryRows() {
+RouteRows ApiServer::issuedBillQueryRows() {
   using L = Logic::Issuing;
   auto issuedBills = [this] { return HandlersChain{checkPermissions(DataStructures::PermissionIssuedBills)}; };
   return {

@@ -1,5 +1,5 @@
 // Cashless wallet payments on bills: the "/kastrel_cashless" rows of "/payment_integrations".
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
@@ -33,7 +33,7 @@ platform::Result<void> refund(Logic::Payments& c, const platform::Context& ctx,
 
 }  // namespace
 
-RouteRows Controller::kastrelCashlessRows() {
+RouteRows ApiServer::kastrelCashlessRows() {
   const Failures fails{500};
   return {
       Route{http::verb::post, "/kastrel_cashless", {},

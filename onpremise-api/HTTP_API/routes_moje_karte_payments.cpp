@@ -1,7 +1,7 @@
 // Card-scheme payments on bills: the "/moje_karte" rows of "/payment_integrations".
 #include "onpremise-api/HTTP_API/routes_moje_karte_payments.h"
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
@@ -32,7 +32,7 @@ platform::Result<void> refund(Logic::Payments& c, const platform::Context& ctx,
 Body<MojeKarteIntegration> MojeKarteBody() { return {Payload::Spaces, blankCardCode}; }
 Body<MojeKarteIntegrationRefund> MojeKarteRefundBody() { return {Payload::Spaces, blankRefundCardCode}; }
 
-RouteRows Controller::mojeKarteIntegrationRows() {
+RouteRows ApiServer::mojeKarteIntegrationRows() {
   const Failures fails{500};
   return {
       Route{http::verb::post, "/moje_karte", {}, call(pay, fails, MojeKarteBody())},

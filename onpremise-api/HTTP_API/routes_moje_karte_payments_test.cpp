@@ -17,7 +17,7 @@ const platform::ObjectId kCardScheme = *platform::ObjectId::FromHex("00000000000
 const platform::ObjectId kPlain = *platform::ObjectId::FromHex("0000000000000000000000f2");
 
 // What a route's operation finds under "payload" in its request context.
-platform::Result<std::string> keptPayload(Logic::Controller&, const platform::Context& ctx, const auto&) {
+platform::Result<std::string> keptPayload(Logic::Root&, const platform::Context& ctx, const auto&) {
   const auto* payload = ctx.ValueAs<std::string>(usercontext::PayloadKey);
   return payload ? *payload : std::string("none");
 }
@@ -33,13 +33,13 @@ class MojeKarteRoutesTest : public ServiceTest {
     employee.Id = kClerk;
     StoreEmployee(employee);
     Start([this](Group& api) {
-      api.POST("/test/payload", {Call(logic_, [](Logic::Controller& c, const platform::Context& ctx,
+      api.POST("/test/payload", {Call(logic_, [](Logic::Root& c, const platform::Context& ctx,
                                                  const DataStructures::MojeKarteIntegration& b) {
                                         return keptPayload(c, ctx, b);
                                       },
                                       {}, MojeKarteBody())
                                      .Run});
-      api.POST("/test/refund_payload", {Call(logic_, [](Logic::Controller& c, const platform::Context& ctx,
+      api.POST("/test/refund_payload", {Call(logic_, [](Logic::Root& c, const platform::Context& ctx,
                                                         const DataStructures::MojeKarteIntegrationRefund& b) {
                                                return keptPayload(c, ctx, b);
                                              },

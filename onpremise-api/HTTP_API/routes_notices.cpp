@@ -1,14 +1,14 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/HTTP_API/notice_file_proxy.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 
 // Notices for the acting employee and their files, fetched from the cloud connector. No lock and no
 // permission code: what an employee may see is the operations' own filter. "/count" is static and so
 // beats "/:id".
-RouteGroup Controller::noticesRoutes() {
+RouteGroup ApiServer::noticesRoutes() {
   return {"/notices",
           {},
           {

@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
@@ -13,7 +13,7 @@ platform::Result<DataStructures::PaymentInProgress> paymentStatus(Logic::Payment
 
 // Payments charged through the card terminal, the card scheme and the cashless wallet, and the progress
 // of the one in course. No sync lock: a charge can take minutes and touches only its split payments.
-RouteGroup Controller::paymentIntegrationsRoutes() {
+RouteGroup ApiServer::paymentIntegrationsRoutes() {
   RouteRows rows;
   for (RouteRows run : {posIntegrationRows(), mojeKarteIntegrationRows(), kastrelCashlessRows()}) {
     for (auto& row : run) rows.push_back(std::move(row));

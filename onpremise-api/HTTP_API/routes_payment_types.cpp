@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
@@ -38,7 +38,7 @@ platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> delete
 // The payment types and the split payments of bills. No sync lock: the store's one-writer transactions
 // and the controller's own serialisation of these records suffice, and the employee's rights are checked
 // by the operations.
-RouteGroup Controller::paymentTypesRoutes() {
+RouteGroup ApiServer::paymentTypesRoutes() {
   using L = Logic::Payments;
   const Failures fails{500};
   // A payment type id that does not parse matches no payment: answered as the store's "not found" would be.

@@ -1,8 +1,8 @@
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/payments/payments.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 namespace {
@@ -43,7 +43,7 @@ bool terminalRequest(Request& r, DataStructures::CardPaymentRequest& request) {
 }  // namespace
 
 // Drives the card terminal directly. No sync lock: terminal calls take long and touch no open bill.
-RouteGroup Controller::posRoutes() {
+RouteGroup ApiServer::posRoutes() {
   auto payment = [c = c](Request& r) {
     DataStructures::CardPaymentRequest request;
     if (!terminalRequest(r, request)) return;

@@ -1,6 +1,6 @@
 // Card-terminal payments on bills: the "/pos" rows of "/payment_integrations". Each body names the bill
 // and the payment type; the payment type itself is read from the store by the operation.
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/payments/payments.h"
 
 namespace HTTP_API {
@@ -29,7 +29,7 @@ platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> proces
 
 }  // namespace
 
-RouteRows Controller::posIntegrationRows() {
+RouteRows ApiServer::posIntegrationRows() {
   const Failures fails{500};
   const Body<PosIntegration> body{Payload::Spaces};
   return {

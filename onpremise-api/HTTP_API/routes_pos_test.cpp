@@ -5,7 +5,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
 namespace HTTP_API {

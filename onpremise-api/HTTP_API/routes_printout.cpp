@@ -1,11 +1,11 @@
 #include <string>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/HTTP_API/printout_handlers.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace HTTP_API {
 namespace {
@@ -60,7 +60,7 @@ Result<void> ownOpenTables(Reports& c, const Context& ctx) {
 
 // Printouts on the register's printer; every route answers a bare status. No route takes the sync lock.
 // The permission middleware rows reach only the routes after them.
-RouteGroup Controller::printoutRoutes() {
+RouteGroup ApiServer::printoutRoutes() {
   const Text dateStart{"date_start"};
   const Text dateEnd{"date_end"};
   const Text tipStart{"dateStart"};

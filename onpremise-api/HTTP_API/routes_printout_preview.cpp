@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/HTTP_API/printout_handlers.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 namespace {
@@ -21,7 +21,7 @@ using PreviewCall = std::function<Preview(Reports&, Request&)>;
 
 // The endpoint of a preview route: 200 with the fragment, its content type and "Content-Disposition:
 // html"; a failure is the JSON error object with the status of `failures`.
-Endpoint previewEndpoint(std::shared_ptr<Logic::Controller> root, std::vector<std::string_view> params,
+Endpoint previewEndpoint(std::shared_ptr<Logic::Root> root, std::vector<std::string_view> params,
                          Failures failures, PreviewCall call) {
   auto reports = endpoint_detail::areaOf<Reports>(std::move(root));
   return Custom(
@@ -48,7 +48,7 @@ const Failures kPreviewFailures{500};
 
 // HTML previews of the reports, and three routes that print instead (served as in "/printout"). No
 // route takes the sync lock: previews read the store as it stands.
-RouteGroup Controller::printoutPreviewRoutes() {
+RouteGroup ApiServer::printoutPreviewRoutes() {
   const auto dates = [this](DatesPreview op, std::string_view from = "date_start", std::string_view to = "date_end") {
     return previewEndpoint(c, {from, to}, kPreviewFailures, [=](Reports& a, Request& r) {
       return (a.*op)(r.Ctx(), r.Param(from), r.Param(to));

@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
@@ -8,7 +8,7 @@ namespace {
 using EncodedListing = platform::Result<std::shared_ptr<const std::string>> (Logic::Backoffice::*)(
     const platform::Context&);
 
-Endpoint encoded(std::shared_ptr<Logic::Controller> root, EncodedListing op, Failures failures) {
+Endpoint encoded(std::shared_ptr<Logic::Root> root, EncodedListing op, Failures failures) {
   return Custom([root = std::move(root), op, failures = std::move(failures)](Request& r) {
     auto json = (Logic::AreaOf<Logic::Backoffice>(*root).*op)(r.Ctx());
     if (!json) {
@@ -22,7 +22,7 @@ Endpoint encoded(std::shared_ptr<Logic::Controller> root, EncodedListing op, Fai
 }  // namespace
 
 // The catalogue with the prices that hold now, in its three shapes.
-RouteGroup Controller::productsRoutes() {
+RouteGroup ApiServer::productsRoutes() {
   using L = Logic::Backoffice;
   const Failures fails{500};
   return {"/products",
@@ -36,7 +36,7 @@ RouteGroup Controller::productsRoutes() {
 }
 
 // The barcode is looked up as the path holds it, unchecked.
-RouteGroup Controller::barcodeScannerRoutes() {
+RouteGroup ApiServer::barcodeScannerRoutes() {
   return {"/barcode_scanner",
           {},
           {Route{http::verb::get, "/:barcode", {},

@@ -15,8 +15,8 @@
 #include "libs/platform/kv/env.h"
 #include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/catalogue.h"
 #include "testing/support/values.h"
 
@@ -379,7 +379,7 @@ void AddRegisterValuesRoute(HTTP_API::Group& api) {
 // The listing at `path` as a controller over `store` that never listed computes it for the register
 // stored now, encoded; its clocks set by `useClocks`.
 std::string FreshListing(const std::shared_ptr<BoltDB::BoltDB>& store, const platform::Context& ctx,
-                         const std::string& path, const std::function<void(Logic::Controller&)>& useClocks) {
+                         const std::string& path, const std::function<void(Logic::Root&)>& useClocks) {
   Logic::Collaborators with;
   with.db = store;
   auto logic = Logic::NewController(ctx, std::move(with));
@@ -441,7 +441,7 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
 
   // 12:30 in Ljubljana, 06:30 in New York; shared, as the controller keeps its clocks beyond the test body.
   auto at = std::make_shared<platform::Time>(At("2024-06-15T10:30:00Z"));
-  auto useClocks = [at](Logic::Controller& logic) {
+  auto useClocks = [at](Logic::Root& logic) {
     logic.Area<Logic::Clock>().SetClockForTesting([at] { return *at; });
     logic.Area<Logic::Backoffice>().SetStoreClockForTesting([at] { return *at; });
   };
@@ -528,11 +528,11 @@ class RefreshedCatalogueTest : public ServiceTest {
   }
 
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
-  std::shared_ptr<gRPCLogic::Controller> link_;
+  std::shared_ptr<gRPCLogic::CloudLink> link_;
 };
 
 TEST_F(RefreshedCatalogueTest, AnswersFollowEachDownload) {
-  auto machineClocks = [](Logic::Controller&) {};
+  auto machineClocks = [](Logic::Root&) {};
   const struct {
     const char* name;
     int products;

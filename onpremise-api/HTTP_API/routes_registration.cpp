@@ -1,4 +1,4 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/link/link.h"
 
 namespace HTTP_API {
@@ -38,7 +38,7 @@ platform::Result<AdoptedAnswer> adopted(Logic::Link& c, const platform::Context&
 
 // The installation's registration and the state of its cloud link.
 
-RouteGroup Controller::connectionStatusRoutes() {
+RouteGroup ApiServer::connectionStatusRoutes() {
   return {"/check_connection",
           {},
           {
@@ -47,7 +47,7 @@ RouteGroup Controller::connectionStatusRoutes() {
           }};
 }
 
-RouteGroup Controller::registrationRoutes() {
+RouteGroup ApiServer::registrationRoutes() {
   return {"/register",
           {},
           {

@@ -8,7 +8,7 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/catalogue.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/http_fake/http_fake.h"
@@ -41,7 +41,7 @@ class RegistrationRoutesTest : public ServiceTest {
       return reply;
     });
 
-    link_ = std::make_shared<gRPCLogic::Controller>(store_, status_);
+    link_ = std::make_shared<gRPCLogic::CloudLink>(store_, status_);
     Logic::Collaborators with;
     with.db = store_;
     with.RegistrationConnector = registration_.Url();
@@ -71,8 +71,8 @@ class RegistrationRoutesTest : public ServiceTest {
   Reply get(const std::string& path) { return Get(port_, std::string(kAPIPath) + path); }
 
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
-  std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
-  std::shared_ptr<gRPCLogic::Controller> link_;
+  std::shared_ptr<MutexLock::SharedStatus> status_ = std::make_shared<MutexLock::SharedStatus>();
+  std::shared_ptr<gRPCLogic::CloudLink> link_;
   std::mutex mu_;
   std::map<std::string, std::string> answers_;
   // After what its handler reads, so that it stops serving before those go.

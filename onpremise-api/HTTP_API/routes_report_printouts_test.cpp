@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
+#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/Localization/localization.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
+#include "onpremise-api/foundation/Localization/message_bundle.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/fake_terminal/fake_terminal.h"
@@ -89,8 +89,8 @@ class ReportPrintoutRoutesTest : public ServiceTest {
     with.db = store_;
     with.mutexLock = mutexLock_;
     with.grpc = link_;
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), link_, store_);
+    with.printRequest = std::make_shared<PrintRequest::PrintDispatcher>(
+        std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), link_, store_);
     auto texts = Localization::New();
     ASSERT_TRUE(texts) << texts.error().Message();
     with.localization = *texts;
@@ -164,7 +164,7 @@ class ReportPrintoutRoutesTest : public ServiceTest {
   fake_terminal::Terminal terminal_{kCredential};
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
-  std::shared_ptr<gRPCLogic::Controller> link_;
+  std::shared_ptr<gRPCLogic::CloudLink> link_;
   std::size_t taken_ = 0;
 };
 

@@ -1,10 +1,10 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
 
 // The tables reserved now or soon.
-RouteGroup Controller::resvoRoutes() {
+RouteGroup ApiServer::resvoRoutes() {
   return {"/resvo",
           {},
           {Route{http::verb::get, "/reserved_tables", {}, call(&Logic::Backoffice::GetResvoReservedTables, {500})}}};

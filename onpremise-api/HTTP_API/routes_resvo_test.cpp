@@ -8,7 +8,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/support/values.h"
 
 namespace HTTP_API {

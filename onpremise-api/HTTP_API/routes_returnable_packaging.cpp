@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
@@ -21,7 +21,7 @@ platform::Result<std::string> issueReturn(Logic::Delivery& c, const platform::Co
 
 }  // namespace
 
-RouteGroup Controller::returnablePackagingRoutes() {
+RouteGroup ApiServer::returnablePackagingRoutes() {
   using L = Logic::Delivery;
   return {"/returnable_packaging",
           {},

@@ -12,9 +12,9 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/test_service.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/support/values.h"
@@ -68,8 +68,8 @@ class ReturnablePackagingRoutesTest : public ServiceTest {
     with.db = store_;
     with.mutexLock = mutexLock_;
     with.grpc = link_;
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), link_, store_);
+    with.printRequest = std::make_shared<PrintRequest::PrintDispatcher>(
+        std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), link_, store_);
     auto logic = Logic::NewController(ctx_, std::move(with));
     ASSERT_TRUE(logic) << logic.error().Message();
     logic_ = *logic;
@@ -108,7 +108,7 @@ class ReturnablePackagingRoutesTest : public ServiceTest {
 
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
-  std::shared_ptr<gRPCLogic::Controller> link_;
+  std::shared_ptr<gRPCLogic::CloudLink> link_;
 };
 
 TEST_F(ReturnablePackagingRoutesTest, BeforeAnySettingTheConfigurationIsDisabledAndTheTypesFail) {

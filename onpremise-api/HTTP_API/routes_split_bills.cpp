@@ -1,7 +1,7 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {
@@ -10,7 +10,7 @@ using platform::Context;
 using platform::Result;
 
 // Only an employee who may change the table's bills replaces them.
-Result<void> storeSplit(Logic::Controller& c, const Context& ctx, const platform::ObjectId& tableId,
+Result<void> storeSplit(Logic::Root& c, const Context& ctx, const platform::ObjectId& tableId,
                         platform::List<DataStructures::OrderBill> bills) {
   if (!Logic::AreaOf<Logic::Permissions>(c).canEdit(ctx, tableId)) {
     return platform::Fail(InternalErrors::ErrNoPermissionEditTable);
@@ -28,7 +28,7 @@ Result<DataStructures::OrderBill> mergeBills(Logic::Tabs& c, const Context& ctx,
 
 // Splitting a table's bills: a new empty bill to split into, a merge of bills, and the table's new set
 // of bills stored in place of the old. All three hold the sync lock, even the two that store no bill.
-RouteGroup Controller::splitBillsRoutes() {
+RouteGroup ApiServer::splitBillsRoutes() {
   using L = Logic::Tabs;
   using Bills = Body<platform::List<DataStructures::OrderBill>>;
   auto locked = [this] { return HandlersChain{LockParalelExecution()}; };

@@ -1,11 +1,11 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
 namespace HTTP_API {
 
 // The floor: the open tables with their colours, one table with its bills, and a table's bills with their
 // payment state. Reads only: no lock is taken, so a table may be read while a split is being saved.
-RouteGroup Controller::tablesRoutes() {
+RouteGroup ApiServer::tablesRoutes() {
   using L = Logic::Tabs;
   return {"/tables",
           {},

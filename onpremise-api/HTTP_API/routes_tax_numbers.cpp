@@ -1,5 +1,5 @@
 // Buyer and e-invoice recipient look-ups by tax number.
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
@@ -15,7 +15,7 @@ Result<DataStructures::Buyer> buyerByTaxNumber(Logic::Backoffice& c, const Conte
 
 }  // namespace
 
-RouteGroup Controller::taxNumbersRoutes() {
+RouteGroup ApiServer::taxNumbersRoutes() {
   return {"/tax_numbers",
           {},
           {Route{http::verb::post, "/full", {},
@@ -23,7 +23,7 @@ RouteGroup Controller::taxNumbersRoutes() {
 }
 
 // The front ends read "no recipients" from a 404 without a body, never from an empty list.
-RouteGroup Controller::ujpRecipientsRoutes() {
+RouteGroup ApiServer::ujpRecipientsRoutes() {
   auto recipients = [c = c](Request& r) {
     auto found = Logic::AreaOf<Logic::Backoffice>(*c).GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
     if (!found) return r.AbortWithError(500, found.error().Message());

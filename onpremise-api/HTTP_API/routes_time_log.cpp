@@ -1,6 +1,6 @@
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {
@@ -34,7 +34,7 @@ Result<DataStructures::TimeLogData> timeLogData(Logic::Backoffice& c, const Cont
 
 // The PIN time log. A refused step answers 405 and, on starting work only, a PIN nobody has 401; any
 // other failure 500 (a PIN nobody has included, elsewhere).
-RouteGroup Controller::timeLogRoutes() {
+RouteGroup ApiServer::timeLogRoutes() {
   namespace E = InternalErrors;
   using Login = Body<DataStructures::Login>;
   return {"/time_log",

@@ -1,14 +1,14 @@
 #include <boost/beast/http/status.hpp>
 
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 
 namespace HTTP_API {
 
-RouteGroup Controller::websocketRoutes() {
+RouteGroup ApiServer::websocketRoutes() {
   return {"", {}, {Route{http::verb::get, "/ws/sync_client", {}, Custom([this](Request& r) { GetWebsocketTest(r); })}}};
 }
 
-void Controller::GetWebsocketTest(Request& r) {
+void ApiServer::GetWebsocketTest(Request& r) {
   if (auto refused = WebSocket::CheckHandshake(r.Raw())) {
     WebSocket::LogLine(refused->why);
     // A client that meant to upgrade must not reuse this connection for its next request.

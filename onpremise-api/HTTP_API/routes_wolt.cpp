@@ -3,7 +3,7 @@
 #include <string>
 
 #include "onpremise-api/DataStructures/permission_codes.h"
-#include "onpremise-api/HTTP_API/controller.h"
+#include "onpremise-api/HTTP_API/api_server.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace HTTP_API {
@@ -39,7 +39,7 @@ Result<DataStructures::WoltVenueOpeningStatus> updateVenueStatus(Logic::Delivery
 
 }  // namespace
 
-RouteGroup Controller::woltRoutes() {
+RouteGroup ApiServer::woltRoutes() {
   // The front ends read a failed rejection as a bare JSON string, not as the error object.
   auto reject = [c = c](Request& r) {
     DataStructures::WoltRejectOrder body;

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <string>
 
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
 #include "onpremise-api/HTTP_API/printing_test_fixture.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
 #include "testing/support/recording_printer.h"
 
 namespace HTTP_API {

@@ -30,7 +30,7 @@
 #include <stdexcept>
 
 #include "libs/platform/sentry/capture.h"
-#include "onpremise-api/pkg/Allocator/allocator.h"
+#include "onpremise-api/foundation/Allocator/allocator.h"
 
 namespace HTTP_API {
 

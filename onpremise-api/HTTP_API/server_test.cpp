@@ -8,7 +8,7 @@
 
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/HTTP_API/service_binary.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
 namespace {

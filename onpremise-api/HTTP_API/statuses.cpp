@@ -1,6 +1,6 @@
 #include "onpremise-api/HTTP_API/statuses.h"
 
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace HTTP_API {
 namespace {

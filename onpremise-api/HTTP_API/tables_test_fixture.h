@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
 #include "onpremise-api/HTTP_API/bills_test_fixture.h"
-#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/HTTP_API/cloud_link_test_fixture.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/fake_cloud.h"
 
 namespace HTTP_API {
@@ -147,7 +147,7 @@ class TablesRoutesTest : public BillsRoutesTest {
   }
 
   std::unique_ptr<fake_cloud::FakeCloud> fakeCloud_;
-  std::shared_ptr<gRPCLogic::Controller> link_;
+  std::shared_ptr<gRPCLogic::CloudLink> link_;
   // The print dispatcher the business logic gets; a test's constructor may set one (none: the absent form).
   std::shared_ptr<Seams::PrintDispatcher> printer_;
   const platform::ObjectId kCene = test_support::Id("0000000000000000000000e3");

@@ -23,9 +23,9 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/HTTP_API/controller.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "testing/support/reports.h"
 
 namespace HTTP_API {
@@ -101,7 +101,7 @@ class ServiceTest : public ::testing::Test {
   void Start(std::function<void(Group&)> routes = {}, Options options = {}) {
     if (!options.Address) options.Address = "127.0.0.1:0";
     options.ExtraRoutes = std::move(routes);
-    http_ = std::make_unique<Controller>(logic_, std::move(options));
+    http_ = std::make_unique<ApiServer>(logic_, std::move(options));
     auto started = http_->Start(ctx_);
     ASSERT_TRUE(started) << started.error().Message();
     port_ = http_->Port();
@@ -133,12 +133,12 @@ class ServiceTest : public ::testing::Test {
   platform::Context ctx_;
   platform::kv::TempDir dir_;
   std::shared_ptr<BoltDB::BoltDB> store_;
-  std::shared_ptr<Logic::Controller> logic_;
+  std::shared_ptr<Logic::Root> logic_;
   // The cloud link and the shared status object the controller gets; a test sets cloud_ in its
   // constructor to put a double in (the absent link when empty).
   std::shared_ptr<Seams::CloudLink> cloud_;
-  std::shared_ptr<MutexLock::Controller> mutexLock_ = std::make_shared<MutexLock::Controller>();
-  std::unique_ptr<Controller> http_;
+  std::shared_ptr<MutexLock::SharedStatus> mutexLock_ = std::make_shared<MutexLock::SharedStatus>();
+  std::unique_ptr<ApiServer> http_;
   std::uint16_t port_ = 0;
 };
 

@@ -1,14 +1,14 @@
 // The names of the business logic's root, areas and the core's pieces that the routes call, and the root's
 // hand-out of one of them, for code that binds operations without seeing how the root is built (the route
 // tables). A unit that calls an area or a piece includes its header; only start-up and the tests include
-// the root's (controller.h).
+// the root's (root.h).
 //
 // Thread safety: AreaOf may be called from any number of threads at once.
 #pragma once
 
 namespace Logic {
 
-class Controller;
+class Root;
 class ArchivedBills;
 class OneWrite;
 class Permissions;
@@ -25,9 +25,9 @@ class Payments;
 class Delivery;
 class Link;
 
-// Controller::Area<A>(), defined for each area and each piece named above; the reference lives as long as
+// Root::Area<A>(), defined for each area and each piece named above; the reference lives as long as
 // the root.
 template <class A>
-A& AreaOf(Controller& root);
+A& AreaOf(Root& root);
 
 }  // namespace Logic

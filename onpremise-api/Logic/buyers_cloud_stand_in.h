@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/Logic/core/chosen_options.h"
 #include "onpremise-api/Logic/core/printed_cells.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -322,7 +322,7 @@ TEST_F(ControllerTest, TaxRateColumnsInTheRequestsLanguage) {
   Collaborators with;
   with.db = db_;
   with.localization = std::make_shared<Texts>();
-  Controller c(std::move(with));
+  Root c(std::move(with));
   DataStructures::CurrencyConfig currency;
   currency.PrintString = "EUR";
   currency.PrintTextPosition = "right";

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -312,7 +312,7 @@ TEST_F(JournalFrameTest, SendingIsTheCloudLinksPassAndWithoutALinkEveryEventStay
   Collaborators with;
   with.db = db_;
   with.grpc = link;
-  Controller linked(std::move(with));
+  Root linked(std::move(with));
   EXPECT_TRUE(linked.Area<Journal>().syncJournalEvents(ctx_));
   EXPECT_EQ(linked.Area<Journal>().syncGasStationJournalEvents(ctx_).error().Message(), "cloud said no");
   EXPECT_EQ(link->cashRegisterPasses, 1);

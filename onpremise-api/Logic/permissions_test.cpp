@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/open_bills.h"
 #include "testing/fake_store/schema.h"

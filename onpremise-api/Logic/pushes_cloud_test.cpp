@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/root.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 
 namespace Logic {
@@ -23,7 +23,7 @@ class TabPushesAtTheCloudTest : public gRPCLogic::CloudLinkTest {
     with.mutexLock = status_;
     // The link outlives the controller in every test; the controller only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
-    logic_ = std::make_unique<Controller>(std::move(with));
+    logic_ = std::make_unique<Root>(std::move(with));
   }
   void TearDown() override {
     logic_.reset();
@@ -36,7 +36,7 @@ class TabPushesAtTheCloudTest : public gRPCLogic::CloudLinkTest {
     return out;
   }
 
-  std::unique_ptr<Controller> logic_;
+  std::unique_ptr<Root> logic_;
 };
 
 TEST_F(TabPushesAtTheCloudTest, EachEditTypeReachesTheCloudWithItsCommandAndPayload) {

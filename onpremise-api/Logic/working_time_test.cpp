@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "libs/platform/time/duration.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {

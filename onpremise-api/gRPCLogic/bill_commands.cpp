@@ -9,11 +9,11 @@
 
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/BillLogic/bill_logic.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/foundation/BillLogic/bill_logic.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -75,7 +75,7 @@ platform::Result<platform::ObjectId> objectId(const platform::Context& ctx, std:
 
 }  // namespace
 
-platform::List<DataStructures::OrderProducts> Controller::withoutRemovedLines(
+platform::List<DataStructures::OrderProducts> CloudLink::withoutRemovedLines(
     const platform::Context& ctx, platform::List<DataStructures::OrderProducts> lines) {
   // A lookup that fails keeps the line: losing a line is worse than showing a removed one again, which
   // the next sync round settles.
@@ -88,7 +88,7 @@ platform::List<DataStructures::OrderProducts> Controller::withoutRemovedLines(
   return lines;
 }
 
-platform::Result<Controller::CommandResult> Controller::updateTab(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::updateTab(const platform::Context& ctx,
                                                                   const std::string& payload) {
   auto incoming = decode<DataStructures::OrderBill>(ctx, payload);
   if (!incoming) return platform::Fail(incoming.error());
@@ -125,14 +125,14 @@ platform::Result<Controller::CommandResult> Controller::updateTab(const platform
   return CommandResult{{}, "updateTab", incoming->UUId};
 }
 
-platform::Result<Controller::CommandResult> Controller::deleteTab(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::deleteTab(const platform::Context& ctx,
                                                                   const std::string& payload) {
   const std::string uuid = billUuidOf(payload);
   if (auto deleted = db_->DeleteOpenTabBill(ctx, uuid); !deleted) return platform::Fail(deleted.error());
   return CommandResult{{}, "deleteTab", uuid};
 }
 
-platform::Result<Controller::CommandResult> Controller::updateTable(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::updateTable(const platform::Context& ctx,
                                                                     const std::string& payload) {
   auto incoming = decode<DataStructures::OpenTable>(ctx, payload);
   if (!incoming) return platform::Fail(incoming.error());
@@ -143,7 +143,7 @@ platform::Result<Controller::CommandResult> Controller::updateTable(const platfo
   return CommandResult{{}, "updateTable", incoming->TableId.Hex()};
 }
 
-platform::Result<Controller::CommandResult> Controller::deleteTable(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::deleteTable(const platform::Context& ctx,
                                                                     const std::string& payload) {
   const std::string text = tableIdOf(payload);
   auto tableId = objectId(ctx, text);
@@ -152,7 +152,7 @@ platform::Result<Controller::CommandResult> Controller::deleteTable(const platfo
   return CommandResult{{}, "deleteTable", text};
 }
 
-platform::Result<Controller::CommandResult> Controller::issueBill(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::issueBill(const platform::Context& ctx,
                                                                   const std::string& payload) {
   auto bill = decode<DataStructures::IssuedBill>(ctx, payload);
   if (!bill) return platform::Fail(bill.error());
@@ -165,13 +165,13 @@ platform::Result<Controller::CommandResult> Controller::issueBill(const platform
   return CommandResult{};
 }
 
-platform::Result<Controller::CommandResult> Controller::refreshAll(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::refreshAll(const platform::Context& ctx,
                                                                    const std::string& /*payload*/) {
   if (auto hooks = hooks_.load(); hooks && hooks->syncWithCloud) (void)hooks->syncWithCloud(ctx, false);
   return CommandResult{};
 }
 
-platform::Result<Controller::CommandResult> Controller::updateDataOnCashRegister(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::updateDataOnCashRegister(const platform::Context& ctx,
                                                                                  const std::string& /*payload*/) {
   auto failed = RefreshDatabase(ctx);
   if (!failed) return platform::Fail(failed.error());
@@ -181,7 +181,7 @@ platform::Result<Controller::CommandResult> Controller::updateDataOnCashRegister
   return CommandResult{std::move(*names), "refresh_data_on_cash_register", "refresh_data_on_cash_register"};
 }
 
-platform::Result<Controller::CommandResult> Controller::processPayment(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::processPayment(const platform::Context& ctx,
                                                                        const std::string& payload) {
   pb::ProcessPaymentType change;
   if (!change.ParseFromString(payload)) {

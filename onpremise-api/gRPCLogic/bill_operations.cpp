@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/issued_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/open_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/issued_bills.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/open_bills.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/issued_bills.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -34,7 +34,7 @@ constexpr std::size_t kFullPage = 1000;
 
 }  // namespace
 
-Seams::SentIssuedBill Controller::SendIssuedBill(const Context& ctx, const IssuedBill& bill) {
+Seams::SentIssuedBill CloudLink::SendIssuedBill(const Context& ctx, const IssuedBill& bill) {
   auto span = StartSpan(ctx, "SendIssuedBill", kSpanType);
   auto message = TarnoStructToGrpc::ConvertIssuedBill(span.Ctx(), bill);
   if (!message) return {ConfirmationIssuedBill::Failed(), message.error()};
@@ -53,7 +53,7 @@ Seams::SentIssuedBill Controller::SendIssuedBill(const Context& ctx, const Issue
   return {std::move(confirmation), platform::Error()};
 }
 
-Result<IssuedBill> Controller::SendBillOwnConsumption(const Context& ctx, const IssuedBill& bill) {
+Result<IssuedBill> CloudLink::SendBillOwnConsumption(const Context& ctx, const IssuedBill& bill) {
   auto span = StartSpan(ctx, "SendBillOwnConsumption", kSpanType);
   auto message = TarnoStructToGrpc::ConvertIssuedBill(span.Ctx(), bill);
   if (!message) return Fail(message.error());
@@ -65,7 +65,7 @@ Result<IssuedBill> Controller::SendBillOwnConsumption(const Context& ctx, const 
   return TarnoGrpcToStruct::ConvertIssuedBillGrpc(span.Ctx(), reply->issuedbill());
 }
 
-Result<platform::List<IssuedBill>> Controller::GetIssuedBillsByCodeFromCloud(const Context& ctx,
+Result<platform::List<IssuedBill>> CloudLink::GetIssuedBillsByCodeFromCloud(const Context& ctx,
                                                                               const std::string& billCode) {
   auto span = StartSpan(ctx, "GetIssuedBillsByCodeFromCloud", kSpanType);
   pb::BillCode request;
@@ -76,7 +76,7 @@ Result<platform::List<IssuedBill>> Controller::GetIssuedBillsByCodeFromCloud(con
   return TarnoGrpcToStruct::ConvertIssuedBillsGrpc(span.Ctx(), reply->issuedbills()).ToResult();
 }
 
-Result<DataStructures::OrderBill> Controller::GetBillByUUID(const Context& ctx, const std::string& issuedBillUuid) {
+Result<DataStructures::OrderBill> CloudLink::GetBillByUUID(const Context& ctx, const std::string& issuedBillUuid) {
   auto span = StartSpan(ctx, "GetBillByUUID", kSpanType);
   pb::BillUUID request;
   request.set_uuid(issuedBillUuid);
@@ -87,7 +87,7 @@ Result<DataStructures::OrderBill> Controller::GetBillByUUID(const Context& ctx, 
   return bill;
 }
 
-Result<void> Controller::GetBillsFromOtherCashRegisters(const Context& ctx, platform::Time since) {
+Result<void> CloudLink::GetBillsFromOtherCashRegisters(const Context& ctx, platform::Time since) {
   auto span = StartSpan(ctx, "GetBillsFromOtherCashRegisters", kSpanType);
   std::int64_t from = DataConversion::TimeToSeconds(since);
   for (;;) {
@@ -116,7 +116,7 @@ Result<void> Controller::GetBillsFromOtherCashRegisters(const Context& ctx, plat
   }
 }
 
-Result<void> Controller::GetBillsFromOtherCashRegistersById(const Context& ctx, const platform::ObjectId& lastId) {
+Result<void> CloudLink::GetBillsFromOtherCashRegistersById(const Context& ctx, const platform::ObjectId& lastId) {
   auto span = StartSpan(ctx, "GetBillsFromOtherCashRegistersById", kSpanType);
   platform::ObjectId after = lastId;
   for (;;) {
@@ -149,7 +149,7 @@ Result<void> Controller::GetBillsFromOtherCashRegistersById(const Context& ctx, 
   }
 }
 
-Result<void> Controller::SendUpdatedBills(const Context& ctx, platform::Time since) {
+Result<void> CloudLink::SendUpdatedBills(const Context& ctx, platform::Time since) {
   auto span = StartSpan(ctx, "SendUpdatedBills", kSpanType);
   auto bills = db_->GetIssuedBillsInRange(span.Ctx(), since, platform::Time::Now());
   if (!bills) return Fail(bills.error());
@@ -161,7 +161,7 @@ Result<void> Controller::SendUpdatedBills(const Context& ctx, platform::Time sin
   return {};
 }
 
-Result<void> Controller::GetBillsFromCloud(const Context& ctx) {
+Result<void> CloudLink::GetBillsFromCloud(const Context& ctx) {
   auto span = StartSpan(ctx, "GetBillsFromCloud", kSpanType);
   auto reply = call(span.Ctx(), "GetBillsFromCloud", &Client::GetBillsFromCloud, pb::Empty());
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));

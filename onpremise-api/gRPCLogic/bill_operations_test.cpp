@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace gRPCLogic {
 namespace {

@@ -21,7 +21,7 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
-#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "testing/fake_cloud/fake_cloud.h"
 #include "testing/support/values.h"
 
@@ -40,8 +40,8 @@ class CloudLinkTest : public BoltDB::ConfigurationStoreTest {
     StartCloud(fake_cloud::FakeCloud::Start());
     ::setenv("USE_TLS", "false", 1);
     ::unsetenv("VERSION");
-    status_ = std::make_shared<MutexLock::Controller>();
-    link_ = std::make_unique<Controller>(db_, status_);
+    status_ = std::make_shared<MutexLock::SharedStatus>();
+    link_ = std::make_unique<CloudLink>(db_, status_);
     link_->AddWebSocketHub([this](std::string type, std::string id) {
       std::lock_guard lock(noticesMu_);
       notices_.push_back(type + " " + id);
@@ -136,8 +136,8 @@ class CloudLinkTest : public BoltDB::ConfigurationStoreTest {
   }
 
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
-  std::shared_ptr<MutexLock::Controller> status_;
-  std::unique_ptr<Controller> link_;
+  std::shared_ptr<MutexLock::SharedStatus> status_;
+  std::unique_ptr<CloudLink> link_;
   std::unique_ptr<Logic::TabPushes> tabPushes_;
   std::mutex noticesMu_;
   std::vector<std::string> notices_;

@@ -10,9 +10,9 @@
 
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace gRPCLogic {
 namespace {

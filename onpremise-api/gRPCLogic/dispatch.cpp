@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -19,7 +19,7 @@ constexpr auto kNoticeTimeout = 10s;
 
 }  // namespace
 
-void Controller::handleReceivedData(const pb::CommandRequest& command, Tarno_gRPC::ExchangeDataStream& stream) {
+void CloudLink::handleReceivedData(const pb::CommandRequest& command, Tarno_gRPC::ExchangeDataStream& stream) {
   auto [timed, release] = platform::Context::Background().WithTimeout(kCommandTimeout);
   std::string name = pb::CommandType_Name(command.commandtype());
   if (name.empty()) name = "command " + std::to_string(command.commandtype());
@@ -49,34 +49,34 @@ void Controller::handleReceivedData(const pb::CommandRequest& command, Tarno_gRP
   release();
 }
 
-platform::Result<Controller::CommandResult> Controller::dispatch(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::dispatch(const platform::Context& ctx,
                                                                 const pb::CommandRequest& command) {
   // One row per handled type, every handler of one shape: what a handler returns is what the answer
   // carries, its failure's text included, with no row able to turn a failure into a quiet success.
-  using Handler = platform::Result<CommandResult> (Controller::*)(const platform::Context&, const std::string&);
+  using Handler = platform::Result<CommandResult> (CloudLink::*)(const platform::Context&, const std::string&);
   struct Row {
     pb::CommandType type;
     Handler handler;
   };
   static constexpr Row kHandlers[] = {
-      {pb::UpdateTab, &Controller::updateTab},
-      {pb::DeleteTab, &Controller::deleteTab},
-      {pb::UpdateTable, &Controller::updateTable},
-      {pb::DeleteTable, &Controller::deleteTable},
-      {pb::IssueBill, &Controller::issueBill},
-      {pb::RefreshAll, &Controller::refreshAll},
-      {pb::UpdateDataOnCashRegister, &Controller::updateDataOnCashRegister},
-      {pb::Print, &Controller::printCommand},
-      {pb::ProcessPayment, &Controller::processPayment},
-      {pb::RequestEorForUuids, &Controller::requestEorForUuids},
-      {pb::RequestBillDataByIdentifier, &Controller::requestBillDataByIdentifier},
-      {pb::LogEmployeeTimeEvent, &Controller::logEmployeeTimeEvent},
-      {pb::DeleteEmployeeTimeEvent, &Controller::deleteEmployeeTimeEvent},
-      {pb::WoltOrderCreated, &Controller::woltOrderCreated},
-      {pb::WoltOrderUpdated, &Controller::woltOrderUpdated},
-      {pb::UpdateBuyer, &Controller::updateBuyer},
-      {pb::UpdateDepositSpecification, &Controller::updateDepositSpecification},
-      {pb::UpdateIssuedBillInvoiceNote, &Controller::handleUpdateIssuedBillInvoiceNote},
+      {pb::UpdateTab, &CloudLink::updateTab},
+      {pb::DeleteTab, &CloudLink::deleteTab},
+      {pb::UpdateTable, &CloudLink::updateTable},
+      {pb::DeleteTable, &CloudLink::deleteTable},
+      {pb::IssueBill, &CloudLink::issueBill},
+      {pb::RefreshAll, &CloudLink::refreshAll},
+      {pb::UpdateDataOnCashRegister, &CloudLink::updateDataOnCashRegister},
+      {pb::Print, &CloudLink::printCommand},
+      {pb::ProcessPayment, &CloudLink::processPayment},
+      {pb::RequestEorForUuids, &CloudLink::requestEorForUuids},
+      {pb::RequestBillDataByIdentifier, &CloudLink::requestBillDataByIdentifier},
+      {pb::LogEmployeeTimeEvent, &CloudLink::logEmployeeTimeEvent},
+      {pb::DeleteEmployeeTimeEvent, &CloudLink::deleteEmployeeTimeEvent},
+      {pb::WoltOrderCreated, &CloudLink::woltOrderCreated},
+      {pb::WoltOrderUpdated, &CloudLink::woltOrderUpdated},
+      {pb::UpdateBuyer, &CloudLink::updateBuyer},
+      {pb::UpdateDepositSpecification, &CloudLink::updateDepositSpecification},
+      {pb::UpdateIssuedBillInvoiceNote, &CloudLink::handleUpdateIssuedBillInvoiceNote},
   };
   for (const auto& row : kHandlers) {
     if (row.type == command.commandtype()) return (this->*row.handler)(ctx, command.commanddata());

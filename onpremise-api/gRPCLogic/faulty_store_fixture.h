@@ -123,7 +123,7 @@ class FaultyStoreLinkTest : public CloudLinkTest {
     ASSERT_TRUE(env) << env.error().Message();
     store_ = std::make_shared<FaultyStore>(std::move(*env));
     db_ = store_;
-    link_ = std::make_unique<Controller>(db_, status_);
+    link_ = std::make_unique<CloudLink>(db_, status_);
     link_->AddWebSocketHub([this](std::string type, std::string id) {
       std::lock_guard lock(noticesMu_);
       notices_.push_back(type + " " + id);

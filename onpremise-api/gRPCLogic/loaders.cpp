@@ -5,22 +5,22 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/course_menus.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/display_groups.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/payment_types.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/price_lists.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/products.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/register_configuration.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/register_settings.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/tax_groups.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/SentryTags/sentry_tags.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/course_menus.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/display_groups.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/payment_types.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/premises_notices.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/price_lists.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/products.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/register_configuration.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/register_settings.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/tax_groups.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "onpremise-api/services/SentryTags/sentry_tags.h"
 
 namespace gRPCLogic {
 namespace {
@@ -54,14 +54,14 @@ Result<void> writtenReported(const Context& ctx, Result<T> converted, Write&& wr
 }  // namespace
 
 template <class Reply, class Request>
-Result<Reply> Controller::fetch(const Context& ctx, std::string_view method,
+Result<Reply> CloudLink::fetch(const Context& ctx, std::string_view method,
                                 Result<Reply> (Client::*op)(grpc::ClientContext&, const Request&)) {
   auto reply = call(ctx, method, op, Request());
   if (!reply) CustomSentry::CaptureError(ctx, reply.error());
   return reply;
 }
 
-Result<platform::ObjectId> Controller::GetCashRegisterGrpc(const Context& ctx, const std::string& database) {
+Result<platform::ObjectId> CloudLink::GetCashRegisterGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetCashRegisterGrpc", kSpanType);
   auto cashRegister = GetCashRegisterFullDataGrpc(span.Ctx());
   if (!cashRegister) return Fail(cashRegister.error());
@@ -71,7 +71,7 @@ Result<platform::ObjectId> Controller::GetCashRegisterGrpc(const Context& ctx, c
   return cashRegister->PrinterId;
 }
 
-Result<DataStructures::CashRegisterWithBusinessUnit> Controller::GetCashRegisterFullDataGrpc(const Context& ctx) {
+Result<DataStructures::CashRegisterWithBusinessUnit> CloudLink::GetCashRegisterFullDataGrpc(const Context& ctx) {
   auto span = StartSpan(ctx, "GetCashRegisterFullDataGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetCashRegister", &Client::GetCashRegister);
   if (!reply) return Fail(reply.error());
@@ -80,7 +80,7 @@ Result<DataStructures::CashRegisterWithBusinessUnit> Controller::GetCashRegister
   return cashRegister;
 }
 
-Result<void> Controller::GetWorkPremisesGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetWorkPremisesGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetWorkPremisesGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetWorkPremises", &Client::GetWorkPremises);
   if (!reply) return Fail(reply.error());
@@ -89,7 +89,7 @@ Result<void> Controller::GetWorkPremisesGrpc(const Context& ctx, const std::stri
                  [&](const auto& rooms) { return db_->CreateWorkPremises(span.Ctx(), rooms, database); });
 }
 
-Result<void> Controller::GetHotelRoomsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetHotelRoomsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetHotelRoomsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetHotelRooms", &Client::GetHotelRooms);
   if (!reply) return Fail(reply.error());
@@ -97,7 +97,7 @@ Result<void> Controller::GetHotelRoomsGrpc(const Context& ctx, const std::string
                  [&](const auto& rooms) { return db_->CreateHotelRooms(span.Ctx(), rooms, database); });
 }
 
-Result<void> Controller::GetWarehousesGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetWarehousesGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetWarehousesGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetWarehouses", &Client::GetWarehouses);
   if (!reply) return Fail(reply.error());
@@ -106,7 +106,7 @@ Result<void> Controller::GetWarehousesGrpc(const Context& ctx, const std::string
                  [&](const auto& warehouses) { return db_->CreateWarehouses(span.Ctx(), warehouses, database); });
 }
 
-Result<void> Controller::GetTableColorConfiguration(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetTableColorConfiguration(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetTableColorConfiguration", kSpanType);
   auto reply = fetch(span.Ctx(), "GetTableColorConfiguration", &Client::GetTableColorConfiguration);
   if (!reply) return Fail(reply.error());
@@ -115,7 +115,7 @@ Result<void> Controller::GetTableColorConfiguration(const Context& ctx, const st
   return db_->CreateTableColorConfiguration(span.Ctx(), config, database);
 }
 
-Result<void> Controller::GetModificatorsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetModificatorsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetModificatorsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetModificators", &Client::GetModificators);
   if (!reply) return Fail(reply.error());
@@ -124,7 +124,7 @@ Result<void> Controller::GetModificatorsGrpc(const Context& ctx, const std::stri
                  [&](const auto& modificators) { return db_->CreateModificators(span.Ctx(), modificators, database); });
 }
 
-Result<void> Controller::GetReturnablePackagingConfiguration(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetReturnablePackagingConfiguration(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetReturnablePackagingConfiguration", kSpanType);
   auto reply = fetch(span.Ctx(), "GetReturnablePackagingConfiguration", &Client::GetReturnablePackagingConfiguration);
   if (!reply) return Fail(reply.error());
@@ -133,7 +133,7 @@ Result<void> Controller::GetReturnablePackagingConfiguration(const Context& ctx,
   });
 }
 
-Result<void> Controller::GetPrinterConfigsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetPrinterConfigsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetPrinterConfigsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetPrinterConfigs", &Client::GetPrinterConfigs);
   if (!reply) return Fail(reply.error());
@@ -142,7 +142,7 @@ Result<void> Controller::GetPrinterConfigsGrpc(const Context& ctx, const std::st
                  [&](const auto& printers) { return db_->CreatePrinterConfigs(span.Ctx(), printers, database); });
 }
 
-Result<void> Controller::GetLogos(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetLogos(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetLogos", kSpanType);
   auto reply = fetch(span.Ctx(), "GetLogos", &Client::GetLogos);
   if (!reply) return Fail(reply.error());
@@ -150,7 +150,7 @@ Result<void> Controller::GetLogos(const Context& ctx, const std::string& databas
                  [&](const auto& logos) { return db_->CreateLogos(span.Ctx(), database, logos); });
 }
 
-Result<void> Controller::GetCashRegisterConfig(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetCashRegisterConfig(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetCashRegisterConfig", kSpanType);
   auto reply = fetch(span.Ctx(), "GetCashRegisterConfiguration", &Client::GetCashRegisterConfiguration);
   if (!reply) return Fail(reply.error());
@@ -158,7 +158,7 @@ Result<void> Controller::GetCashRegisterConfig(const Context& ctx, const std::st
                  [&](const auto& config) { return db_->CreateCashRegisterConfig(span.Ctx(), config, database); });
 }
 
-Result<void> Controller::GetEmployeesGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetEmployeesGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetEmployeesGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetEmployees", &Client::GetEmployees);
   if (!reply) return Fail(reply.error());
@@ -170,7 +170,7 @@ Result<void> Controller::GetEmployeesGrpc(const Context& ctx, const std::string&
   return setTimeLimitedPermissionEnabledGlobalVariable(span.Ctx(), database);
 }
 
-Result<void> Controller::GetPaymentTypesGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetPaymentTypesGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetPaymentTypesGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetPaymentTypes", &Client::GetPaymentTypes);
   if (!reply) return Fail(reply.error());
@@ -181,7 +181,7 @@ Result<void> Controller::GetPaymentTypesGrpc(const Context& ctx, const std::stri
   });
 }
 
-Result<void> Controller::GetQuickPaymentTypesGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetQuickPaymentTypesGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetQuickPaymentTypesGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetQuickPaymentTypes", &Client::GetQuickPaymentTypes);
   if (!reply) return Fail(reply.error());
@@ -193,7 +193,7 @@ Result<void> Controller::GetQuickPaymentTypesGrpc(const Context& ctx, const std:
   });
 }
 
-Result<void> Controller::GetPredefinedDiscountsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetPredefinedDiscountsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetPredefinedDiscountsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetPredefinedDiscounts", &Client::GetPredefinedDiscounts);
   if (!reply) return Fail(reply.error());
@@ -203,7 +203,7 @@ Result<void> Controller::GetPredefinedDiscountsGrpc(const Context& ctx, const st
 }
 
 // Works on the context it is given, with no span of its own.
-Result<void> Controller::GetVATGroupsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetVATGroupsGrpc(const Context& ctx, const std::string& database) {
   auto reply = fetch(ctx, "GetVATGroups", &Client::GetVATGroups);
   if (!reply) return Fail(reply.error());
   if (reply->vat_groups().empty()) return Fail(ErrEmptyDocument);
@@ -211,7 +211,7 @@ Result<void> Controller::GetVATGroupsGrpc(const Context& ctx, const std::string&
                  [&](const auto& groups) { return db_->CreateVATGroups(ctx, groups, database); });
 }
 
-Result<void> Controller::GetProductsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetProductsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetProductsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetProducts", &Client::GetProducts);
   if (!reply) return Fail(reply.error());
@@ -220,7 +220,7 @@ Result<void> Controller::GetProductsGrpc(const Context& ctx, const std::string& 
                  [&](const auto& products) { return db_->CreateProducts(span.Ctx(), products, database); });
 }
 
-Result<void> Controller::GetCertificate(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetCertificate(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetCertificate", kSpanType);
   auto reply = fetch(span.Ctx(), "GetCertificate", &Client::GetCertificate);
   if (!reply) return Fail(reply.error());
@@ -228,7 +228,7 @@ Result<void> Controller::GetCertificate(const Context& ctx, const std::string& d
                          [&](const auto& certificate) { return db_->CreateCertificate(span.Ctx(), database, certificate); });
 }
 
-Result<void> Controller::GetSupergroupDisplayGroupsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetSupergroupDisplayGroupsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetSupergroupDisplayGroupsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetSupergroupDisplayGroups", &Client::GetSupergroupDisplayGroups);
   if (!reply) return Fail(reply.error());
@@ -237,7 +237,7 @@ Result<void> Controller::GetSupergroupDisplayGroupsGrpc(const Context& ctx, cons
                  [&](const auto& groups) { return db_->CreateSupergroupDisplayGroups(span.Ctx(), groups, database); });
 }
 
-Result<void> Controller::GetProductDisplayGroupsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetProductDisplayGroupsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetProductDisplayGroupsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetProductDisplayGroups", &Client::GetProductDisplayGroups);
   if (!reply) return Fail(reply.error());
@@ -246,7 +246,7 @@ Result<void> Controller::GetProductDisplayGroupsGrpc(const Context& ctx, const s
                  [&](const auto& groups) { return db_->CreateProductDisplayGroups(span.Ctx(), groups, database); });
 }
 
-Result<void> Controller::GetPriceListsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetPriceListsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetPriceListsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetPriceLists", &Client::GetPriceLists);
   if (!reply) return Fail(reply.error());
@@ -255,7 +255,7 @@ Result<void> Controller::GetPriceListsGrpc(const Context& ctx, const std::string
                  [&](const auto& lists) { return db_->CreatePriceLists(span.Ctx(), lists, database); });
 }
 
-Result<void> Controller::GetPriceListItemsGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetPriceListItemsGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetPriceListItemsGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetPriceListItems", &Client::GetPriceListItems);
   if (!reply) return Fail(reply.error());
@@ -264,7 +264,7 @@ Result<void> Controller::GetPriceListItemsGrpc(const Context& ctx, const std::st
                  [&](const auto& items) { return db_->CreatePriceListItems(span.Ctx(), items, database); });
 }
 
-Result<void> Controller::GetTipsConfiguration(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetTipsConfiguration(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetTipsConfiguration", kSpanType);
   auto reply = fetch(span.Ctx(), "GetTipsConfiguration", &Client::GetTipsConfiguration);
   if (!reply) return Fail(reply.error());
@@ -272,7 +272,7 @@ Result<void> Controller::GetTipsConfiguration(const Context& ctx, const std::str
                          [&](const auto& tips) { return db_->CreateTipConfiguration(span.Ctx(), tips, database); });
 }
 
-Result<void> Controller::GetCourseMenuConfiguration(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetCourseMenuConfiguration(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetCourseMenuConfiguration", kSpanType);
   auto reply = fetch(span.Ctx(), "GetCourseMenuConfiguration", &Client::GetCourseMenuConfiguration);
   if (!reply) return Fail(reply.error());
@@ -280,14 +280,14 @@ Result<void> Controller::GetCourseMenuConfiguration(const Context& ctx, const st
                                             database);
 }
 
-Result<void> Controller::GetWoltConfiguration(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetWoltConfiguration(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetWoltConfiguration", kSpanType);
   auto reply = fetch(span.Ctx(), "GetWoltConfiguration", &Client::GetWoltConfiguration);
   if (!reply) return Fail(reply.error());
   return db_->CreateWoltConfiguration(span.Ctx(), TarnoGrpcToStruct::ConvertWoltConfiguration(&*reply), database);
 }
 
-Result<void> Controller::GetBuyersGrpc(const Context& ctx, const std::string&) {
+Result<void> CloudLink::GetBuyersGrpc(const Context& ctx, const std::string&) {
   auto span = StartSpan(ctx, "GetBuyersGrpc", kSpanType);
   std::string pageToken;
   do {
@@ -305,7 +305,7 @@ Result<void> Controller::GetBuyersGrpc(const Context& ctx, const std::string&) {
   return db_->UpdateBuyersOnBills(span.Ctx());
 }
 
-Result<void> Controller::GetIntegrationsConfig(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetIntegrationsConfig(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetIntegrationsConfig", kSpanType);
   auto reply = fetch(span.Ctx(), "GetIntegrationsConfig", &Client::GetIntegrationsConfig);
   if (!reply) return Fail(reply.error());
@@ -313,7 +313,7 @@ Result<void> Controller::GetIntegrationsConfig(const Context& ctx, const std::st
                          [&](const auto& config) { return db_->CreateIntegrationsConfig(span.Ctx(), config, database); });
 }
 
-Result<void> Controller::GetDepositSpecificationConfigurationGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetDepositSpecificationConfigurationGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetDepositSpecificationConfigurationGrpc", kSpanType);
   auto reply =
       fetch(span.Ctx(), "GetDepositSpecificationConfiguration", &Client::GetDepositSpecificationConfiguration);
@@ -324,7 +324,7 @@ Result<void> Controller::GetDepositSpecificationConfigurationGrpc(const Context&
 }
 
 // The request goes empty: the refresh only takes the cloud's cash-ups of the day, it sends none.
-Result<void> Controller::GetDepositSpecificationGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetDepositSpecificationGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetDepositSpecificationGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetDepositSpecificationsForToday", &Client::GetDepositSpecificationsForToday);
   if (!reply) return Fail(reply.error());
@@ -332,7 +332,7 @@ Result<void> Controller::GetDepositSpecificationGrpc(const Context& ctx, const s
                  [&](const auto& records) { return db_->CreateDepositSpecifications(span.Ctx(), records, database); });
 }
 
-Result<void> Controller::GetCashRegisterNoticesGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetCashRegisterNoticesGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetCashRegisterNoticesGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetCashRegisterNotices", &Client::GetCashRegisterNotices);
   if (!reply) return Fail(reply.error());
@@ -341,7 +341,7 @@ Result<void> Controller::GetCashRegisterNoticesGrpc(const Context& ctx, const st
   });
 }
 
-Result<void> Controller::GetResvoConfiguration(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetResvoConfiguration(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetResvoConfiguration", kSpanType);
   auto reply = fetch(span.Ctx(), "GetResvoConfiguration", &Client::GetResvoConfiguration);
   if (!reply) return Fail(reply.error());
@@ -351,14 +351,14 @@ Result<void> Controller::GetResvoConfiguration(const Context& ctx, const std::st
   return db_->CreateResvoConfiguration(span.Ctx(), config, database);
 }
 
-Result<void> Controller::GetCounters(const Context& ctx) {
+Result<void> CloudLink::GetCounters(const Context& ctx) {
   auto span = StartSpan(ctx, "GetCounters", kSpanType);
   auto reply = fetch(span.Ctx(), "GetCounters", &Client::GetCounters);
   if (!reply) return Fail(reply.error());
   return db_->MergeCounters(span.Ctx(), TarnoGrpcToStruct::ConvertCounters(span.Ctx(), reply->counters()));
 }
 
-Result<void> Controller::GetWebConfigGrpc(const Context& ctx, const std::string& database) {
+Result<void> CloudLink::GetWebConfigGrpc(const Context& ctx, const std::string& database) {
   auto span = StartSpan(ctx, "GetWebConfigGrpc", kSpanType);
   auto reply = fetch(span.Ctx(), "GetWebConfig", &Client::GetWebConfig);
   if (!reply) return Fail(reply.error());
@@ -366,7 +366,7 @@ Result<void> Controller::GetWebConfigGrpc(const Context& ctx, const std::string&
                  [&](const auto& config) { return db_->CreateWebConfig(span.Ctx(), config, database); });
 }
 
-Result<Seams::BuyersDeltaPage> Controller::GetBuyersDeltaPageGrpc(
+Result<Seams::BuyersDeltaPage> CloudLink::GetBuyersDeltaPageGrpc(
     const Context& ctx, std::int64_t changedSince, const std::string& pageToken) {
   auto span = StartSpan(ctx, "GetBuyersDeltaPageGrpc", kSpanType);
   pb::GetBuyersDeltaRequest request;
@@ -386,7 +386,7 @@ Result<Seams::BuyersDeltaPage> Controller::GetBuyersDeltaPageGrpc(
   return Seams::BuyersDeltaPage{std::move(buyers), std::move(*reply->mutable_next_page_token())};
 }
 
-Result<void> Controller::setTimeLimitedPermissionEnabledGlobalVariable(const Context& ctx,
+Result<void> CloudLink::setTimeLimitedPermissionEnabledGlobalVariable(const Context& ctx,
                                                                       const std::string& database) {
   auto span = StartSpan(ctx, "setTimeLimitedPermissionEnabledGlobalVariable", kSpanType);
   auto employees = db_->GetEmployees(span.Ctx(), database);

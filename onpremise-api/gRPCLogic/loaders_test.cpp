@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "testing/fake_cloud/catalogue.h"
 
 namespace gRPCLogic {
@@ -22,32 +22,32 @@ class LoadersTest : public CloudLinkTest {
 };
 
 TEST_F(LoadersTest, EmptyRepliesFollowEachDataSetsRule) {
-  using Load = std::function<platform::Result<void>(Controller&)>;
+  using Load = std::function<platform::Result<void>(CloudLink&)>;
   struct Case {
     std::string name;
     Load load;
     std::optional<platform::Error> want;  // nothing: success
   } cases[] = {
-      {"products", [&](Controller& c) { return c.GetProductsGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
-      {"price lists", [&](Controller& c) { return c.GetPriceListsGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
-      {"price-list items", [&](Controller& c) { return c.GetPriceListItemsGrpc(ctx_, kSet); },
+      {"products", [&](CloudLink& c) { return c.GetProductsGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
+      {"price lists", [&](CloudLink& c) { return c.GetPriceListsGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
+      {"price-list items", [&](CloudLink& c) { return c.GetPriceListItemsGrpc(ctx_, kSet); },
        InternalErrors::ErrEmptyDocument},
-      {"tax rates", [&](Controller& c) { return c.GetVATGroupsGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
-      {"payment types", [&](Controller& c) { return c.GetPaymentTypesGrpc(ctx_, kSet); },
+      {"tax rates", [&](CloudLink& c) { return c.GetVATGroupsGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
+      {"payment types", [&](CloudLink& c) { return c.GetPaymentTypesGrpc(ctx_, kSet); },
        InternalErrors::ErrEmptyDocument},
-      {"employees", [&](Controller& c) { return c.GetEmployeesGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
-      {"warehouses", [&](Controller& c) { return c.GetWarehousesGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
-      {"display groups", [&](Controller& c) { return c.GetProductDisplayGroupsGrpc(ctx_, kSet); },
+      {"employees", [&](CloudLink& c) { return c.GetEmployeesGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
+      {"warehouses", [&](CloudLink& c) { return c.GetWarehousesGrpc(ctx_, kSet); }, InternalErrors::ErrEmptyDocument},
+      {"display groups", [&](CloudLink& c) { return c.GetProductDisplayGroupsGrpc(ctx_, kSet); },
        InternalErrors::ErrEmptyDocument},
-      {"work premises", [&](Controller& c) { return c.GetWorkPremisesGrpc(ctx_, kSet); },
+      {"work premises", [&](CloudLink& c) { return c.GetWorkPremisesGrpc(ctx_, kSet); },
        InternalErrors::ErrEmptyDocument},
-      {"quick payment types", [&](Controller& c) { return c.GetQuickPaymentTypesGrpc(ctx_, kSet); },
+      {"quick payment types", [&](CloudLink& c) { return c.GetQuickPaymentTypesGrpc(ctx_, kSet); },
        InternalErrors::ErrEmptyDocument},
-      {"printers", [&](Controller& c) { return c.GetPrinterConfigsGrpc(ctx_, kSet); }, InternalErrors::ErrNotFound},
-      {"modificators", [&](Controller& c) { return c.GetModificatorsGrpc(ctx_, kSet); }, std::nullopt},
-      {"predefined discounts", [&](Controller& c) { return c.GetPredefinedDiscountsGrpc(ctx_, kSet); },
+      {"printers", [&](CloudLink& c) { return c.GetPrinterConfigsGrpc(ctx_, kSet); }, InternalErrors::ErrNotFound},
+      {"modificators", [&](CloudLink& c) { return c.GetModificatorsGrpc(ctx_, kSet); }, std::nullopt},
+      {"predefined discounts", [&](CloudLink& c) { return c.GetPredefinedDiscountsGrpc(ctx_, kSet); },
        std::nullopt},
-      {"supergroups", [&](Controller& c) { return c.GetSupergroupDisplayGroupsGrpc(ctx_, kSet); }, std::nullopt},
+      {"supergroups", [&](CloudLink& c) { return c.GetSupergroupDisplayGroupsGrpc(ctx_, kSet); }, std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = c.load(*link_);

@@ -9,10 +9,10 @@
 #include <set>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/BillLogic/bill_logic.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/BillLogic/bill_logic.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -38,7 +38,7 @@ struct FirstError {
 
 }  // namespace
 
-Result<void> Controller::JoinOpenTabsAndTablesLocalGrpc(const Context& ctx, const platform::List<OrderBill>& bills,
+Result<void> CloudLink::JoinOpenTabsAndTablesLocalGrpc(const Context& ctx, const platform::List<OrderBill>& bills,
                                                         const platform::List<OpenTable>& tables) {
   FirstError failed;
 

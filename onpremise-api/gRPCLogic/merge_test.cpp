@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 
 namespace gRPCLogic {
 namespace {

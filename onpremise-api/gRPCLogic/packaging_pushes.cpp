@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/process_payments.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/process_payments.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/process_payments.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/issued_bills.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/process_payments.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -24,7 +24,7 @@ using platform::Result;
 
 }  // namespace
 
-Result<void> Controller::SyncReturnablePackaging(const Context& ctx) {
+Result<void> CloudLink::SyncReturnablePackaging(const Context& ctx) {
   auto unsent = db_->GetAllReturnablePackagings(ctx);
   if (!unsent) return Fail(unsent.error());
   pb::ReturnablePackagingObject request;
@@ -41,7 +41,7 @@ Result<void> Controller::SyncReturnablePackaging(const Context& ctx) {
   return {};
 }
 
-Result<void> Controller::SyncReturnablePackagingIssuedBills(const Context& ctx) {
+Result<void> CloudLink::SyncReturnablePackagingIssuedBills(const Context& ctx) {
   auto unsent = db_->GetAllReturnablePackagingIssuedBills(ctx);
   if (!unsent) return Fail(unsent.error());
   auto converted = TarnoStructToGrpc::ConvertIssuedBills(ctx, *unsent);
@@ -58,7 +58,7 @@ Result<void> Controller::SyncReturnablePackagingIssuedBills(const Context& ctx) 
   return {};
 }
 
-Result<platform::List<DataStructures::ProcessPayments>> Controller::SyncProcessPayments(
+Result<platform::List<DataStructures::ProcessPayments>> CloudLink::SyncProcessPayments(
     const Context& ctx, const platform::List<DataStructures::ProcessPayments>& payments) {
   auto span = platform::tracing::StartSpan(ctx, "SyncProcessPayments", kSpanType);
   auto converted = TarnoStructToGrpc::ConvertProcessPayments(span.Ctx(), payments);

@@ -95,7 +95,7 @@ class PackagingPushesTest : public CloudLinkTest {
     ASSERT_TRUE(env) << env.error().Message();
     store_ = std::make_shared<PackagingFaultsStore>(std::move(*env));
     db_ = store_;
-    link_ = std::make_unique<Controller>(db_, status_);
+    link_ = std::make_unique<CloudLink>(db_, status_);
     Connect();
   }
 

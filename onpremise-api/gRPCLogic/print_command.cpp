@@ -7,11 +7,11 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/ids/object_id.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/PrintRequest/PrintRequestReportType/report_type.h"
-#include "onpremise-api/pkg/PrintRequestCache/print_request_cache.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/PrintRequestCache/print_request_cache.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/PrintRequestReportType/report_type.h"
 
 namespace gRPCLogic {
 namespace {
@@ -45,7 +45,7 @@ class HeldEntry {
 
 }  // namespace
 
-platform::Result<Controller::CommandResult> Controller::printCommand(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::printCommand(const platform::Context& ctx,
                                                                      const std::string& payload) {
   pb::PrintRequest request;
   if (!request.ParseFromString(payload)) {
@@ -121,7 +121,7 @@ platform::Result<Controller::CommandResult> Controller::printCommand(const platf
   envelope.set_report_type(PrintRequestReportType::FromLocal(request.type()));
   envelope.set_data(request.data());
 
-  if (auto printed = gRPCLogicPrinterService::Controller().Print(ctx, envelope); !printed) {
+  if (auto printed = gRPCLogicPrinterService::PrinterServiceClient().Print(ctx, envelope); !printed) {
     return platform::Fail(printed.error());
   }
   entry.Confirm();

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/open_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/printer.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/open_bills.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/printer.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -35,7 +35,7 @@ pb::CommandType commandTypeOf(std::string_view kind) {
 
 }  // namespace
 
-platform::Result<void> Controller::SendDataForExchange(const platform::Context& ctx, const std::string& payload,
+platform::Result<void> CloudLink::SendDataForExchange(const platform::Context& ctx, const std::string& payload,
                                                        std::string_view kind) {
   pb::ExchangeMessage message;
   message.set_commandtype(commandTypeOf(kind));
@@ -48,7 +48,7 @@ platform::Result<void> Controller::SendDataForExchange(const platform::Context& 
   return {};
 }
 
-platform::Result<void> Controller::SyncDeletedBillData(const platform::Context& ctx,
+platform::Result<void> CloudLink::SyncDeletedBillData(const platform::Context& ctx,
                                                        const platform::List<DataStructures::DeletedOrderBill>& bills) {
   pb::DeletedOrderBills message;
   *message.mutable_bills() = TarnoStructToGrpc::ConvertDeletedOrderBills(ctx, bills);
@@ -60,7 +60,7 @@ platform::Result<void> Controller::SyncDeletedBillData(const platform::Context& 
   return {};
 }
 
-platform::Result<void> Controller::SendDeletedProductsData(const platform::Context& ctx,
+platform::Result<void> CloudLink::SendDeletedProductsData(const platform::Context& ctx,
                                                            const platform::List<DataStructures::DeletedProduct>& products) {
   auto converted = TarnoStructToGrpc::ConvertDeletedProducts(ctx, products);
   if (!converted.Ok()) return platform::Fail(converted.Err);
@@ -71,7 +71,7 @@ platform::Result<void> Controller::SendDeletedProductsData(const platform::Conte
   return {};
 }
 
-platform::Result<void> Controller::SendPrintRequest(const platform::Context& ctx,
+platform::Result<void> CloudLink::SendPrintRequest(const platform::Context& ctx,
                                                     const DataStructures::PrintRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendPrintRequest", kSpanType);
   auto message = TarnoStructToGrpc::ConvertPrintRequest(span.Ctx(), request);

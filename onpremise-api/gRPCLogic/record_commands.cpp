@@ -9,15 +9,15 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/issued_bills.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -57,7 +57,7 @@ bool preOrderEntersProduction(const DataStructures::WoltOrderBill& stored, const
 
 }  // namespace
 
-platform::Result<Controller::CommandResult> Controller::requestEorForUuids(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::requestEorForUuids(const platform::Context& ctx,
                                                                            const std::string& payload) {
   auto uuids = platform::json::Decode<platform::List<std::string>>(payload);
   if (!uuids) {
@@ -80,7 +80,7 @@ platform::Result<Controller::CommandResult> Controller::requestEorForUuids(const
   return CommandResult{std::move(data), {}, {}};
 }
 
-platform::Result<Controller::CommandResult> Controller::requestBillDataByIdentifier(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::requestBillDataByIdentifier(const platform::Context& ctx,
                                                                                     const std::string& payload) {
   auto bills = db_->GetIssuedBillsByIdentifier(ctx, upperCase(payload));
   if (!bills) return platform::Fail(bills.error());
@@ -98,7 +98,7 @@ platform::Result<Controller::CommandResult> Controller::requestBillDataByIdentif
   return CommandResult{std::move(data), {}, {}};
 }
 
-platform::Result<Controller::CommandResult> Controller::logEmployeeTimeEvent(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::logEmployeeTimeEvent(const platform::Context& ctx,
                                                                              const std::string& payload) {
   auto message = parsed<pb::TimeEvent>(ctx, payload, "LogEmployeeTimeEvent");
   if (!message) return platform::Fail(message.error());
@@ -108,7 +108,7 @@ platform::Result<Controller::CommandResult> Controller::logEmployeeTimeEvent(con
   return CommandResult{{}, "employee_time_changed", event->EmployeeId.Hex()};
 }
 
-platform::Result<Controller::CommandResult> Controller::deleteEmployeeTimeEvent(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::deleteEmployeeTimeEvent(const platform::Context& ctx,
                                                                                 const std::string& payload) {
   auto event = db_->GetEmployeeTimeEventByUuid(ctx, payload);
   if (!event) return platform::Fail(event.error());
@@ -118,7 +118,7 @@ platform::Result<Controller::CommandResult> Controller::deleteEmployeeTimeEvent(
   return CommandResult{{}, "employee_time_changed", event->EmployeeId.Hex()};
 }
 
-platform::Result<Controller::CommandResult> Controller::woltOrderCreated(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::woltOrderCreated(const platform::Context& ctx,
                                                                          const std::string& payload) {
   auto message = parsed<pb::WoltOrderBill>(ctx, payload, "WoltOrderCreated");
   if (!message) return platform::Fail(message.error());
@@ -128,7 +128,7 @@ platform::Result<Controller::CommandResult> Controller::woltOrderCreated(const p
   return CommandResult{{}, "wolt_order_created", order->Uuid};
 }
 
-platform::Result<Controller::CommandResult> Controller::woltOrderUpdated(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::woltOrderUpdated(const platform::Context& ctx,
                                                                          const std::string& payload) {
   auto message = parsed<pb::WoltOrderBill>(ctx, payload, "WoltOrderUpdated");
   if (!message) return platform::Fail(message.error());
@@ -158,7 +158,7 @@ platform::Result<Controller::CommandResult> Controller::woltOrderUpdated(const p
   return CommandResult{{}, "wolt_order_updated", order->Uuid};
 }
 
-platform::Result<Controller::CommandResult> Controller::updateBuyer(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::updateBuyer(const platform::Context& ctx,
                                                                     const std::string& payload) {
   auto message = parsed<pb::Buyer>(ctx, payload, "UpdateBuyer");
   if (!message) return platform::Fail(message.error());
@@ -175,7 +175,7 @@ platform::Result<Controller::CommandResult> Controller::updateBuyer(const platfo
   return CommandResult{};
 }
 
-platform::Result<Controller::CommandResult> Controller::updateDepositSpecification(const platform::Context& ctx,
+platform::Result<CloudLink::CommandResult> CloudLink::updateDepositSpecification(const platform::Context& ctx,
                                                                                    const std::string& payload) {
   auto message = parsed<pb::DepositSpecification>(ctx, payload, "UpdateDepositSpecification");
   if (!message) return platform::Fail(message.error());
@@ -199,7 +199,7 @@ platform::Result<Controller::CommandResult> Controller::updateDepositSpecificati
   return CommandResult{{}, "update_deposit_specification", id};
 }
 
-platform::Result<Controller::CommandResult> Controller::handleUpdateIssuedBillInvoiceNote(
+platform::Result<CloudLink::CommandResult> CloudLink::handleUpdateIssuedBillInvoiceNote(
     const platform::Context& ctx, const std::string& payload) {
   auto note = parsed<pb::UpdateIssuedBillInvoiceNoteData>(ctx, payload, "UpdateIssuedBillInvoiceNote");
   if (!note) return platform::Fail(note.error());

@@ -16,11 +16,11 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/PrintRequestCache/print_request_cache.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/PrintRequestCache/print_request_cache.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
 #include "testing/fake_printer/fake_printer.h"
 
 namespace gRPCLogic {

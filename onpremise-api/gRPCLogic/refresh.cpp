@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/Allocator/allocator.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Allocator/allocator.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -36,7 +36,7 @@ constexpr std::string_view kBillsFromCloud = "BillsFromCloud";
 // was empty (a venue may have none of these, but a failed download must not swap in a set without them).
 enum class Listed { Never, Always, UnlessNotFound, UnlessEmpty };
 
-using Loader = Result<void> (Controller::*)(const Context&, const std::string&);
+using Loader = Result<void> (CloudLink::*)(const Context&, const std::string&);
 
 struct DataSet {
   Loader load;
@@ -46,35 +46,35 @@ struct DataSet {
 
 // In the order their tasks start.
 const DataSet kDataSets[] = {
-    {&Controller::GetWorkPremisesGrpc, Listed::UnlessNotFound, "WorkPremises"},
-    {&Controller::GetHotelRoomsGrpc, Listed::Never, ""},
-    {&Controller::GetWarehousesGrpc, Listed::Never, ""},
-    {&Controller::GetTableColorConfiguration, Listed::Never, ""},
-    {&Controller::GetModificatorsGrpc, Listed::UnlessNotFound, "Modificators"},
-    {&Controller::GetReturnablePackagingConfiguration, Listed::Never, ""},
-    {&Controller::GetPrinterConfigsGrpc, Listed::Never, ""},
-    {&Controller::GetLogos, Listed::Never, ""},
-    {&Controller::GetCashRegisterConfig, Listed::Never, ""},
-    {&Controller::GetEmployeesGrpc, Listed::UnlessEmpty, "Employees"},
-    {&Controller::GetPaymentTypesGrpc, Listed::UnlessEmpty, "PaymentTypes"},
-    {&Controller::GetQuickPaymentTypesGrpc, Listed::Never, ""},
-    {&Controller::GetPredefinedDiscountsGrpc, Listed::UnlessNotFound, "PredefinedDiscounts"},
-    {&Controller::GetVATGroupsGrpc, Listed::UnlessEmpty, "VATGroups"},
-    {&Controller::GetProductsGrpc, Listed::UnlessEmpty, "Products"},
-    {&Controller::GetCertificate, Listed::Never, ""},
-    {&Controller::GetSupergroupDisplayGroupsGrpc, Listed::Never, ""},
-    {&Controller::GetProductDisplayGroupsGrpc, Listed::Never, ""},
-    {&Controller::GetPriceListsGrpc, Listed::UnlessEmpty, "PriceLists"},
-    {&Controller::GetPriceListItemsGrpc, Listed::UnlessEmpty, "PriceListItems"},
-    {&Controller::GetTipsConfiguration, Listed::Never, ""},
-    {&Controller::GetCourseMenuConfiguration, Listed::Never, ""},
-    {&Controller::GetWoltConfiguration, Listed::Never, ""},
-    {&Controller::GetBuyersGrpc, Listed::Never, ""},
-    {&Controller::GetIntegrationsConfig, Listed::Never, ""},
-    {&Controller::GetDepositSpecificationConfigurationGrpc, Listed::Never, ""},
-    {&Controller::GetDepositSpecificationGrpc, Listed::Never, ""},
-    {&Controller::GetCashRegisterNoticesGrpc, Listed::Never, ""},
-    {&Controller::GetResvoConfiguration, Listed::Never, ""},
+    {&CloudLink::GetWorkPremisesGrpc, Listed::UnlessNotFound, "WorkPremises"},
+    {&CloudLink::GetHotelRoomsGrpc, Listed::Never, ""},
+    {&CloudLink::GetWarehousesGrpc, Listed::Never, ""},
+    {&CloudLink::GetTableColorConfiguration, Listed::Never, ""},
+    {&CloudLink::GetModificatorsGrpc, Listed::UnlessNotFound, "Modificators"},
+    {&CloudLink::GetReturnablePackagingConfiguration, Listed::Never, ""},
+    {&CloudLink::GetPrinterConfigsGrpc, Listed::Never, ""},
+    {&CloudLink::GetLogos, Listed::Never, ""},
+    {&CloudLink::GetCashRegisterConfig, Listed::Never, ""},
+    {&CloudLink::GetEmployeesGrpc, Listed::UnlessEmpty, "Employees"},
+    {&CloudLink::GetPaymentTypesGrpc, Listed::UnlessEmpty, "PaymentTypes"},
+    {&CloudLink::GetQuickPaymentTypesGrpc, Listed::Never, ""},
+    {&CloudLink::GetPredefinedDiscountsGrpc, Listed::UnlessNotFound, "PredefinedDiscounts"},
+    {&CloudLink::GetVATGroupsGrpc, Listed::UnlessEmpty, "VATGroups"},
+    {&CloudLink::GetProductsGrpc, Listed::UnlessEmpty, "Products"},
+    {&CloudLink::GetCertificate, Listed::Never, ""},
+    {&CloudLink::GetSupergroupDisplayGroupsGrpc, Listed::Never, ""},
+    {&CloudLink::GetProductDisplayGroupsGrpc, Listed::Never, ""},
+    {&CloudLink::GetPriceListsGrpc, Listed::UnlessEmpty, "PriceLists"},
+    {&CloudLink::GetPriceListItemsGrpc, Listed::UnlessEmpty, "PriceListItems"},
+    {&CloudLink::GetTipsConfiguration, Listed::Never, ""},
+    {&CloudLink::GetCourseMenuConfiguration, Listed::Never, ""},
+    {&CloudLink::GetWoltConfiguration, Listed::Never, ""},
+    {&CloudLink::GetBuyersGrpc, Listed::Never, ""},
+    {&CloudLink::GetIntegrationsConfig, Listed::Never, ""},
+    {&CloudLink::GetDepositSpecificationConfigurationGrpc, Listed::Never, ""},
+    {&CloudLink::GetDepositSpecificationGrpc, Listed::Never, ""},
+    {&CloudLink::GetCashRegisterNoticesGrpc, Listed::Never, ""},
+    {&CloudLink::GetResvoConfiguration, Listed::Never, ""},
 };
 
 bool isListed(Listed listed, const platform::Error& err) {
@@ -115,7 +115,7 @@ bool holds(const Labels& labels, std::string_view label) {
 
 }  // namespace
 
-Result<Labels> Controller::RefreshDatabase(const Context&) {
+Result<Labels> CloudLink::RefreshDatabase(const Context&) {
   auto [timed, release] = Context::Background().WithTimeout(kRefreshTimeout);
   auto transaction = platform::tracing::StartTransaction(timed, "RefreshDatabase", "logic");
   if (!mutexLock_->LockRefreshDatabase()) {
@@ -132,7 +132,7 @@ Result<Labels> Controller::RefreshDatabase(const Context&) {
   return answer;
 }
 
-Result<Labels> Controller::refreshLocked(const Context& ctx) {
+Result<Labels> CloudLink::refreshLocked(const Context& ctx) {
   auto installation = db_->GetOnPremiseData(ctx);
   if (!installation) return Fail(installation.error());
   auto sets = db_->GetDatabaseConfig(ctx);

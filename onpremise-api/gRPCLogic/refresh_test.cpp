@@ -7,8 +7,8 @@
 #include <future>
 #include <set>
 
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "testing/fake_cloud/catalogue.h"
 
 namespace gRPCLogic {

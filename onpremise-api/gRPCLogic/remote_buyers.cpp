@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/issued_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/staff_buyers.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/issued_bills.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/staff_buyers.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -31,7 +31,7 @@ constexpr std::int64_t kConfirmationRefused = 1;
 
 }  // namespace
 
-Seams::CreatedBuyer Controller::CreateBuyerGrpc(const Context& ctx, const Buyer& buyer) {
+Seams::CreatedBuyer CloudLink::CreateBuyerGrpc(const Context& ctx, const Buyer& buyer) {
   auto span = StartSpan(ctx, "CreateBuyerGrpc", kSpanType);
   auto reply =
       call(span.Ctx(), "CreateNewBuyer", &Client::CreateNewBuyer, TarnoStructToGrpc::ConvertBuyer(span.Ctx(), buyer));
@@ -44,7 +44,7 @@ Seams::CreatedBuyer Controller::CreateBuyerGrpc(const Context& ctx, const Buyer&
   return {std::move(*cloudBuyer), platform::Error::New(reply->message())};
 }
 
-Result<Buyer> Controller::UpdateBuyerGrpc(const Context& ctx, const Buyer& buyer) {
+Result<Buyer> CloudLink::UpdateBuyerGrpc(const Context& ctx, const Buyer& buyer) {
   auto span = StartSpan(ctx, "UpdateBuyerGrpc", kSpanType);
   auto reply =
       call(span.Ctx(), "UpdateBuyer", &Client::UpdateBuyer, TarnoStructToGrpc::ConvertBuyer(span.Ctx(), buyer));
@@ -56,7 +56,7 @@ Result<Buyer> Controller::UpdateBuyerGrpc(const Context& ctx, const Buyer& buyer
   return updated;
 }
 
-Result<Buyer> Controller::GetBuyerData(const Context& ctx, const std::string& taxNumber) {
+Result<Buyer> CloudLink::GetBuyerData(const Context& ctx, const std::string& taxNumber) {
   auto span = StartSpan(ctx, "GetBuyerData", kSpanType);
   pb::BuyerTax request;
   request.set_tax_number(taxNumber);
@@ -69,7 +69,7 @@ Result<Buyer> Controller::GetBuyerData(const Context& ctx, const std::string& ta
   return found;
 }
 
-Result<IssuedBill> Controller::ChangeBuyerGrpc(const Context& ctx, const std::string& issuedBillUuid,
+Result<IssuedBill> CloudLink::ChangeBuyerGrpc(const Context& ctx, const std::string& issuedBillUuid,
                                                const platform::ObjectId& buyerId) {
   auto span = StartSpan(ctx, "ChangeBuyerGrpc", kSpanType);
   pb::ChangeBuyerRequest request;

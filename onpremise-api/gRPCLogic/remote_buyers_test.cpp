@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace gRPCLogic {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/menu_venue_reservations.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/menu_venue_reservations.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -48,14 +48,14 @@ std::string rejectionReason(const DataStructures::WoltRejectOrder& reject, const
 
 }  // namespace
 
-Result<List<DataStructures::ResvoReservedTable>> Controller::GetResvoReservedTables(const Context& ctx) {
+Result<List<DataStructures::ResvoReservedTable>> CloudLink::GetResvoReservedTables(const Context& ctx) {
   auto span = StartSpan(ctx, "GetResvoReservedTables", kSpanType);
   auto reply = call(span.Ctx(), "GetResvoReservedTables", &Client::GetResvoReservedTables, pb::Empty());
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertResvoReservedTables(&*reply);
 }
 
-Result<DataStructures::WoltMenuFrontend> Controller::GetWoltMenu(const Context& ctx) {
+Result<DataStructures::WoltMenuFrontend> CloudLink::GetWoltMenu(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltMenu", kSpanType);
   auto reply = call(span.Ctx(), "GetWoltMenu", &Client::GetWoltMenu, pb::Empty());
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
@@ -64,7 +64,7 @@ Result<DataStructures::WoltMenuFrontend> Controller::GetWoltMenu(const Context& 
   return menu;
 }
 
-Result<void> Controller::UpdateWoltMenuItems(const Context& ctx,
+Result<void> CloudLink::UpdateWoltMenuItems(const Context& ctx,
                                              const List<DataStructures::WoltMenuChangeItem>& items) {
   auto span = StartSpan(ctx, "UpdateWoltMenuItems", kSpanType);
   pb::WoltMenuChangeItems request;
@@ -79,7 +79,7 @@ Result<void> Controller::UpdateWoltMenuItems(const Context& ctx,
   return {};
 }
 
-Result<void> Controller::UpdateWoltMenuOptions(const Context& ctx,
+Result<void> CloudLink::UpdateWoltMenuOptions(const Context& ctx,
                                                const List<DataStructures::WoltMenuChangeOption>& options) {
   auto span = StartSpan(ctx, "UpdateWoltMenuOptions", kSpanType);
   pb::WoltMenuChangeOptions request;
@@ -93,7 +93,7 @@ Result<void> Controller::UpdateWoltMenuOptions(const Context& ctx,
   return {};
 }
 
-Result<WoltOrderBill> Controller::AcceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept) {
+Result<WoltOrderBill> CloudLink::AcceptWoltOrder(const Context& ctx, const DataStructures::WoltAcceptOrder& accept) {
   auto span = StartSpan(ctx, "AcceptWoltOrder", kSpanType);
   pb::WoltAcceptOrder request;
   request.set_wolt_id(accept.WoltId);
@@ -101,7 +101,7 @@ Result<WoltOrderBill> Controller::AcceptWoltOrder(const Context& ctx, const Data
   return orderReply(span.Ctx(), *db_, call(span.Ctx(), "AcceptWoltOrder", &Client::AcceptWoltOrder, request));
 }
 
-Result<WoltOrderBill> Controller::AcceptWoltOrderSelfDelivery(const Context& ctx,
+Result<WoltOrderBill> CloudLink::AcceptWoltOrderSelfDelivery(const Context& ctx,
                                                               const DataStructures::WoltAcceptOrder& accept) {
   auto span = StartSpan(ctx, "AcceptWoltOrderSelfDelivery", kSpanType);
   pb::WoltAcceptOrder request;
@@ -111,7 +111,7 @@ Result<WoltOrderBill> Controller::AcceptWoltOrderSelfDelivery(const Context& ctx
                     call(span.Ctx(), "AcceptWoltOrderSelfDelivery", &Client::AcceptWoltOrderSelfDelivery, request));
 }
 
-Result<WoltOrderBill> Controller::RejectWoltOrder(const Context& ctx, const DataStructures::WoltRejectOrder& reject) {
+Result<WoltOrderBill> CloudLink::RejectWoltOrder(const Context& ctx, const DataStructures::WoltRejectOrder& reject) {
   auto span = StartSpan(ctx, "RejectWoltOrder", kSpanType);
   auto database = db_->GetDatabaseConfig(span.Ctx());
   if (!database) return Fail(database.error());
@@ -124,7 +124,7 @@ Result<WoltOrderBill> Controller::RejectWoltOrder(const Context& ctx, const Data
   return orderReply(span.Ctx(), *db_, call(span.Ctx(), "RejectWoltOrder", &Client::RejectWoltOrder, request));
 }
 
-Result<WoltOrderBill> Controller::ConfirmWoltPreorder(const Context& ctx, const std::string& woltId,
+Result<WoltOrderBill> CloudLink::ConfirmWoltPreorder(const Context& ctx, const std::string& woltId,
                                                       platform::Duration duration) {
   auto span = StartSpan(ctx, "ConfirmWoltPreorder", kSpanType);
   pb::WoltUuidWithDuration request;
@@ -133,7 +133,7 @@ Result<WoltOrderBill> Controller::ConfirmWoltPreorder(const Context& ctx, const 
   return orderReply(span.Ctx(), *db_, call(span.Ctx(), "ConfirmWoltPreorder", &Client::ConfirmWoltPreorder, request));
 }
 
-Result<WoltOrderBill> Controller::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId) {
+Result<WoltOrderBill> CloudLink::MarkWoltOrderAsReady(const Context& ctx, const std::string& woltId) {
   auto span = StartSpan(ctx, "MarkWoltOrderAsReady", kSpanType);
   pb::WoltUuid request;
   request.set_id(woltId);
@@ -141,7 +141,7 @@ Result<WoltOrderBill> Controller::MarkWoltOrderAsReady(const Context& ctx, const
                     call(span.Ctx(), "MarkWoltOrderAsReady", &Client::MarkWoltOrderAsReady, request));
 }
 
-Result<WoltOrderBill> Controller::MarkWoltOrderAsDelivered(const Context& ctx, const std::string& woltId) {
+Result<WoltOrderBill> CloudLink::MarkWoltOrderAsDelivered(const Context& ctx, const std::string& woltId) {
   auto span = StartSpan(ctx, "MarkWoltOrderAsDelivered", kSpanType);
   pb::WoltUuid request;
   request.set_id(woltId);
@@ -149,7 +149,7 @@ Result<WoltOrderBill> Controller::MarkWoltOrderAsDelivered(const Context& ctx, c
                     call(span.Ctx(), "MarkWoltOrderAsDelivered", &Client::MarkWoltOrderAsDelivered, request));
 }
 
-Result<void> Controller::GetActiveWoltOrders(const Context& ctx) {
+Result<void> CloudLink::GetActiveWoltOrders(const Context& ctx) {
   auto span = StartSpan(ctx, "GetActiveWoltOrders", kSpanType);
   auto reply = call(span.Ctx(), "GetActiveWoltOrders", &Client::GetActiveWoltOrders, pb::Empty());
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
@@ -159,7 +159,7 @@ Result<void> Controller::GetActiveWoltOrders(const Context& ctx) {
   return db_->ReplaceWoltOrderBills(span.Ctx(), orders.Value);
 }
 
-Result<List<WoltOrderBill>> Controller::GetWoltOrdersFromTimestamp(const Context& ctx, platform::Time since) {
+Result<List<WoltOrderBill>> CloudLink::GetWoltOrdersFromTimestamp(const Context& ctx, platform::Time since) {
   auto span = StartSpan(ctx, "GetWoltOrdersFromTimestamp", kSpanType);
   pb::TimestampRequest request;
   request.set_timestamp(TimeToSeconds(since));
@@ -168,7 +168,7 @@ Result<List<WoltOrderBill>> Controller::GetWoltOrdersFromTimestamp(const Context
   return TarnoGrpcToStruct::ConvertGrpcToWoltOrderBills(reply->wolt_order_bills()).ToResult();
 }
 
-Result<DataStructures::WoltVenueData> Controller::GetWoltVenueData(const Context& ctx) {
+Result<DataStructures::WoltVenueData> CloudLink::GetWoltVenueData(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWoltVenueData", kSpanType);
   // The cloud knows this installation's venue: the id stays empty.
   auto reply = call(span.Ctx(), "GetVenueStatus", &Client::GetVenueStatus, pb::WoltVenueId());
@@ -176,7 +176,7 @@ Result<DataStructures::WoltVenueData> Controller::GetWoltVenueData(const Context
   return TarnoGrpcToStruct::ConvertToWoltVenueData(&*reply);
 }
 
-Result<DataStructures::WoltVenueOpeningStatus> Controller::UpdateWoltVenueOpeningStatus(
+Result<DataStructures::WoltVenueOpeningStatus> CloudLink::UpdateWoltVenueOpeningStatus(
     const Context& ctx, const DataStructures::WoltVenueOpeningStatus& status) {
   auto span = StartSpan(ctx, "UpdateWoltVenueOpeningStatus", kSpanType);
   pb::WoltVenueIdWithStatus request;

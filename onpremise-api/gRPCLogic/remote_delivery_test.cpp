@@ -13,8 +13,8 @@
 #include <string>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace gRPCLogic {
 namespace {
@@ -115,7 +115,7 @@ TEST_F(RemoteDeliveryTest, EachOperationSendsItsRequestToItsMethodWithinThirtySe
   const auto t1 = At("2026-03-02T10:00:00Z");  // 1772445600
   const auto t2 = At("2026-03-02T11:30:00Z");  // 1772451000
   const auto callsBefore = cloud_->Calls().size();  // those of the dial's download
-  using Run = std::function<bool(Controller&, const platform::Context&)>;
+  using Run = std::function<bool(CloudLink&, const platform::Context&)>;
   struct Case {
     std::string name;
     std::string method;
@@ -200,7 +200,7 @@ TEST_F(RemoteDeliveryTest, EachOperationSendsItsRequestToItsMethodWithinThirtySe
 
 TEST_F(RemoteDeliveryTest, OrderAnswersAreStoredUnderTheirPlatformIdUnlessTheyDoNotConvert) {
   StoreWoltConfig();
-  using Run = std::function<Result<WoltOrderBill>(Controller&, const platform::Context&)>;
+  using Run = std::function<Result<WoltOrderBill>(CloudLink&, const platform::Context&)>;
   struct Case {
     std::string method;
     Run run;
@@ -369,7 +369,7 @@ TEST_F(RemoteDeliveryTest, RejectionWithoutAPlatformConfigurationSendsNothing) {
 TEST_F(RemoteDeliveryTest, FailedCallsAreReportedAndReturnedWithTheirStatusAndStoreNothing) {
   StoreWoltConfig();
   StoreOrder("w-1", "as stored");
-  using Run = std::function<platform::Error(Controller&, const platform::Context&)>;
+  using Run = std::function<platform::Error(CloudLink&, const platform::Context&)>;
   auto err = [](const auto& result) { return result ? platform::Error() : result.error(); };
   struct Case {
     std::string method;

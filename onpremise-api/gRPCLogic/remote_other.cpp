@@ -3,12 +3,12 @@
 // state.
 #include <string>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/doms_gas_station_state.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/staff_buyers.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
-#include "onpremise-api/pkg/DataConversion/room_charges.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/premises_notices.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/doms_gas_station_state.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/staff_buyers.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/DataConversion/room_charges.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -22,7 +22,7 @@ using platform::tracing::StartSpan;
 
 }  // namespace
 
-Result<pb::EmployeesSchedules> Controller::GetEmployeesSchedules(const Context& ctx, const std::string& weekStart,
+Result<pb::EmployeesSchedules> CloudLink::GetEmployeesSchedules(const Context& ctx, const std::string& weekStart,
                                                                  bool onlyCurrentEmployee,
                                                                  const std::string& requestingEmployeeId) {
   auto span = StartSpan(ctx, "GetEmployeesSchedules", kSpanType);
@@ -37,7 +37,7 @@ Result<pb::EmployeesSchedules> Controller::GetEmployeesSchedules(const Context& 
   return reply;
 }
 
-Result<void> Controller::LogEmployeeTimeEvent(const Context& ctx, const DataStructures::TimeEvent& event) {
+Result<void> CloudLink::LogEmployeeTimeEvent(const Context& ctx, const DataStructures::TimeEvent& event) {
   // The event is stored before this runs, and the periodic pass sends what was missed here.
   if (!mutexLock_->GetConnectedStatus()) return {};
   auto reply = call(ctx, "LogEmployeeTimeEvent", &Client::LogEmployeeTimeEvent,
@@ -46,7 +46,7 @@ Result<void> Controller::LogEmployeeTimeEvent(const Context& ctx, const DataStru
   return {};
 }
 
-Result<void> Controller::ChargeRoom(const Context& ctx, const DataStructures::ChargeRequest& request) {
+Result<void> CloudLink::ChargeRoom(const Context& ctx, const DataStructures::ChargeRequest& request) {
   auto span = StartSpan(ctx, "ChargeRoom", kSpanType);
   auto reply = call(span.Ctx(), "ChargeRoom", &Client::ChargeRoom, DataConversion::ConvertChargeRequest(span.Ctx(), request));
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
@@ -57,7 +57,7 @@ Result<void> Controller::ChargeRoom(const Context& ctx, const DataStructures::Ch
   return {};
 }
 
-Result<platform::List<DataStructures::UjpRecipient>> Controller::GetUjpRecipients(const Context& ctx,
+Result<platform::List<DataStructures::UjpRecipient>> CloudLink::GetUjpRecipients(const Context& ctx,
                                                                                   const std::string& taxNumber) {
   auto span = StartSpan(ctx, "GetUjpRecipients", kSpanType);
   pb::BuyerTax request;
@@ -67,14 +67,14 @@ Result<platform::List<DataStructures::UjpRecipient>> Controller::GetUjpRecipient
   return TarnoGrpcToStruct::ConvertUjpRecipients(span.Ctx(), reply->recipients());
 }
 
-Result<platform::List<DataStructures::StockGroup>> Controller::GetWarehouseStockGrpc(const Context& ctx) {
+Result<platform::List<DataStructures::StockGroup>> CloudLink::GetWarehouseStockGrpc(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWarehouseStockGrpc", kSpanType);
   auto reply = call(span.Ctx(), "GetStockForCurrentBusinessUnit", &Client::GetStockForCurrentBusinessUnit, pb::Empty());
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));
   return TarnoGrpcToStruct::ConvertWarehouseStocks(span.Ctx(), reply->stock_groups());
 }
 
-Result<platform::List<DataStructures::StockGroup>> Controller::GetWarehouseStockCurrentGrpc(const Context& ctx) {
+Result<platform::List<DataStructures::StockGroup>> CloudLink::GetWarehouseStockCurrentGrpc(const Context& ctx) {
   auto span = StartSpan(ctx, "GetWarehouseStockCurrentGrpc", kSpanType);
   auto reply = call(span.Ctx(), "GetRealTimeStockForCurrentBusinessUnit",
                     &Client::GetRealTimeStockForCurrentBusinessUnit, pb::Empty());
@@ -83,7 +83,7 @@ Result<platform::List<DataStructures::StockGroup>> Controller::GetWarehouseStock
 }
 
 // Sent whatever the link's status says: a snapshot that misses is replaced by the next minute's.
-Result<void> Controller::SendDomsGasStationState(const Context& ctx,
+Result<void> CloudLink::SendDomsGasStationState(const Context& ctx,
                                                  const CommonLib::DataStructures::DomsGasStationState& state) {
   auto span = StartSpan(ctx, "SendDomsGasStationState", kSpanType);
   auto reply = call(span.Ctx(), "SendDomsGasStationState", &Client::SendDomsGasStationState,

@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/payment_types.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/premises_notices.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/issued_bills.h"
-#include "onpremise-api/pkg/DataConversion/frame.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/deposits_packaging.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/payment_types.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/premises_notices.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/issued_bills.h"
+#include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -38,7 +38,7 @@ IdMessage idRequest(const platform::ObjectId& id) {
 
 // ---- cash-ups ----
 
-Result<void> Controller::CreateOrUpdateDepositSpecification(const Context& ctx,
+Result<void> CloudLink::CreateOrUpdateDepositSpecification(const Context& ctx,
                                                             const pb::DepositSpecification& deposit) {
   auto span = StartSpan(ctx, "CreateOrUpdateDepositSpecification", kSpanType);
   // The caller reports a failure: it also tells the front end that the cloud lacks the cash-up.
@@ -48,7 +48,7 @@ Result<void> Controller::CreateOrUpdateDepositSpecification(const Context& ctx,
   return {};
 }
 
-Result<List<DataStructures::DepositSpecification>> Controller::GetDepositSpecificationsArrayGrpc(
+Result<List<DataStructures::DepositSpecification>> CloudLink::GetDepositSpecificationsArrayGrpc(
     const Context& ctx, const List<DataStructures::DepositSpecification>& today) {
   auto span = StartSpan(ctx, "GetDepositSpecificationsArrayGrpc", kSpanType);
   // Sent also when there are none: the answer is the cloud's list of the day either way.
@@ -63,7 +63,7 @@ Result<List<DataStructures::DepositSpecification>> Controller::GetDepositSpecifi
 
 // ---- returnable packaging ----
 
-Result<void> Controller::AddReturnablePackaging(const Context& ctx,
+Result<void> CloudLink::AddReturnablePackaging(const Context& ctx,
                                                 const DataStructures::ReturnablePackagingOnBill& packaging) {
   auto span = StartSpan(ctx, "AddReturnablePackaging", kSpanType);
   auto reply = call(span.Ctx(), "AddReturnablePackaging", &Client::AddReturnablePackaging,
@@ -75,7 +75,7 @@ Result<void> Controller::AddReturnablePackaging(const Context& ctx,
   return {};
 }
 
-Result<List<DataStructures::ReturnablePackagingStatus>> Controller::GetReturnablePackagingStatuses(
+Result<List<DataStructures::ReturnablePackagingStatus>> CloudLink::GetReturnablePackagingStatuses(
     const Context& ctx, const platform::ObjectId& businessUnitId) {
   auto span = StartSpan(ctx, "GetReturnablePackagingStatuses", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingStatuses", &Client::GetReturnablePackagingStatuses,
@@ -84,7 +84,7 @@ Result<List<DataStructures::ReturnablePackagingStatus>> Controller::GetReturnabl
   return TarnoGrpcToStruct::ConvertReturnablePackagingStatuses(&*reply).ToResult();
 }
 
-Result<List<DataStructures::ReturnablePackagingStatistics>> Controller::GetReturnablePackagingStatistics(
+Result<List<DataStructures::ReturnablePackagingStatistics>> CloudLink::GetReturnablePackagingStatistics(
     const Context& ctx, const platform::ObjectId& businessUnitId) {
   auto span = StartSpan(ctx, "GetReturnablePackagingStatistics", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingStatistics", &Client::GetReturnablePackagingStatistics,
@@ -93,7 +93,7 @@ Result<List<DataStructures::ReturnablePackagingStatistics>> Controller::GetRetur
   return TarnoGrpcToStruct::ConvertReturnablePackagingStatistics(&*reply);
 }
 
-Result<List<DataStructures::ReturnablePackagingForBill>> Controller::GetReturnablePackagingsForBill(
+Result<List<DataStructures::ReturnablePackagingForBill>> CloudLink::GetReturnablePackagingsForBill(
     const Context& ctx, const platform::ObjectId& businessUnitId) {
   auto span = StartSpan(ctx, "GetReturnablePackagingsForBill", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingsForBill", &Client::GetReturnablePackagingsForBill,
@@ -102,7 +102,7 @@ Result<List<DataStructures::ReturnablePackagingForBill>> Controller::GetReturnab
   return TarnoGrpcToStruct::ConvertReturnablePackagingsForBill(&*reply).ToResult();
 }
 
-Result<List<DataStructures::PaymentTypeOnBill>> Controller::GetReturnablePackagingPaymentTypes(
+Result<List<DataStructures::PaymentTypeOnBill>> CloudLink::GetReturnablePackagingPaymentTypes(
     const Context& ctx, const platform::ObjectId& businessUnitId) {
   auto span = StartSpan(ctx, "GetReturnablePackagingPaymentTypes", kSpanType);
   auto reply = call(span.Ctx(), "GetReturnablePackagingPaymentTypes", &Client::GetReturnablePackagingPaymentTypes,
@@ -111,7 +111,7 @@ Result<List<DataStructures::PaymentTypeOnBill>> Controller::GetReturnablePackagi
   return TarnoGrpcToStruct::ConvertPaymentTypesOnBill(span.Ctx(), reply->payment_types_on_bill()).ToResult();
 }
 
-Result<List<DataStructures::ReturnablePackagingDetails>> Controller::GetReturnablePackagingDetailsByCashRegisterId(
+Result<List<DataStructures::ReturnablePackagingDetails>> CloudLink::GetReturnablePackagingDetailsByCashRegisterId(
     const Context& ctx, const platform::ObjectId& cashRegisterId) {
   auto span = StartSpan(ctx, "GetReturnablePackagingDetailsByCashRegisterId", kSpanType);
   auto reply =
@@ -121,7 +121,7 @@ Result<List<DataStructures::ReturnablePackagingDetails>> Controller::GetReturnab
   return TarnoGrpcToStruct::ConvertReturnablePackagingDetails(&*reply);
 }
 
-Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturnablePackagingByPaymentTypesTurnover(
+Result<List<DataStructures::ReturnablePackagingTurnover>> CloudLink::GetReturnablePackagingByPaymentTypesTurnover(
     const Context& ctx, const platform::ObjectId& cashRegisterId) {
   auto span = StartSpan(ctx, "GetReturnablePackagingByPaymentTypesTurnover", kSpanType);
   auto reply =
@@ -131,7 +131,7 @@ Result<List<DataStructures::ReturnablePackagingTurnover>> Controller::GetReturna
   return TarnoGrpcToStruct::ConvertReturnablePackagingTurnover(&*reply);
 }
 
-Result<void> Controller::CreateReturnablePackagingIssuedBill(const Context& ctx,
+Result<void> CloudLink::CreateReturnablePackagingIssuedBill(const Context& ctx,
                                                              const DataStructures::IssuedBill& bill) {
   auto span = StartSpan(ctx, "CreateReturnablePackagingIssuedBill", kSpanType);
   auto converted = TarnoStructToGrpc::ConvertIssuedBill(span.Ctx(), bill);
@@ -145,7 +145,7 @@ Result<void> Controller::CreateReturnablePackagingIssuedBill(const Context& ctx,
 
 // ---- notices ----
 
-Result<List<DataStructures::CashRegisterNotice>> Controller::GetCashRegisterNoticesArrayGrpc(const Context& ctx) {
+Result<List<DataStructures::CashRegisterNotice>> CloudLink::GetCashRegisterNoticesArrayGrpc(const Context& ctx) {
   auto span = StartSpan(ctx, "GetCashRegisterNoticesArrayGrpc", kSpanType);
   auto reply = call(span.Ctx(), "GetCashRegisterNotices", &Client::GetCashRegisterNotices, pb::Empty());
   if (!reply) return Fail(ReportWithBreadcrumbs(span.Ctx(), reply.error()));

@@ -5,9 +5,9 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "libs/platform/sentry/capture.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -38,7 +38,7 @@ void watch(Tarno_gRPC::ExchangeDataStream& stream, const platform::Context& woke
 
 }  // namespace
 
-void Controller::ConnectGrpcStream() {
+void CloudLink::ConnectGrpcStream() {
   std::lock_guard lock(keeperMu_);
   if (keeperRunning_ || stopping_) return;
   keeperRunning_ = true;
@@ -47,12 +47,12 @@ void Controller::ConnectGrpcStream() {
   keeper_ = std::thread([this] { keep(); });
 }
 
-bool Controller::stopping() {
+bool CloudLink::stopping() {
   std::lock_guard lock(keeperMu_);
   return stopping_;
 }
 
-void Controller::keep() {
+void CloudLink::keep() {
   auto [ctx, cancel] = platform::Context::Background().WithCancel();
   while (!stopping()) {
     auto attempt = StartGrpcStream(ctx);
@@ -68,7 +68,7 @@ void Controller::keep() {
   keeperRunning_ = false;
 }
 
-platform::Result<void> Controller::StartGrpcStream(const platform::Context& ctx) {
+platform::Result<void> CloudLink::StartGrpcStream(const platform::Context& ctx) {
   syncingEnabled_.store(true);
   ClearOnExit clearLast{syncingEnabled_};
 
@@ -123,7 +123,7 @@ platform::Result<void> Controller::StartGrpcStream(const platform::Context& ctx)
   return received;
 }
 
-platform::Result<void> Controller::receiveDataFromSync(Tarno_gRPC::ExchangeDataStream& stream,
+platform::Result<void> CloudLink::receiveDataFromSync(Tarno_gRPC::ExchangeDataStream& stream,
                                                        const std::atomic<bool>& cancelled) {
   for (;;) {
     auto command = stream.Recv();

@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/gRPCLogic/controller.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/open_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/process_payments.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/open_bills.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/process_payments.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/staff_buyers.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/open_bills.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/process_payments.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/open_bills.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/process_payments.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/staff_buyers.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -31,7 +31,7 @@ constexpr std::string_view kNoRecordId = "000000000000000000000000";
 
 }  // namespace
 
-Result<void> Controller::GetBillsFromOtherCashRegistersSync(const Context& ctx) {
+Result<void> CloudLink::GetBillsFromOtherCashRegistersSync(const Context& ctx) {
   auto since = db_->GetCashRegisterLastSyncTime(ctx);
   if (since) {
     (void)GetBillsFromOtherCashRegisters(ctx, *since);
@@ -46,7 +46,7 @@ Result<void> Controller::GetBillsFromOtherCashRegistersSync(const Context& ctx) 
   return Fail(since.error());
 }
 
-Result<Seams::ReceivedOpenTabs> Controller::SyncWithCloud(const Context& ctx, bool sendToAll) {
+Result<Seams::ReceivedOpenTabs> CloudLink::SyncWithCloud(const Context& ctx, bool sendToAll) {
   auto span = platform::tracing::StartSpan(ctx, "SyncWithCloud", kSpanType);
   const Context& c = span.Ctx();
 
@@ -73,7 +73,7 @@ Result<Seams::ReceivedOpenTabs> Controller::SyncWithCloud(const Context& ctx, bo
   return received;
 }
 
-Result<Seams::ReceivedOpenTabs> Controller::SendUpdatedOpenTabsAndProcessPayments(const Context& ctx,
+Result<Seams::ReceivedOpenTabs> CloudLink::SendUpdatedOpenTabsAndProcessPayments(const Context& ctx,
                                                                                   bool sendToAll) {
   auto tables = db_->GetOpenTables(ctx);
   if (!tables) return Fail(tables.error());
@@ -125,7 +125,7 @@ Result<Seams::ReceivedOpenTabs> Controller::SendUpdatedOpenTabsAndProcessPayment
   return out;
 }
 
-Result<void> Controller::SyncEmployeeTimeEvents(const Context& ctx) {
+Result<void> CloudLink::SyncEmployeeTimeEvents(const Context& ctx) {
   platform::Time since;  // the zero time: before the first exchange every stored event goes
   if (auto stored = db_->GetEmployeeTimeEventLastSyncTime(ctx)) {
     since = *stored;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/open_bills.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/open_bills.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 
 namespace gRPCLogic {
 namespace {

@@ -1,5 +1,5 @@
 // The calls of the card terminal that the cloud drives: one call each through the call path.
-#include "onpremise-api/gRPCLogic/controller.h"
+#include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
 namespace {
@@ -14,21 +14,21 @@ using Client = Tarno_gRPC::TarnoEndpointAPIGRPCClient;
   if (!link_.load()) return platform::Fail(Seams::ErrNoConnection);           \
   return call(span.Ctx(), #method, &Client::method, request)
 
-platform::Result<pb::Confirmation> Controller::TestPosIntegrationConfig(const platform::Context& ctx) {
+platform::Result<pb::Confirmation> CloudLink::TestPosIntegrationConfig(const platform::Context& ctx) {
   TERMINAL_CALL(TestPosIntegrationConfig, pb::Empty());
 }
 
-platform::Result<pb::PosData> Controller::HandlePosIntegrationPayment(const platform::Context& ctx,
+platform::Result<pb::PosData> CloudLink::HandlePosIntegrationPayment(const platform::Context& ctx,
                                                                       const pb::PosIntegrationPaymentRequest& request) {
   TERMINAL_CALL(HandlePosIntegrationPayment, request);
 }
 
-platform::Result<pb::PosData> Controller::HandlePosIntegrationRefund(const platform::Context& ctx,
+platform::Result<pb::PosData> CloudLink::HandlePosIntegrationRefund(const platform::Context& ctx,
                                                                      const pb::PosIntegrationRefundRequest& request) {
   TERMINAL_CALL(HandlePosIntegrationRefund, request);
 }
 
-platform::Result<pb::PosData> Controller::HandlePosIntegrationRevert(const platform::Context& ctx,
+platform::Result<pb::PosData> CloudLink::HandlePosIntegrationRevert(const platform::Context& ctx,
                                                                      const pb::PosIntegrationRevertRequest& request) {
   TERMINAL_CALL(HandlePosIntegrationRevert, request);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace test_support {
 

@@ -8,7 +8,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DB/BoltDB/time_keys.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 
 namespace BoltDB {
 

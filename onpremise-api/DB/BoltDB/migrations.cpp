@@ -7,11 +7,11 @@
 #include <chrono>
 
 #include "libs/platform/sentry/capture.h"
-#include "onpremise-api/DataStructures/issued_bill.h"
-#include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
-#include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
+#include "onpremise-api/DB/BoltIndexes/bolt_indexes.h"
+#include "onpremise-api/DataStructures/issued_bill.h"
+#include "onpremise-api/DataStructures/open_bill.h"
 
 namespace BoltDB {
 

@@ -1,5 +1,5 @@
 // The store's migrations, in version order, for the migrator that Init runs (see
-// onpremise-api/pkg/BoltDBMigrator/migrator.h). Each opens its own write transaction on the file, so a
+// onpremise-api/DB/BoltDBMigrator/migrator.h). Each opens its own write transaction on the file, so a
 // failure rolls back only that migration, and each gives the same content when it runs again on its
 // own result. The functions are exposed so that tests can run one on a hand-built store.
 //
@@ -12,7 +12,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/env.h"
-#include "onpremise-api/pkg/BoltDBMigrator/migrator.h"
+#include "onpremise-api/DB/BoltDBMigrator/migrator.h"
 
 namespace BoltDB {
 

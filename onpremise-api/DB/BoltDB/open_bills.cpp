@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "onpremise-api/DB/BoltDB/open_bills_store.h"
-#include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
+#include "onpremise-api/DB/BoltIndexes/bolt_indexes.h"
 
 namespace BoltDB {
 

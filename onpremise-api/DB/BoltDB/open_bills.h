@@ -38,7 +38,7 @@
 #include "onpremise-api/DB/BoltDB/operation.h"
 #include "onpremise-api/DB/BoltDB/records.h"
 #include "onpremise-api/DataStructures/open_bill.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace BoltDB {
 

@@ -6,7 +6,7 @@
 
 #include "libs/platform/kv/errors.h"
 #include "onpremise-api/DB/BoltDB/open_bills_test_fixture.h"
-#include "onpremise-api/pkg/BoltIndexes/bolt_indexes.h"
+#include "onpremise-api/DB/BoltIndexes/bolt_indexes.h"
 
 namespace BoltDB {
 namespace {

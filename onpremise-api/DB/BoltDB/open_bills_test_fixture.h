@@ -11,7 +11,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/test_store.h"
 #include "onpremise-api/DataStructures/open_bill.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/values.h"
 
 namespace BoltDB {

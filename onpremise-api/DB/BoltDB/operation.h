@@ -27,8 +27,8 @@
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/txn.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace BoltDB {
 

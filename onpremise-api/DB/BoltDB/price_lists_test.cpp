@@ -9,7 +9,7 @@
 #include "onpremise-api/DB/BoltDB/catalogue_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/pricing.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "testing/support/values.h"
 
 namespace BoltDB {

@@ -15,7 +15,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/txn.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace BoltDB {
 

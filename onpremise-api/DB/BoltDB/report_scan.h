@@ -33,7 +33,7 @@
 #include "onpremise-api/DB/BoltDB/report_scans_store.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/report_turnovers.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 
 namespace BoltDB {
 

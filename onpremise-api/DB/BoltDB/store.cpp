@@ -7,10 +7,10 @@
 #include "onpremise-api/DB/BoltDB/migrations.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
+#include "onpremise-api/DB/BoltDBMigrator/migrator.h"
 #include "onpremise-api/DB/store_path.h"
 #include "onpremise-api/DataStructures/installation.h"
-#include "onpremise-api/pkg/BoltDBMigrator/migrator.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace BoltDB {
 

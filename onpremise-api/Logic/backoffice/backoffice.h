@@ -50,7 +50,7 @@ class StaffTime;
 class DepositSpecifications;
 }  // namespace DB
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class BackofficeCloud;
@@ -89,7 +89,7 @@ struct BackofficeUses {
   Seams::TabPushesCloud& tabPushesCloud;
   Seams::BuyersCloud& buyersCloud;
   Seams::BackofficeCloud& backofficeCloud;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   const Clock& clock;
   CatalogueSet& catalogueSet;
   Staff& staff;

@@ -8,7 +8,7 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/Logic/buyers_cloud_stand_in.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {
@@ -41,7 +41,7 @@ class BuyersTest : public ControllerTest {
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
-    logic_ = std::make_shared<Controller>(std::move(with));
+    logic_ = std::make_shared<Root>(std::move(with));
     logic_->Area<Clock>().SetClockForTesting([this] { return now_; });
   }
   void TearDown() override {
@@ -74,7 +74,7 @@ class BuyersTest : public ControllerTest {
   }
 
   std::shared_ptr<BuyersCloud> cloud_ = std::make_shared<BuyersCloud>();
-  std::shared_ptr<Controller> logic_;
+  std::shared_ptr<Root> logic_;
 };
 
 // ---- resending unsent buyers ----

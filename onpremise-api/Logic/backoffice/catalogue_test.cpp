@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {
@@ -134,7 +134,7 @@ class CatalogueListingTest : public ControllerTest {
   }
 
   // The three listings of `controller` as computed afresh and encoded.
-  static std::string Listings(Controller& controller, const platform::Context& ctx = platform::Context()) {
+  static std::string Listings(Root& controller, const platform::Context& ctx = platform::Context()) {
     auto& backoffice = controller.Area<Backoffice>();
     auto products = backoffice.GetProducts(ctx);
     auto groups = backoffice.GetProductDisplayGroups(ctx);
@@ -146,7 +146,7 @@ class CatalogueListingTest : public ControllerTest {
   }
 
   // The three listings of `controller` in the encoded form the routes answer.
-  static std::string EncodedListings(Controller& controller, const platform::Context& ctx) {
+  static std::string EncodedListings(Root& controller, const platform::Context& ctx) {
     auto& backoffice = controller.Area<Backoffice>();
     auto products = backoffice.GetProductsEncoded(ctx);
     auto groups = backoffice.GetProductDisplayGroupsEncoded(ctx);
@@ -160,7 +160,7 @@ class CatalogueListingTest : public ControllerTest {
   std::string Fresh(const platform::Context& ctx = platform::Context()) {
     Collaborators with;
     with.db = db_;
-    Controller fresh(std::move(with));
+    Root fresh(std::move(with));
     fresh.Area<Clock>().SetClockForTesting([this] { return now_; });
     fresh.Area<Backoffice>().SetStoreClockForTesting([this] { return storeNow_; });
     return Listings(fresh, ctx);

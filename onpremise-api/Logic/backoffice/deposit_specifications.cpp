@@ -11,16 +11,16 @@
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/deposit_specifications.h"
 #include "onpremise-api/DB/report_scans.h"
+#include "onpremise-api/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

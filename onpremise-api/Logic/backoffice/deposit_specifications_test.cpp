@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "onpremise-api/Logic/controller_fixture.h"
 #include "onpremise-api/Logic/deposit_specifications_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -223,7 +223,7 @@ TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDu
   Collaborators with;
   with.db = db_;
   with.grpc = cloud;
-  Controller linked(std::move(with));
+  Root linked(std::move(with));
   linked.Area<Clock>().SetClockForTesting([this] { return now_; });
 
   // Cash-ups begun today, by the fixed clock.

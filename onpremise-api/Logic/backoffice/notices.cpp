@@ -9,9 +9,9 @@
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

@@ -6,7 +6,7 @@
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 platform::Result<platform::List<DataStructures::HotelRooms>> Backoffice::GetHotelRooms(const platform::Context& ctx) {

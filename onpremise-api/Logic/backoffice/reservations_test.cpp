@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(UnreachableCloudTest, WithoutACacheTheCloudsErrorIsAnswered) {
   Open();
   Collaborators with;
   with.db = db_;
-  Controller controller(std::move(with));
+  Root controller(std::move(with));
 
   auto tables = controller.Area<Backoffice>().GetResvoReservedTables(ctx_);
   ASSERT_FALSE(tables);

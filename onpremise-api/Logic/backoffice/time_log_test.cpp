@@ -12,10 +12,10 @@
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/deposit_specifications.h"
 #include "testing/fake_store/open_bills.h"
@@ -87,7 +87,7 @@ class BackofficeTimeLog : public BoltDB::ConfigurationStoreTest {
     ConfigurationStoreTest::SetUp();
     Collaborators with;
     with.db = db_;
-    peers_ = std::make_unique<Controller>(std::move(with));
+    peers_ = std::make_unique<Root>(std::move(with));
     clock_.SetClockForTesting([this] { return now_; });
     backoffice_ = std::make_unique<Backoffice>(BackofficeUses{
         .schema = sets_,
@@ -127,10 +127,10 @@ class BackofficeTimeLog : public BoltDB::ConfigurationStoreTest {
   fake_store::UnfakedReportScans reportScans_;
   fake_store::UnfakedDepositSpecifications depositSpecifications_;
   std::shared_ptr<Seams::CloudLink> cloud_ = Seams::AbsentCloudLink();
-  MutexLock::Controller status_;
+  MutexLock::SharedStatus status_;
   CatalogueSet catalogueSet_{sets_};
   Staff staff_{catalogueSet_, employees_};
-  std::unique_ptr<Controller> peers_;
+  std::unique_ptr<Root> peers_;
   std::unique_ptr<Backoffice> backoffice_;
 };
 

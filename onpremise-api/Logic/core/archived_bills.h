@@ -16,7 +16,7 @@ class IssuedBills;
 class OpenBills;
 }  // namespace DB
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class IssuedBillsCloud;
@@ -34,7 +34,7 @@ class Permissions;
 class ArchivedBills {
  public:
   ArchivedBills(Permissions& permissions, DB::OpenBills& openBills, DB::IssuedBills& issuedBills,
-                MutexLock::Controller& status, Seams::IssuedBillsCloud& cloud)
+                MutexLock::SharedStatus& status, Seams::IssuedBillsCloud& cloud)
       : permissions(permissions), openBills(openBills), issuedBills(issuedBills), status(status), cloud(cloud) {}
   ArchivedBills(const ArchivedBills&) = delete;
   ArchivedBills& operator=(const ArchivedBills&) = delete;
@@ -49,7 +49,7 @@ class ArchivedBills {
   Permissions& permissions;
   DB::OpenBills& openBills;
   DB::IssuedBills& issuedBills;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   Seams::IssuedBillsCloud& cloud;
 };
 

@@ -5,7 +5,7 @@
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/BillLogic/bill_logic.h"
+#include "onpremise-api/foundation/BillLogic/bill_logic.h"
 
 namespace Logic {
 

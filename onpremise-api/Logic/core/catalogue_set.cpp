@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "onpremise-api/DB/schema.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 
 namespace Logic {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "onpremise-api/DB/db.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 
@@ -18,7 +18,7 @@ std::string FillAbsentSeams(Collaborators& with) {
   fill(with.grpc, Seams::AbsentCloudLink, "cloud link");
   fill(with.printRequest, Seams::AbsentPrintDispatcher, "print dispatcher");
   fill(with.localization, Seams::AbsentLocalization, "localisation");
-  if (!with.mutexLock) with.mutexLock = std::make_shared<MutexLock::Controller>();
+  if (!with.mutexLock) with.mutexLock = std::make_shared<MutexLock::SharedStatus>();
   return absent;
 }
 

@@ -55,7 +55,7 @@ namespace DB {
 class DB;
 }
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class CloudLink;
@@ -73,7 +73,7 @@ struct Collaborators {
   std::string RegistrationJWT;        // bearer token of the registration service; a secret, never logged
   std::shared_ptr<Seams::CloudLink> grpc;
   std::shared_ptr<Seams::PrintDispatcher> printRequest;
-  std::shared_ptr<MutexLock::Controller> mutexLock;
+  std::shared_ptr<MutexLock::SharedStatus> mutexLock;
   std::shared_ptr<Seams::Localization> localization;
 };
 

@@ -17,9 +17,9 @@
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/Seams/journals_cloud.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/Seams/journals_cloud.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

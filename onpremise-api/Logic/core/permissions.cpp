@@ -8,8 +8,8 @@
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/core/staff.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

@@ -8,7 +8,7 @@
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

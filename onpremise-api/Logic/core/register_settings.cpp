@@ -19,12 +19,12 @@
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/cloud_clock.h"
-#include "onpremise-api/pkg/Seams/print_dispatcher.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/cloud_clock.h"
+#include "onpremise-api/foundation/Seams/print_dispatcher.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {
@@ -41,7 +41,7 @@ void exitNow(int status) {
 
 RegisterSettings::RegisterSettings(CatalogueSet& catalogueSet, DB::Schema& schema, DB::Configuration& configuration,
                                    DB::Catalogue& catalogue, Seams::CloudClock& cloud, Seams::PrintDispatcher& printer,
-                                   MutexLock::Controller& status, const Clock& clock)
+                                   MutexLock::SharedStatus& status, const Clock& clock)
     : exitProcess(exitNow),
       catalogueSet(catalogueSet),
       schema(schema),

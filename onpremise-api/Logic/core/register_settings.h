@@ -27,7 +27,7 @@ class Configuration;
 class Schema;
 }  // namespace DB
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class CloudClock;
@@ -43,7 +43,7 @@ class RegisterSettings {
  public:
   RegisterSettings(CatalogueSet& catalogueSet, DB::Schema& schema, DB::Configuration& configuration,
                    DB::Catalogue& catalogue, Seams::CloudClock& cloud, Seams::PrintDispatcher& printer,
-                   MutexLock::Controller& status, const Clock& clock);
+                   MutexLock::SharedStatus& status, const Clock& clock);
   RegisterSettings(const RegisterSettings&) = delete;
   RegisterSettings& operator=(const RegisterSettings&) = delete;
 
@@ -93,7 +93,7 @@ class RegisterSettings {
   DB::Catalogue& catalogue;
   Seams::CloudClock& cloud;
   Seams::PrintDispatcher& printer;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   const Clock& clock;
 };
 

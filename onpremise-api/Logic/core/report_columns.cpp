@@ -6,8 +6,8 @@
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

@@ -8,7 +8,7 @@
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/json/values.h"
-#include "onpremise-api/pkg/HTMLGenerator/header.h"
+#include "onpremise-api/foundation/HTMLGenerator/header.h"
 
 namespace Seams {
 class Localization;

@@ -6,15 +6,15 @@
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/DataConversion/time_period.h"
 #include "onpremise-api/DataStructures/business_unit.h"
 #include "onpremise-api/DataStructures/installation.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/time_period.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

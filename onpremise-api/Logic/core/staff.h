@@ -10,7 +10,7 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DataStructures/employees.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace DB {
 class Configuration;

@@ -14,9 +14,9 @@
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/span_type.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/tab_pushes_cloud.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/tab_pushes_cloud.h"
 
 namespace Logic {
 namespace {

@@ -27,7 +27,7 @@ class Configuration;
 class Schema;
 }  // namespace DB
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class TabPushesCloud;
@@ -47,7 +47,7 @@ using TabPushPayload =
 
 class TabPushes {
  public:
-  TabPushes(DB::Schema& schema, DB::Configuration& configuration, MutexLock::Controller& status,
+  TabPushes(DB::Schema& schema, DB::Configuration& configuration, MutexLock::SharedStatus& status,
             Seams::TabPushesCloud& cloud)
       : schema(schema), configuration(configuration), status(status), cloud(cloud) {}
   TabPushes(const TabPushes&) = delete;
@@ -71,7 +71,7 @@ class TabPushes {
  private:
   DB::Schema& schema;
   DB::Configuration& configuration;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   Seams::TabPushesCloud& cloud;
 };
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
-#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
@@ -21,9 +20,10 @@
 #include "onpremise-api/Logic/core/scheduler_runs.h"
 #include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/journals.h"
 #include "testing/fake_store/open_bills.h"
@@ -84,7 +84,7 @@ class DeliveryAlone : public BoltDB::ConfigurationStoreTest {
     journal_ = std::make_unique<Journal>(clock_, sets_, settings_, orders_, *db_, journals_, cloud_);
     Collaborators spare;
     spare.db = db_;
-    lender_ = std::make_unique<Controller>(std::move(spare));
+    lender_ = std::make_unique<Root>(std::move(spare));
     delivery_ = std::make_unique<Delivery>(DeliveryUses{.schema = sets_,
                                                         .configuration = settings_,
                                                         .catalogue = *db_,
@@ -121,7 +121,7 @@ class DeliveryAlone : public BoltDB::ConfigurationStoreTest {
   RejectingCloud cloud_;
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
   std::shared_ptr<Seams::Localization> localization_ = Seams::AbsentLocalization();
-  MutexLock::Controller status_;
+  MutexLock::SharedStatus status_;
   Clock clock_;
   SchedulerRuns schedulerRuns_;
   CatalogueSet catalogueSet_{sets_};
@@ -130,7 +130,7 @@ class DeliveryAlone : public BoltDB::ConfigurationStoreTest {
   std::unique_ptr<RegisterSettings> registerSettings_;
   std::unique_ptr<Counters> counters_;
   std::unique_ptr<Journal> journal_;
-  std::unique_ptr<Controller> lender_;
+  std::unique_ptr<Root> lender_;
   std::unique_ptr<Delivery> delivery_;
 };
 

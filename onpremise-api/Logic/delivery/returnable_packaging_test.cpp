@@ -14,10 +14,10 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
 #include "testing/support/recording_printer.h"
 
 namespace Logic {
@@ -87,7 +87,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
     with.printRequest = printer_;
     // The link outlives the controller in every test; the controller only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
-    logic_ = std::make_unique<Controller>(std::move(with));
+    logic_ = std::make_unique<Root>(std::move(with));
     logic_->Area<Clock>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
   }
 
@@ -174,7 +174,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
   }
 
   std::shared_ptr<test_support::RecordingPrinter> printer_;
-  std::unique_ptr<Controller> logic_;
+  std::unique_ptr<Root> logic_;
 };
 
 // ---- returns ----

@@ -15,12 +15,12 @@
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/gRPCLogicPrinterService/controller.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/PrintRequest/print_request.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
+#include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_printer/fake_printer.h"
 
 namespace Logic {
@@ -102,9 +102,9 @@ class WoltIssueTest : public gRPCLogic::CloudLinkTest {
     with.mutexLock = status_;
     // The link outlives the controller in every test; the controller only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
-    with.printRequest = std::make_shared<PrintRequest::Controller>(
-        std::make_shared<gRPCLogicPrinterService::Controller>(), Seams::AbsentCloudLink(), db_);
-    logic_ = std::make_unique<Controller>(std::move(with));
+    with.printRequest = std::make_shared<PrintRequest::PrintDispatcher>(
+        std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), Seams::AbsentCloudLink(), db_);
+    logic_ = std::make_unique<Root>(std::move(with));
 
     pb::ConfirmationIssuedBillV2 signed_;
     signed_.set_fiscalizationdata(R"({"eor":"eor-1"})");
@@ -243,7 +243,7 @@ class WoltIssueTest : public gRPCLogic::CloudLinkTest {
   }
 
   std::unique_ptr<fake_printer::FakePrinter> printService_;
-  std::unique_ptr<Controller> logic_;
+  std::unique_ptr<Root> logic_;
 };
 
 // ---- lines ----

@@ -16,7 +16,7 @@
 #include "onpremise-api/Logic/core/scheduler_runs.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {

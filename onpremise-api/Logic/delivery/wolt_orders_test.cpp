@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
-#include "onpremise-api/Logic/controller.h"
+#include "onpremise-api/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "onpremise-api/pkg/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
 #include "testing/support/recording_printer.h"
 
 namespace Logic {
@@ -64,7 +64,7 @@ class WoltOrdersTest : public gRPCLogic::CloudLinkTest {
     // The link outlives the business logic in every test; the business logic only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     with.printRequest = printer_;
-    logic_ = std::make_unique<Controller>(std::move(with));
+    logic_ = std::make_unique<Root>(std::move(with));
     logic_->Area<Clock>().SetClockForTesting([this] { return now_; });
     logic_->Area<Delivery>().SetWoltAcceptancePrintPeriods(kPoll, 3s);
   }
@@ -121,7 +121,7 @@ class WoltOrdersTest : public gRPCLogic::CloudLinkTest {
 
   static constexpr auto kPoll = 100ms;
   std::shared_ptr<test_support::RecordingPrinter> printer_ = std::make_shared<test_support::RecordingPrinter>();
-  std::unique_ptr<Controller> logic_;
+  std::unique_ptr<Root> logic_;
   platform::Time now_ = At("2024-06-15T12:00:00Z");
 };
 

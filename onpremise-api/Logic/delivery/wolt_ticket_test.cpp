@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/recording_printer.h"
 
 namespace Logic {
@@ -53,7 +53,7 @@ class WoltTicketTest : public ControllerTest {
     with.db = db_;
     with.printRequest = printer_;
     with.localization = std::make_shared<WithoutText>();
-    logic_ = std::make_shared<Controller>(std::move(with));
+    logic_ = std::make_shared<Root>(std::move(with));
     logic_->Area<Clock>().SetClockForTesting([this] { return now_; });
   }
 
@@ -141,7 +141,7 @@ class WoltTicketTest : public ControllerTest {
   const platform::ObjectId kPizza = Id("00000000000000000000aa03");
   const platform::ObjectId kEmployee = Id("0000000000000000000000e1");
   std::shared_ptr<test_support::RecordingPrinter> printer_ = std::make_shared<test_support::RecordingPrinter>();
-  std::shared_ptr<Controller> logic_;
+  std::shared_ptr<Root> logic_;
 };
 
 TEST_F(WoltTicketTest, OptionTextsFollowTheRawQuantityAndAdditionalOptionsAlwaysCount) {
@@ -207,7 +207,7 @@ TEST_F(WoltTicketTest, GlobalLocationPrintsOneTicketPerPrinterOfTheLinesProducts
   Collaborators with;
   with.db = db_;
   with.printRequest = printer_;
-  auto again = std::make_shared<Controller>(std::move(with));
+  auto again = std::make_shared<Root>(std::move(with));
   ASSERT_TRUE(again->Area<Delivery>().PrintWoltOrderOnPrinter(As(kEmployee), kSet, order, false));
   tickets = Tickets();
   ASSERT_EQ(tickets.size(), 2u);

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
-#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/fuel_settlements.h"
 #include "testing/fake_store/journals.h"
@@ -130,7 +130,7 @@ class ForecourtAlone : public BoltDB::ConfigurationStoreTest {
     journalPiece_ = std::make_unique<Journal>(clock_, sets_, register_, openBills_, *db_, journal_, cloud_);
     Collaborators spare;
     spare.db = db_;
-    lender_ = std::make_unique<Controller>(std::move(spare));
+    lender_ = std::make_unique<Root>(std::move(spare));
     forecourt_ = std::make_unique<Forecourt>(ForecourtUses{.schema = sets_,
                                                            .configuration = register_,
                                                            .catalogue = *db_,
@@ -161,12 +161,12 @@ class ForecourtAlone : public BoltDB::ConfigurationStoreTest {
   Settlements settlements_;
   Seams::AbsentCloud cloud_;
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
-  MutexLock::Controller status_;
+  MutexLock::SharedStatus status_;
   Clock clock_;
   CatalogueSet catalogueSet_{sets_};
   std::unique_ptr<RegisterSettings> registerSettings_;
   std::unique_ptr<Journal> journalPiece_;
-  std::unique_ptr<Controller> lender_;
+  std::unique_ptr<Root> lender_;
   std::unique_ptr<Forecourt> forecourt_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {

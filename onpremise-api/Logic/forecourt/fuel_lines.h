@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "libs/DOMS/decimals.h"
+#include "libs/DOMS/values/decimals.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 

@@ -12,7 +12,7 @@
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/forecourt/fuel_lines.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 

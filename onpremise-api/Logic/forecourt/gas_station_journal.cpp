@@ -10,8 +10,8 @@
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

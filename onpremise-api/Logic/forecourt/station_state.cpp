@@ -9,10 +9,10 @@
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

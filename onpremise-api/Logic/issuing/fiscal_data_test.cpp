@@ -6,7 +6,7 @@
 #include "libs/CommonLib/Fiscalization/FiscalizationHr/fiscalization_hr.h"
 #include "libs/CommonLib/Fiscalization/FiscalizationSl/fiscalization_sl.h"
 #include "libs/CommonLib/Fiscalization/test_keys.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 #include "testing/support/environment.h"
 
 namespace Logic {

@@ -8,8 +8,8 @@
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/recording_printer.h"
 
 namespace Logic {

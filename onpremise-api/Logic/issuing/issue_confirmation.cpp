@@ -18,9 +18,9 @@
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {

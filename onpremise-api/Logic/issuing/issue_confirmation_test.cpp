@@ -10,8 +10,8 @@
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 
 namespace Logic {
@@ -46,7 +46,7 @@ class IssueConfirmAtTheCloudTest : public gRPCLogic::CloudLinkTest {
     with.mutexLock = status_;
     // The link outlives the controller in every test; the controller only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
-    logic_ = std::make_unique<Controller>(std::move(with));
+    logic_ = std::make_unique<Root>(std::move(with));
   }
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
@@ -73,7 +73,7 @@ class IssueConfirmAtTheCloudTest : public gRPCLogic::CloudLinkTest {
     return reply;
   }
 
-  std::unique_ptr<Controller> logic_;
+  std::unique_ptr<Root> logic_;
 };
 
 TEST_F(IssueConfirmAtTheCloudTest, TheReplyCodeDecidesTheMarksAndTheFiscalMerge) {
@@ -166,7 +166,7 @@ class IssueConfirmPipelineTest : public ControllerTest {
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
-    controller_ = std::make_shared<Controller>(std::move(with));
+    controller_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
     cashRegister_.Country = 1;
     cashRegister_.ClientTaxNumber = 12345678;

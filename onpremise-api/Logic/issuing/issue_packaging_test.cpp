@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

@@ -13,7 +13,7 @@
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {

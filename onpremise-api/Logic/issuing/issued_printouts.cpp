@@ -11,15 +11,15 @@
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DB/schema.h"
 #include "onpremise-api/DataStructures/report.h"
+#include "onpremise-api/DataStructures/tax_summary.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
-#include "onpremise-api/DataStructures/tax_summary.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

@@ -5,8 +5,8 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/recording_printer.h"
 #include "testing/support/reports.h"
 
@@ -54,7 +54,7 @@ class DocumentPrintoutsTest : public ControllerTest {
   }
 
   std::shared_ptr<test_support::RecordingPrinter> printer_ = std::make_shared<test_support::RecordingPrinter>();
-  std::shared_ptr<Controller> printing_;
+  std::shared_ptr<Root> printing_;
   const platform::ObjectId kPrinter = Id("0000000000000000000000f7");
   const platform::ObjectId kBottle = Id("0000000000000000000000b7");
   const platform::ObjectId kCrate = Id("0000000000000000000000b8");

@@ -44,7 +44,7 @@
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/areas.h"
-#include "onpremise-api/pkg/Seams/print_dispatcher.h"
+#include "onpremise-api/foundation/Seams/print_dispatcher.h"
 
 namespace DB {
 class Schema;
@@ -64,7 +64,7 @@ class PrintDispatcher;
 }  // namespace Seams
 
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 
 namespace google::protobuf {
@@ -182,7 +182,7 @@ struct IssuingUses {
   Seams::PackagingCloud& packagingCloud;
   Seams::PrintDispatcher& printer;
   Seams::Localization& localization;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   const Clock& clock;
   SyncLock& syncLock;
   CatalogueSet& catalogueSet;

@@ -15,7 +15,6 @@
 #include "libs/platform/kv/env.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/DB/BoltDB/bolt_db.h"
-#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
@@ -29,11 +28,12 @@
 #include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
+#include "onpremise-api/Logic/root.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/issued_bills.h"
 #include "testing/fake_store/open_bills.h"
@@ -152,7 +152,7 @@ class IssuingAlone : public ::testing::Test {
   platform::kv::TempDir dir_;
   std::shared_ptr<BoltDB::BoltDB> store_ = emptyStore(dir_.File("bolt.db"));
   BoltDB::BoltDB& unreached_ = *store_;
-  Controller otherAreas_{otherAreas(store_)};
+  Root otherAreas_{otherAreas(store_)};
   Tabs& tabs_ = otherAreas_.Area<Tabs>();
   Forecourt& forecourt_ = otherAreas_.Area<Forecourt>();
   CatalogueSets sets_;
@@ -162,7 +162,7 @@ class IssuingAlone : public ::testing::Test {
   AnsweringCloud cloud_;
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
   std::shared_ptr<Seams::Localization> localization_ = Seams::AbsentLocalization();
-  MutexLock::Controller status_;  // the cloud link is down: no pushes start
+  MutexLock::SharedStatus status_;  // the cloud link is down: no pushes start
   Clock clock_;
   SyncLock syncLock_;
   CatalogueSet catalogueSet_{sets_};

@@ -7,9 +7,9 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/json/codec.h"
-#include "onpremise-api/Logic/controller.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/recording_printer.h"
 
 namespace Logic {
@@ -37,7 +37,7 @@ class ReversalBillTest : public ControllerTest {
     with.db = db_;
     with.printRequest = printer_;
     with.localization = std::make_shared<EnglishReasons>();
-    controller_ = std::make_shared<Controller>(std::move(with));
+    controller_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
     StoreRegister(1, false);
     DataStructures::PrinterConfig printer;
@@ -378,7 +378,7 @@ TEST_F(ReversalBillTest, AnEmptyReasonIsOrdinaryWhenTheBundleLacksTheTexts) {
   with.db = db_;
   with.printRequest = printer_;
   with.localization = std::make_shared<NoTexts>();
-  controller_ = std::make_shared<Controller>(std::move(with));
+  controller_ = std::make_shared<Root>(std::move(with));
   StoreCaller({"disabled", 0}, {"enabled", 0}, {"enabled", 0});
   StoreParent("parent-1");
   // Outside the strict regime a buyer change would need no right at all.

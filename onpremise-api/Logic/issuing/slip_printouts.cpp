@@ -5,14 +5,14 @@
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/DataConversion/PrinterService/slips.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/slips.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

@@ -40,7 +40,7 @@ class OpenBills;
 class Payments;
 }  // namespace DB
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class CatalogueRefresh;
@@ -69,7 +69,7 @@ struct LinkUses {
   Seams::FrontEndNotices& frontEndNotices;
   Seams::DeliveryCloud& deliveryCloud;
   Seams::PackagingCloud& packagingCloud;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   const std::string& registrationConnector;
   const std::string& registrationJWT;  // a secret: never logged
   const Clock& clock;

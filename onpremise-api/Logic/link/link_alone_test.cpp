@@ -9,7 +9,6 @@
 #include <string>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
-#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/journal.h"
@@ -17,8 +16,9 @@
 #include "onpremise-api/Logic/core/scheduler_runs.h"
 #include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/link/link.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/journals.h"
 #include "testing/fake_store/open_bills.h"
@@ -75,7 +75,7 @@ class LinkAlone : public BoltDB::ConfigurationStoreTest {
     journal_ = std::make_unique<Journal>(clock_, sets_, installation_, openBills_, *db_, journals_, cloud_);
     Collaborators spare;
     spare.db = db_;
-    lender_ = std::make_unique<Controller>(std::move(spare));
+    lender_ = std::make_unique<Root>(std::move(spare));
     link_ = std::make_unique<Link>(LinkUses{.schema = sets_,
                                             .configuration = installation_,
                                             .openBills = openBills_,
@@ -112,7 +112,7 @@ class LinkAlone : public BoltDB::ConfigurationStoreTest {
   fake_store::UnfakedJournals journals_;
   StatusCloud cloud_;
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
-  MutexLock::Controller status_;
+  MutexLock::SharedStatus status_;
   const std::string connector_ = "http://127.0.0.1:9";
   const std::string token_ = "registration-secret";
   Clock clock_;
@@ -121,7 +121,7 @@ class LinkAlone : public BoltDB::ConfigurationStoreTest {
   CatalogueSet catalogueSet_{sets_};
   std::unique_ptr<RegisterSettings> registerSettings_;
   std::unique_ptr<Journal> journal_;
-  std::unique_ptr<Controller> lender_;
+  std::unique_ptr<Root> lender_;
   std::unique_ptr<Link> link_;
 };
 

@@ -3,8 +3,8 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
 
 namespace Logic {
 namespace {
@@ -19,7 +19,7 @@ class LinkStatusTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     with.mutexLock = status_;
-    controller_ = std::make_shared<Controller>(std::move(with));
+    controller_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
   }
 
@@ -34,7 +34,7 @@ class LinkStatusTest : public ControllerTest {
   }
 
   std::shared_ptr<ScriptedCloud> cloud_ = std::make_shared<ScriptedCloud>();
-  std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
+  std::shared_ptr<MutexLock::SharedStatus> status_ = std::make_shared<MutexLock::SharedStatus>();
 };
 
 TEST_F(LinkStatusTest, TheProbeKeepsTheLinkStateAndItsChangesStartOrStopSyncing) {

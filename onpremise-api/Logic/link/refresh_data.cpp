@@ -3,7 +3,7 @@
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/link/link.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 

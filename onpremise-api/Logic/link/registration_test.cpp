@@ -7,9 +7,9 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "testing/http_fake/http_fake.h"
 #include "testing/support/reports.h"
 
@@ -48,7 +48,7 @@ class RegistrationTest : public ControllerTest {
     with.RegistrationJWT = std::string(kJWT);
     with.grpc = cloud_;
     with.mutexLock = status_;
-    controller_ = std::make_shared<Controller>(std::move(with));
+    controller_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
   }
 
@@ -88,7 +88,7 @@ class RegistrationTest : public ControllerTest {
   }
 
   std::shared_ptr<ScriptedCloud> cloud_ = std::make_shared<ScriptedCloud>();
-  std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
+  std::shared_ptr<MutexLock::SharedStatus> status_ = std::make_shared<MutexLock::SharedStatus>();
   std::mutex mu_;
   std::map<std::string, http_fake::Reply> answers_;
   // After what its handler reads, so that it stops serving before those go.

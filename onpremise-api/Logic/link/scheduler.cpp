@@ -20,9 +20,9 @@
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/link.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -46,7 +46,7 @@ std::string environment(const char* name) {
 // Holds the interval-checking lock of the status object for a scope.
 class IntervalCheckingLock {
  public:
-  explicit IntervalCheckingLock(MutexLock::Controller& status) : status_(status) {
+  explicit IntervalCheckingLock(MutexLock::SharedStatus& status) : status_(status) {
     status_.LockIsIntervalCheckingEnabled();
   }
   ~IntervalCheckingLock() { status_.UnlockIsIntervalCheckingEnabled(); }
@@ -54,7 +54,7 @@ class IntervalCheckingLock {
   IntervalCheckingLock& operator=(const IntervalCheckingLock&) = delete;
 
  private:
-  MutexLock::Controller& status_;
+  MutexLock::SharedStatus& status_;
 };
 
 class SteadyIntervalTicks final : public IntervalTicks {

@@ -2,7 +2,7 @@
 // delivery-order refresh and packaging pushes, and the forecourt's steps.
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/link/link.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 

@@ -17,8 +17,8 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "testing/http_fake/http_fake.h"
 
 namespace Logic {
@@ -142,7 +142,7 @@ class SchedulerTest : public ControllerTest {
     ::unsetenv("PERIODIC_CLOUD_SYNC_INTERVAL");
     // Fresh for each case of a table test, which sets the fixture up again.
     cloud_ = std::make_shared<ScriptedCloud>();
-    status_ = std::make_shared<MutexLock::Controller>();
+    status_ = std::make_shared<MutexLock::SharedStatus>();
     feed_ = std::make_shared<TickFeed>();
     controller_ = NewScheduledController();
   }
@@ -160,12 +160,12 @@ class SchedulerTest : public ControllerTest {
     std::filesystem::remove(path_ + "-lock", ignored);
   }
 
-  std::shared_ptr<Controller> NewScheduledController() {
+  std::shared_ptr<Root> NewScheduledController() {
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
     with.mutexLock = status_;
-    auto c = std::make_shared<Controller>(std::move(with));
+    auto c = std::make_shared<Root>(std::move(with));
     c->Area<Clock>().SetClockForTesting([this] { return now_; });
     c->Area<Link>().SetIntervalTicksForTesting([feed = feed_] {
       {
@@ -239,7 +239,7 @@ class SchedulerTest : public ControllerTest {
   }
 
   std::shared_ptr<ScriptedCloud> cloud_ = std::make_shared<ScriptedCloud>();
-  std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
+  std::shared_ptr<MutexLock::SharedStatus> status_ = std::make_shared<MutexLock::SharedStatus>();
   std::shared_ptr<TickFeed> feed_ = std::make_shared<TickFeed>();
   std::thread run_;
 };

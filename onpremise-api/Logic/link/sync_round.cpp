@@ -17,8 +17,8 @@
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/Logic/link/link.h"
 #include "onpremise-api/Logic/payments/payments.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {

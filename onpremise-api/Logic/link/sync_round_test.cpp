@@ -13,9 +13,9 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {
@@ -35,7 +35,7 @@ class SyncRoundTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     with.mutexLock = status_;
-    round_ = std::make_shared<Controller>(std::move(with));
+    round_ = std::make_shared<Root>(std::move(with));
     round_->Area<Clock>().SetClockForTesting([this] { return now_; });
     status_->SetConnectedStatus(true);
   }
@@ -91,8 +91,8 @@ class SyncRoundTest : public ControllerTest {
   }
 
   std::shared_ptr<ScriptedCloud> cloud_ = std::make_shared<ScriptedCloud>();
-  std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
-  std::shared_ptr<Controller> round_;
+  std::shared_ptr<MutexLock::SharedStatus> status_ = std::make_shared<MutexLock::SharedStatus>();
+  std::shared_ptr<Root> round_;
 };
 
 TEST_F(SyncRoundTest, WithoutTheCloudTheRoundSucceedsAtOnceAndTouchesNothing) {

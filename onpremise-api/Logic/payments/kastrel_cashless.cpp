@@ -5,8 +5,8 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/payments/payments.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

@@ -19,10 +19,10 @@
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/services/PaymentProvider/Besteron/besteron.h"
 
 namespace Logic {
 namespace {

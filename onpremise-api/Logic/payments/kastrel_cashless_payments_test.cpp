@@ -17,10 +17,10 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/kv/env.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_wallet/fake_wallet.h"
 #include "testing/support/reports.h"
 
@@ -110,7 +110,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
     with.db = db_;
     with.mutexLock = status_;
     with.grpc = cloud_;
-    controller_ = std::make_shared<Controller>(std::move(with));
+    controller_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
@@ -187,7 +187,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
   test_support::ReportCollector reports_;
   fake_wallet::Wallet wallet_{kKey};
   std::shared_ptr<FaultyPaymentsStore> store_;
-  std::shared_ptr<MutexLock::Controller> status_ = std::make_shared<MutexLock::Controller>();
+  std::shared_ptr<MutexLock::SharedStatus> status_ = std::make_shared<MutexLock::SharedStatus>();
   std::shared_ptr<PushRecorder> cloud_ = std::make_shared<PushRecorder>();
 };
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/fake_wallet/fake_wallet.h"
 
 namespace Logic {

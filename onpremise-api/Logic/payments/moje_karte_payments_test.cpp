@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "onpremise-api/DataStructures/report.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/fake_card_scheme/fake_card_scheme.h"
 #include "testing/support/recording_printer.h"
 

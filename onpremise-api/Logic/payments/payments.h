@@ -34,7 +34,7 @@
 #include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/payments/moje_karte_wire.h"
-#include "onpremise-api/pkg/PaymentProvider/payment_provider.h"
+#include "onpremise-api/services/PaymentProvider/payment_provider.h"
 
 namespace DB {
 class Schema;
@@ -44,7 +44,7 @@ class IssuedBills;
 class Payments;
 }  // namespace DB
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 namespace Seams {
 class TerminalsCloud;
@@ -72,7 +72,7 @@ struct PaymentsUses {
   DB::IssuedBills& issuedBills;
   DB::Payments& paymentRecords;
   Seams::TerminalsCloud& terminalsCloud;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   const Clock& clock;
   CatalogueSet& catalogueSet;
   RegisterSettings& registerSettings;

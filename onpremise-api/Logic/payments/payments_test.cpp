@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
-#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
-#include "onpremise-api/pkg/PaymentProvider/Cloud/cloud.h"
-#include "onpremise-api/pkg/PaymentProvider/None/none.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/services/PaymentProvider/Besteron/besteron.h"
+#include "onpremise-api/services/PaymentProvider/Cloud/cloud.h"
+#include "onpremise-api/services/PaymentProvider/None/none.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/payments.h"
 #include "testing/fake_store/schema.h"
@@ -130,7 +130,7 @@ class PaymentsAlone : public BoltDB::ConfigurationStoreTest {
     ConfigurationStoreTest::SetUp();
     Collaborators with;
     with.db = db_;
-    peers_ = std::make_unique<Controller>(std::move(with));
+    peers_ = std::make_unique<Root>(std::move(with));
     registerSettings_ = std::make_unique<RegisterSettings>(catalogueSet_, sets_, installation_, *db_, *cloud_,
                                                            *printer_, status_, clock_);
     clock_.SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });
@@ -177,10 +177,10 @@ class PaymentsAlone : public BoltDB::ConfigurationStoreTest {
   Records records_;
   std::shared_ptr<Seams::CloudLink> cloud_ = Seams::AbsentCloudLink();
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
-  MutexLock::Controller status_;
+  MutexLock::SharedStatus status_;
   CatalogueSet catalogueSet_{sets_};
   std::unique_ptr<RegisterSettings> registerSettings_;
-  std::unique_ptr<Controller> peers_;
+  std::unique_ptr<Root> peers_;
   std::unique_ptr<Payments> payments_;
 };
 

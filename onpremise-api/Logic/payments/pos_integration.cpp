@@ -5,10 +5,10 @@
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/payments/payments.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/PaymentProvider/Besteron/besteron.h"
-#include "onpremise-api/pkg/PaymentProvider/Cloud/cloud.h"
-#include "onpremise-api/pkg/PaymentProvider/None/none.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/services/PaymentProvider/Besteron/besteron.h"
+#include "onpremise-api/services/PaymentProvider/Cloud/cloud.h"
+#include "onpremise-api/services/PaymentProvider/None/none.h"
 
 namespace Logic {
 

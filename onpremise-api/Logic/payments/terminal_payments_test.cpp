@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
 namespace Logic {
@@ -92,7 +92,7 @@ class TerminalPaymentsBase : public ControllerTest {
     ASSERT_TRUE(db_->UpdateOnpremiseFirstDownload(ctx_, {}));
   }
 
-  void Choose(Controller& c) {
+  void Choose(Root& c) {
     auto chosen = c.Area<Payments>().InitPaymentProvider(ctx_);
     ASSERT_TRUE(chosen) << chosen.error().Message();
   }
@@ -452,12 +452,12 @@ class TerminalPaymentsCloudTest : public TerminalPaymentsBase {
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
-    tandrix_ = std::make_shared<Controller>(std::move(with));
+    tandrix_ = std::make_shared<Root>(std::move(with));
     Choose(*tandrix_);
   }
 
   std::shared_ptr<CloudTerminal> cloud_ = std::make_shared<CloudTerminal>();
-  std::shared_ptr<Controller> tandrix_;
+  std::shared_ptr<Root> tandrix_;
 };
 
 TEST_F(TerminalPaymentsCloudTest, ReversedAmountsAddTheTipOnOpenBillsAndThePackagingOnIssuedBills) {

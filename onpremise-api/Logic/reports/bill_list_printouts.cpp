@@ -3,13 +3,13 @@
 #include <memory>
 #include <utility>
 
+#include "onpremise-api/DataConversion/PrinterService/bill_lists.h"
+#include "onpremise-api/DataConversion/PrinterService/stock_and_staff.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/reports/printed_message.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/bill_lists.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

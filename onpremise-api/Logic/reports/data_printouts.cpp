@@ -8,6 +8,9 @@
 
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
+#include "onpremise-api/DataConversion/PrinterService/bill_lists.h"
+#include "onpremise-api/DataConversion/PrinterService/stock_and_staff.h"
+#include "onpremise-api/DataConversion/PrinterService/turnovers.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/report_print_frame.h"
@@ -15,13 +18,10 @@
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/reports/printed_message.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/bill_lists.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/stock_and_staff.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/turnovers.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

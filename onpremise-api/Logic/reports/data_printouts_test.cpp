@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 #include "testing/support/recording_printer.h"
 
 namespace Logic {
@@ -54,7 +54,7 @@ class DataPrintoutsTest : public ControllerTest {
     with.db = db_;
     with.grpc = cloud_;
     with.printRequest = printer_;
-    printing_ = std::make_shared<Controller>(std::move(with));
+    printing_ = std::make_shared<Root>(std::move(with));
   }
 
   void StoreRegister() {
@@ -79,7 +79,7 @@ class DataPrintoutsTest : public ControllerTest {
 
   std::shared_ptr<CountingCloud> cloud_ = std::make_shared<CountingCloud>();
   std::shared_ptr<test_support::RecordingPrinter> printer_ = std::make_shared<test_support::RecordingPrinter>();
-  std::shared_ptr<Controller> printing_;
+  std::shared_ptr<Root> printing_;
 };
 
 TEST_F(DataPrintoutsTest, StockAsksTheCloudByTypeAndBeforeTheRegister) {

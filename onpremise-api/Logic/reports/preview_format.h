@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "libs/platform/time/time.h"
-#include "onpremise-api/pkg/HTMLGenerator/header.h"
+#include "onpremise-api/foundation/HTMLGenerator/header.h"
 
 namespace Logic::preview {
 

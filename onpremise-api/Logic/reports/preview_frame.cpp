@@ -9,9 +9,9 @@
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 
@@ -40,7 +40,7 @@ Reports::Preview Reports::runPreviewFrame(const platform::Context& outer, const 
   return body(PreviewInputs{ctx, database, *cashRegister, start, end, usercontext::GetLocaleCode(ctx)});
 }
 
-platform::Result<HTMLGenerator::Controller> Reports::openPeriodPreview(const PreviewInputs& in, bool forOne,
+platform::Result<HTMLGenerator::Writer> Reports::openPeriodPreview(const PreviewInputs& in, bool forOne,
                                                                        std::string_view titleKey) {
   const auto& businessUnit = in.CashRegister.BusinessUnit;
   auto header = GenerateReportHeader(in.Ctx, businessUnit.Name, in.CashRegister.ClientName,

@@ -10,8 +10,8 @@
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {
@@ -68,7 +68,7 @@ bool anyShift(const pb::EmployeeScheduleEntry& entry) {
 }
 
 // Only the first entry counts: the cloud sends the caller's alone.
-void writeOwnSchedule(HTMLGenerator::Controller& w, const Lookup& text, const std::string& employeeName,
+void writeOwnSchedule(HTMLGenerator::Writer& w, const Lookup& text, const std::string& employeeName,
                       const pb::EmployeesSchedules& week) {
   if (week.employees_schedules().empty() || !anyShift(week.employees_schedules(0))) {
     w.WriteStringOptionsNL(text("employee_schedule.no_schedule_entered"), HTMLGenerator::Left);
@@ -87,7 +87,7 @@ void writeOwnSchedule(HTMLGenerator::Controller& w, const Lookup& text, const st
 
 // The days of the first entry, each with the employees who have shifts on that date. Days are matched
 // across employees by their date, not by their place in the lists, which the cloud need not keep alike.
-void writeEveryonesSchedule(HTMLGenerator::Controller& w, const Lookup& text, const pb::EmployeesSchedules& week) {
+void writeEveryonesSchedule(HTMLGenerator::Writer& w, const Lookup& text, const pb::EmployeesSchedules& week) {
   bool anyone = false;
   for (const auto& entry : week.employees_schedules()) anyone = anyone || anyShift(entry);
   if (!anyone) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {

@@ -17,7 +17,7 @@ using NumberRounding::Round;
 // The body of the three grouped tip previews: the extra breaks after the title, then either the empty
 // report's heading and table, or per group its heading, the table heading and its table.
 template <class Group, class GroupHeading>
-void writeTipGroups(HTMLGenerator::Controller& w, const std::vector<Header>& columns, int breaksAfterTitle,
+void writeTipGroups(HTMLGenerator::Writer& w, const std::vector<Header>& columns, int breaksAfterTitle,
                     const platform::List<Group>& groups, const std::string& emptyHeading,
                     const std::string& tableHeading, GroupHeading groupHeading) {
   w.WriteNL(breaksAfterTitle);

@@ -6,7 +6,7 @@
 #include "onpremise-api/Logic/core/report_columns.h"
 #include "onpremise-api/Logic/reports/preview_format.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/Currencies/currencies.h"
+#include "onpremise-api/foundation/Currencies/currencies.h"
 
 namespace Logic {
 namespace {

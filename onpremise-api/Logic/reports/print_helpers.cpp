@@ -10,15 +10,15 @@
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/schema.h"
+#include "onpremise-api/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/report_print_frame.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 

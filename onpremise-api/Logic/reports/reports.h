@@ -44,7 +44,7 @@
 #include "onpremise-api/DataStructures/terminal_protocol.h"
 #include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/report_print_frame.h"
-#include "onpremise-api/pkg/HTMLGenerator/writer.h"
+#include "onpremise-api/foundation/HTMLGenerator/writer.h"
 
 namespace TarnoEndpointAPI_gRPC {
 class EmployeesSchedules;
@@ -563,7 +563,7 @@ class Reports : private ReportsUses {
   using PreviewBody = std::function<Preview(const PreviewInputs&)>;
   Preview runPreviewFrame(const platform::Context& ctx, const PreviewSpec& spec, const PreviewBody& body);
   // A writer holding the report header of the period (all registers unless forOne) and the title.
-  platform::Result<HTMLGenerator::Controller> openPeriodPreview(const PreviewInputs& in, bool forOne,
+  platform::Result<HTMLGenerator::Writer> openPeriodPreview(const PreviewInputs& in, bool forOne,
                                                                 std::string_view titleKey);
   // The message under `key` in the preview's language.
   std::string label(const PreviewInputs& in, std::string_view key) const;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
-#include "onpremise-api/Logic/controller.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/Logic/root.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/open_bills.h"
 #include "testing/fake_store/report_scans.h"
@@ -91,7 +91,7 @@ class ReportsStatisticFrame : public BoltDB::ConfigurationStoreTest {
     ConfigurationStoreTest::SetUp();
     Collaborators with;
     with.db = db_;
-    peers_ = std::make_unique<Controller>(std::move(with));
+    peers_ = std::make_unique<Root>(std::move(with));
     clock_.SetClockForTesting([] { return At("2024-06-15T03:00:00Z"); });  // before the day's closing
     employ(kManager, {DataStructures::PermissionViewHistory, DataStructures::PermissionViewAllBills});
     employ(kWaiter, {});
@@ -140,7 +140,7 @@ class ReportsStatisticFrame : public BoltDB::ConfigurationStoreTest {
   BusinessDay businessDay_{clock_};
   ReportPrintFrame reportPrintFrame_{sets_, register_, businessDay_, *printer_};
   ReportColumns reportColumns_{*localization_};
-  std::unique_ptr<Controller> peers_;
+  std::unique_ptr<Root> peers_;
   std::unique_ptr<Reports> reports_;
 };
 

@@ -12,8 +12,8 @@
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/reports/reports.h"
 #include "onpremise-api/Logic/reports/statistic_frame.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
-#include "onpremise-api/Logic/controller_fixture.h"
-#include "onpremise-api/pkg/Seams/seams.h"
+#include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
 namespace {

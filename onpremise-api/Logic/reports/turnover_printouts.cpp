@@ -3,14 +3,14 @@
 #include <memory>
 #include <utility>
 
+#include "onpremise-api/DataConversion/PrinterService/cells.h"
+#include "onpremise-api/DataConversion/PrinterService/turnovers.h"
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/counters.h"
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/reports/printed_message.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/turnovers.h"
 
 namespace Logic {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/DB/staff_time.h"
+#include "onpremise-api/DataConversion/PrinterService/cells.h"
 #include "onpremise-api/Logic/core/business_day.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/reports/reports.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/DataConversion/PrinterService/cells.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

@@ -20,11 +20,11 @@
 #include "onpremise-api/Logic/core/text.h"
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/BillLogic/bill_logic.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/BillLogic/bill_logic.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {
@@ -365,7 +365,7 @@ Result<platform::List<OrderProducts>> Tabs::JoinSameOrderBillProducts(const Cont
   auto span = platform::tracing::StartSpan(outer, "JoinSameOrderBillProducts", kSpanType);
   status.LockTimeLimitedPermissionMutex();
   struct Unlock {
-    MutexLock::Controller& lock;
+    MutexLock::SharedStatus& lock;
     ~Unlock() { lock.UnlockTimeLimitedPermissionMutex(); }
   } unlock{status};
   // While some employee's right to edit ordered lines runs out in time, each line keeps its own time.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic::edits {
 

@@ -31,7 +31,7 @@
 #include "onpremise-api/Logic/core/permissions.h"
 #include "onpremise-api/Logic/core/staff.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace DB {
 class OpenBills;

@@ -11,7 +11,7 @@
 
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/context/background.h"
-#include "onpremise-api/Logic/controller_fixture.h"
+#include "onpremise-api/Logic/root_fixture.h"
 
 namespace Logic {
 namespace {

@@ -17,8 +17,8 @@
 #include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

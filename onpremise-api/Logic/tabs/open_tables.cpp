@@ -23,9 +23,9 @@
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 namespace {

@@ -18,8 +18,8 @@
 #include "onpremise-api/Logic/tabs/bill_edit.h"
 #include "onpremise-api/Logic/tabs/change_records.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/CustomSentry/custom_sentry.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 
 namespace Logic {
 namespace {

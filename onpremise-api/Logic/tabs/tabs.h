@@ -46,7 +46,7 @@ class Payments;
 }
 
 namespace MutexLock {
-class Controller;
+class SharedStatus;
 }
 
 namespace Seams {
@@ -92,7 +92,7 @@ struct TabsUses {
   Seams::FrontEndNotices& frontEndNotices;
   Seams::PrintDispatcher& printer;
   Seams::Localization& localization;
-  MutexLock::Controller& status;
+  MutexLock::SharedStatus& status;
   const Clock& clock;
   SyncLock& syncLock;
   CatalogueSet& catalogueSet;

@@ -23,10 +23,10 @@
 #include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
-#include "onpremise-api/pkg/InternalErrors/errors.h"
-#include "onpremise-api/pkg/MutexLock/mutex_lock.h"
-#include "onpremise-api/pkg/Seams/seams.h"
-#include "onpremise-api/pkg/usercontext/usercontext.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/seams.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "testing/fake_store/catalogue.h"
 #include "testing/fake_store/configuration.h"
 #include "testing/fake_store/issued_bills.h"
@@ -148,7 +148,7 @@ class TabsAlone : public ::testing::Test {
   std::shared_ptr<Seams::CloudLink> cloud_ = Seams::AbsentCloudLink();
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
   std::shared_ptr<Seams::Localization> texts_ = Seams::AbsentLocalization();
-  MutexLock::Controller status_;
+  MutexLock::SharedStatus status_;
   Clock clock_;
   SyncLock syncLock_;
   CatalogueSet catalogueSet_{sets_};

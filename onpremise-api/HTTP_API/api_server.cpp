@@ -1,0 +1,183 @@
+#include "onpremise-api/HTTP_API/api_server.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "libs/platform/ids/object_id.h"
+#include "onpremise-api/DataStructures/permission_codes.h"
+#include "onpremise-api/HTTP_API/middleware.h"
+#include "onpremise-api/Logic/core/one_write.h"
+#include "onpremise-api/Logic/core/register_settings.h"
+#include "onpremise-api/Logic/core/staff.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
+
+namespace HTTP_API {
+
+std::string ListenAddressFromEnvironment() {
+  const char* value = std::getenv("SERVER_PORT_TESTING");
+  return value != nullptr ? value : ":8000";
+}
+
+ApiServer::ApiServer(std::shared_ptr<Logic::Root> c, Options options)
+    : c(std::move(c)), options(std::move(options)) {}
+
+ApiServer::~ApiServer() {
+  Stop();
+  work.reset();
+  ioc.stop();
+  for (auto& t : ioThreads) t.join();
+  if (server) server->CutConnections();
+  pool.reset();
+  if (hub) hub->ForgetClients();
+  hub.reset();
+  server.reset();
+}
+
+platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
+  ctx = startCtx;
+  UseEngineMiddleware(router);
+  Group api = router.Root().NewGroup(kAPIPath);
+  RegisterIndex(api, routeIndex());
+  if (options.ExtraRoutes) options.ExtraRoutes(api);
+
+  const std::size_t processors = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
+  server = std::make_unique<Server>(ioc, router, *pool, platform::Context::Background(), options.Server);
+  const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
+  std::printf("Starting server on port %s\n", address.c_str());
+  std::fflush(stdout);
+
+  hub = std::make_shared<WebSocket::Hub>(ioc.get_executor(), options.Hub);
+
+  if (auto listening = server->Listen(address); !listening) {
+    CustomSentry::CaptureError(ctx, listening.error());
+    return listening;
+  }
+  server->Serve();
+  // The I/O threads only accept and read request heads; handlers run on the pool. More of them than a
+  // quarter of the processors contend in the I/O scheduler more than they add (measured with the HTTP bench).
+  const std::size_t threads =
+      options.IOThreads != 0 ? options.IOThreads : std::max<std::size_t>(2, std::thread::hardware_concurrency() / 4);
+  for (std::size_t i = 0; i < threads; ++i) ioThreads.emplace_back([this] { ioc.run(); });
+  return {};
+}
+
+void ApiServer::Stop() {
+  std::call_once(stopOnce, [this] {
+    if (!server) return;
+    if (auto stopped = server->Shutdown(options.ShutdownTimeout); !stopped) {
+      CustomSentry::CaptureError(ctx, stopped.error());
+    }
+  });
+}
+
+// ---- middleware ----
+
+Handler ApiServer::setusercontext() {
+  // The cash register as last read, under the catalogue version read before reading it: every write of
+  // the record, of the set names and of the sets changes the version, so a request that reads the same
+  // version may take the kept record instead of reading it again. A failed read is not kept.
+  struct Kept {
+    std::mutex mu;
+    std::uint64_t version = 0;
+    std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+  };
+  return [c = c, kept = std::make_shared<Kept>()](Request& r) {
+    platform::ObjectId userId;
+    if (auto header = r.Header("User"); !header.empty()) {
+      if (auto parsed = platform::ObjectId::FromHex(header)) userId = *parsed;
+    }
+    Logic::RegisterSettings& settings = Logic::AreaOf<Logic::RegisterSettings>(*c);
+    const std::uint64_t version = settings.CatalogueVersion();
+    std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+    {
+      std::lock_guard lock(kept->mu);
+      if (kept->cashRegister && kept->version == version) cashRegister = kept->cashRegister;
+    }
+    if (!cashRegister) {
+      auto read = settings.GetCashRegister(r.Ctx());
+      if (!read) return;  // the chain goes on without the register's values
+      cashRegister = std::make_shared<const DataStructures::CashRegisterWithBusinessUnit>(std::move(*read));
+      std::lock_guard lock(kept->mu);
+      if (!kept->cashRegister || kept->version <= version) {
+        kept->version = version;
+        kept->cashRegister = cashRegister;
+      }
+    }
+    // The record goes on too, under the version read before it was read (kept->version is that one).
+    r.SetCtx(usercontext::WithRequestRegister(usercontext::SetContextValues(r.Ctx(), userId, *cashRegister),
+                                              {version, cashRegister}));
+    r.Next();
+  };
+}
+
+namespace {
+
+// The employee named by header "User"; nothing, with 500 answered, when the header is absent or malformed
+// or the employee can't be read. The header is read here, not from the request context. The record goes
+// on in the request's context (usercontext::GetActingEmployee) for the steps that need it again.
+std::optional<DataStructures::Employee> requestingEmployee(Logic::Staff& staff, Request& r) {
+  auto header = r.Header("User");
+  std::optional<DataStructures::Employee> found;
+  if (auto userId = platform::ObjectId::FromHex(header); !header.empty() && userId) {
+    if (auto acting = staff.ReadActingEmployee(r.Ctx(), *userId)) {
+      found = acting->employee;
+      r.SetCtx(usercontext::WithActingEmployee(r.Ctx(), std::move(*acting)));
+    }
+  }
+  if (!found) r.AbortWithError(500, kNoPermission);
+  return found;
+}
+
+}  // namespace
+
+Handler ApiServer::checkPermissions(std::int64_t code) {
+  return [c = c, code](Request& r) {
+    auto employee = requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r);
+    if (!employee) return;
+    if (!DataStructures::HoldsPermission(employee->EmployeePermissionGroup, code)) {
+      return r.AbortWithError(403, kNoPermission);
+    }
+  };
+}
+
+Handler ApiServer::refusePermission(std::int64_t code) {
+  return [c = c, code](Request& r) {
+    auto employee = requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r);
+    if (!employee) return;
+    if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, code)) {
+      return r.AbortWithError(403, kNoPermission);
+    }
+  };
+}
+
+Handler ApiServer::requireEmployee() {
+  return [c = c](Request& r) { (void)requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r); };
+}
+
+Handler ApiServer::LockParalelExecutionHandingOver() {
+  return [c = c](Request& r) {
+    Logic::AreaOf<Logic::OneWrite>(*c).RunHandingOverSyncLock(r.Param("bill_uuid"), [&] { r.Next(); });
+  };
+}
+
+Handler ApiServer::LockParalelExecution() {
+  return [c = c](Request& r) {
+    Logic::SyncLock& lock = Logic::AreaOf<Logic::SyncLock>(*c);
+    lock.Lock();
+    // Released on every way out of the chain, a fault included.
+    struct Release {
+      Logic::SyncLock& lock;
+      ~Release() { lock.Unlock(); }
+    } release{lock};
+    r.Next();
+  };
+}
+
+}  // namespace HTTP_API

@@ -1,9 +1,0 @@
-#include "onpremise-api/pkg/Allocator/allocator.h"
-
-#include <malloc.h>
-
-namespace Allocator {
-
-void ReturnFreeMemory() { ::malloc_trim(0); }
-
-}  // namespace Allocator

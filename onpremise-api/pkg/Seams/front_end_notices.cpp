@@ -1,7 +1,0 @@
-#include "onpremise-api/pkg/Seams/front_end_notices.h"
-
-namespace Seams {
-
-void AbsentFrontEndNotices::NotifyFrontEnds(std::string_view, std::string_view) {}
-
-}  // namespace Seams

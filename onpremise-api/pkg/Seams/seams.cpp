@@ -1,7 +1,0 @@
-#include "onpremise-api/pkg/Seams/seams.h"
-
-namespace Seams {
-
-std::shared_ptr<CloudLink> AbsentCloudLink() { return std::make_shared<AbsentCloud>(); }
-
-}  // namespace Seams
