@@ -7,8 +7,9 @@ BUILD_TYPE ?= Release
 job_count   = $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / $(1))}' /proc/meminfo); \
                 [ "$$m" -ge 1 ] 2>/dev/null || m=1; [ "$$m" -lt "$$n" ] && echo "$$m" || echo "$$n")
 JOBS       ?= $(call job_count,1310720)
-# Sanitizer units take more memory than the Release ones: one job per SAN_JOB_KB of available memory.
-SAN_JOB_KB ?= 2097152
+# Sanitizer units take 0.44 GB on average too, but the heaviest route tests 1.9 GB under AddressSanitizer
+# and 1.5 GB under ThreadSanitizer: one job per 1.75 GiB of available memory.
+SAN_JOB_KB ?= 1835008
 SAN_JOBS   ?= $(call job_count,$(SAN_JOB_KB))
 # Per test; ThreadSanitizer runs some ten times slower.
 ASAN_TIMEOUT ?= 1200
