@@ -4,11 +4,13 @@
 #   Generated code is not ours: it builds without -Werror and its headers are system headers. It includes
 #   itself as "<dir>/<name>.pb.h"; our code includes it from the repository root as
 #   "libs/CommonLib/<dir>/<name>.pb.h". Both resolve to the same file.
+#   Its headers belong to <target> for the layer check: a unit that includes them declares <target>.
+set(ONPREM_GENERATED_ROOT ${CMAKE_BINARY_DIR}/generated)
 function(onprem_proto_library target schema description)
   find_package(Protobuf REQUIRED)
   find_package(gRPC CONFIG REQUIRED)
   set(proto_root ${PROJECT_SOURCE_DIR}/libs/CommonLib)
-  set(gen_root ${CMAKE_BINARY_DIR}/generated)
+  set(gen_root ${ONPREM_GENERATED_ROOT})
   set(gen_out ${gen_root}/libs/CommonLib)
   get_filename_component(dir ${schema} DIRECTORY)
   get_filename_component(name ${schema} NAME_WE)
@@ -30,4 +32,5 @@ function(onprem_proto_library target schema description)
   add_library(${target} STATIC ${gen_files})
   target_include_directories(${target} SYSTEM PUBLIC ${gen_out} ${gen_root})
   target_link_libraries(${target} PUBLIC protobuf::libprotobuf gRPC::grpc++)
+  onprem_layer(${target} FOLDER ${gen_dir})
 endfunction()

@@ -31,9 +31,9 @@ using platform::Result;
 namespace {
 
 // How often a wait looks at its context for a cancellation; deadlines themselves are waited for exactly.
-constexpr auto kCancelPoll = std::chrono::milliseconds(10);
+constexpr auto kBinaryCancelPoll = std::chrono::milliseconds(10);
 
-Clock::time_point boundBy(const platform::Context& ctx, Clock::time_point limit) {
+Clock::time_point binaryBoundBy(const platform::Context& ctx, Clock::time_point limit) {
   if (auto d = ctx.Deadline(); d && *d < limit) return *d;
   return limit;
 }
@@ -56,7 +56,7 @@ int pollMillis(Clock::time_point until) {
 Result<void> binaryConn::dial(const platform::Context& ctx, const Config& cfg) {
   const int port = cfg.Port + apc - 1;
   const std::string addr = dialAddress(cfg.Host, port);
-  const auto deadline = boundBy(ctx, Clock::now() + cfg.DialTimeout);
+  const auto deadline = binaryBoundBy(ctx, Clock::now() + cfg.DialTimeout);
 
   tcp::resolver resolver(io_);
   bool done = false;
@@ -79,7 +79,7 @@ Result<void> binaryConn::dial(const platform::Context& ctx, const Config& cfg) {
     stop = ctx.Err();
     if (stop.Empty() && Clock::now() >= deadline) stop = platform::ErrDeadlineExceeded;
     if (!stop.Empty()) break;
-    io_.run_one_for(std::min<Clock::duration>(deadline - Clock::now(), kCancelPoll));
+    io_.run_one_for(std::min<Clock::duration>(deadline - Clock::now(), kBinaryCancelPoll));
   }
   if (!stop.Empty()) {
     // Let the cancelled operations finish here: their handlers refer to this frame.
@@ -366,7 +366,7 @@ Result<message> binaryConns::request(const platform::Context& ctx, std::string_v
     if (auto err = ctx.Err(); !err.Empty()) return Fail(err);
     const auto now = Clock::now();
     if (now >= timer) return Fail("doms: timeout waiting for " + std::string(name) + " response");
-    replyCv_.wait_until(lock, boundBy(ctx, std::min(timer, now + kCancelPoll)));
+    replyCv_.wait_until(lock, binaryBoundBy(ctx, std::min(timer, now + kBinaryCancelPoll)));
   }
 }
 

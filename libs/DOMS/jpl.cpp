@@ -62,9 +62,9 @@ struct versionBody {
   static constexpr auto JsonFields() { return platform::json::Fields(platform::json::Field<&versionBody::version>("version")); }
 };
 
-struct multiBody {
+struct multiMessageBody {
   platform::List<message> messages;
-  static constexpr auto JsonFields() { return platform::json::Fields(platform::json::Field<&multiBody::messages>("messages")); }
+  static constexpr auto JsonFields() { return platform::json::Fields(platform::json::Field<&multiMessageBody::messages>("messages")); }
 };
 
 class jplTransport final : public transport, public std::enable_shared_from_this<jplTransport> {
@@ -557,7 +557,7 @@ void jplTransport::dispatch(const message& msg) {
 }
 
 void jplTransport::dispatchMulti(const message& msg) {
-  auto body = platform::json::Decode<multiBody>(msg.Data.text.empty() ? std::string_view("{}") : msg.Data.text);
+  auto body = platform::json::Decode<multiMessageBody>(msg.Data.text.empty() ? std::string_view("{}") : msg.Data.text);
   if (!body) {
     log_->Warn("doms: failed to decode MultiMessage", {{"err", body.error().Message()}});
     return;

@@ -50,7 +50,7 @@ std::string body(std::vector<std::pair<std::string, valueWriter>> fields) {
   return out;
 }
 
-valueWriter object(std::vector<std::pair<std::string, valueWriter>> fields) {
+valueWriter objectWriter(std::vector<std::pair<std::string, valueWriter>> fields) {
   return [text = body(std::move(fields))](platform::json::Writer& w) { w.Raw(text); };
 }
 
@@ -208,7 +208,7 @@ Result<void> Client::ClearTransaction(const platform::Context& ctx, const std::s
                                                           {"TransSeqNo", str(transSeqNo)},
                                                           {"Vol_e", str(volumeRaw)}};
   if (!referenceNo.empty()) {
-    fields.push_back({"PaymentParameters", object({{"ReferenceNo", list<std::int64_t>(referenceNo, num)}})});
+    fields.push_back({"PaymentParameters", objectWriter({{"ReferenceNo", list<std::int64_t>(referenceNo, num)}})});
   }
   return command(ctx, "clear_FpSupTrans_req", "04H", body(std::move(fields)));
 }

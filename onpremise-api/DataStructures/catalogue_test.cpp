@@ -5,7 +5,7 @@
 #include "onpremise-api/DataStructures/golden_json_test.h"
 #include "testing/support/values.h"
 
-namespace DataStructures {
+namespace DataStructures::catalogue_test {
 namespace {
 
 using golden_json::ExpectGoldenJSON;
@@ -279,4 +279,4 @@ TEST(VATGroupWithTaxAmount, AccessorsTellAnAbsentGroupFromAZeroRate) {
 }
 
 }  // namespace
-}  // namespace DataStructures
+}  // namespace DataStructures::catalogue_test

@@ -7,7 +7,7 @@
 #include "onpremise-api/DataStructures/golden_json_test.h"
 #include "testing/support/values.h"
 
-namespace DataStructures {
+namespace DataStructures::issued_bill_test {
 namespace {
 
 using golden_json::ExpectGoldenJSON;
@@ -223,4 +223,4 @@ TEST(IssuedBillRecords, ConsumptionTaxFollowsThePresenceOfItsGroup) {
 }
 
 }  // namespace
-}  // namespace DataStructures
+}  // namespace DataStructures::issued_bill_test

@@ -7,7 +7,7 @@
 #include "onpremise-api/DataStructures/golden_json_test.h"
 #include "testing/support/values.h"
 
-namespace DataStructures {
+namespace DataStructures::open_bill_test {
 namespace {
 
 using golden_json::ExpectGoldenJSON;
@@ -343,4 +343,4 @@ TEST(OpenBillRecords, PricedOptionNamesItselfForTheJournal) {
 }
 
 }  // namespace
-}  // namespace DataStructures
+}  // namespace DataStructures::open_bill_test

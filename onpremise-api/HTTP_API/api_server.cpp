@@ -1,15 +1,22 @@
 #include "onpremise-api/HTTP_API/api_server.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/middleware.h"
+#include "onpremise-api/HTTP_API/server.h"
+#include "onpremise-api/HTTP_API/worker_pool.h"
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/core/staff.h"
@@ -24,20 +31,32 @@ std::string ListenAddressFromEnvironment() {
   return value != nullptr ? value : ":8000";
 }
 
+struct ApiServer::Engine {
+  // Destroyed last: everything below runs on it.
+  boost::asio::io_context ioc;
+  // Keeps the I/O threads up while no accept, WebSocket or timer is pending.
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{ioc.get_executor()};
+  std::unique_ptr<WorkerPool> pool;
+  std::unique_ptr<Server> server;
+  std::vector<std::thread> ioThreads;
+};
+
 ApiServer::ApiServer(std::shared_ptr<Logic::Root> c, Options options)
-    : c(std::move(c)), options(std::move(options)) {}
+    : engine(std::make_unique<Engine>()), c(std::move(c)), options(std::move(options)) {}
 
 ApiServer::~ApiServer() {
   Stop();
-  work.reset();
-  ioc.stop();
-  for (auto& t : ioThreads) t.join();
-  if (server) server->CutConnections();
-  pool.reset();
+  engine->work.reset();
+  engine->ioc.stop();
+  for (auto& t : engine->ioThreads) t.join();
+  if (engine->server) engine->server->CutConnections();
+  engine->pool.reset();
   if (hub) hub->ForgetClients();
   hub.reset();
-  server.reset();
+  engine->server.reset();
 }
+
+std::uint16_t ApiServer::Port() const { return engine->server ? engine->server->Port() : 0; }
 
 platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
   ctx = startCtx;
@@ -47,31 +66,31 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
   if (options.ExtraRoutes) options.ExtraRoutes(api);
 
   const std::size_t processors = std::max<std::size_t>(2, std::thread::hardware_concurrency());
-  pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
-  server = std::make_unique<Server>(ioc, router, *pool, platform::Context::Background(), options.Server);
+  engine->pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
+  engine->server = std::make_unique<Server>(engine->ioc, router, *engine->pool, platform::Context::Background(), options.Server);
   const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
   std::printf("Starting server on port %s\n", address.c_str());
   std::fflush(stdout);
 
-  hub = std::make_shared<WebSocket::Hub>(ioc.get_executor(), options.Hub);
+  hub = std::make_shared<WebSocket::Hub>(engine->ioc, options.Hub);
 
-  if (auto listening = server->Listen(address); !listening) {
+  if (auto listening = engine->server->Listen(address); !listening) {
     CustomSentry::CaptureError(ctx, listening.error());
     return listening;
   }
-  server->Serve();
+  engine->server->Serve();
   // The I/O threads only accept and read request heads; handlers run on the pool. More of them than a
   // quarter of the processors contend in the I/O scheduler more than they add (measured with the HTTP bench).
   const std::size_t threads =
       options.IOThreads != 0 ? options.IOThreads : std::max<std::size_t>(2, std::thread::hardware_concurrency() / 4);
-  for (std::size_t i = 0; i < threads; ++i) ioThreads.emplace_back([this] { ioc.run(); });
+  for (std::size_t i = 0; i < threads; ++i) engine->ioThreads.emplace_back([this] { engine->ioc.run(); });
   return {};
 }
 
 void ApiServer::Stop() {
   std::call_once(stopOnce, [this] {
-    if (!server) return;
-    if (auto stopped = server->Shutdown(options.ShutdownTimeout); !stopped) {
+    if (!engine->server) return;
+    if (auto stopped = engine->server->Shutdown(options.ShutdownTimeout); !stopped) {
       CustomSentry::CaptureError(ctx, stopped.error());
     }
   });

@@ -18,9 +18,6 @@
 // thread after Start. The destructor (for tests) stops the I/O threads and waits for running handlers.
 #pragma once
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -36,8 +33,7 @@
 #include "onpremise-api/HTTP_API/endpoint.h"
 #include "onpremise-api/HTTP_API/route_table.h"
 #include "onpremise-api/HTTP_API/router.h"
-#include "onpremise-api/HTTP_API/server.h"
-#include "onpremise-api/HTTP_API/worker_pool.h"
+#include "onpremise-api/HTTP_API/server_options.h"
 #include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/WebSocket/hub.h"
 
@@ -74,7 +70,7 @@ class ApiServer {
   void Stop();
 
   const std::shared_ptr<WebSocket::Hub>& Hub() const { return hub; }
-  std::uint16_t Port() const { return server ? server->Port() : 0; }
+  std::uint16_t Port() const;
   const Router& Routes() const { return router; }
 
   // ---- middleware of the API's routes ----
@@ -164,18 +160,16 @@ class ApiServer {
 
   void GetWebsocketTest(Request& r);
 
-  // Destroyed last: everything below runs on it.
-  boost::asio::io_context ioc;
-  // Keeps the I/O threads up while no accept, WebSocket or timer is pending.
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{ioc.get_executor()};
+  // The I/O engine (api_server.cpp): the io_context, the worker pool, the server and the I/O threads,
+  // kept out of this header so that the route units do not parse the socket layer. Destroyed last: the
+  // hub below runs on its io_context.
+  struct Engine;
+  std::unique_ptr<Engine> engine;
   std::shared_ptr<Logic::Root> c;
   Options options;
   platform::Context ctx;
   Router router;
-  std::unique_ptr<WorkerPool> pool;
   std::shared_ptr<WebSocket::Hub> hub;
-  std::unique_ptr<Server> server;
-  std::vector<std::thread> ioThreads;
   std::once_flag stopOnce;
 };
 

@@ -24,7 +24,7 @@ std::vector<std::string_view> splitPath(std::string_view path) {
   return segments;
 }
 
-std::string joinPaths(std::string_view base, std::string_view relative) {
+std::string joinRoutePaths(std::string_view base, std::string_view relative) {
   if (relative.empty()) return std::string(base);
   std::string out(base);
   if (!out.empty() && out.back() == '/') out.pop_back();
@@ -147,13 +147,13 @@ void Request::AddHeader(std::string_view name, std::string_view value) { respons
 Group Group::NewGroup(std::string_view relativePath, HandlersChain handlers) const {
   HandlersChain combined = handlers_;
   for (auto& h : handlers) combined.push_back(std::move(h));
-  return Group(router_, joinPaths(basePath_, relativePath), std::move(combined));
+  return Group(router_, joinRoutePaths(basePath_, relativePath), std::move(combined));
 }
 
 void Group::Handle(http::verb method, std::string_view relativePath, HandlersChain handlers) {
   HandlersChain combined = handlers_;
   for (auto& h : handlers) combined.push_back(std::move(h));
-  router_->AddRoute(method, joinPaths(basePath_, relativePath), std::move(combined));
+  router_->AddRoute(method, joinRoutePaths(basePath_, relativePath), std::move(combined));
 }
 
 // ---- Router ----

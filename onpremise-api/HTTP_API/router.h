@@ -25,7 +25,6 @@
 // may be used by any number of threads. A Request belongs to the one thread that runs its chain.
 #pragma once
 
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -54,9 +53,13 @@ class Request;
 using Handler = std::function<void(Request&)>;
 using HandlersChain = std::vector<Handler>;
 
+// The connection's stream as a Hijacker gets it (hijacked_stream.h); only its maker (the server) and its
+// taker (the WebSocket route) include the socket layer, not every unit that registers a route.
+struct HijackedStream;
+
 // Takes over the connection after the chain has run (the WebSocket upgrade): the stream and the request
 // are handed to it on the connection's executor and no answer is written.
-using Hijacker = std::function<void(boost::beast::tcp_stream, BeastRequest)>;
+using Hijacker = std::function<void(HijackedStream&& connection, BeastRequest request)>;
 
 inline constexpr std::string_view kJSONContentType = "application/json; charset=utf-8";
 

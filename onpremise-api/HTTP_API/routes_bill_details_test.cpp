@@ -6,7 +6,7 @@
 
 #include "onpremise-api/HTTP_API/printing_test_fixture.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_bill_details_test {
 namespace {
 
 const platform::ObjectId kDetailsPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
@@ -103,4 +103,4 @@ TEST_F(BillDetailsRoutesTest, AnEmptyBillUuidIsRefusedBeforeAnythingPrints) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_bill_details_test

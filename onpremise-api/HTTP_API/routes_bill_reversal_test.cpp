@@ -17,7 +17,7 @@
 #include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_printer/fake_printer.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_bill_reversal_test {
 namespace {
 
 namespace pb = TarnoEndpointAPI_gRPC;
@@ -281,4 +281,4 @@ TEST_F(ReversalRouteTest, ALimitedRightLastsAnHourFromTheIssue) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_bill_reversal_test

@@ -10,7 +10,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_bills_buyers_test {
 namespace {
 
 namespace rec = CommonLib::DataStructures;
@@ -461,4 +461,4 @@ TEST_F(IssuedBuyerTest, AReissueIsRefusedToStaffBarredFromIssuingAndForABillWith
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_bills_buyers_test

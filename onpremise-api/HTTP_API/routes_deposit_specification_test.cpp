@@ -11,7 +11,7 @@
 #include "onpremise-api/Logic/deposit_specifications_fixture.h"
 #include "onpremise-api/foundation/Seams/seams.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_deposit_specification_test {
 namespace {
 
 using DataStructures::DepositSpecification;
@@ -277,4 +277,4 @@ TEST_F(DepositSpecificationRoutesTest, SyncFailedWhenTheCloudMissesTheSave) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_deposit_specification_test

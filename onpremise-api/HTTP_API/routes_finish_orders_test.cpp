@@ -17,7 +17,7 @@
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "testing/support/recording_printer.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_finish_orders_test {
 namespace {
 
 namespace pb = TarnoEndpointAPI_gRPC;
@@ -523,4 +523,4 @@ TEST_F(IssueRouteTest, FursConfirmationAnswersTheCertificatesExpiry) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_finish_orders_test

@@ -19,7 +19,7 @@
 #include "testing/fake_forecourt/jpl_listener.h"
 #include "testing/support/recording_printer.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_gas_station_test {
 namespace {
 
 namespace pb = TarnoEndpointAPI_gRPC;
@@ -685,4 +685,4 @@ INSTANTIATE_TEST_SUITE_P(BothWireForms, GasStationTest, ::testing::Values("jpl",
                          [](const auto& info) { return info.param; });
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_gas_station_test

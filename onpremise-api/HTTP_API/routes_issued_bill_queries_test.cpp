@@ -11,7 +11,7 @@
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "testing/support/recording_printer.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_issued_bill_queries_test {
 namespace {
 
 namespace pb = TarnoEndpointAPI_gRPC;
@@ -452,4 +452,4 @@ TEST_F(IssuedBillQueriesRoutesTest, OpenBillNotHeldHereComesFromTheCloudWhileCon
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_issued_bill_queries_test

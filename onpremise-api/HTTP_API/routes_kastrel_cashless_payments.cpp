@@ -16,17 +16,17 @@ void blankCardAndSettings(KastrelCashlessIntegrationRefund& body) {
   body.PaymentType.PaymentType.MyCardsConfig.reset();
 }
 
-platform::Result<void> pay(Logic::Payments& c, const platform::Context& ctx, const KastrelCashlessIntegration& b) {
+platform::Result<void> payCashless(Logic::Payments& c, const platform::Context& ctx, const KastrelCashlessIntegration& b) {
   return c.KastrelCashlessIntegrationPayment(ctx, b.BillUuid, b.PaymentTypeId, b.Rfid);
 }
 
 // The card is not needed: the wallet knows whose charge it reverses.
-platform::Result<void> reverse(Logic::Payments& c, const platform::Context& ctx,
+platform::Result<void> reverseCashless(Logic::Payments& c, const platform::Context& ctx,
                                const KastrelCashlessIntegration& b) {
   return c.KastrelCashlessIntegrationReversal(ctx, b.BillUuid, b.PaymentTypeId);
 }
 
-platform::Result<void> refund(Logic::Payments& c, const platform::Context& ctx,
+platform::Result<void> refundCashless(Logic::Payments& c, const platform::Context& ctx,
                               const KastrelCashlessIntegrationRefund& b) {
   return c.KastrelCashlessIntegrationRefund(ctx, b.PaymentTypeId, b.Rfid, b.PaymentType);
 }
@@ -37,11 +37,11 @@ RouteRows ApiServer::kastrelCashlessRows() {
   const Failures fails{500};
   return {
       Route{http::verb::post, "/kastrel_cashless", {},
-            call(pay, fails, Body<KastrelCashlessIntegration>{Payload::Spaces, blankCard})},
+            call(payCashless, fails, Body<KastrelCashlessIntegration>{Payload::Spaces, blankCard})},
       Route{http::verb::post, "/kastrel_cashless/reversal", {},
-            call(reverse, fails, Body<KastrelCashlessIntegration>{Payload::Spaces, blankCard})},
+            call(reverseCashless, fails, Body<KastrelCashlessIntegration>{Payload::Spaces, blankCard})},
       Route{http::verb::post, "/kastrel_cashless/refund", {},
-            call(refund, fails, Body<KastrelCashlessIntegrationRefund>{Payload::Spaces, blankCardAndSettings})},
+            call(refundCashless, fails, Body<KastrelCashlessIntegrationRefund>{Payload::Spaces, blankCardAndSettings})},
   };
 }
 

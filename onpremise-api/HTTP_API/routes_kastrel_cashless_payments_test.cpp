@@ -14,7 +14,7 @@
 #include "testing/fake_wallet/fake_wallet.h"
 #include "testing/http_fake/http_fake.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_kastrel_cashless_payments_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -176,4 +176,4 @@ TEST_F(KastrelWalletRoutesReportTest, ThePayloadOfAReportLeavesTheCardOut) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_kastrel_cashless_payments_test

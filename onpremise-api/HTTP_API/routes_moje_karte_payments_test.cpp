@@ -9,7 +9,7 @@
 #include "onpremise-api/HTTP_API/routes_moje_karte_payments.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_moje_karte_payments_test {
 namespace {
 
 const platform::ObjectId kClerk = *platform::ObjectId::FromHex("0000000000000000000000a1");
@@ -121,4 +121,4 @@ TEST_F(MojeKarteRoutesTest, KeptPayloadsHaveNoCardCode) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_moje_karte_payments_test

@@ -9,7 +9,7 @@
 #include "testing/http_fake/http_fake.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_notices_test {
 namespace {
 
 using DataStructures::CashRegisterNotice;
@@ -306,4 +306,4 @@ TEST_F(NoticeFileProxyTest, OnlyFilesOfNoticesTheCallerMaySeeNowAreFetched) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_notices_test

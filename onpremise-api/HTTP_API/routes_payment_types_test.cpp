@@ -10,7 +10,7 @@
 #include "libs/platform/kv/file_mark.h"
 #include "onpremise-api/HTTP_API/test_service.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_payment_types_test {
 namespace {
 
 const platform::ObjectId kClerk = *platform::ObjectId::FromHex("0000000000000000000000a1");
@@ -222,4 +222,4 @@ TEST_F(PaymentsOnBillsRoutesTest, ReadsOfBillsWithoutPaymentsLeaveTheStoreFileAs
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_payment_types_test

@@ -3,7 +3,7 @@
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_pos_payments_test {
 namespace {
 
 constexpr const char* kCredential = "cG9zOnNlY3JldDE=";
@@ -121,4 +121,4 @@ TEST_F(TerminalPaymentRoutesTest, AnIssuedBillsPaymentsAreRebuiltAndListed) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_pos_payments_test

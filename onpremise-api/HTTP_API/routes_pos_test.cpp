@@ -8,7 +8,7 @@
 #include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_pos_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -254,4 +254,4 @@ TEST_F(CloudTerminalTest, AnApprovedTransactionWhoseSlipCannotBeStoredStillStand
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_pos_test

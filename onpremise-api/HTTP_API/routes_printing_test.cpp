@@ -8,7 +8,7 @@
 
 #include "onpremise-api/HTTP_API/printing_test_fixture.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_printing_test {
 namespace {
 
 const platform::ObjectId kPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
@@ -108,4 +108,4 @@ TEST_F(PrintingRoutesTest, TestPageNeedsThePrintoutPermissionAndSendsNoPayload) 
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_printing_test

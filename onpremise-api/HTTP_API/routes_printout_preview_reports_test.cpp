@@ -9,7 +9,7 @@
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_printout_preview_reports_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -558,4 +558,4 @@ TEST_F(DisconnectedPreviewsTest, SchedulesAnswer503WithoutTheCloud) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_printout_preview_reports_test

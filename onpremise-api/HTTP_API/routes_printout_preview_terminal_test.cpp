@@ -7,7 +7,7 @@
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_printout_preview_terminal_test {
 namespace {
 
 using test_support::At;
@@ -144,4 +144,4 @@ TEST_F(TerminalPreviewsTest, OpenTablesOfEveryoneOrOfTheCaller) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_printout_preview_terminal_test

@@ -7,7 +7,7 @@
 
 #include "onpremise-api/HTTP_API/preview_test_fixture.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_printout_preview_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -234,4 +234,4 @@ TEST_F(PrintoutPreviewRoutesTest, EachRouteChecksItsOwnRightAfterThePrintoutsRig
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_printout_preview_test

@@ -9,7 +9,7 @@
 #include "onpremise-api/HTTP_API/printing_test_fixture.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_printout_test {
 namespace {
 
 const platform::ObjectId kPrinter = *platform::ObjectId::FromHex("0000000000000000000000a1");
@@ -179,4 +179,4 @@ TEST_F(PrintoutRoutesTest, ReprintsCountCopiesAndBeepFollowsTheSettings) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_printout_test

@@ -20,7 +20,7 @@
 #include "testing/fake_cloud/catalogue.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_products_test {
 namespace {
 
 using DataStructures::DisplayGroup;
@@ -608,4 +608,4 @@ TEST_F(ProductsRoutesTest, AnUnreadablePriceOrModificatorFailsEveryListing) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_products_test

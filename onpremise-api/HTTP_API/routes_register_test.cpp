@@ -7,7 +7,7 @@
 #include "onpremise-api/HTTP_API/test_service.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_register_test {
 namespace {
 
 const platform::ObjectId kPrinter = test_support::Id("0000000000000000000000a1");
@@ -130,4 +130,4 @@ TEST_F(RegisterRoutesTest, ResetNeedsAKnownEmployeeThenRemovesTheStoreAndEnds) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_register_test

@@ -25,7 +25,7 @@
 #include "testing/fake_terminal/fake_terminal.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_report_printouts_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -650,4 +650,4 @@ TEST_F(ReportPrintoutRoutesTest, SchedulesComeFromTheCloudAndNeedItConnected) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_report_printouts_test

@@ -19,7 +19,7 @@
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_returnable_packaging_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -269,4 +269,4 @@ TEST_F(ReturnablePackagingRoutesTest, TheCheckAnswersAFlagAndTheBillAnEmptyBodyW
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_returnable_packaging_test

@@ -1,6 +1,8 @@
 #include <boost/beast/http/status.hpp>
 
 #include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/HTTP_API/hijacked_stream.h"
+#include "onpremise-api/WebSocket/serve_ws.h"
 
 namespace HTTP_API {
 
@@ -20,8 +22,8 @@ void ApiServer::GetWebsocketTest(Request& r) {
     r.AbortWithError(500, refused->why);
     return;
   }
-  r.Hijack([hub = hub](boost::beast::tcp_stream stream, BeastRequest request) {
-    WebSocket::ServeWs(hub, std::move(stream), std::move(request));
+  r.Hijack([hub = hub](HijackedStream&& connection, BeastRequest request) {
+    WebSocket::ServeWs(hub, std::move(connection.Stream), std::move(request));
   });
 }
 

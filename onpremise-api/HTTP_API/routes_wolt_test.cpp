@@ -11,7 +11,7 @@
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "testing/support/recording_printer.h"
 
-namespace HTTP_API {
+namespace HTTP_API::routes_wolt_test {
 namespace {
 
 namespace pb = TarnoEndpointAPI_gRPC;
@@ -290,4 +290,4 @@ TEST_F(WoltPrintRouteTest, TheTicketReachesThePrinterServiceAsADeliveryOrder) {
 }
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::routes_wolt_test

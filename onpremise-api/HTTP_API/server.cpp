@@ -30,6 +30,7 @@
 #include <stdexcept>
 
 #include "libs/platform/sentry/capture.h"
+#include "onpremise-api/HTTP_API/hijacked_stream.h"
 #include "onpremise-api/foundation/Allocator/allocator.h"
 
 namespace HTTP_API {
@@ -394,9 +395,9 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     beast::tcp_stream stream(std::move(socket_));
     lock.unlock();
     auto executor = stream.get_executor();
-    net::post(executor, [hijacker = std::move(request.hijacker_), stream = std::move(stream),
+    net::post(executor, [hijacker = std::move(request.hijacker_), connection = HijackedStream{std::move(stream)},
                          raw = std::move(request.request_)]() mutable {
-      hijacker(std::move(stream), std::move(raw));
+      hijacker(std::move(connection), std::move(raw));
     });
   }
 

@@ -59,19 +59,10 @@
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/HTTP_API/router.h"
+#include "onpremise-api/HTTP_API/server_options.h"
 #include "onpremise-api/HTTP_API/worker_pool.h"
 
 namespace HTTP_API {
-
-struct ServerOptions {
-  std::chrono::seconds readTimeout{660};
-  std::chrono::seconds writeTimeout{660};
-  std::uint32_t headerLimit = 1 << 20;
-  // The largest requests of the API (bill splits, joined lines, catalogue updates) are a few hundred
-  // KiB to a few MiB of JSON; 8 MiB leaves room above them while a request holds at most a few times
-  // that in memory.
-  std::uint64_t bodyLimit = 8 << 20;
-};
 
 // "host:port" as the listen address is written (":8000" = every interface, "" = port 80 of every
 // interface); fails with a message that names the address.

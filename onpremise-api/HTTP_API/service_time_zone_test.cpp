@@ -24,7 +24,7 @@
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/support/values.h"
 
-namespace HTTP_API {
+namespace HTTP_API::service_time_zone_test {
 namespace {
 
 // `unixSeconds` written with a strftime `format` by the C library under TZ=`tz`.
@@ -308,4 +308,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace HTTP_API
+}  // namespace HTTP_API::service_time_zone_test

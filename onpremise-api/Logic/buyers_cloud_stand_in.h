@@ -6,6 +6,8 @@
 // under test run.
 #pragma once
 
+#include <grpcpp/support/status.h>
+
 #include <deque>
 #include <functional>
 #include <mutex>

@@ -9,7 +9,7 @@
 
 #include "onpremise-api/Logic/root_fixture.h"
 
-namespace Logic {
+namespace Logic::price_timing_test {
 namespace {
 
 using DataStructures::ValidConditions;
@@ -196,4 +196,4 @@ TEST_F(NextPricesUpdateTest, TheEarlierOfPriceListsAndModificatorsPlusASecond) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::price_timing_test

@@ -5,7 +5,7 @@
 #include "onpremise-api/foundation/Seams/seams.h"
 #include "onpremise-api/services/PaymentProvider/None/none.h"
 
-namespace Logic {
+namespace Logic::root_test {
 namespace {
 
 // A cloud whose clock reads a fixed instant.
@@ -180,4 +180,4 @@ TEST_F(ControllerTest, StockTypesAreFourteenUnitsWithThePieceShownInLowerCase) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::root_test

@@ -1,7 +1,10 @@
 #include "onpremise-api/WebSocket/hub.h"
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
@@ -17,6 +20,7 @@
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/websocket_messages.h"
+#include "onpremise-api/WebSocket/serve_ws.h"
 
 namespace WebSocket {
 
@@ -268,46 +272,53 @@ class Client : public std::enable_shared_from_this<Client> {
 
 // ---- hub ----
 
-Hub::Hub(net::any_io_executor executor, HubOptions options)
-    : options_(options), strand_(net::make_strand(std::move(executor))) {}
+struct Hub::Loop {
+  net::strand<net::any_io_executor> strand;
+  std::unordered_set<std::shared_ptr<Client>> clients;  // only on strand
+};
+
+Hub::Hub(net::io_context& ioc, HubOptions options)
+    : options_(options), loop_(std::make_unique<Loop>(Loop{net::make_strand(net::any_io_executor(ioc.get_executor())), {}})) {}
+
+Hub::~Hub() = default;
 
 void Hub::BroadcastMessage(std::string type, std::string id) {
   auto encoded = platform::json::Encode(DataStructures::MessageFrontEnd{std::move(type), std::move(id)});
   if (!encoded) return report("notice: " + encoded.error().Message());
   auto text = std::make_shared<const std::string>(std::move(*encoded));
-  net::post(strand_, [self = shared_from_this(), text] {
-    for (auto it = self->clients_.begin(); it != self->clients_.end();) {
+  net::post(loop_->strand, [self = shared_from_this(), text] {
+    for (auto it = self->loop_->clients.begin(); it != self->loop_->clients.end();) {
       if ((*it)->Offer(text)) {
         ++it;
         continue;
       }
       auto dropped = *it;
-      it = self->clients_.erase(it);
+      it = self->loop_->clients.erase(it);
       dropped->CloseQueue(true);
     }
   });
 }
 
 void Hub::registerClient(std::shared_ptr<Client> client) {
-  net::post(strand_, [self = shared_from_this(), client = std::move(client)] { self->clients_.insert(client); });
+  net::post(loop_->strand, [self = shared_from_this(), client = std::move(client)] { self->loop_->clients.insert(client); });
 }
 
 void Hub::unregisterClient(std::shared_ptr<Client> client) {
-  net::post(strand_, [self = shared_from_this(), client = std::move(client)] {
-    if (self->clients_.erase(client) > 0) client->CloseQueue(false);
+  net::post(loop_->strand, [self = shared_from_this(), client = std::move(client)] {
+    if (self->loop_->clients.erase(client) > 0) client->CloseQueue(false);
   });
 }
 
 std::size_t Hub::ClientCount() {
   std::promise<std::size_t> count;
   auto answer = count.get_future();
-  net::post(strand_, [self = shared_from_this(), &count] { count.set_value(self->clients_.size()); });
+  net::post(loop_->strand, [self = shared_from_this(), &count] { count.set_value(self->loop_->clients.size()); });
   return answer.get();
 }
 
 void Hub::ForgetClients() {
-  for (const auto& client : clients_) client->Forget();
-  clients_.clear();
+  for (const auto& client : loop_->clients) client->Forget();
+  loop_->clients.clear();
 }
 
 std::optional<HandshakeRefusal> CheckHandshake(const beast::http::request<beast::http::string_body>& request) {

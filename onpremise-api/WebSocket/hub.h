@@ -23,9 +23,6 @@
 // waits for the hub's strand and must not be called from it.
 #pragma once
 
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -36,6 +33,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+
+namespace boost::asio {
+class io_context;
+}  // namespace boost::asio
 
 namespace WebSocket {
 
@@ -51,7 +52,9 @@ class Client;
 
 class Hub : public std::enable_shared_from_this<Hub> {
  public:
-  Hub(boost::asio::any_io_executor executor, HubOptions options = {});
+  // The hub loop runs on a strand of `ioc`.
+  Hub(boost::asio::io_context& ioc, HubOptions options = {});
+  ~Hub();
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
@@ -72,16 +75,14 @@ class Hub : public std::enable_shared_from_this<Hub> {
   void registerClient(std::shared_ptr<Client> client);
   void unregisterClient(std::shared_ptr<Client> client);
 
+  // The hub's strand and the set of registered clients, which only the strand touches (hub.cpp).
+  struct Loop;
+
   const HubOptions options_;
-  boost::asio::strand<boost::asio::any_io_executor> strand_;
-  std::unordered_set<std::shared_ptr<Client>> clients_;  // only on strand_
+  const std::unique_ptr<Loop> loop_;
 };
 
-// Upgrades the connection of `request`, a handshake that CheckHandshake takes, to a WebSocket and starts
-// its client. A handshake that fails all the same (the connection broke) is logged on the error output
-// and the connection ends.
-void ServeWs(const std::shared_ptr<Hub>& hub, boost::beast::tcp_stream stream,
-             boost::beast::http::request<boost::beast::http::string_body> request);
+// ServeWs, which takes a connection over for the hub, is in serve_ws.h.
 
 // The WebSocket version this hub speaks; a 426 refusal names it in "Sec-WebSocket-Version".
 inline constexpr std::string_view kVersion = "13";

@@ -15,6 +15,7 @@
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/open_bills.h"
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/issued_bills.h"
 #include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -14,7 +14,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::bill_operations_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -448,4 +448,4 @@ TEST_F(BillOperationsTest, EveryBillFromTheCloudIsMerged) {
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::bill_operations_test

@@ -1,4 +1,5 @@
 #include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>

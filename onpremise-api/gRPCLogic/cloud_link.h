@@ -50,7 +50,6 @@
 #include <thread>
 #include <utility>
 
-#include "libs/CommonLib/gRPC/Tarno_gRPC/client.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
@@ -61,6 +60,28 @@
 #include "onpremise-api/foundation/CustomTimeout/custom_timeout.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/seams.h"
+
+// The link names the client, its stream and these messages only by reference here; the units of this
+// folder that build and read them include call_path.h, which brings the client and the generated protocol.
+namespace grpc {
+class ClientContext;
+}  // namespace grpc
+
+namespace TarnoEndpointAPI_gRPC {
+class CommandRequest;
+class Confirmation;
+class DepositSpecification;
+class EmployeesSchedules;
+class PosData;
+class PosIntegrationPaymentRequest;
+class PosIntegrationRefundRequest;
+class PosIntegrationRevertRequest;
+}  // namespace TarnoEndpointAPI_gRPC
+
+namespace Tarno_gRPC {
+class ExchangeDataStream;
+class TarnoEndpointAPIGRPCClient;
+}  // namespace Tarno_gRPC
 
 namespace gRPCLogic {
 
@@ -477,15 +498,7 @@ class CloudLink final : public Seams::CloudLink {
   platform::Result<Reply> call(const platform::Context& ctx, std::string_view method,
                                platform::Result<Reply> (Tarno_gRPC::TarnoEndpointAPIGRPCClient::*op)(
                                    grpc::ClientContext&, const Request&),
-                               const Request& request) {
-    auto current = link_.load();
-    if (!current) return platform::Fail(notDialled());
-    grpc::ClientContext context;
-    auto span = stampCall(ctx, method, current->token, context);
-    auto reply = ((*current->client).*op)(context, request);
-    if (!reply) afterFailedCall(span.Ctx(), reply.error());
-    return reply;
-  }
+                               const Request& request);  // call_path.h
   // Metadata and deadline of one unary call, and its span.
   platform::tracing::ActiveSpan stampCall(const platform::Context& ctx, std::string_view method,
                                           const std::string& token, grpc::ClientContext& context);

@@ -14,7 +14,7 @@
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::commands_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -439,4 +439,4 @@ TEST_F(FailedCommandsTest, AFailedCommandAnswersItsErrorText) {
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::commands_test

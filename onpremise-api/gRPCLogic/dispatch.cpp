@@ -7,6 +7,7 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -1,3 +1,4 @@
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "onpremise-api/services/JournalSync/journal_sync.h"
 

@@ -19,6 +19,7 @@
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/tax_groups.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "onpremise-api/services/SentryTags/sentry_tags.h"
 

@@ -12,6 +12,7 @@
 #include "onpremise-api/foundation/BillLogic/bill_logic.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -11,7 +11,7 @@
 #include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::merge_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -361,4 +361,4 @@ TEST_F(OpenBillMergeTest, WithoutAReadingOfTheOpenBillsNoTableIsRemovedOrMade) {
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::merge_test

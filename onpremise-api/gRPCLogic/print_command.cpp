@@ -9,6 +9,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/PrintRequestCache/print_request_cache.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 #include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
 #include "onpremise-api/services/PrintRequest/PrintRequestReportType/report_type.h"

@@ -7,6 +7,7 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/open_bills.h"
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/printer.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

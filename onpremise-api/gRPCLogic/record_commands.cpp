@@ -17,6 +17,7 @@
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
@@ -24,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kNoticeTimeout = 10s;
+constexpr auto kCommandNoticeTimeout = 10s;
 
 // The payload as the message `Message`; a payload that does not decode is reported and returned.
 template <class Message>
@@ -169,7 +170,7 @@ platform::Result<CloudLink::CommandResult> CloudLink::updateBuyer(const platform
   // The buyer may sit on any bill the front ends show: they reload everything, so the notice names
   // nothing, and the frame sends no notice without an id.
   if (auto hub = hub_.load()) {
-    platform::RunInBackground(ctx, "change notice", kNoticeTimeout,
+    platform::RunInBackground(ctx, "change notice", kCommandNoticeTimeout,
                               [hub](const platform::Context&) { (*hub)("refreshAll", ""); });
   }
   return CommandResult{};

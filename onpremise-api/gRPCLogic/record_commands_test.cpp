@@ -23,7 +23,7 @@
 #include "onpremise-api/gRPCLogicPrinterService/printer_service_client.h"
 #include "testing/fake_printer/fake_printer.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::record_commands_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -557,4 +557,4 @@ TEST_F(RecordCommandsTest, AnInvoiceNoteIsSetOnItsIssuedBillAndItsFailureAnswere
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::record_commands_test

@@ -13,6 +13,7 @@
 #include "onpremise-api/foundation/Allocator/allocator.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

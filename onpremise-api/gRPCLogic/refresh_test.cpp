@@ -11,7 +11,7 @@
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/fake_cloud/catalogue.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::refresh_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -332,4 +332,4 @@ TEST_F(RefreshTest, ReassignedInstallationWithoutItsBillsKeepsItsSetAndPullsAgai
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::refresh_test

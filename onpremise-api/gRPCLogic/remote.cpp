@@ -1,5 +1,6 @@
 // Remote operations that the business logic asks the cloud directly, one call each, nothing stored.
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/register_settings.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -12,6 +12,7 @@
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/staff_buyers.h"
 #include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -17,7 +17,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::remote_buyers_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -655,4 +655,4 @@ TEST_F(RemoteBuyersTest, PackagingReportsAndNoticesComeConvertedInTheCloudsOrder
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::remote_buyers_test

@@ -11,6 +11,7 @@
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/delivery_platform.h"
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/menu_venue_reservations.h"
 #include "onpremise-api/DataConversion/frame.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

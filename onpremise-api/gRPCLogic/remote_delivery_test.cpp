@@ -16,7 +16,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::remote_delivery_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -408,4 +408,4 @@ TEST_F(RemoteDeliveryTest, FailedCallsAreReportedAndReturnedWithTheirStatusAndSt
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::remote_delivery_test

@@ -8,6 +8,7 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/staff_buyers.h"
 #include "onpremise-api/DataConversion/frame.h"
 #include "onpremise-api/DataConversion/room_charges.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -14,6 +14,7 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/staff_buyers.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {
@@ -25,7 +26,7 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-constexpr auto kNoticeTimeout = 10s;
+constexpr auto kSyncNoticeTimeout = 10s;
 // The zero object id in its 24-digit form: the time-event notice concerns no one record.
 constexpr std::string_view kNoRecordId = "000000000000000000000000";
 
@@ -153,7 +154,7 @@ Result<void> CloudLink::SyncEmployeeTimeEvents(const Context& ctx) {
   }
 
   if (auto hub = hub_.load()) {
-    platform::RunInBackground(ctx, "employee time notice", kNoticeTimeout, [hub](const Context&) {
+    platform::RunInBackground(ctx, "employee time notice", kSyncNoticeTimeout, [hub](const Context&) {
       (*hub)("employee_time_changed", std::string(kNoRecordId));
     });
   }

@@ -11,7 +11,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
 
-namespace gRPCLogic {
+namespace gRPCLogic::sync_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -318,4 +318,4 @@ TEST_F(SyncPassTest, TheDownloadOfOtherRegistersBillsStartsNowOnAFreshStore) {
 }
 
 }  // namespace
-}  // namespace gRPCLogic
+}  // namespace gRPCLogic::sync_test

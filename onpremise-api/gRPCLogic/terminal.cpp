@@ -1,4 +1,5 @@
 // The calls of the card terminal that the cloud drives: one call each through the call path.
+#include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
 namespace gRPCLogic {

@@ -16,9 +16,13 @@
 // Thread safety: stateless; Print may be called from any number of threads at once.
 #pragma once
 
-#include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
+
+// Callers that build a job include the generated printer-service header themselves; this one only names it.
+namespace PrintService {
+class PrintRequest;
+}  // namespace PrintService
 
 namespace gRPCLogicPrinterService {
 

@@ -37,22 +37,22 @@ struct GasStationJournalEventWire {
 // The event's own form is written through its wire form, so the two must keep the same members.
 static_assert(json::MemberCount<GasStationJournalEvent>() == json::MemberCount<GasStationJournalEventWire>(), "every member of the event is in its wire form");
 
-using Decoder = Result<GasStationJournalEventData> (*)(std::string_view text);
+using GasStationDecoder = Result<GasStationJournalEventData> (*)(std::string_view text);
 
 template <class Payload>
-constexpr Decoder decodeAs = DecodePayload<GasStationJournalEventData, Payload>;
+constexpr GasStationDecoder decodeGasStationAs = DecodePayload<GasStationJournalEventData, Payload>;
 
-constexpr std::pair<std::string_view, Decoder> kPayloadReaders[] = {
-    {GasStationJournal::GasStationOpened, decodeAs<JournalEmptyData>},
-    {GasStationJournal::GasStationClosed, decodeAs<JournalEmptyData>},
-    {GasStationJournal::FuelProductAddedToOrder, decodeAs<JournalProductData>},
-    {GasStationJournal::TransactionCollected, decodeAs<GasStationJournalTransactionData>},
-    {GasStationJournal::TransactionUnlocked, decodeAs<GasStationJournalTransactionData>},
-    {GasStationJournal::TransactionCleared, decodeAs<GasStationJournalTransactionClearedData>},
-    {GasStationJournal::PricesUpdated, decodeAs<GasStationJournalPricesUpdatedData>},
-    {GasStationJournal::ErrorCleared, decodeAs<JournalEmptyData>},
+constexpr std::pair<std::string_view, GasStationDecoder> kGasStationPayloadReaders[] = {
+    {GasStationJournal::GasStationOpened, decodeGasStationAs<JournalEmptyData>},
+    {GasStationJournal::GasStationClosed, decodeGasStationAs<JournalEmptyData>},
+    {GasStationJournal::FuelProductAddedToOrder, decodeGasStationAs<JournalProductData>},
+    {GasStationJournal::TransactionCollected, decodeGasStationAs<GasStationJournalTransactionData>},
+    {GasStationJournal::TransactionUnlocked, decodeGasStationAs<GasStationJournalTransactionData>},
+    {GasStationJournal::TransactionCleared, decodeGasStationAs<GasStationJournalTransactionClearedData>},
+    {GasStationJournal::PricesUpdated, decodeGasStationAs<GasStationJournalPricesUpdatedData>},
+    {GasStationJournal::ErrorCleared, decodeGasStationAs<JournalEmptyData>},
 };
-static_assert(std::size(kPayloadReaders) == GasStationJournal::EventTypes.size(),
+static_assert(std::size(kGasStationPayloadReaders) == GasStationJournal::EventTypes.size(),
               "every event type has its payload record");
 
 }  // namespace
@@ -61,10 +61,10 @@ std::string GasStationJournalEvent::GetDatabaseKey() const { return JournalDatab
 
 Result<GasStationJournalEventData> unmarshalGasStationJournalEventData(std::string_view type, std::string_view text) {
   if (text.empty()) return GasStationJournalEventData();
-  for (const auto& [code, read] : kPayloadReaders) {
+  for (const auto& [code, read] : kGasStationPayloadReaders) {
     if (code == type) return read(text);
   }
-  return decodeAs<platform::Map<platform::RawJSON>>(text);
+  return decodeGasStationAs<platform::Map<platform::RawJSON>>(text);
 }
 
 Result<std::string> EncodeGasStationJournalEventData(const GasStationJournalEventData& data) {

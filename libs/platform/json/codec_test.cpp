@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform::json {
+namespace platform::json::codec_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -397,4 +397,4 @@ TEST(Codec, DeepNestingIsRefusedWithoutExhaustingTheStack) {
 }
 
 }  // namespace
-}  // namespace platform::json
+}  // namespace platform::json::codec_test

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace platform::json {
+namespace platform::json::coverage_test {
 namespace {
 
 struct Audit {
@@ -178,4 +178,4 @@ TEST(Coverage, AcceptedRecordsEncodeWithoutTheirKeptOutMembers) {
 }
 
 }  // namespace
-}  // namespace platform::json
+}  // namespace platform::json::coverage_test

@@ -11,7 +11,7 @@
 #include "libs/platform/kv/errors.h"
 #include "libs/platform/kv/temp_dir.h"
 
-namespace platform::kv {
+namespace platform::kv::bucket_test {
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -299,4 +299,4 @@ TEST_F(BucketTest, ChildBucketsAreListedApartFromKeys) {
 }
 
 }  // namespace
-}  // namespace platform::kv
+}  // namespace platform::kv::bucket_test

@@ -21,7 +21,7 @@
 #include "libs/platform/kv/file_size_limit.h"
 #include "libs/platform/kv/temp_dir.h"
 
-namespace platform::kv {
+namespace platform::kv::env_test {
 namespace {
 
 std::string Numbered(std::string_view stem, int i) {
@@ -457,4 +457,4 @@ TEST(Env, AWriteStartedAfterAnotherIsQueuedIsAppliedAfterIt) {
 }
 
 }  // namespace
-}  // namespace platform::kv
+}  // namespace platform::kv::env_test

@@ -6,7 +6,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::bill_list_scans_test {
 namespace {
 
 using namespace report_testing;
@@ -138,4 +138,4 @@ TEST_F(BillListsTest, TipSumsPerEmployeeAndPerCashRegister) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::bill_list_scans_test

@@ -7,7 +7,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "testing/support/values.h"
 
-namespace BoltDB {
+namespace BoltDB::deposit_specifications_test {
 namespace {
 
 using DataStructures::CashRegisterWithBusinessUnit;
@@ -268,4 +268,4 @@ TEST_F(DepositSpecificationStoreTest, TheExchangeKeepsWhatWasSavedDuringTheCall)
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::deposit_specifications_test

@@ -8,7 +8,7 @@
 #include "onpremise-api/DB/BoltDB/time_keys.h"
 #include "testing/support/values.h"
 
-namespace BoltDB {
+namespace BoltDB::employee_time_test {
 namespace {
 
 using DataStructures::Employee;
@@ -262,4 +262,4 @@ TEST_F(EmployeeTimeStoreTest, LastSyncTimeKeepsItsOffset) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::employee_time_test

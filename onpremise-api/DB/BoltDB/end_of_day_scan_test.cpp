@@ -7,7 +7,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::end_of_day_scan_test {
 namespace {
 
 using namespace report_testing;
@@ -246,4 +246,4 @@ TEST_F(EndOfDayTest, LongRangesGiveTheirLeastAndGreatest) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::end_of_day_scan_test

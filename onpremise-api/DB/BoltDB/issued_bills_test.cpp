@@ -9,7 +9,7 @@
 #include "onpremise-api/DB/BoltDB/issued_bills_index.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
-namespace BoltDB {
+namespace BoltDB::issued_bills_test {
 namespace {
 
 using DataStructures::IssuedBill;
@@ -715,4 +715,4 @@ TEST_F(IssuedBillsTest, NumberedCreateTakesTheNextNumberAndStoresTheBillInOneWri
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::issued_bills_test

@@ -39,7 +39,7 @@ Result<OrderBill> editLine(platform::kv::Env& env, const Context& ctx, std::stri
 
 // A read of the stored bill that answers with `match(bill)`.
 template <class F>
-auto readBill(platform::kv::Env& env, const Context& ctx, std::string_view operation, const std::string& uuid,
+auto readBillMatching(platform::kv::Env& env, const Context& ctx, std::string_view operation, const std::string& uuid,
               F&& match) {
   return run(env, ctx, operation, Access::Read, [&](Txn& tx) -> Result<std::invoke_result_t<F&, const OrderBill&>> {
     auto bill = storedBill(tx, uuid);
@@ -222,7 +222,7 @@ Result<OrderBill> OpenBillsStore::DeleteUnprintedItems(const Context& ctx, const
 Result<std::optional<OrderProducts>> OpenBillsStore::CheckItemsOnBillByIdAndPrice(
     const Context& ctx, const std::string& uuid, const ObjectId& itemId, std::int64_t price, std::int64_t modificator,
     const std::string& originalProductName) {
-  return readBill(file(), ctx, "CheckItemsOnBillByIdAndPrice", uuid, [&](const OrderBill& bill) {
+  return readBillMatching(file(), ctx, "CheckItemsOnBillByIdAndPrice", uuid, [&](const OrderBill& bill) {
     auto lines = joinableLines(bill, itemId, price, modificator, originalProductName, true, true);
     return lines.empty() ? std::nullopt : std::optional(std::move(lines.front()));
   });
@@ -231,7 +231,7 @@ Result<std::optional<OrderProducts>> OpenBillsStore::CheckItemsOnBillByIdAndPric
 Result<platform::List<OrderProducts>> OpenBillsStore::CheckItemsOnBillByIdPriceAndOptions(
     const Context& ctx, const std::string& uuid, const ObjectId& itemId, std::int64_t price, std::int64_t modificator,
     const std::string& originalProductName) {
-  return readBill(file(), ctx, "CheckItemsOnBillByIdPriceAndOptions", uuid, [&](const OrderBill& bill) {
+  return readBillMatching(file(), ctx, "CheckItemsOnBillByIdPriceAndOptions", uuid, [&](const OrderBill& bill) {
     return joinableLines(bill, itemId, price, modificator, originalProductName, false, false);
   });
 }
@@ -240,7 +240,7 @@ Result<platform::List<OrderProducts>> OpenBillsStore::CheckItemsOnBillByIdPriceA
 Result<bool> OpenBillsStore::CheckOptionsOnBillByIdAndPrice(const Context& ctx, const std::string& billUuid,
                                                             const std::string& itemUuid, const ObjectId& optionId,
                                                             std::int64_t price) {
-  return readBill(file(), ctx, "CheckOptionsOnBillByIdAndPrice", billUuid, [&](const OrderBill& bill) {
+  return readBillMatching(file(), ctx, "CheckOptionsOnBillByIdAndPrice", billUuid, [&](const OrderBill& bill) {
     for (const auto& line : bill.Products) {
       if (line.ProductUUId != itemUuid) continue;
       for (const auto& option : line.SelectedOptions) {

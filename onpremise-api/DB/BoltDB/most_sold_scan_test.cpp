@@ -5,7 +5,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::most_sold_scan_test {
 namespace {
 
 using namespace report_testing;
@@ -105,4 +105,4 @@ TEST_F(MostSoldTest, EmployeesInByteOrderOfTheirNames) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::most_sold_scan_test

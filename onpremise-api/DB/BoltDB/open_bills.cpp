@@ -128,7 +128,7 @@ Result<void> deleteEntries(Bucket& bucket) {
 namespace {
 
 // Stores `bill` under its UUId and indexes it on its table.
-Result<void> storeIndexed(Txn& tx, Bucket& tabs, const OrderBill& bill) {
+Result<void> storeIndexedBill(Txn& tx, Bucket& tabs, const OrderBill& bill) {
   if (auto put = writeBill(tabs, bill.UUId, bill); !put) return put;
   return indexOnTable(tx, bill.TableId, bill.UUId);
 }
@@ -179,7 +179,7 @@ Result<void> OpenBillsStore::CreateBill(const Context& ctx, const OrderBill& bil
   return update(ctx, "CreateBill", [&](Txn& tx) -> Result<void> {
     auto tabs = openTabs(tx);
     if (!tabs) return Fail(tabs.error());
-    return storeIndexed(tx, *tabs, bill);
+    return storeIndexedBill(tx, *tabs, bill);
   });
 }
 
@@ -189,7 +189,7 @@ Result<void> OpenBillsStore::CreateBills(const Context& ctx, const platform::Lis
     if (!tabs) return Fail(tabs.error());
     for (OrderBill bill : bills) {
       bill.LastEditTimestamp = Time::Now();
-      if (auto stored = storeIndexed(tx, *tabs, bill); !stored) return stored;
+      if (auto stored = storeIndexedBill(tx, *tabs, bill); !stored) return stored;
     }
     return {};
   });
@@ -229,7 +229,7 @@ Result<void> OpenBillsStore::UpdateBill(const Context& ctx, const OrderBill& bil
     }
     OrderBill stamped = bill;
     stamped.LastEditTimestamp = Time::Now();
-    return storeIndexed(tx, *tabs, stamped);
+    return storeIndexedBill(tx, *tabs, stamped);
   });
 }
 

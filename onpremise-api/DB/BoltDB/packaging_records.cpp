@@ -28,7 +28,7 @@ Result<platform::List<T>> collect(Txn& tx, std::string_view bucketName, Keep&& k
 
 // Sets the sent mark of the record under `key` and stamps the change; answers with it as written.
 template <class T, class Mark>
-Result<T> markSent(Txn& tx, std::string_view bucketName, const std::string& key, Mark&& mark) {
+Result<T> markPackagingSent(Txn& tx, std::string_view bucketName, const std::string& key, Mark&& mark) {
   auto bucket = tx.GetBucket(bucketName);
   if (!bucket) return Fail(InternalErrors::ErrNotFound);
   auto record = getRecord<T>(*bucket, key);
@@ -78,7 +78,7 @@ Result<void> PaymentsStore::AddReturnablePackaging(const Context& ctx, const Ret
 Result<ReturnablePackagingOnBill> PaymentsStore::UpdateReturnablePackagingSendToCloud(
     const Context& ctx, const std::string& packagingUuid) {
   return update(ctx, "UpdateReturnablePackagingSendToCloud", [&](Txn& tx) {
-    return markSent<ReturnablePackagingOnBill>(tx, kReturnablePackaging, packagingUuid,
+    return markPackagingSent<ReturnablePackagingOnBill>(tx, kReturnablePackaging, packagingUuid,
                                                [](ReturnablePackagingOnBill& p) -> bool& { return p.SentToCloud; });
   });
 }
@@ -127,7 +127,7 @@ Result<void> PaymentsStore::AddReturnablePackagingIssuedBill(const Context& ctx,
 Result<IssuedBill> PaymentsStore::UpdateReturnablePackagingIssuedBillSendToCloud(const Context& ctx,
                                                                                  const std::string& billUuid) {
   return update(ctx, "UpdateReturnablePackagingIssuedBillSendToCloud", [&](Txn& tx) {
-    return markSent<IssuedBill>(tx, kReturnablePackagingIssuedBills, billUuid,
+    return markPackagingSent<IssuedBill>(tx, kReturnablePackagingIssuedBills, billUuid,
                                 [](IssuedBill& b) -> bool& { return b.SendToCloud; });
   });
 }

@@ -3,7 +3,7 @@
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 
-namespace BoltDB {
+namespace BoltDB::packaging_records_test {
 namespace {
 
 using DataStructures::IssuedBill;
@@ -121,4 +121,4 @@ TEST_F(PackagingRecordsTest, PackagingBillsLiveApartFromIssuedBills) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::packaging_records_test

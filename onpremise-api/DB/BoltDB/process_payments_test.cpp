@@ -12,7 +12,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "testing/support/values.h"
 
-namespace BoltDB {
+namespace BoltDB::process_payments_test {
 namespace {
 
 using DataStructures::ProcessPayments;
@@ -265,4 +265,4 @@ TEST_F(ProcessPaymentsTest, BatchIsAllOrNothing) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::process_payments_test

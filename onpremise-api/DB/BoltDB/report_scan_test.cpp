@@ -6,7 +6,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::report_scan_test {
 namespace {
 
 using namespace report_testing;
@@ -106,4 +106,4 @@ TEST(ReportScanRules, MinMaxAndBillNumbers) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::report_scan_test

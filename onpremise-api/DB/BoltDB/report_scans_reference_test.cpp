@@ -13,7 +13,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::report_scans_reference_test {
 namespace {
 
 using namespace report_testing;
@@ -504,4 +504,4 @@ TEST_F(ReferenceTest, EveryScanMatchesItsReferenceOverRandomBills) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::report_scans_reference_test

@@ -11,7 +11,7 @@
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::report_scans_test {
 namespace {
 
 using namespace report_testing;
@@ -250,4 +250,4 @@ TEST_F(ReportScansTest, AScanWhileBillsAreIssuedSeesOneSnapshot) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::report_scans_test

@@ -6,7 +6,7 @@
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "testing/support/values.h"
 
-namespace BoltDB {
+namespace BoltDB::time_log_test {
 namespace {
 
 using DataStructures::Employee;
@@ -99,4 +99,4 @@ TEST_F(TimeLogStoreTest, EntriesGetTheirOwnIdsAndTheFirstEmployeeOfAPinIsUsed) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::time_log_test

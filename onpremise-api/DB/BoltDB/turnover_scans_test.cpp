@@ -6,7 +6,7 @@
 
 #include "onpremise-api/DB/BoltDB/report_scans_fixture.h"
 
-namespace BoltDB {
+namespace BoltDB::turnover_scans_test {
 namespace {
 
 using namespace report_testing;
@@ -221,4 +221,4 @@ TEST_F(ReportScansTest, CategoriesTurnoverRowsPerProductAndName) {
 }
 
 }  // namespace
-}  // namespace BoltDB
+}  // namespace BoltDB::turnover_scans_test

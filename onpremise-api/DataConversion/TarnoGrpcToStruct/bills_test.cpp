@@ -15,7 +15,7 @@
 #include "onpremise-api/DataConversion/fixtures_for_testing.h"
 #include "testing/support/reports.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::bills_test {
 namespace {
 
 using test_support::ReportCollector;
@@ -431,4 +431,4 @@ TEST(NestedIn, EmployeesBuyersAndPackagingLines) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::bills_test

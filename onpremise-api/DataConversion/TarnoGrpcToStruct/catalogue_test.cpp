@@ -15,7 +15,7 @@
 #include "onpremise-api/DataConversion/fixtures_for_testing.h"
 #include "testing/support/reports.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::catalogue_test {
 namespace {
 
 using test_support::ReportCollector;
@@ -638,4 +638,4 @@ TEST(CatalogueIn, ListsStopAtTheFirstFailureAndKeepWhatCameBefore) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::catalogue_test

@@ -9,7 +9,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::delivery_platform_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -388,4 +388,4 @@ TEST(ConvertGrpcToWoltOrderBill, EmptyPartsInJSON) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::delivery_platform_test

@@ -8,7 +8,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::deposits_packaging_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -243,4 +243,4 @@ TEST(PackagingReports, StatusesAndForBillNeedTheirIds) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::deposits_packaging_test

@@ -8,7 +8,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::menu_venue_reservations_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -296,4 +296,4 @@ TEST(ConvertResvoReservedTables, SkipEntriesWithoutTableOrColour) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::menu_venue_reservations_test

@@ -8,7 +8,7 @@
 #include "onpremise-api/DataConversion/fixtures_for_testing.h"
 #include "testing/support/reports.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::payment_types_test {
 namespace {
 
 using test_support::ReportCollector;
@@ -411,4 +411,4 @@ TEST(ProcessPaymentIn, FailuresAreReportedOnceAndStopTheList) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::payment_types_test

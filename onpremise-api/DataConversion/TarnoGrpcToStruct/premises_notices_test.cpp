@@ -7,7 +7,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::premises_notices_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -244,4 +244,4 @@ TEST(ConvertUjpRecipients, CopyElevenTexts) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::premises_notices_test

@@ -8,7 +8,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::register_configuration_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -316,4 +316,4 @@ TEST(ConvertTipConfiguration, CopiesFieldsAndIntervals) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::register_configuration_test

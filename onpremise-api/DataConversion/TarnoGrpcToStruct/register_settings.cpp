@@ -57,7 +57,7 @@ ds::TurnoverConfig convertTurnoverConfig(const msg::TurnoverConfig& config) {
           config.receipt_reversal_count_per_payment_type()};
 }
 
-ds::ForeignCompanyInvoiceConfig convertForeignCompanyInvoiceConfig(const msg::ForeignCompanyInvoiceConfig& config) {
+ds::ForeignCompanyInvoiceConfig convertRegisterForeignCompanyInvoiceConfig(const msg::ForeignCompanyInvoiceConfig& config) {
   return {config.enabled(),
           config.company_name(),
           config.company_address(),
@@ -140,7 +140,7 @@ platform::Result<ds::BusinessUnit> ConvertBusinessUnit(const platform::Context& 
   out.ReceiptConfig = convertReceiptConfig(unit.receipt_config(), *transferTable);
   out.TurnoverConfig = convertTurnoverConfig(unit.turnover_config());
   out.SkipPrintOrderModal = unit.skip_print_order_modal();
-  out.ForeignCompanyInvoiceConfig = convertForeignCompanyInvoiceConfig(unit.foreign_company_invoice_config());
+  out.ForeignCompanyInvoiceConfig = convertRegisterForeignCompanyInvoiceConfig(unit.foreign_company_invoice_config());
   out.ShowLogTimeHelpModal = unit.show_log_time_help_modal();
   out.SupergroupsEnabled = unit.supergroups_enabled();
   out.SupergroupsPosition = unit.supergroups_position();

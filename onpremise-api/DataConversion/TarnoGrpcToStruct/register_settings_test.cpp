@@ -8,7 +8,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::register_settings_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -408,4 +408,4 @@ TEST(RegisterConfigurations, CopyTheirFields) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::register_settings_test

@@ -7,7 +7,7 @@
 #include "testing/support/reports.h"
 #include "testing/support/values.h"
 
-namespace TarnoGrpcToStruct {
+namespace TarnoGrpcToStruct::staff_buyers_test {
 namespace {
 
 namespace msg = TarnoEndpointAPI_gRPC;
@@ -122,4 +122,4 @@ TEST(ConvertEmployeeTimeEvent, ZeroTimesAreTheEpochInTheLocalZone) {
 }
 
 }  // namespace
-}  // namespace TarnoGrpcToStruct
+}  // namespace TarnoGrpcToStruct::staff_buyers_test

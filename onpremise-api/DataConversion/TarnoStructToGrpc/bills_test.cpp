@@ -22,7 +22,7 @@
 #include "onpremise-api/DataConversion/fixtures_for_testing.h"
 #include "testing/support/reports.h"
 
-namespace TarnoStructToGrpc {
+namespace TarnoStructToGrpc::bills_test {
 namespace {
 
 using test_support::ReportCollector;
@@ -577,4 +577,4 @@ TEST(SmallPartsRoundTrip, BuyersPackagingRoomInfoAndCatalogueParts) {
 }
 
 }  // namespace
-}  // namespace TarnoStructToGrpc
+}  // namespace TarnoStructToGrpc::bills_test

@@ -5,7 +5,7 @@
 #include "onpremise-api/DataConversion/TarnoGrpcToStruct/staff_buyers.h"
 #include "testing/support/values.h"
 
-namespace TarnoStructToGrpc {
+namespace TarnoStructToGrpc::staff_buyers_test {
 namespace {
 
 using test_support::At;
@@ -83,4 +83,4 @@ TEST(ConvertEmployeeTimeEvent, UnsetTimesKeepTheirInstant) {
 }
 
 }  // namespace
-}  // namespace TarnoStructToGrpc
+}  // namespace TarnoStructToGrpc::staff_buyers_test

@@ -36,7 +36,6 @@
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/table_reservations.h"
-#include "onpremise-api/Logic/areas.h"
 
 namespace DB {
 class Schema;
@@ -66,6 +65,7 @@ class Clock;
 class Journal;
 class Staff;
 class TabPushes;
+class Tabs;
 
 // A unit of stock as the stock reports show it: `Factor` stored units make one unit of this name.
 struct StockType {

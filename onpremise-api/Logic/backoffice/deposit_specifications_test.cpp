@@ -14,7 +14,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/Seams/seams.h"
 
-namespace Logic {
+namespace Logic::deposit_specifications_test {
 namespace {
 
 using DataStructures::DepositSpecification;
@@ -271,4 +271,4 @@ TEST_F(DepositSpecificationTest, TheExchangeSwapsTodaysCashUpsButKeepsOneSavedDu
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::deposit_specifications_test

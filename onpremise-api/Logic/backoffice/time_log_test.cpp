@@ -24,7 +24,7 @@
 #include "testing/fake_store/staff_time.h"
 #include "testing/support/values.h"
 
-namespace Logic {
+namespace Logic::time_log_test {
 namespace {
 
 using DataStructures::Employee;
@@ -213,4 +213,4 @@ TEST_F(BackofficeTimeLog, TheStatusShowsWorkAndLunchSinceTheirStart) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::time_log_test

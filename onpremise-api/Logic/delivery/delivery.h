@@ -38,7 +38,6 @@
 #include "onpremise-api/DataStructures/order_tickets.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/Logic/areas.h"
 
 namespace DB {
 class Schema;
@@ -64,9 +63,14 @@ class BusinessDay;
 class CatalogueSet;
 class Clock;
 class Counters;
-class Journal;
-class SchedulerRuns;
 struct CreatedIssuedProduct;
+class Issuing;
+class Journal;
+class RegisterSettings;
+class Reports;
+class SchedulerRuns;
+class Staff;
+class Tabs;
 
 // What Delivery uses; every reference outlives the area (the root builds the area after them).
 struct DeliveryUses {

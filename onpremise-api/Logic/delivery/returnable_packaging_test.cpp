@@ -20,7 +20,7 @@
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/support/recording_printer.h"
 
-namespace Logic {
+namespace Logic::returnable_packaging_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -535,4 +535,4 @@ TEST_F(ReturnablePackagingTest, APackagingBillTheCloudDoesNotTakeStaysStoredUnse
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::returnable_packaging_test

@@ -23,7 +23,7 @@
 #include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 #include "testing/fake_printer/fake_printer.h"
 
-namespace Logic {
+namespace Logic::wolt_issued_bill_test {
 namespace {
 
 namespace pb = ::TarnoEndpointAPI_gRPC;
@@ -652,4 +652,4 @@ TEST_F(WoltIssueTest, APrintFailureIsAnsweredAfterTheBillIsStoredSentAndJournall
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::wolt_issued_bill_test

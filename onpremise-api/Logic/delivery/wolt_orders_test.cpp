@@ -16,7 +16,7 @@
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/support/recording_printer.h"
 
-namespace Logic {
+namespace Logic::wolt_orders_test {
 namespace {
 
 namespace pb = TarnoEndpointAPI_gRPC;
@@ -375,4 +375,4 @@ TEST_F(WoltOrdersTest, APreOrderEnteringProductionPrintsOnTheRegistersPrinterFor
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::wolt_orders_test

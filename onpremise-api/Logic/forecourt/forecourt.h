@@ -55,7 +55,6 @@
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/Logic/areas.h"
 
 namespace DB {
 class Schema;
@@ -75,6 +74,8 @@ namespace Logic {
 
 class Clock;
 class Journal;
+class RegisterSettings;
+class Tabs;
 
 // The pump list of the front ends: "fuel_pumps" null while the forecourt is off or disconnected.
 struct GasStationFuelPumps {

@@ -12,7 +12,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/support/recording_printer.h"
 
-namespace Logic {
+namespace Logic::informative_invoice_test {
 namespace {
 
 namespace rec = CommonLib::DataStructures;
@@ -275,4 +275,4 @@ TEST_F(InformativeInvoiceTest, FailuresPrintNothingOrKeepTheBill) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::informative_invoice_test

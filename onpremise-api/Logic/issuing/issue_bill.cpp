@@ -34,7 +34,6 @@
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"

@@ -35,7 +35,7 @@ using platform::Result;
 constexpr std::int64_t kReplySubsequentSend = 2;
 constexpr std::int64_t kReplySubsequentSendOnly = 3;
 
-constexpr std::int64_t kCashDrawerDelay = 100;
+constexpr std::int64_t kConfirmedBillDrawerDelay = 100;
 
 bool skipped(const PaymentTypeOnBill& line) {
   auto skip = line.CustomData.find("skip");
@@ -118,7 +118,7 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
   for (const auto& line : paymentTypes) {
     if (!line.OpenCashDrawer) continue;
     // A drawer that does not open must not hold up a bill already stored and sent.
-    (void)registerSettings.OpenCashDrawer(ctx, kCashDrawerDelay);
+    (void)registerSettings.OpenCashDrawer(ctx, kConfirmedBillDrawerDelay);
     break;
   }
 

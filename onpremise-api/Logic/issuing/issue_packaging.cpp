@@ -15,7 +15,6 @@
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
-#include "onpremise-api/Logic/payments/payments.h"
 
 namespace Logic {
 namespace {
@@ -28,23 +27,23 @@ using platform::List;
 using Wide = __int128;
 
 constexpr std::int64_t kWholeShare = 100000000;  // 100 % in hundred-millionths
-constexpr std::int64_t kOnePiece = 100;          // quantity of one piece
+constexpr std::int64_t kPackagingOnePiece = 100;          // quantity of one piece
 
-std::int64_t fit(Wide v) {
+std::int64_t clampedToInt64(Wide v) {
   constexpr Wide lo = std::numeric_limits<std::int64_t>::min();
   constexpr Wide hi = std::numeric_limits<std::int64_t>::max();
   return static_cast<std::int64_t>(std::clamp(v, lo, hi));
 }
 
-std::int64_t negated(std::int64_t v) { return fit(-Wide{v}); }
+std::int64_t negated(std::int64_t v) { return clampedToInt64(-Wide{v}); }
 
 // D × 100000000 / total; callers decide what a total without a share means.
 std::int64_t shareOfTotal(std::int64_t deposit, std::int64_t total) {
-  return fit(Wide{deposit} * kWholeShare / total);
+  return clampedToInt64(Wide{deposit} * kWholeShare / total);
 }
 
 std::int64_t shareOf(std::int64_t share, std::int64_t amount) {
-  return NumberRounding::RoundToNDecimalsInt(fit(Wide{share} * amount / kWholeShare), 2);
+  return NumberRounding::RoundToNDecimalsInt(clampedToInt64(Wide{share} * amount / kWholeShare), 2);
 }
 
 // A payment line's copy that carries only a packaging amount.
@@ -75,7 +74,7 @@ PackagingDeposit Issuing::getReturnablePackagingItemsAndTotalPrice(List<IssuedPr
     // The issued line carries the packaging count it was charged for.
     line.ReturnablePackaging->Quantity = line.Quantity;
     const auto& item = *line.ReturnablePackaging;
-    out.Total = fit(Wide{out.Total} + Wide{item.PricePerUnit} * item.Quantity / kOnePiece);
+    out.Total = clampedToInt64(Wide{out.Total} + Wide{item.PricePerUnit} * item.Quantity / kPackagingOnePiece);
     taken.push_back(item);
   }
   out.Items = GroupReturnablePackagingItems(taken);
@@ -97,9 +96,9 @@ List<ReturnablePackagingItem> Issuing::GroupReturnablePackagingItems(const List<
       grouped.push_back(std::move(first));
       continue;
     }
-    kept->Quantity = fit(Wide{kept->Quantity} + item.Quantity);
+    kept->Quantity = clampedToInt64(Wide{kept->Quantity} + item.Quantity);
   }
-  for (auto& item : grouped) item.TotalPrice = fit(Wide{item.Quantity} * item.PricePerUnit / kOnePiece);
+  for (auto& item : grouped) item.TotalPrice = clampedToInt64(Wide{item.Quantity} * item.PricePerUnit / kPackagingOnePiece);
   return grouped;
 }
 
@@ -128,7 +127,7 @@ ReturnedPackaging Issuing::returnedPackagingOfOpenBill(const DataStructures::Ord
     issued.PricePerItem = line.Price;
     out.Lines.push_back(std::move(issued));
 
-    out.Total = fit(Wide{out.Total} + line.TotalPrice);
+    out.Total = clampedToInt64(Wide{out.Total} + line.TotalPrice);
   }
   return out;
 }
@@ -143,11 +142,11 @@ PackagingSplit::PackagingSplit(std::int64_t deposit, std::int64_t returned, std:
 void PackagingSplit::Take(PaymentTypeOnBill& line, std::int64_t runningTotal, std::int64_t tipDeduction) {
   // While the bill is worth nothing or less there is no proportion to take: the whole deposit is owed.
   const std::int64_t deposit =
-      runningTotal > 0 ? shareOf(share_, fit(Wide{line.TotalPrice} - tipDeduction)) : deposit_;
+      runningTotal > 0 ? shareOf(share_, clampedToInt64(Wide{line.TotalPrice} - tipDeduction)) : deposit_;
   deposits_.push_back(entryOf(line, deposit));
   // Returned packaging is paid back on every line in full, not in shares.
   returned_.push_back(entryOf(line, negated(returned_total_)));
-  line.TotalPrice = fit(Wide{line.TotalPrice} - returned_total_ - deposit);
+  line.TotalPrice = clampedToInt64(Wide{line.TotalPrice} - returned_total_ - deposit);
 }
 
 void PackagingSplit::Adjust() {
@@ -161,7 +160,7 @@ void PackagingSplit::Adjust() {
   // min_element and max_element both answer the first of equal entries.
   auto settled = sum < deposit_ ? std::min_element(deposits_.begin(), deposits_.end(), byTotal)
                                 : std::max_element(deposits_.begin(), deposits_.end(), byTotal);
-  settled->TotalPrice = fit(Wide{settled->TotalPrice} + (Wide{deposit_} - sum));
+  settled->TotalPrice = clampedToInt64(Wide{settled->TotalPrice} + (Wide{deposit_} - sum));
 }
 
 platform::Result<RecomputedPackaging> Issuing::calculateReturnablePackagingData(
@@ -172,8 +171,8 @@ platform::Result<RecomputedPackaging> Issuing::calculateReturnablePackagingData(
   const std::int64_t deposit = getReturnablePackagingItemsAndTotalPrice(lines).Total;
   Wide returnedSum = 0;
   for (const auto& line : bill.ReturnablePackagingItems) returnedSum += line.TotalPrice;
-  const std::int64_t returned = fit(returnedSum);
-  const std::int64_t total = fit(Wide{deposit} + bill.TotalPrice + returned);
+  const std::int64_t returned = clampedToInt64(returnedSum);
+  const std::int64_t total = clampedToInt64(Wide{deposit} + bill.TotalPrice + returned);
   const std::int64_t share = total == 0 ? kWholeShare : shareOfTotal(deposit, total);
 
   RecomputedPackaging out;
@@ -204,7 +203,7 @@ platform::Result<RecomputedPackaging> Issuing::calculateReturnablePackagingData(
     const std::int64_t taken = shareOf(share, line.TotalPrice);
     out.Deposits.push_back(entryOf(line, taken));
     out.Returned.push_back(entryOf(line, negated(returned)));
-    line.TotalPrice = fit(Wide{line.TotalPrice} - returned - taken);
+    line.TotalPrice = clampedToInt64(Wide{line.TotalPrice} - returned - taken);
   }
   if (!out.PaymentTypes.empty()) out.PaymentTypes.back().TipAmount = tip;
   return out;

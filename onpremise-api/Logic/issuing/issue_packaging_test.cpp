@@ -7,7 +7,7 @@
 
 #include "onpremise-api/Logic/root_fixture.h"
 
-namespace Logic {
+namespace Logic::issue_packaging_test {
 namespace {
 
 using DataStructures::IssuedProduct;
@@ -305,4 +305,4 @@ TEST(IssuePaymentTypeRule, OnlyTheGroupsPaymentTypesUnderCode110) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::issue_packaging_test

@@ -38,7 +38,8 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-constexpr std::int64_t kCountryCroatia = 2;
+// Croatia: changes of issued bills follow the strict regime there.
+constexpr std::int64_t kStrictChangesCountry = 2;
 constexpr std::string_view kIssuedReturnablePackaging = "issued_returnable_packaging";
 constexpr std::string_view kReturnedReturnablePackaging = "returned_returnable_packaging";
 // The invoice-note push outlives the request by at most this.
@@ -103,7 +104,7 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
     });
   };
 
-  if (integrations->KorvalisIntegrationEnabled || cashRegister->Country == kCountryCroatia) {
+  if (integrations->KorvalisIntegrationEnabled || cashRegister->Country == kStrictChangesCountry) {
     if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
       return Fail(InternalErrors::ErrCantIssueBill);
     }

@@ -9,7 +9,7 @@
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 
-namespace Logic {
+namespace Logic::issued_lines_test {
 namespace {
 
 using DataStructures::IssuedProduct;
@@ -340,4 +340,4 @@ TEST(IssuedLinesTaxes, BothTaxesComeFromOneNetAmount) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::issued_lines_test

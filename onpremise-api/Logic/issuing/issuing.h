@@ -43,7 +43,6 @@
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/wallet.h"
-#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/foundation/Seams/print_dispatcher.h"
 
 namespace DB {
@@ -80,6 +79,9 @@ class WoltPrintedOrder;
 }
 
 namespace Logic {
+
+class Forecourt;
+class Tabs;
 
 // What issuing answers: the new issued bill's uuid (empty before one was chosen) and the failure, if any.
 struct IssueOutcome {

@@ -11,7 +11,7 @@
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 
-namespace Logic {
+namespace Logic::receipt_data_test {
 namespace {
 
 using DataStructures::BusinessUnit;
@@ -335,4 +335,4 @@ TEST_F(ReceiptDataTest, BillMissingFromTheStoreIsAnError) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::receipt_data_test

@@ -37,14 +37,14 @@ namespace {
 
 namespace integrations = CommonLib::PaymentIntegrations;
 
-// Croatia: changes of issued bills follow the strict regime there.
-constexpr std::int64_t kCountryCroatia = 2;
+// Croatia: reversals, like every change of an issued bill, follow the strict regime there.
+constexpr std::int64_t kStrictReversalCountry = 2;
 // What a reversed payment carries when no payment in progress matches it.
 constexpr std::string_view kNoPaymentInProgress = "doesnt-exists";
 
 enum class ReversalKind { Ordinary, BuyerChange, PaymentTypeChange };
 
-std::string customValue(const platform::Map<std::string>& data, const std::string& key) {
+std::string customDataValue(const platform::Map<std::string>& data, const std::string& key) {
   auto it = data.find(key);
   return it == data.end() ? std::string() : it->second;
 }
@@ -122,7 +122,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   // The caller's rights are settled before the number is drawn, so that a refusal uses up no number.
   auto switches = configuration.GetIntegrationsConfig(ctx, database);
   if (!switches) return fail(switches.error(), uuid);
-  const bool strict = switches->KorvalisIntegrationEnabled || cashRegister->Country == kCountryCroatia;
+  const bool strict = switches->KorvalisIntegrationEnabled || cashRegister->Country == kStrictReversalCountry;
   // A bundle without the text must not turn every reason-less reversal into a buyer or payment change.
   const std::string language = usercontext::GetLocaleCode(ctx);
   auto isMessage = [&](std::string_view key) {
@@ -208,7 +208,7 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
     const auto& type = p.PaymentType;
     // A buyer change in the strict regime re-issues the bill: its receipt prints even after a terminal.
     const bool onTerminal = type.PosIntegration && terminalOn &&
-                            customValue(p.ProcessPayments.CustomData, "skip") != "true" && p.GetPosData() != nullptr;
+                            customDataValue(p.ProcessPayments.CustomData, "skip") != "true" && p.GetPosData() != nullptr;
     if (onTerminal && !(strict && kind == ReversalKind::BuyerChange)) terminalPayment = true;
     if (type.IsCardServiceIntegration()) {
       slipPayment = true;

@@ -30,7 +30,6 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/cash_register.h"
 #include "onpremise-api/DataStructures/staff.h"
-#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/link/scheduler_ticks.h"
 
 namespace DB {
@@ -53,9 +52,15 @@ class SyncRoundCloud;
 
 namespace Logic {
 
+class Backoffice;
 class Clock;
+class Forecourt;
+class Issuing;
 class Journal;
+class Payments;
+class RegisterSettings;
 class SchedulerRuns;
+class SyncLock;
 
 // What Link uses; every reference outlives the area (the root builds the area after them).
 struct LinkUses {

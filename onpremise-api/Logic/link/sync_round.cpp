@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using platform::Context;
 using platform::Result;
 
-constexpr auto kUnsentIssuedBillAge = 60s;
+constexpr auto kRoundUnsentIssuedBillAge = 60s;
 // A notice is handed to the hub, which queues it; this only bounds a stuck hand-over.
 constexpr auto kNoticeTask = 10s;
 
@@ -90,7 +90,7 @@ Result<void> Link::SyncDataWithCloud(const Context& outer, bool sendToAll) {
   auto span = platform::tracing::StartSpan(outer, "SyncDataWithCloud", kSpanType);
   const Context& ctx = span.Ctx();
   if (auto sent = backoffice.CheckForUnsentBuyers(ctx); !sent) return sent;
-  if (auto sent = issuing.CheckForUnsentIssuedBills(ctx, kUnsentIssuedBillAge); !sent) return sent;
+  if (auto sent = issuing.CheckForUnsentIssuedBills(ctx, kRoundUnsentIssuedBillAge); !sent) return sent;
   if (auto synced = backoffice.SyncBuyers(ctx); !synced) return synced;
   (void)SyncCloudFunction(ctx, sendToAll);
   return payments.InitPaymentProvider(ctx);

@@ -17,7 +17,7 @@ namespace {
 
 using DataStructures::CardPaymentRequest;
 
-constexpr std::string_view kPosNumbering = "pos_integration_numbering";
+constexpr std::string_view kCardTerminalNumbering = "pos_integration_numbering";
 
 // Until a provider is chosen the register acts as one without a terminal.
 std::shared_ptr<PaymentProvider::PaymentProvider> providerOrNone(
@@ -41,7 +41,7 @@ platform::Result<Prepared> prepare(RegisterSettings& settings, Counters& counter
   if (!cashRegister) return platform::Fail(cashRegister.error());
   Prepared p{cashRegister->CashRegisterSettings.PosIntegrationConfiguration, request.BillNumber};
   if (request.BillNumber == -1) {
-    auto number = counters.GetCounter(ctx, Counters::CounterTypePosIntegration, std::string(kPosNumbering));
+    auto number = counters.GetCounter(ctx, Counters::CounterTypePosIntegration, std::string(kCardTerminalNumbering));
     if (!number) {
       CustomSentry::CaptureError(ctx, number.error());
       return platform::Fail(Besteron::ErrPosPaymentFailed);

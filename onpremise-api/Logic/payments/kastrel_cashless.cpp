@@ -15,7 +15,7 @@ using namespace InternalErrors;
 
 constexpr std::string_view kDefaultValueType = "CASH";
 
-std::string valueTypeOrCash(const std::string& code) { return code.empty() ? std::string(kDefaultValueType) : code; }
+std::string valueTypeOrDefault(const std::string& code) { return code.empty() ? std::string(kDefaultValueType) : code; }
 
 // An RFID is the holder's id as the tag reads it; anything but unreserved characters is escaped so that it
 // stays one path segment ("/" and spaces included) and can never reach another path of the service.
@@ -74,7 +74,7 @@ platform::Result<DataStructures::KastrelCashlessLedgerResult> ledger(
     const std::string& valueTypeCode, std::int64_t amount, const std::string& externalId,
     const std::string& idempotencyKey) {
   if (deviceKey.empty()) return platform::Fail(ErrKastrelCashlessConfigNotFound);
-  DataStructures::KastrelCashlessLedgerRequest request{rfid, valueTypeOrCash(valueTypeCode), amount, externalId,
+  DataStructures::KastrelCashlessLedgerRequest request{rfid, valueTypeOrDefault(valueTypeCode), amount, externalId,
                                                        idempotencyKey};
   auto body = platform::json::Encode(request);
   if (!body) return platform::Fail(body.error());

@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/catalogue.h"
@@ -44,8 +43,8 @@ constexpr std::string_view kKind = CommonLib::PaymentIntegrations::kIntegrationK
 constexpr std::string_view kCash = "CASH";
 
 
-constexpr std::int64_t kSlipPayment = 0;
-constexpr std::int64_t kSlipReversal = 1;
+constexpr std::int64_t kCashlessSlipPayment = 0;
+constexpr std::int64_t kCashlessSlipReversal = 1;
 
 // Runs its function when the scope is left, whichever way.
 template <class F>
@@ -63,7 +62,7 @@ const ProcessPaymentsFrontend* findOnBill(const List<ProcessPaymentsFrontend>& p
   return nullptr;
 }
 
-List<ProcessPayments> plain(const List<ProcessPaymentsFrontend>& payments) {
+List<ProcessPayments> plainCashlessPayments(const List<ProcessPaymentsFrontend>& payments) {
   List<ProcessPayments> out;
   for (const auto& p : payments) out.push_back(p.ProcessPayments);
   return out;
@@ -146,7 +145,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
   // A record that already holds a charge would be charged a second time under a new key; refused, and
   // the record (the only trace of the first charge on the bill) stays.
   auto slip = processedSlip(paymentRecords, ctx, payment);
-  if (!slip || (*slip && (*slip)->TypeOfSlip == kSlipPayment)) {
+  if (!slip || (*slip && (*slip)->TypeOfSlip == kCashlessSlipPayment)) {
     state.keep = true;
     SetPaymentStatus(PaymentStatusFailed);
     if (!slip) return Fail(slip.error());
@@ -158,7 +157,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
     return Fail(ErrNegativeSaleNotEnabled);
   }
 
-  const List<ProcessPayments> before = plain(*onBill);
+  const List<ProcessPayments> before = plainCashlessPayments(*onBill);
   auto refused = [&](const Error& err) -> Result<void> {
     deleteUnprocessedPayments(ctx, billUuid, before);
     SetPaymentStatus(PaymentStatusFailed);
@@ -192,7 +191,7 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
 
   auto slipUuid = platform::NewUUID();
   if (!slipUuid) return Fail(Besteron::ErrPosPaymentFailed);
-  if (!paymentRecords.CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, charge->Balance.Amount, kSlipPayment})) {
+  if (!paymentRecords.CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, charge->Balance.Amount, kCashlessSlipPayment})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
   auto recorded = paymentRecords.UpdateProcessPaymentIntegrationData(
@@ -244,7 +243,7 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
   // After a reversal the record holds the reversal's transaction: reversing that would move the money
   // a second time.
   auto slip = processedSlip(paymentRecords, ctx, payment);
-  if (!slip || (*slip && (*slip)->TypeOfSlip == kSlipReversal)) {
+  if (!slip || (*slip && (*slip)->TypeOfSlip == kCashlessSlipReversal)) {
     state.keep = true;
     SetPaymentStatus(PaymentStatusFailed);
     return Fail(slip ? ErrKastrelCashlessNotReversible : slip.error());
@@ -264,7 +263,7 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
   auto slipUuid = platform::NewUUID();
   if (!slipUuid) return Fail(Besteron::ErrPosPaymentFailed);
   if (!paymentRecords.CreateMojeKarteSlip(ctx,
-                               MojeKarteSlip{*slipUuid, payment.Amount, reversed->Balance.Amount, kSlipReversal})) {
+                               MojeKarteSlip{*slipUuid, payment.Amount, reversed->Balance.Amount, kCashlessSlipReversal})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
   const std::string valueType =
@@ -327,7 +326,7 @@ Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, co
   if (!funded) return failed(funded.error());
   auto slipUuid = platform::NewUUID();
   if (!slipUuid) return Fail(Besteron::ErrPosPaymentFailed);
-  if (!paymentRecords.CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, funded->Balance.Amount, kSlipReversal})) {
+  if (!paymentRecords.CreateMojeKarteSlip(ctx, MojeKarteSlip{*slipUuid, amount, funded->Balance.Amount, kCashlessSlipReversal})) {
     return Fail(Besteron::ErrPosPaymentFailed);
   }
   SetPaymentStatus(PaymentStatusSucceeded);
@@ -365,7 +364,7 @@ Payments::CashlessWipe Payments::reverseChargedCashlessPayments(const Context& c
     const ProcessPaymentsFrontend* entry = findOnBill(joined, p.PaymentTypeId);
     if (entry != nullptr && !entry->PaymentType.IsCashlessIntegration()) continue;
     auto slip = processedSlip(paymentRecords, ctx, p);
-    if (slip && *slip && (*slip)->TypeOfSlip == kSlipReversal) continue;  // reversed already
+    if (slip && *slip && (*slip)->TypeOfSlip == kCashlessSlipReversal) continue;  // reversed already
 
     const auto settings = entry != nullptr ? entry->PaymentType.GetCashlessConfig() : std::nullopt;
     if (!settings) {

@@ -24,7 +24,7 @@
 #include "testing/fake_wallet/fake_wallet.h"
 #include "testing/support/reports.h"
 
-namespace Logic {
+namespace Logic::kastrel_cashless_payments_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -595,4 +595,4 @@ TEST_F(KastrelWalletPaymentsTest, TheWipeKeepsTheChargesItCouldNotReverse) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::kastrel_cashless_payments_test

@@ -6,7 +6,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/fake_wallet/fake_wallet.h"
 
-namespace Logic {
+namespace Logic::kastrel_cashless_test {
 namespace {
 
 using namespace InternalErrors;
@@ -195,4 +195,4 @@ TEST_F(KastrelCashlessClientTest, AFailingServiceGivesAnErrorNeverACrash) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::kastrel_cashless_test

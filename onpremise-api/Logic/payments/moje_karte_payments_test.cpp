@@ -16,7 +16,7 @@
 #include "testing/fake_card_scheme/fake_card_scheme.h"
 #include "testing/support/recording_printer.h"
 
-namespace Logic {
+namespace Logic::moje_karte_payments_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -531,4 +531,4 @@ TEST_F(MojeKartePaymentsTest, RefundRefusalsMoveNoMoney) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::moje_karte_payments_test

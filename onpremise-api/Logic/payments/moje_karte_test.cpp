@@ -12,7 +12,7 @@
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "testing/fake_card_scheme/fake_card_scheme.h"
 
-namespace Logic {
+namespace Logic::moje_karte_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -218,4 +218,4 @@ TEST(MojeKarteAmounts, SchemeNumberToMoneyRoundsInsteadOfCutting) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::moje_karte_test

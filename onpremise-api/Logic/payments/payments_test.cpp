@@ -27,7 +27,7 @@
 #include "testing/fake_store/schema.h"
 #include "testing/support/values.h"
 
-namespace Logic {
+namespace Logic::payments_test {
 namespace {
 
 using DataStructures::CashRegisterWithBusinessUnit;
@@ -308,4 +308,4 @@ TEST_F(PaymentsAlone, AWalletPaymentWhileTheCloudIsUnreachableTouchesNothing) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::payments_test

@@ -11,7 +11,7 @@
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 
-namespace Logic {
+namespace Logic::process_payments_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -280,4 +280,4 @@ TEST_F(PaymentsOnBillsProcessPaymentsTest, ListsAndSettings) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::process_payments_test

@@ -18,7 +18,7 @@
 #include "onpremise-api/foundation/Seams/seams.h"
 #include "testing/fake_terminal/fake_terminal.h"
 
-namespace Logic {
+namespace Logic::terminal_payments_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -555,4 +555,4 @@ TEST_F(TerminalPaymentsNoAnswerTest, ARefundWithoutAnAnswerKeepsTheChargesData) 
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::terminal_payments_test

@@ -11,7 +11,7 @@
 #include "onpremise-api/Logic/root_fixture.h"
 #include "testing/support/recording_printer.h"
 
-namespace Logic {
+namespace Logic::data_printouts_test {
 namespace {
 
 const platform::ObjectId kAna = Id("65f0000000000000000000e1");
@@ -154,4 +154,4 @@ TEST_F(DataPrintoutsTest, AFailedReconciliationPrintIsAnsweredInTheReceiptsWords
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::data_printouts_test

@@ -6,7 +6,7 @@
 
 #include "onpremise-api/Logic/root_fixture.h"
 
-namespace Logic {
+namespace Logic::preview_headers_test {
 namespace {
 
 const platform::ObjectId kAna = Id("65f0000000000000000000e1");
@@ -99,4 +99,4 @@ TEST_F(PreviewHeadersTest, StockAndStaffTimeHeaders) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::preview_headers_test

@@ -6,7 +6,7 @@
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/Seams/seams.h"
 
-namespace Logic {
+namespace Logic::preview_stock_test {
 namespace {
 
 const platform::ObjectId kAna = Id("65f0000000000000000000e1");
@@ -45,4 +45,4 @@ TEST_F(StockPreviewTest, AnUnknownStockTypeAsksTheCloudNothing) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::preview_stock_test

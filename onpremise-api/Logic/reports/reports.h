@@ -42,7 +42,6 @@
 #include "onpremise-api/DataStructures/report.h"
 #include "onpremise-api/DataStructures/staff.h"
 #include "onpremise-api/DataStructures/terminal_protocol.h"
-#include "onpremise-api/Logic/areas.h"
 #include "onpremise-api/Logic/core/report_print_frame.h"
 #include "onpremise-api/foundation/HTMLGenerator/writer.h"
 
@@ -68,10 +67,12 @@ class ReportsCloud;
 
 namespace Logic {
 
+class Backoffice;
 class BusinessDay;
 class CatalogueSet;
 class Clock;
 class Counters;
+class Payments;
 class Permissions;
 class ReportColumns;
 class Staff;

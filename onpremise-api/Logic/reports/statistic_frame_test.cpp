@@ -23,7 +23,7 @@
 #include "testing/fake_store/staff_time.h"
 #include "testing/support/values.h"
 
-namespace Logic {
+namespace Logic::statistic_frame_test {
 namespace {
 
 using DataStructures::CashRegisterTurnover;
@@ -207,4 +207,4 @@ TEST_F(ReportsStatisticFrame, AFailedScanOrAnUnknownEmployeeFailsTheStatistic) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::statistic_frame_test

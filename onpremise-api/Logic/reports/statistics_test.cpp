@@ -9,7 +9,7 @@
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/Seams/seams.h"
 
-namespace Logic {
+namespace Logic::statistics_test {
 namespace {
 
 namespace rt = BoltDB::report_testing;
@@ -371,4 +371,4 @@ TEST_F(ReportStatisticsTest, TheScheduleDataReadTheCallerBeforeTheCloudIsAsked) 
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::statistics_test

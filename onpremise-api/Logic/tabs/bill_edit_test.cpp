@@ -13,7 +13,7 @@
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/root_fixture.h"
 
-namespace Logic {
+namespace Logic::bill_edit_test {
 namespace {
 
 using DataStructures::OrderBill;
@@ -170,4 +170,4 @@ TEST_F(BillEditTest, HandedOverEditsAreAppliedInLockOrderBeforeTheNextFullHolder
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::bill_edit_test

@@ -23,7 +23,7 @@ using edits::storeChange;
 
 const platform::Error ErrWrongStepType = platform::Error::New("naroben tip povečave");
 
-const OrderProducts* lineOf(const OrderBill& bill, const std::string& lineUuid) {
+const OrderProducts* lineWithUuid(const OrderBill& bill, const std::string& lineUuid) {
   for (const auto& line : bill.Products) {
     if (line.ProductUUId == lineUuid) return &line;
   }
@@ -51,7 +51,7 @@ Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::str
     auto after = openBills.UpdateQtyOnBillItem(ctx, billUuid, productItemUUID, newQuantity);
     if (!after) return Fail(after.error());
     auto records = before.DeletedOrderProducts;
-    if (const OrderProducts* old = lineOf(before, productItemUUID); old && old->Printed) {
+    if (const OrderProducts* old = lineWithUuid(before, productItemUUID); old && old->Printed) {
       if (auto* record = findChangeRecord(records, productItemUUID)) {
         record->Quantity = newQuantity - record->OriginalQuantity;
       } else {

@@ -32,7 +32,7 @@ using platform::Fail;
 using platform::ObjectId;
 using platform::Result;
 
-constexpr auto kArchivePushTask = std::chrono::seconds(20);
+constexpr auto kSplitArchivePushTask = std::chrono::seconds(20);
 constexpr auto kPushTask = std::chrono::seconds(60);
 
 bool hasLines(const OrderBill& bill) { return !bill.Products.empty() || !bill.ReturnablePackagingItems.empty(); }
@@ -154,7 +154,7 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     archived.DeletedTimestamp = clock.now();
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
-    platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
+    platform::RunInBackground(Context::Background(), "push archived bill", kSplitArchivePushTask,
                               [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
     if (kept.contains(priced->UUId)) {
       keptRemovals.emplace(priced->UUId, std::move(*priced));

@@ -36,7 +36,7 @@
 #include "testing/fake_store/schema.h"
 #include "testing/support/values.h"
 
-namespace Logic {
+namespace Logic::tabs_alone_test {
 namespace {
 
 using DataStructures::OrderBill;
@@ -240,4 +240,4 @@ TEST_F(TabsAlone, ABillFromAnExternalSourceIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace Logic
+}  // namespace Logic::tabs_alone_test

@@ -1,5 +1,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 
+#include <grpcpp/support/status.h>
+
 #include <array>
 #include <string>
 

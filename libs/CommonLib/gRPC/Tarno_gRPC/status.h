@@ -8,11 +8,17 @@
 // Thread safety: all functions may be called from any thread; the named errors are immutable.
 #pragma once
 
-#include <grpcpp/support/status.h>
+#include <grpcpp/support/status_code_enum.h>
 
 #include <string_view>
 
 #include "libs/platform/errors/error.h"
+
+// Only the code enumeration is needed here; the status class stays out of the many units that merely
+// name these errors.
+namespace grpc {
+class Status;
+}  // namespace grpc
 
 namespace Tarno_gRPC {
 

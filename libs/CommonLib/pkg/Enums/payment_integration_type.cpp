@@ -1,5 +1,6 @@
 #include "libs/CommonLib/pkg/Enums/payment_integration_type.h"
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/CommonLib/pkg/PaymentIntegrations/payment_integrations.h"
 
 namespace CommonLib::Enums::PaymentTypeIntegrationProviders {

@@ -10,7 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+
+// The protocol's enumeration, declared with its fixed underlying type so that callers that only pass the
+// value on need not parse the generated protocol.
+namespace TarnoEndpointAPI_gRPC {
+enum PaymentIntegrationType : int;
+}  // namespace TarnoEndpointAPI_gRPC
 
 namespace CommonLib::Enums::PaymentTypeIntegrationProviders {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/DataStructures/card_terminal.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/Seams/errors.h"

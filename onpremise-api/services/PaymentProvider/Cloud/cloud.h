@@ -14,9 +14,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "onpremise-api/foundation/Seams/terminals_cloud.h"
 #include "onpremise-api/services/PaymentProvider/payment_provider.h"
+
+namespace TarnoEndpointAPI_gRPC {
+class PosData;
+}  // namespace TarnoEndpointAPI_gRPC
 
 namespace Cloud {
 
