@@ -4,10 +4,18 @@ BUILD_TYPE ?= Release
 # One compile job per processor, but no more than one per 1.25 GiB of available memory: a unit takes
 # 0.44 GB on average, the generated protocol code and the heaviest route tests 1.1-1.45 GB, and those
 # tests compile together at the end; a job killed for memory fails the build.
-JOBS       ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1310720)}' /proc/meminfo); \
+job_count   = $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / $(1))}' /proc/meminfo); \
                 [ "$$m" -ge 1 ] 2>/dev/null || m=1; [ "$$m" -lt "$$n" ] && echo "$$m" || echo "$$n")
+JOBS       ?= $(call job_count,1310720)
+# Sanitizer units take 0.44 GB on average too, but the heaviest route tests 1.9 GB under AddressSanitizer
+# and 1.5 GB under ThreadSanitizer: one job per 1.75 GiB of available memory.
+SAN_JOB_KB ?= 1835008
+SAN_JOBS   ?= $(call job_count,$(SAN_JOB_KB))
+# Per test; ThreadSanitizer runs some ten times slower.
+ASAN_TIMEOUT ?= 1200
+TSAN_TIMEOUT ?= 3600
 
-.PHONY: setup configure build run test bench debug clean
+.PHONY: setup configure build run test bench debug asan tsan clean
 
 setup:
 	@bash scripts/install-deps.sh
@@ -32,5 +40,16 @@ bench: setup build
 debug:
 	@$(MAKE) --no-print-directory build BUILD_DIR=build-debug BUILD_TYPE=Debug
 
+# Every test built and run under AddressSanitizer (with the undefined-behaviour checks) in build-asan/, or
+# under ThreadSanitizer in build-tsan/; scripts/sanitizers/ holds the runner and the suppression files.
+asan: SANITIZER = address
+asan: SAN_TIMEOUT = $(ASAN_TIMEOUT)
+tsan: SANITIZER = thread
+tsan: SAN_TIMEOUT = $(TSAN_TIMEOUT)
+asan tsan: setup
+	@cmake -S . -B build-$@ -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DONPREM_SANITIZER=$(SANITIZER) >/dev/null
+	@cmake --build build-$@ -j $(SAN_JOBS)
+	@bash scripts/sanitizers/run-tests.sh build-$@ $(SANITIZER) $(SAN_JOBS) $(SAN_TIMEOUT)
+
 clean:
-	rm -rf $(BUILD_DIR) build-debug
+	rm -rf $(BUILD_DIR) build-debug build-asan build-tsan

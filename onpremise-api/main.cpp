@@ -201,6 +201,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   auto* http = new HTTP_API::ApiServer(*logic);
 
   if (auto subscribed = subscribeInterrupts(); !subscribed) return startUpFailed("signals", subscribed.error());
+  if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
+  // Stopping begins only once the start has returned: an interrupt that comes during the start waits
+  // in the queue, and the stop never meets a server still being built.
   auto stopped = std::make_shared<std::promise<void>>();
   auto done = stopped->get_future();
   std::thread([http, stopped] {
@@ -208,8 +211,6 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
     http->Stop();
     stopped->set_value();
   }).detach();
-
-  if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
   cloudLink->AddWebSocketHub([hub = http->Hub()](std::string type, std::string id) {
     hub->BroadcastMessage(std::move(type), std::move(id));
   });

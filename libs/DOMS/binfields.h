@@ -5,6 +5,8 @@
 // `binWriter` builds a data part; it writes what it is given, cutting and zero-filling to the field's
 // size (callers that must refuse what a field cannot carry check first, see binmessages.h). `binReader`
 // walks a received data part; every read either consumes exactly its field or fails and consumes nothing.
+// It reads a view of the bytes, not a copy: its caller keeps them alive, unmoved and unchanged for the
+// reader's life and for the life of the views that getN returns (a temporary string is refused).
 //
 // Thread safety: plain values and pure functions.
 #pragma once
@@ -53,6 +55,8 @@ class binWriter {
 class binReader {
  public:
   explicit binReader(std::string_view b) : buf_(b) {}
+  // The bytes of a temporary would be gone before the first read.
+  explicit binReader(std::string&&) = delete;
   std::size_t remaining() const { return buf_.size() - pos_; }
 
   platform::Result<std::uint8_t> getByte();
@@ -73,6 +77,7 @@ class binReader {
 };
 
 inline binReader newBinReader(std::string_view b) { return binReader(b); }
+binReader newBinReader(std::string&&) = delete;
 
 // Readers of one value of a generic JSON object; a missing key reads as the value's empty form.
 std::string asString(const boost::json::object& m, std::string_view key);

@@ -53,7 +53,8 @@ TEST(BinWriter, WritesDatesAndLengthPrefixedTexts) {
 }
 
 TEST(BinReader, ReadsEachFieldTypeAndConsumesNothingOnAShortRead) {
-  binReader r(hex("34 12 00 12 50 00 00 1A 03 41 42 43 20 20"));
+  const std::string bytes = hex("34 12 00 12 50 00 00 1A 03 41 42 43 20 20");
+  binReader r(bytes);
   EXPECT_EQ(r.getBIN16().value(), 0x1234);
   EXPECT_EQ(r.getDEC(3).value(), "1250");
   EXPECT_EQ(r.getDEC(2).value(), "0");

@@ -353,10 +353,12 @@ TEST(JPLClient, FramesPilingUpBehindABlockedHandlerEndTheConnection) {
   Fixture f;
   auto client = New(f.config());
   std::promise<void> release;
+  // The reading task may still be in the handler when the test ends (Close does not wait for it): the
+  // handler shares what it touches instead of referring to the test's locals.
   std::shared_future<void> released = release.get_future().share();
-  std::atomic<int> events{0};
-  client->OnEvent([&](const Event&) {
-    if (events++ == 0) released.wait();
+  auto events = std::make_shared<std::atomic<int>>(0);
+  client->OnEvent([released, events](const Event&) {
+    if ((*events)++ == 0) released.wait();
   });
   std::promise<std::string> cause;
   client->OnDisconnect([&](const platform::Error& e) { cause.set_value(e.Message()); });
@@ -373,7 +375,7 @@ TEST(JPLClient, FramesPilingUpBehindABlockedHandlerEndTheConnection) {
   release.set_value();
   EXPECT_FALSE(client->IsConnected());
   client->Close();
-  EXPECT_LE(events.load(), 1);
+  EXPECT_LE(events->load(), 1);
 }
 
 TEST(JPLClient, SilenceEndsTheConnectionAndHeartbeatsKeepItUp) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "onpremise-api/HTTP_API/service_binary.h"
+#include "testing/support/sanitizers.h"
 
 namespace HTTP_API {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(ServiceBinaryTest, BodiesAreReadOnlyForRoutesThatExist) {
     auto result = sendWhileReading(port, c.head, c.bodyChunk, c.chunks, wantClosed);
     EXPECT_EQ(result.answer.status, c.wantStatus) << c.name;
     EXPECT_EQ(result.closedAfter, wantClosed) << c.name;
-    if (c.wantStatus != 200) {
+    if (c.wantStatus != 200 && test_support::MeasuredHere("resident memory growth of a refused body")) {
       EXPECT_LT(Status("VmRSS") - rssBefore, 16 * 1024) << c.name << " (kB)";
     }
   }

@@ -1,0 +1,34 @@
+// Whether this build runs under a sanitizer (`make asan`, `make tsan`), for the few tests that bound the
+// memory or the time the code takes. Shadow memory, redzones, the quarantine of freed blocks and slower
+// code move those figures under a sanitizer without any change in what the code does. Such a test checks
+// that one assertion only where MeasuredHere says so, and the run says what was left out; a plain build
+// checks every bound as written.
+//
+// Thread safety: constants, and MeasuredHere writes one line to stdout.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace test_support {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::string_view kSanitizer = "AddressSanitizer";
+#elif defined(__SANITIZE_THREAD__)
+inline constexpr std::string_view kSanitizer = "ThreadSanitizer";
+#else
+inline constexpr std::string_view kSanitizer = {};
+#endif
+
+inline constexpr bool kUnderSanitizer = !kSanitizer.empty();
+
+// True where `what` (a figure of memory or time the caller is about to bound) means in this build what it
+// means in a plain one; otherwise says on stdout that it is not checked, and why, and gives false.
+inline bool MeasuredHere(std::string_view what) {
+  if (!kUnderSanitizer) return true;
+  std::printf("not checked under %.*s, which moves this figure: %.*s\n", static_cast<int>(kSanitizer.size()),
+              kSanitizer.data(), static_cast<int>(what.size()), what.data());
+  return false;
+}
+
+}  // namespace test_support
