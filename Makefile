@@ -1,12 +1,12 @@
 # The two commands of the README: `make run` and `make test`. Both set the machine up first.
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
-# One compile job per processor, but no more than one per 1.25 GiB of available memory: a unit takes
-# 0.44 GB on average, the generated protocol code and the heaviest route tests 1.1-1.45 GB, and those
-# tests compile together at the end; a job killed for memory fails the build.
+# One compile job per processor, but no more than one per GiB of available memory: a unit (a batch of a
+# folder's files) takes 0.48 GB on average, the heaviest route-test batches 1.2-1.64 GB; at 18 jobs a clean
+# build left 9.6 GB of 22 free. A job killed for memory fails the build.
 job_count   = $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / $(1))}' /proc/meminfo); \
                 [ "$$m" -ge 1 ] 2>/dev/null || m=1; [ "$$m" -lt "$$n" ] && echo "$$m" || echo "$$n")
-JOBS       ?= $(call job_count,1310720)
+JOBS       ?= $(call job_count,1048576)
 # Sanitizer units take 0.44 GB on average too, but the heaviest route tests 1.9 GB under AddressSanitizer
 # and 1.5 GB under ThreadSanitizer: one job per 1.75 GiB of available memory.
 SAN_JOB_KB ?= 1835008
