@@ -14,15 +14,16 @@
 #            that includes it: that warning is off here.
 #
 # Frame pointers and line tables (-g1) make the reports' stacks readable at little cost in memory. The
-# instrumentation blinds g++ 12's flow analysis, which then warns of uninitialised reads, overlapping
-# copies inside the standard library and truncated formats of values whose range the plain build proves;
-# those warnings stay on there.
+# instrumentation blinds g++ 12's flow analysis, which then warns of uninitialised reads and overlapping
+# copies inside the standard library, and under AddressSanitizer of truncated formats of values whose
+# range the plain build proves; those warnings stay on there.
 set(ONPREM_SANITIZER "" CACHE STRING "Sanitizer of the whole tree: address, thread or empty")
 set_property(CACHE ONPREM_SANITIZER PROPERTY STRINGS "" address thread)
 
 if(ONPREM_SANITIZER STREQUAL "address")
   set(onprem_sanitizer_flags -fsanitize=address,undefined -fno-sanitize=null,nonnull-attribute,returns-nonnull-attribute
                              -fno-sanitize-recover=undefined)
+  set(onprem_sanitizer_warnings -Wno-format-truncation)
 elseif(ONPREM_SANITIZER STREQUAL "thread")
   set(onprem_sanitizer_flags -fsanitize=thread)
   set(onprem_sanitizer_warnings -Wno-tsan)
@@ -32,6 +33,6 @@ endif()
 
 if(onprem_sanitizer_flags)
   add_compile_options(${onprem_sanitizer_flags} -fno-omit-frame-pointer -g1 -Wno-maybe-uninitialized -Wno-restrict
-                      -Wno-format-truncation ${onprem_sanitizer_warnings})
+                      ${onprem_sanitizer_warnings})
   add_link_options(${onprem_sanitizer_flags})
 endif()
