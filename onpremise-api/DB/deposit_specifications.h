@@ -1,4 +1,4 @@
-// DB::DepositSpecifications: the daily cash-ups (deposit specifications) of a catalogue set. Each record
+// DB::DepositSpecifications: the daily cash-ups of a catalogue set. Each record
 // lives in the set's sub-bucket "deposit_specification" under the key
 //   <business day of its created_at> "_" <created_by, 24 hex digits> "_" <business_unit_id, 24 hex digits>
 // so one employee has one cash-up per business day and business unit, and a day's records lie together.

@@ -223,10 +223,10 @@ TEST_F(DepositSpecificationRoutesTest, RefusedSaves) {
     std::string answerPart;
   } saves[] = {
       {R"({"id":")" + kCashUpId + R"(","data":{"start_amount":-10000}})", 500,
-       R"({"error":"deposit specification start amount cannot be negative"})"},
+       R"({"error":"cash-up start amount cannot be negative"})"},
       {body("open", 0), 200, R"("sync_failed":false)"},
       {body("closed", 10), 200, R"("sync_failed":false)"},
-      {body("open", 20), 500, R"({"error":"editing of submitted deposit specification is disabled"})"},
+      {body("open", 20), 500, R"({"error":"editing of a submitted cash-up is disabled"})"},
       {"{\"status\":", 400, "unexpected end of JSON input"},
   };
   for (const auto& c : saves) {

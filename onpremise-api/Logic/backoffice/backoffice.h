@@ -270,7 +270,7 @@ class Backoffice : private BackofficeUses {
   platform::Result<DataStructures::TimeLogData> GetTimeLogData(const platform::Context& ctx,
                                                                const std::string& accessPin);
 
-  // ---- deposit specifications (deposit_specifications.cpp) ----
+  // ---- daily cash-ups (deposit_specifications.cpp) ----
   //
   // The daily cash-up of an employee in the cash register's business unit: start amount, expenses and,
   // per shown payment type, the expected and the counted amount. One per employee, business unit and

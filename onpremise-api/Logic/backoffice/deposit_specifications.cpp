@@ -233,7 +233,7 @@ Result<bool> Backoffice::CreateOrUpdateDepositSpecification(const Context& ctx, 
         }
         std::string bytes;
         if (!message.SerializeToString(&bytes)) {
-          CustomSentry::CaptureError(ctx, platform::Error::New("deposit specification: encoding failed"));
+          CustomSentry::CaptureError(ctx, platform::Error::New("cash-up: encoding failed"));
           return true;
         }
         // The link reports a failed push itself.

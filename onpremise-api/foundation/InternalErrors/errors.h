@@ -24,7 +24,7 @@ inline const platform::Error ErrCantEditTable =
 inline const platform::Error ErrCantIssueBill =
     platform::Error::New("user does not have permissions to issue this bill");
 inline const platform::Error ErrDepositSpecificationEditingDisabled =
-    platform::Error::New("editing of submitted deposit specification is disabled");
+    platform::Error::New("editing of a submitted cash-up is disabled");
 inline const platform::Error ErrDisabledPaymentTypesOnBill = platform::Error::New("disabled-payment-types-on-bill");
 inline const platform::Error ErrEmployeeNotExist = platform::Error::New("Zaposleni ne obstaja");
 inline const platform::Error ErrEmptyProductName = platform::Error::New("product name cannot be empty");
@@ -33,7 +33,7 @@ inline const platform::Error ErrIssuedBillWithoutPaymentTypes =
     platform::Error::New("issued bill has no payment types to number its copy by");
 inline const platform::Error ErrNameChangeNotAllowed = platform::Error::New("product name cannot be changed");
 inline const platform::Error ErrNegativeStartAmount =
-    platform::Error::New("deposit specification start amount cannot be negative");
+    platform::Error::New("cash-up start amount cannot be negative");
 inline const platform::Error ErrNoConnection = platform::Error::New("no connection");
 inline const platform::Error ErrNoPermissionAddDiscount =
     platform::Error::New("user does not have permissions to add discount");

@@ -1,7 +1,6 @@
 // BackofficeCloud: what the back office's services ask of the cloud: the register's notices, the time
-// events logged at this register, the daily cash-ups (deposit specifications) and the tables the
-// reservation service holds reserved. One call each; nothing is stored here, the business logic keeps
-// the store.
+// events logged at this register, the daily cash-ups and the tables the reservation service holds
+// reserved. One call each; nothing is stored here, the business logic keeps the store.
 //
 // Absent form (AbsentBackofficeCloud): every call answers "cloud link: <operation>: not available".
 //
