@@ -9,7 +9,6 @@
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/fake_cloud/test_certificates.h"
-#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic {
 namespace {
@@ -142,7 +141,7 @@ TEST_F(ConnectionTest, EachCallHasTheDeadlineOfItsMethodOrTheCallersWhenSooner) 
   };
   // The transport carries a deadline as a time-out, rounded up a little.
   auto near = [](std::chrono::milliseconds got, std::chrono::milliseconds want) {
-    return got < want + 200ms * test_support::kSlowdown && got > want - 500ms * test_support::kSlowdown;
+    return got < want + 200ms && got > want - 500ms;
   };
 
   (void)link_->SayHelloWorld(ctx_);

@@ -14,7 +14,6 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "libs/platform/kv/env.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic {
 namespace {
@@ -177,7 +176,7 @@ TEST_F(PackagingPushesTest, APushCarriesEveryUnsentRecordInOneRequestThenMarksTh
     EXPECT_EQ(p.carried(calls[0]), (Uuids{"u1", "u2"}));
     EXPECT_EQ(calls[0].Metadata("token"), "token-1");
     auto deadline = calls[0].DeadlineAfterArrival().value_or(0ms);
-    EXPECT_TRUE(deadline < 30s + 200ms * test_support::kSlowdown && deadline > 30s - 500ms * test_support::kSlowdown) << deadline.count();
+    EXPECT_TRUE(deadline < 30s + 200ms && deadline > 30s - 500ms) << deadline.count();
     EXPECT_EQ(p.unsent(), Uuids{});
 
     // Nothing left: the request still goes, empty, and marks nothing.
@@ -258,7 +257,7 @@ TEST_F(PackagingPushesTest, SplitPaymentsGoOutAndTheCloudsComeBackConverted) {
   EXPECT_EQ(request.bill_payment_types(0).amount(), 12'500'000);
   EXPECT_EQ(request.bill_payment_types(1).payment_uuid(), "pay-2");
   auto deadline = calls[0].DeadlineAfterArrival().value_or(0ms);
-  EXPECT_TRUE(deadline < 5s + 200ms * test_support::kSlowdown && deadline > 5s - 500ms * test_support::kSlowdown) << deadline.count();
+  EXPECT_TRUE(deadline < 5s + 200ms && deadline > 5s - 500ms) << deadline.count();
 
   pb::ProcessPayments reply;
   *reply.add_bill_payment_types() = request.bill_payment_types(1);

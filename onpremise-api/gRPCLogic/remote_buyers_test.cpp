@@ -16,7 +16,6 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic::remote_buyers_test {
 namespace {
@@ -246,8 +245,8 @@ TEST_F(RemoteBuyersTest, EachOperationSendsItsRequestWithTheLinksMetadataAndDead
     auto deadline = call.DeadlineAfterArrival();
     ASSERT_TRUE(deadline.has_value());
     // The transport carries a deadline as a time-out, rounded up a little.
-    EXPECT_GT(*deadline, c.deadline - 500ms * test_support::kSlowdown) << deadline->count();
-    EXPECT_LT(*deadline, c.deadline + 200ms * test_support::kSlowdown) << deadline->count();
+    EXPECT_GT(*deadline, c.deadline - 500ms) << deadline->count();
+    EXPECT_LT(*deadline, c.deadline + 200ms) << deadline->count();
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
-#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic {
 namespace {
@@ -110,8 +109,8 @@ TEST_F(RemoteOtherTest, EachOperationSendsItsRequestWithTheLinkMetadataAndItsMet
     EXPECT_EQ(calls[0].Metadata("device_type"), "0");
     // The transport carries a deadline as a time-out, rounded up a little.
     auto deadline = deadlineOf(c.method);
-    EXPECT_LT(deadline, std::chrono::milliseconds(c.deadline) + 200ms * test_support::kSlowdown) << deadline.count();
-    EXPECT_GT(deadline, std::chrono::milliseconds(c.deadline) - 500ms * test_support::kSlowdown) << deadline.count();
+    EXPECT_LT(deadline, std::chrono::milliseconds(c.deadline) + 200ms) << deadline.count();
+    EXPECT_GT(deadline, std::chrono::milliseconds(c.deadline) - 500ms) << deadline.count();
   }
   EXPECT_EQ(reports_.Count(), 0u);
 }

@@ -10,7 +10,6 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/open_bills.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
-#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic::sync_test {
 namespace {
@@ -144,8 +143,8 @@ TEST_F(SyncPassTest, PushesWhatChangedSinceTheLastSyncThenTradesOpenTabsForTheCl
   auto deadline = cloud_->CallsTo("SyncOpenTabsAndProcessPayments").back().DeadlineAfterArrival();
   ASSERT_TRUE(deadline.has_value());
   // The transport carries a deadline as a time-out, rounded up a little.
-  EXPECT_GT(*deadline, 30s - 500ms * test_support::kSlowdown);
-  EXPECT_LT(*deadline, 30s + 200ms * test_support::kSlowdown);
+  EXPECT_GT(*deadline, 29500ms);
+  EXPECT_LT(*deadline, 30200ms);
 
   ASSERT_EQ(received->Bills.size(), 1u);
   EXPECT_EQ(received->Bills[0].UUId, "cloud-bill");

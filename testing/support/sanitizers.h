@@ -1,8 +1,8 @@
 // Whether this build runs under a sanitizer (`make asan`, `make tsan`), for the few tests that bound the
 // memory or the time the code takes. Shadow memory, redzones, the quarantine of freed blocks and slower
 // code move those figures under a sanitizer without any change in what the code does. Such a test checks
-// that one assertion only where MeasuredHere says so, and the run says what was left out, or widens the
-// margins of a bound on time by kSlowdown; a plain build checks every bound as written.
+// that one assertion only where MeasuredHere says so, and the run says what was left out; a plain build
+// checks every bound as written.
 //
 // Thread safety: constants, and MeasuredHere writes one line to stdout.
 #pragma once
@@ -21,10 +21,6 @@ inline constexpr std::string_view kSanitizer = {};
 #endif
 
 inline constexpr bool kUnderSanitizer = !kSanitizer.empty();
-
-// How many times the margins of a bound on time widen under a sanitizer, whose code runs several times
-// slower and whose threads are scheduled later: 1 in a plain build, so such a bound is checked as written.
-inline constexpr int kSlowdown = kUnderSanitizer ? 10 : 1;
 
 // True where `what` (a figure of memory or time the caller is about to bound) means in this build what it
 // means in a plain one; otherwise says on stdout that it is not checked, and why, and gives false.
