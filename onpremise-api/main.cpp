@@ -11,19 +11,18 @@
 // reports are flushed (at most 5 s), and the process exits with status 1. A start-up that fails says why on
 // the error output and exits with status 1 after the same close and flush. Console output is buffered and
 // written out a few times a second, and in full before the process exits either way.
-#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -95,35 +94,73 @@ void pinAllocatorThresholds() {
   }
 }
 
-// The interrupt queue: the signal handler writes one byte, the stop watcher reads the first.
-int interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int) {
-  const char byte = 1;
-  const int saved = errno;
-  [[maybe_unused]] auto written = write(interruptPipe[1], &byte, 1);
-  errno = saved;
+// Interrupts (SIGINT, SIGTERM) are taken by one watcher thread with sigwait, not by a handler. main
+// blocks them before it starts any thread, and every thread inherits that mask, so the kernel holds an
+// interrupt until the watcher takes it: no thread is cut in the middle of its work, and the stop does not
+// depend on the thread a signal happens to land on running the handler (a thread parked in an
+// uninstrumented wait under ThreadSanitizer never did, and the service then never stopped).
+//
+// Until the stop is armed, just before the HTTP server starts, an interrupt ends the process as it would
+// with no handler at all; once armed, it starts the orderly stop.
+sigset_t interruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
 }
 
-platform::Result<void> subscribeInterrupts() {
-  if (pipe2(interruptPipe, O_CLOEXEC) != 0) return platform::Fail("interrupt queue: pipe failed");
-  // A full pipe means an interrupt is already queued; later ones are dropped rather than block the handler.
-  fcntl(interruptPipe[1], F_SETFL, O_NONBLOCK);
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
-    return platform::Fail("interrupt queue: sigaction failed");
+class InterruptWatcher {
+ public:
+  // Blocks the interrupts in the calling thread, which must be the first one, and starts the watcher.
+  static InterruptWatcher& Start() {
+    const sigset_t signals = interruptSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    static InterruptWatcher watcher;
+    std::thread([] { watcher.watch(); }).detach();
+    return watcher;
   }
-  return {};
-}
 
-void waitForInterrupt() {
-  char byte = 0;
-  while (read(interruptPipe[0], &byte, 1) < 0 && errno == EINTR) {
+  // From now on an interrupt stops the service in order instead of ending it.
+  void Arm() {
+    std::lock_guard lock(mu_);
+    armed_ = true;
   }
-}
+
+  // Returns once an interrupt came after Arm.
+  void Wait() {
+    std::unique_lock lock(mu_);
+    woken_.wait(lock, [&] { return interrupted_; });
+  }
+
+ private:
+  void watch() {
+    const sigset_t signals = interruptSignals();
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    std::unique_lock lock(mu_);
+    if (!armed_) endAsUnhandled(signal);
+    interrupted_ = true;
+    woken_.notify_all();
+    // Later interrupts stay pending: the stop is under way and they change nothing.
+  }
+
+  [[noreturn]] static void endAsUnhandled(int signal) {
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal);  // not reached: the default action of both signals ends the process
+  }
+
+  std::mutex mu_;
+  std::condition_variable woken_;
+  bool armed_ = false;        // GUARDED_BY(mu_)
+  bool interrupted_ = false;  // GUARDED_BY(mu_)
+};
 
 int startUpFailed(const std::string& what, const platform::Error& err) {
   std::fflush(stdout);  // what was printed before comes first on a shared console
@@ -132,7 +169,7 @@ int startUpFailed(const std::string& what, const platform::Error& err) {
 }
 
 // Start-up, serving and the stop; the store is handed out so that leaving closes it whatever happens.
-int run(std::shared_ptr<BoltDB::BoltDB>& store) {
+int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   const platform::Context background = platform::Context::Background();
 
   // The store reports its own failures.
@@ -200,28 +237,24 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store) {
   // Never destroyed: requests still running when the process ends may hold it.
   auto* http = new HTTP_API::ApiServer(*logic);
 
-  if (auto subscribed = subscribeInterrupts(); !subscribed) return startUpFailed("signals", subscribed.error());
+  // Stopping begins only once the start has returned: an interrupt that comes during the start waits,
+  // and the stop never meets a server still being built.
+  interrupts.Arm();
   if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
-  // Stopping begins only once the start has returned: an interrupt that comes during the start waits
-  // in the queue, and the stop never meets a server still being built.
-  auto stopped = std::make_shared<std::promise<void>>();
-  auto done = stopped->get_future();
-  std::thread([http, stopped] {
-    waitForInterrupt();
-    http->Stop();
-    stopped->set_value();
-  }).detach();
   cloudLink->AddWebSocketHub([hub = http->Hub()](std::string type, std::string id) {
     hub->BroadcastMessage(std::move(type), std::move(id));
   });
 
-  done.wait();
+  interrupts.Wait();
+  http->Stop();
   return kExitStatus;
 }
 
 }  // namespace
 
 int main() {
+  // First, before any thread exists, so that every thread inherits the blocked interrupts.
+  InterruptWatcher& interrupts = InterruptWatcher::Start();
   pinAllocatorThresholds();
   bufferStdout();
   raiseDescriptorLimit();
@@ -242,7 +275,7 @@ int main() {
   int status = kExitStatus;
   std::string fault;
   try {
-    status = run(store);
+    status = run(store, interrupts);
   } catch (const std::exception& e) {
     fault = e.what();
   } catch (...) {
