@@ -24,8 +24,14 @@ Client::Client(token, ::DOMS::Config cfg)
       store_([] { return platform::Time::Now(); }, [this] { fireStateChange(); }) {}
 
 Client::~Client() {
-  // A client dropped without Close still ends its connection; the supervisor holds the client while it
-  // runs, so it has ended already.
+  // The supervisor holds the client while it runs: the last holder is either the supervisor, ending (its
+  // thread cannot join itself), or another thread after the supervisor let go, which joins a thread that
+  // has nothing left to do.
+  if (supervisor_.joinable()) {
+    if (supervisor_.get_id() == std::this_thread::get_id()) supervisor_.detach();
+    else supervisor_.join();
+  }
+  // A client dropped without Close still ends its connection.
   if (transport_) (void)transport_->Close();
 }
 
@@ -104,12 +110,21 @@ Result<void> Client::Close() {
     if (closed_) return {};
     closed_ = true;
   }
+  std::thread supervisor;
   {
     std::lock_guard lock(superMu_);
     superStop_ = true;
+    supervisor = std::move(supervisor_);
   }
   superCv_.notify_all();
-  return current()->Close();
+  superCtx_.second();
+  auto closed = current()->Close();
+  if (supervisor.joinable()) {
+    // Called back from the supervisor itself: it ends once the callback returns.
+    if (supervisor.get_id() == std::this_thread::get_id()) supervisor.detach();
+    else supervisor.join();
+  }
+  return closed;
 }
 
 bool Client::isClosed() const {
@@ -193,9 +208,11 @@ void Client::seedState(const platform::Context& ctx, bool withGrades) {
 
 void Client::startSupervisor() {
   if (!cfg_.AutoReconnect && cfg_.PollInterval <= Duration::zero()) return;
-  std::call_once(superOnce_, [this] {
-    std::thread([self = shared_from_this()] { self->superLoop(); }).detach();
-  });
+  std::lock_guard lock(superMu_);
+  // Closed before it ever started: it never starts.
+  if (superStarted_ || superStop_) return;
+  superStarted_ = true;
+  supervisor_ = std::thread([self = shared_from_this()] { self->superLoop(); });
 }
 
 bool Client::waitStop(Duration d) {
@@ -242,7 +259,7 @@ void Client::reconnectLoop() {
       std::unique_lock lock(transportMu_);
       transport_ = makeTransport();
     }
-    auto [ctx, cancel] = platform::Context::Background().WithTimeout(cfg_.DialTimeout + cfg_.RequestTimeout);
+    auto [ctx, cancel] = superCtx_.first.WithTimeout(cfg_.DialTimeout + cfg_.RequestTimeout);
     auto r = connectTransport(ctx);
     if (r) {
       if (cfg_.MaintainState) seedState(ctx, true);
@@ -263,7 +280,7 @@ void Client::reconnectLoop() {
 
 void Client::reconcile() {
   if (!cfg_.MaintainState) return;
-  auto [ctx, cancel] = platform::Context::Background().WithTimeout(cfg_.RequestTimeout * 2);
+  auto [ctx, cancel] = superCtx_.first.WithTimeout(cfg_.RequestTimeout * 2);
   seedState(ctx, false);
   cancel();
 }

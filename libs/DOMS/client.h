@@ -1,6 +1,8 @@
 // The forecourt-controller client. New builds a Client for one controller; Connect logs on, settles the
 // decimals, fills the state cache and starts the supervisor (reconnection and periodic re-reading, when
-// enabled); Close ends it for good.
+// enabled); Close ends it for good. Close cancels what the supervisor is doing and, unless it is called
+// from the supervisor itself (a callback it runs), returns only once the supervisor has ended: after it,
+// the supervisor neither reconnects nor re-reads nor calls back.
 //
 // Every request goes through `request`, which takes the current transport under a short read lock and
 // calls it without the lock, so a reconnection may replace the transport while an old request still waits
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/DOMS/event.h"
@@ -172,12 +175,17 @@ class Client final : public DOMSClient, public std::enable_shared_from_this<Clie
 
   stateStore store_;
 
-  std::once_flag superOnce_;
-  // superStop (closed once) and reconnectCh (room for one signal), one lock for both.
+  // The supervisor's work runs under this context; Close cancels it, so that a dial or a request the
+  // supervisor waits on ends at once.
+  const std::pair<platform::Context, platform::CancelFunc> superCtx_ = platform::Context::Background().WithCancel();
+  // superStop (closed once) and reconnectCh (room for one signal), one lock for both, and the supervisor's
+  // thread (started once; Close takes it to join).
   mutable std::mutex superMu_;
   std::condition_variable superCv_;
-  bool superStop_ = false;
-  bool reconnectSignal_ = false;
+  bool superStop_ = false;        // GUARDED_BY(superMu_)
+  bool reconnectSignal_ = false;  // GUARDED_BY(superMu_)
+  bool superStarted_ = false;     // GUARDED_BY(superMu_)
+  std::thread supervisor_;        // GUARDED_BY(superMu_)
 
   mutable std::mutex closedMu_;
   bool closed_ = false;

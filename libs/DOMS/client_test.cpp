@@ -661,6 +661,37 @@ TEST(JPLClient, ReconnectionBuildsAFreshTransportAndReseeds) {
   client->Close();
 }
 
+// Close ends the supervisor before it returns: a callback the supervisor is running is over by then, and
+// nothing of the client runs afterwards (a test's or a process's end no longer races the supervisor).
+TEST(JPLClient, CloseReturnsOnlyOnceTheSupervisorHasEnded) {
+  Fixture f;
+  Config c = f.config();
+  c.AutoReconnect = true;
+  c.MaintainState = true;
+  c.ReconnectBackoff = 10ms;
+  auto client = New(c);
+  std::atomic<bool> armed{false};
+  std::atomic<bool> inCallback{false};
+  std::promise<void> entered;
+  // The reconnection's state change runs on the supervisor and takes its time.
+  client->OnStateChange([&](const State& s) {
+    if (!s.Connected || !armed.exchange(false)) return;
+    inCallback = true;
+    entered.set_value();
+    std::this_thread::sleep_for(300ms);
+    inCallback = false;
+  });
+  ASSERT_TRUE(client->Connect(ctx()));
+  armed = true;
+  f.listener->DropAll();
+  ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(client->Close());
+  EXPECT_FALSE(inCallback) << "Close returned while the supervisor was still calling back";
+  const auto requests = f.listener->Requests().size();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(f.listener->Requests().size(), requests) << "the supervisor went on after Close";
+}
+
 TEST(JPLClient, ReconcileRereadsWithoutGrades) {
   Fixture f;
   Config c = f.config();
