@@ -9,6 +9,7 @@
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/fake_cloud/test_certificates.h"
+#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic {
 namespace {
@@ -139,9 +140,10 @@ TEST_F(ConnectionTest, EachCallHasTheDeadlineOfItsMethodOrTheCallersWhenSooner) 
     EXPECT_TRUE(after.has_value()) << method;
     return after.value_or(std::chrono::milliseconds(0));
   };
-  // The transport carries a deadline as a time-out, rounded up a little.
+  // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+  // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
   auto near = [](std::chrono::milliseconds got, std::chrono::milliseconds want) {
-    return got < want + 200ms && got > want - 500ms;
+    return got < want + test_support::Slowed(200ms) && got > want - 500ms;
   };
 
   (void)link_->SayHelloWorld(ctx_);

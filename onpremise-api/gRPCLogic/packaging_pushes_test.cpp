@@ -14,6 +14,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "libs/platform/kv/env.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
+#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic {
 namespace {
@@ -175,8 +176,10 @@ TEST_F(PackagingPushesTest, APushCarriesEveryUnsentRecordInOneRequestThenMarksTh
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(p.carried(calls[0]), (Uuids{"u1", "u2"}));
     EXPECT_EQ(calls[0].Metadata("token"), "token-1");
+    // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+    // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
     auto deadline = calls[0].DeadlineAfterArrival().value_or(0ms);
-    EXPECT_TRUE(deadline < 30s + 200ms && deadline > 30s - 500ms) << deadline.count();
+    EXPECT_TRUE(deadline < 30s + test_support::Slowed(200ms) && deadline > 30s - 500ms) << deadline.count();
     EXPECT_EQ(p.unsent(), Uuids{});
 
     // Nothing left: the request still goes, empty, and marks nothing.
@@ -256,8 +259,10 @@ TEST_F(PackagingPushesTest, SplitPaymentsGoOutAndTheCloudsComeBackConverted) {
   EXPECT_EQ(request.bill_payment_types(0).bill_payment_id(), "0000000000000000000000a1");
   EXPECT_EQ(request.bill_payment_types(0).amount(), 12'500'000);
   EXPECT_EQ(request.bill_payment_types(1).payment_uuid(), "pay-2");
+  // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+  // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
   auto deadline = calls[0].DeadlineAfterArrival().value_or(0ms);
-  EXPECT_TRUE(deadline < 5s + 200ms && deadline > 5s - 500ms) << deadline.count();
+  EXPECT_TRUE(deadline < 5s + test_support::Slowed(200ms) && deadline > 5s - 500ms) << deadline.count();
 
   pb::ProcessPayments reply;
   *reply.add_bill_payment_types() = request.bill_payment_types(1);

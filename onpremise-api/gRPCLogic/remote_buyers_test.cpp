@@ -16,6 +16,7 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/deposits_packaging.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
+#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic::remote_buyers_test {
 namespace {
@@ -244,9 +245,10 @@ TEST_F(RemoteBuyersTest, EachOperationSendsItsRequestWithTheLinksMetadataAndDead
     EXPECT_EQ(call.Metadata("device_type"), "0");
     auto deadline = call.DeadlineAfterArrival();
     ASSERT_TRUE(deadline.has_value());
-    // The transport carries a deadline as a time-out, rounded up a little.
+    // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+    // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
     EXPECT_GT(*deadline, c.deadline - 500ms) << deadline->count();
-    EXPECT_LT(*deadline, c.deadline + 200ms) << deadline->count();
+    EXPECT_LT(*deadline, c.deadline + test_support::Slowed(200ms)) << deadline->count();
   }
 }
 

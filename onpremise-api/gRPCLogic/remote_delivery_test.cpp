@@ -15,6 +15,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
+#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic::remote_delivery_test {
 namespace {
@@ -188,9 +189,10 @@ TEST_F(RemoteDeliveryTest, EachOperationSendsItsRequestToItsMethodWithinThirtySe
     EXPECT_EQ(calls.back().Metadata("token"), "token-1");
     auto deadline = calls.back().DeadlineAfterArrival();
     ASSERT_TRUE(deadline);
-    // The transport carries a deadline as a time-out, rounded up a little.
+    // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+    // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
     EXPECT_GT(*deadline, 29500ms);
-    EXPECT_LT(*deadline, 30500ms);
+    EXPECT_LT(*deadline, 30s + test_support::Slowed(500ms));
   }
   EXPECT_EQ(cloud_->Calls().size() - callsBefore, std::size(cases)) << "one call each, nothing else";
   EXPECT_EQ(reports_.Count(), 0u);

@@ -8,6 +8,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
+#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic {
 namespace {
@@ -107,9 +108,10 @@ TEST_F(RemoteOtherTest, EachOperationSendsItsRequestWithTheLinkMetadataAndItsMet
     EXPECT_EQ(calls[0].Metadata("token"), "token-1");
     EXPECT_EQ(calls[0].Metadata("version"), "dev");
     EXPECT_EQ(calls[0].Metadata("device_type"), "0");
-    // The transport carries a deadline as a time-out, rounded up a little.
+    // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+    // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
     auto deadline = deadlineOf(c.method);
-    EXPECT_LT(deadline, std::chrono::milliseconds(c.deadline) + 200ms) << deadline.count();
+    EXPECT_LT(deadline, std::chrono::milliseconds(c.deadline) + test_support::Slowed(200ms)) << deadline.count();
     EXPECT_GT(deadline, std::chrono::milliseconds(c.deadline) - 500ms) << deadline.count();
   }
   EXPECT_EQ(reports_.Count(), 0u);

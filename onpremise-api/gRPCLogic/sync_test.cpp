@@ -10,6 +10,7 @@
 #include "onpremise-api/DataConversion/TarnoStructToGrpc/open_bills.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/gRPCLogic/faulty_store_fixture.h"
+#include "testing/support/sanitizers.h"
 
 namespace gRPCLogic::sync_test {
 namespace {
@@ -142,9 +143,10 @@ TEST_F(SyncPassTest, PushesWhatChangedSinceTheLastSyncThenTradesOpenTabsForTheCl
   EXPECT_TRUE(sent.enable_sync());
   auto deadline = cloud_->CallsTo("SyncOpenTabsAndProcessPayments").back().DeadlineAfterArrival();
   ASSERT_TRUE(deadline.has_value());
-  // The transport carries a deadline as a time-out, rounded up a little.
+  // The transport carries a deadline as a time-out, rounded up a little, and works it out from a clock
+  // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
   EXPECT_GT(*deadline, 29500ms);
-  EXPECT_LT(*deadline, 30200ms);
+  EXPECT_LT(*deadline, 30s + test_support::Slowed(200ms));
 
   ASSERT_EQ(received->Bills.size(), 1u);
   EXPECT_EQ(received->Bills[0].UUId, "cloud-bill");

@@ -25,7 +25,8 @@ class FakeCloudTest : public ::testing::Test {
     auto started = FakeCloud::Start();
     ASSERT_TRUE(started.has_value()) << started.error().Message();
     cloud = std::move(*started);
-    stub = pb::TarnoEndpointAPI_gRPC::NewStub(cloud->Dial());
+    channel = cloud->Dial();
+    stub = pb::TarnoEndpointAPI_gRPC::NewStub(channel);
   }
 
   // Opens ExchangeData with the given metadata and waits for the cloud's side of it.
@@ -38,6 +39,7 @@ class FakeCloudTest : public ::testing::Test {
   }
 
   std::unique_ptr<FakeCloud> cloud;
+  std::shared_ptr<grpc::Channel> channel;
   std::unique_ptr<pb::TarnoEndpointAPI_gRPC::Stub> stub;
   grpc::ClientContext streamContext;
   std::unique_ptr<grpc::ClientReaderWriter<pb::CommandFinishedResponse, pb::CommandRequest>> stream;
@@ -118,6 +120,9 @@ TEST_F(FakeCloudTest, QueuedAnswersComeFirstInOrderThenTheProgrammedOne) {
 
 TEST_F(FakeCloudTest, DelayEndsWhenTheCallerGivesUp) {
   cloud->SetDelay("GetLogos", 1h);
+  // A call reaches the fake within 50 ms only over a connected channel: a slower process (a sanitizer's)
+  // takes longer than that to connect, and the call would end before it arrived.
+  ASSERT_TRUE(channel->WaitForConnected(std::chrono::system_clock::now() + 5s));
   grpc::ClientContext context;
   withDeadline(context, 50ms);
   pb::Logos reply;

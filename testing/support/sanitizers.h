@@ -1,12 +1,13 @@
 // Whether this build runs under a sanitizer (`make asan`, `make tsan`), for the few tests that bound the
 // memory or the time the code takes. Shadow memory, redzones, the quarantine of freed blocks and slower
-// code move those figures under a sanitizer without any change in what the code does. Such a test checks
-// that one assertion only where MeasuredHere says so, and the run says what was left out; a plain build
-// checks every bound as written.
+// code move those figures under a sanitizer without any change in what the code does. A test checks a
+// bound on memory only where MeasuredHere says so, and the run says what was left out; a margin of time
+// left for the process's own pace is Slowed. A plain build checks every bound as written.
 //
 // Thread safety: constants, and MeasuredHere writes one line to stdout.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string_view>
 
@@ -21,6 +22,23 @@ inline constexpr std::string_view kSanitizer = {};
 #endif
 
 inline constexpr bool kUnderSanitizer = !kSanitizer.empty();
+
+// How many times slower code runs in this build than in a plain one: ThreadSanitizer some 5 to 15 times,
+// AddressSanitizer some 2 to 3.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowdown = 10;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowdown = 3;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
+
+// A margin of time that a test leaves for the pace of the process (not for what the code decides),
+// widened by this build's slowdown; the margin itself in a plain build.
+template <class Rep, class Period>
+constexpr std::chrono::duration<Rep, Period> Slowed(std::chrono::duration<Rep, Period> margin) {
+  return margin * kSlowdown;
+}
 
 // True where `what` (a figure of memory or time the caller is about to bound) means in this build what it
 // means in a plain one; otherwise says on stdout that it is not checked, and why, and gives false.

@@ -2,6 +2,7 @@
 
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/support/reports.h"
+#include "testing/support/sanitizers.h"
 
 namespace Cloud {
 namespace {
@@ -146,8 +147,10 @@ TEST_F(CloudProviderTest, DiagnosisAndALinkWithoutClient) {
   auto calls = cloud_->CallsTo("TestPosIntegrationConfig");
   ASSERT_EQ(calls.size(), 1u);
   ASSERT_TRUE(calls[0].DeadlineAfterArrival());
-  // The transport carries the deadline as a time-out, rounded up a little.
-  EXPECT_LE(*calls[0].DeadlineAfterArrival(), std::chrono::milliseconds(5200));
+  // The transport carries the deadline as a time-out, rounded up a little, and works it out from a clock
+  // reading gRPC takes once per batch of its work: a slower process sends a little more than is left.
+  EXPECT_LE(*calls[0].DeadlineAfterArrival(),
+            std::chrono::milliseconds(5000) + test_support::Slowed(std::chrono::milliseconds(200)));
   pb::Confirmation refused;
   refused.set_error(1);
   refused.set_message("terminal offline");
