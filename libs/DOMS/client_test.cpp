@@ -632,13 +632,17 @@ TEST(JPLClient, ReconnectBacksOffAndCloseEndsTheWait) {
   EXPECT_LE(f.log->Lines("doms: reconnect failed").size(), after + 1);
 }
 
-TEST(JPLClient, ReconnectionBuildsAFreshTransportAndReseeds) {
-  Fixture f;
-  Config c = f.config();
+// A client that reconnects at once and keeps the state cache.
+Config reconnecting(Config c) {
   c.AutoReconnect = true;
   c.MaintainState = true;
   c.ReconnectBackoff = 10ms;
-  auto client = New(c);
+  return c;
+}
+
+TEST(JPLClient, ReconnectionBuildsAFreshTransportAndReseeds) {
+  Fixture f;
+  auto client = New(reconnecting(f.config()));
   ASSERT_TRUE(client->Connect(ctx()));
   f.listener->DropAll();
   EXPECT_TRUE(eventually([&] { return f.listener->Connections() == 2 && client->IsConnected(); }));
@@ -665,11 +669,7 @@ TEST(JPLClient, ReconnectionBuildsAFreshTransportAndReseeds) {
 // nothing of the client runs afterwards (a test's or a process's end no longer races the supervisor).
 TEST(JPLClient, CloseReturnsOnlyOnceTheSupervisorHasEnded) {
   Fixture f;
-  Config c = f.config();
-  c.AutoReconnect = true;
-  c.MaintainState = true;
-  c.ReconnectBackoff = 10ms;
-  auto client = New(c);
+  auto client = New(reconnecting(f.config()));
   std::atomic<bool> armed{false};
   std::atomic<bool> inCallback{false};
   std::promise<void> entered;

@@ -2,6 +2,11 @@
 // loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/Logic/root.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
@@ -83,6 +88,43 @@ TEST_F(TabPushesAtTheCloudTest, NothingGoesWhileDisconnectedAndOnlyIssuedBillsWi
   EXPECT_TRUE(logic_->Area<TabPushes>().SyncOpenTabBill(issued, "issuedBill"));
   EXPECT_TRUE(logic_->Area<TabPushes>().SyncIssuedBillInvoiceNote("ib1", "Hvala", At("2024-06-15T12:00:05Z")));
   EXPECT_EQ(exchanged().size(), 1u);
+}
+
+// An exchange whose first call is slow to go out, as a call on a busy link can be; it keeps what reached
+// it, in the order it arrived.
+class SlowFirstExchange final : public Seams::AbsentTabPushesCloud {
+ public:
+  platform::Result<void> SendDataForExchange(const platform::Context&, const std::string& payload,
+                                             std::string_view) override {
+    if (first_.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(mu_);
+    arrived_.push_back(payload);
+    return {};
+  }
+  std::vector<std::string> Arrived() {
+    std::lock_guard lock(mu_);
+    return arrived_;
+  }
+
+ private:
+  std::atomic<bool> first_{true};
+  std::mutex mu_;
+  std::vector<std::string> arrived_;
+};
+
+// Each push is a change the cloud passes on: a later state overtaking an earlier one would leave the other
+// registers with the earlier one.
+TEST_F(TabPushesAtTheCloudTest, BackgroundPushesReachTheCloudInTheOrderTheyWereStarted) {
+  StoreCashRegister(/*enableSync=*/true);
+  SlowFirstExchange exchange;
+  TabPushes pushes(*db_, *db_, *status_, exchange);
+  const std::vector<std::string> tables = {"0000000000000000000000a1", "0000000000000000000000a2",
+                                           "0000000000000000000000a3"};
+  for (const auto& table : tables) pushes.startTabPush(TableIdText{table}, "deleteTable");
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(10)));
+  std::vector<std::string> sent;
+  for (const auto& table : tables) sent.push_back("\"" + table + "\"");
+  EXPECT_EQ(exchange.Arrived(), sent);
 }
 
 }  // namespace

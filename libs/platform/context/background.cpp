@@ -35,14 +35,14 @@ void finish() {
 
 }  // namespace
 
-void RunInBackground(const Context& parent, std::string name, Duration timeout,
+bool RunInBackground(const Context& parent, std::string name, Duration timeout,
                      std::function<void(const Context&)> task) {
   Running& r = running();
   {
     std::lock_guard lock(r.mu);
     if (r.count >= kMaxBackgroundTasks) {
       report(name, "refused, too many tasks running");
-      return;
+      return false;
     }
     ++r.count;
   }
@@ -62,7 +62,9 @@ void RunInBackground(const Context& parent, std::string name, Duration timeout,
   } catch (const std::system_error& e) {
     report(name, e.what());
     finish();
+    return false;
   }
+  return true;
 }
 
 bool WaitForBackgroundTasks(Duration timeout) {

@@ -22,8 +22,10 @@ namespace platform {
 inline constexpr std::size_t kMaxBackgroundTasks = 256;
 
 // Starts `task` with a context derived from `parent.Detached()` with `timeout`. Never blocks on the
-// task and never fails the caller. `name` labels reports ("journal event", "push open bill").
-void RunInBackground(const Context& parent, std::string name, Duration timeout,
+// task and never fails the caller. `name` labels reports ("journal event", "push open bill"). True when
+// the task was started; false when it was refused (and reported), for a caller that must know whether
+// its task will run.
+bool RunInBackground(const Context& parent, std::string name, Duration timeout,
                      std::function<void(const Context&)> task);
 
 // Blocks until no background task runs or `timeout` passes; true when none runs. For shutdown and tests.

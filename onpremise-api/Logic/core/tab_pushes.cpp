@@ -3,6 +3,7 @@
 #include "onpremise-api/Logic/core/tab_pushes.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -65,7 +66,12 @@ Result<std::string> serialise(const TabPushPayload& payload, std::string_view ed
 }  // namespace
 
 Result<void> TabPushes::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
-  auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
+  return push(std::move(payload), editType, std::chrono::steady_clock::now() + kPushDeadline);
+}
+
+Result<void> TabPushes::push(TabPushPayload payload, std::string_view editType,
+                             std::chrono::steady_clock::time_point deadline) {
+  auto [fresh, release] = Context::Background().WithDeadline(deadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncOpenTabBill", kSpanType);
   const Context ctx = span.Ctx();
   auto config = schema.GetDatabaseConfig(ctx);
@@ -117,13 +123,48 @@ Result<void> TabPushes::SyncIssuedBillInvoiceNote(const std::string& issuedBillU
 }
 
 void TabPushes::startTabPush(TabPushPayload payload, std::string_view editType) {
-  // The task would skip the push all the same; a thread per edit while the link is down is pure cost.
+  // The sender would skip the push all the same; queueing edits while the link is down is pure cost.
   if (!status.GetConnectedStatus()) return;
   OneWrite::afterWrite([this, payload = std::move(payload), editType = std::string(editType)]() mutable {
-    platform::RunInBackground(
-        Context::Background(), "push " + editType, kPushDeadline,
-        [this, payload = std::move(payload), editType](const Context&) { (void)SyncOpenTabBill(payload, editType); });
+    enqueue({std::move(payload), std::move(editType), std::chrono::steady_clock::now() + kPushDeadline});
   });
+}
+
+void TabPushes::enqueue(QueuedPush queued) {
+  std::lock_guard lock(queueMu);
+  queue.push_back(std::move(queued));
+  if (sending) return;
+  // The sender's own deadline does not bound it: each push it sends has its own.
+  sending = platform::RunInBackground(Context::Background(), "push", kPushDeadline,
+                                      [this](const Context&) { sendQueued(); });
+  // Refused (too many tasks): the pushes wait for the next one to start a sender, or for their deadline.
+}
+
+void TabPushes::sendQueued() {
+  // A fault that ends the sender (the task reports it) must not leave the queue without one for good: the
+  // next push starts a new sender.
+  struct onFault {
+    TabPushes& pushes;
+    ~onFault() {
+      if (std::uncaught_exceptions() == 0) return;
+      std::lock_guard lock(pushes.queueMu);
+      pushes.sending = false;
+    }
+  } guard{*this};
+  for (;;) {
+    QueuedPush next;
+    {
+      std::lock_guard lock(queueMu);
+      if (queue.empty()) {
+        sending = false;
+        return;
+      }
+      next = std::move(queue.front());
+      queue.pop_front();
+    }
+    if (std::chrono::steady_clock::now() >= next.deadline) continue;
+    (void)push(std::move(next.payload), next.editType, next.deadline);
+  }
 }
 
 }  // namespace Logic
