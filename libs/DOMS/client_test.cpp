@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "libs/DOMS/jpl.h"
@@ -690,6 +691,29 @@ TEST(JPLClient, CloseReturnsOnlyOnceTheSupervisorHasEnded) {
   const auto requests = f.listener->Requests().size();
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(f.listener->Requests().size(), requests) << "the supervisor went on after Close";
+}
+
+// Close waits for the transport's reading task too: an event handler running when Close is called is over
+// when it returns.
+TEST(JPLClient, CloseReturnsOnlyOnceAnEventHandlerHasReturned) {
+  Fixture f;
+  auto client = New(f.config());
+  std::atomic<bool> inHandler{false};
+  std::promise<void> entered;
+  std::once_flag once;
+  client->OnEvent([&](const Event&) {
+    std::call_once(once, [&] {
+      inHandler = true;
+      entered.set_value();
+      std::this_thread::sleep_for(300ms);
+      inHandler = false;
+    });
+  });
+  ASSERT_TRUE(client->Connect(ctx()));
+  f.listener->Send({"FcPriceSetStatus_resp", "00H", {{"FcPriceSetId", "09"}}});
+  ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(client->Close());
+  EXPECT_FALSE(inHandler) << "Close returned while the reading task was still calling back";
 }
 
 TEST(JPLClient, ReconcileRereadsWithoutGrades) {

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -71,9 +73,13 @@ class jplTransport final : public transport, public std::enable_shared_from_this
  public:
   jplTransport(const Config& cfg, std::shared_ptr<Logger> log, EventCallback onEvent, DisconnectCallback onDisconnect)
       : cfg_(cfg), log_(std::move(log)), onEvent_(std::move(onEvent)), onDisconnect_(std::move(onDisconnect)) {}
+  // The tasks hold the transport while they run: the last holder is one of them, ending (it cannot join
+  // itself), or another thread after both let go, which joins threads that have nothing left to do.
+  ~jplTransport() override { joinTasks(); }
 
   Result<void> Close() override {
     shutdown(Error());
+    joinTasks();
     return {};
   }
 
@@ -136,6 +142,10 @@ class jplTransport final : public transport, public std::enable_shared_from_this
   void removePending(const std::string& id);
   void shutdown(const Error& cause);
   void closeIO();  // on the I/O task
+  // Starts a task on a thread of its own that holds the transport; Close and the destructor join it.
+  void spawn(const char* name, std::function<void()> body);
+  // Waits for the tasks to end, but for the one it runs on. They end once the shutdown has run.
+  void joinTasks();
 
   const Config cfg_;
   const std::shared_ptr<Logger> log_;
@@ -178,6 +188,10 @@ class jplTransport final : public transport, public std::enable_shared_from_this
   bool shutdownDone_ = false;
   std::thread::id shutdownThread_;
 
+  // The I/O task and the reading task, started at most once each.
+  std::mutex tasksMu_;
+  std::vector<std::thread> tasks_;  // GUARDED_BY(tasksMu_)
+
   // Frames handed from the I/O task to the reading task, in arrival order.
   std::mutex framesMu_;
   std::condition_variable framesCv_;
@@ -185,12 +199,28 @@ class jplTransport final : public transport, public std::enable_shared_from_this
   bool framesClosed_ = false;
 };
 
+void jplTransport::spawn(const char* name, std::function<void()> body) {
+  std::lock_guard lock(tasksMu_);
+  tasks_.emplace_back([self = shared_from_this(), name, body = std::move(body)] {
+    recoverShutdown(*self->log_, name, body, [&](const Error& err) { self->shutdown(err); });
+  });
+}
+
+void jplTransport::joinTasks() {
+  std::vector<std::thread> tasks;
+  {
+    std::lock_guard lock(tasksMu_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) {
+    if (task.get_id() == std::this_thread::get_id()) task.detach();
+    else task.join();
+  }
+}
+
 void jplTransport::startIO() {
   work_.emplace(io_.get_executor());
-  std::thread([self = shared_from_this()] {
-    recoverShutdown(*self->log_, "jpl.readLoop", [&] { self->io_.run(); },
-                    [&](const Error& err) { self->shutdown(err); });
-  }).detach();
+  spawn("jpl.readLoop", [this] { io_.run(); });
 }
 
 Result<void> jplTransport::dial(const platform::Context& ctx, const std::string& addr) {
@@ -314,10 +344,7 @@ Result<void> jplTransport::Connect(const platform::Context& ctx) {
       return r;
     }
   }
-  std::thread([self = shared_from_this()] {
-    recoverShutdown(*self->log_, "jpl.readLoop", [&] { self->readLoop(); },
-                    [&](const Error& err) { self->shutdown(err); });
-  }).detach();
+  spawn("jpl.readLoop", [this] { readLoop(); });
   asio::post(io_, [this] {
     armReceive();
     readMore();

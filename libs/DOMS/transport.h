@@ -101,7 +101,8 @@ class transport {
  public:
   virtual ~transport() = default;
 
-  // Shuts the connection down (once; later calls do nothing).
+  // Shuts the connection down (once) and returns once the transport's own tasks have ended, but for the
+  // one it is called on (a callback that closes): after it no callback of this transport runs.
   virtual platform::Result<void> Close() = 0;
   // Opens the connection, logs on and starts the background tasks.
   virtual platform::Result<void> Connect(const platform::Context& ctx) = 0;
