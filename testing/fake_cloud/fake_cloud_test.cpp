@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
+#include "testing/support/sanitizers.h"
 
 namespace fake_cloud {
 namespace {
@@ -120,11 +121,11 @@ TEST_F(FakeCloudTest, QueuedAnswersComeFirstInOrderThenTheProgrammedOne) {
 
 TEST_F(FakeCloudTest, DelayEndsWhenTheCallerGivesUp) {
   cloud->SetDelay("GetLogos", 1h);
-  // A call reaches the fake within 50 ms only over a connected channel: a slower process (a sanitizer's)
-  // takes longer than that to connect, and the call would end before it arrived.
+  // The call must reach the fake before its deadline: over a connected channel, and with a deadline that
+  // leaves a slower process (a sanitizer's) the time to hand it to the fake's handler.
   ASSERT_TRUE(channel->WaitForConnected(std::chrono::system_clock::now() + 5s));
   grpc::ClientContext context;
-  withDeadline(context, 50ms);
+  withDeadline(context, test_support::Slowed(50ms));
   pb::Logos reply;
   EXPECT_EQ(stub->GetLogos(&context, pb::Empty(), &reply).error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
 
