@@ -27,10 +27,7 @@ Client::~Client() {
   // The supervisor holds the client while it runs: the last holder is either the supervisor, ending (its
   // thread cannot join itself), or another thread after the supervisor let go, which joins a thread that
   // has nothing left to do.
-  if (supervisor_.joinable()) {
-    if (supervisor_.get_id() == std::this_thread::get_id()) supervisor_.detach();
-    else supervisor_.join();
-  }
+  joinUnlessSelf(supervisor_);
   // A client dropped without Close still ends its connection.
   if (transport_) (void)transport_->Close();
 }
@@ -119,11 +116,8 @@ Result<void> Client::Close() {
   superCv_.notify_all();
   superCtx_.second();
   auto closed = current()->Close();
-  if (supervisor.joinable()) {
-    // Called back from the supervisor itself: it ends once the callback returns.
-    if (supervisor.get_id() == std::this_thread::get_id()) supervisor.detach();
-    else supervisor.join();
-  }
+  // Called back from the supervisor itself, it ends once the callback returns.
+  joinUnlessSelf(supervisor);
   return closed;
 }
 
@@ -209,9 +203,8 @@ void Client::seedState(const platform::Context& ctx, bool withGrades) {
 void Client::startSupervisor() {
   if (!cfg_.AutoReconnect && cfg_.PollInterval <= Duration::zero()) return;
   std::lock_guard lock(superMu_);
-  // Closed before it ever started: it never starts.
-  if (superStarted_ || superStop_) return;
-  superStarted_ = true;
+  // Started already, or closed: Close sets the stop as it takes the thread, so a stop means no start.
+  if (supervisor_.joinable() || superStop_) return;
   supervisor_ = std::thread([self = shared_from_this()] { self->superLoop(); });
 }
 

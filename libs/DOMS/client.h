@@ -184,7 +184,6 @@ class Client final : public DOMSClient, public std::enable_shared_from_this<Clie
   std::condition_variable superCv_;
   bool superStop_ = false;        // GUARDED_BY(superMu_)
   bool reconnectSignal_ = false;  // GUARDED_BY(superMu_)
-  bool superStarted_ = false;     // GUARDED_BY(superMu_)
   std::thread supervisor_;        // GUARDED_BY(superMu_)
 
   mutable std::mutex closedMu_;

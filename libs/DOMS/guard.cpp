@@ -51,4 +51,10 @@ void recoverShutdown(Logger& log, std::string_view where, const std::function<vo
   }
 }
 
+void joinUnlessSelf(std::thread& task) {
+  if (!task.joinable()) return;
+  if (task.get_id() == std::this_thread::get_id()) task.detach();
+  else task.join();
+}
+
 }  // namespace DOMS

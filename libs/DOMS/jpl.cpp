@@ -212,10 +212,7 @@ void jplTransport::joinTasks() {
     std::lock_guard lock(tasksMu_);
     tasks.swap(tasks_);
   }
-  for (auto& task : tasks) {
-    if (task.get_id() == std::this_thread::get_id()) task.detach();
-    else task.join();
-  }
+  for (auto& task : tasks) joinUnlessSelf(task);
 }
 
 void jplTransport::startIO() {
