@@ -5,7 +5,8 @@
 #   (an INTERFACE library when the folder has headers only), includes resolve from the repository root
 #   ("libs/platform/json/codec.h"). Every *_test.cpp of the folder is built into <target>_test, linked
 #   with GoogleTest/GoogleMock and registered with CTest.
-#   TEST_DEPS adds libraries only the tests need (fakes under testing/).
+#   TEST_DEPS adds libraries only the tests need (fakes under testing/); the tests and their support declare
+#   the library, its DEPS and the TEST_DEPS.
 #   TEST_SUPPORT names sources of the folder that only its tests use (the bodies of shared test fixtures):
 #   they are compiled once into the static library <target>_test_support, which the tests link, instead
 #   of being parsed again by every test unit that includes the fixture.
@@ -17,8 +18,9 @@
 #   A program of ours: includes from the repository root, links DEPS, warnings as errors.
 #
 # Every target of ours is recorded with its folder and the dependencies it declares (onprem_layer); the
-# layer check (tools/layer_check) compares what each unit includes with that record, so the arrows between
-# folders are the DEPS written here and nowhere else.
+# layer check (tools/layer_check) compares what each file includes with what its target declares itself, so
+# the arrows between folders are the DEPS written here and nowhere else. A cycle among those declarations
+# fails the configure step.
 option(ONPREM_UNITY "Compile each folder's files in batches (off: one unit per file, for a one-file edit loop)" ON)
 set(ONPREM_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
 
@@ -52,7 +54,8 @@ function(onprem_library target)
       target_link_libraries(${target}_test_support PUBLIC ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest)
       onprem_warnings(${target}_test_support)
       onprem_test_optimization(${target}_test_support)
-      onprem_layer(${target}_test_support FOLDER ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${target} ${ARG_TEST_DEPS})
+      onprem_layer(${target}_test_support FOLDER ${CMAKE_CURRENT_SOURCE_DIR}
+                   DEPS ${target} ${ARG_DEPS} ${ARG_TEST_DEPS})
       target_link_libraries(${target}_test PRIVATE ${target}_test_support)
     endif()
     target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
@@ -62,7 +65,7 @@ function(onprem_library target)
     onprem_unity(${target}_test)
     gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    onprem_layer(${target}_test FOLDER ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${target} ${ARG_TEST_DEPS})
+    onprem_layer(${target}_test FOLDER ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${target} ${ARG_DEPS} ${ARG_TEST_DEPS})
   endif()
 endfunction()
 
@@ -108,10 +111,53 @@ function(onprem_layer target)
   set_property(GLOBAL PROPERTY ONPREM_LAYER_DEPS_${target} "${ARG_DEPS}")
 endfunction()
 
-# The table the layer check reads, written once every folder is configured (rewritten only on change).
+# Depth first over the declarations from <target>; <path> holds the targets whose declarations lead here. A
+# declaration of a target still on the path closes a cycle: a lower floor declares a higher one, and the
+# configure step stops, naming the cycle and the files that declare it.
+function(onprem_layer_visit target path)
+  list(APPEND path ${target})
+  set_property(GLOBAL PROPERTY ONPREM_LAYER_STATE_${target} open)
+  get_property(deps GLOBAL PROPERTY ONPREM_LAYER_DEPS_${target})
+  foreach(dep IN LISTS deps)
+    get_property(ours GLOBAL PROPERTY ONPREM_LAYER_FOLDER_${dep} SET)
+    if(NOT ours)
+      continue()
+    endif()
+    get_property(state GLOBAL PROPERTY ONPREM_LAYER_STATE_${dep})
+    if(state STREQUAL "open")
+      list(FIND path ${dep} at)
+      list(SUBLIST path ${at} -1 cycle)
+      set(files "")
+      foreach(member IN LISTS cycle)
+        get_property(folder GLOBAL PROPERTY ONPREM_LAYER_FOLDER_${member})
+        file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR} ${folder}/CMakeLists.txt)
+        list(APPEND files ${file})
+      endforeach()
+      list(REMOVE_DUPLICATES files)
+      list(APPEND cycle ${dep})
+      list(JOIN cycle " -> " round)
+      list(JOIN files ", " files)
+      message(FATAL_ERROR "The declared dependencies go round: ${round}. A target declares only targets on "
+                          "floors below its own: drop the declaration that points up (a lower floor declaring a "
+                          "higher one), or move what both use down to a floor below them. Declared in: ${files}.")
+    elseif(NOT state STREQUAL "done")
+      onprem_layer_visit(${dep} "${path}")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ONPREM_LAYER_STATE_${target} done)
+endfunction()
+
+# The table the layer check reads, written once every folder is configured (rewritten only on change), after
+# the declarations are known to have no cycle.
 set(ONPREM_LAYER_TABLE ${CMAKE_BINARY_DIR}/layer_targets.txt)
 function(onprem_write_layer_table)
   get_property(targets GLOBAL PROPERTY ONPREM_LAYER_TARGETS)
+  foreach(target IN LISTS targets)
+    get_property(state GLOBAL PROPERTY ONPREM_LAYER_STATE_${target})
+    if(NOT state STREQUAL "done")
+      onprem_layer_visit(${target} "")
+    endif()
+  endforeach()
   set(text "# target\tfolder\tdeclared dependencies (cmake/Targets.cmake writes this at configure time)\n")
   foreach(target IN LISTS targets)
     get_property(folder GLOBAL PROPERTY ONPREM_LAYER_FOLDER_${target})

@@ -3,15 +3,19 @@
 //   check_layers --generator <CMake generator> --ninja <ninja> --build <build folder> --source <repository>
 //                --generated <generated root> --table <target table>
 //
-// Reads what the compiler recorded for every object (`ninja -t deps`) and the target table the build
-// wrote at configure time, prints each fault with what to do about it, and exits 1 when there is one,
-// 0 when there is none, 77 (skipped) when the build is not Ninja's, 2 when an input cannot be read.
+// Reads the target table the build wrote at configure time, what the compiler recorded for every object
+// (`ninja -t deps`) and the include lines of the files it names, prints each fault (a cycle of declarations,
+// an include its target does not declare) with what to do about it, and exits 1 when there is one, 0 when
+// there is none, 77 (skipped) when the build is not Ninja's, 2 when an input cannot be read.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tools/layer_check/layers.h"
 
@@ -39,6 +43,14 @@ bool runCommand(const std::string& command, std::string& output) {
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
   return ::pclose(pipe) == 0;
+}
+
+std::optional<std::string> readText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::stringstream text;
+  text << file.rdbuf();
+  return std::move(text).str();
 }
 
 }  // namespace
@@ -76,11 +88,14 @@ int main(int argc, char** argv) {
     std::cerr << "check_layers: `ninja -t deps` failed in " << args["--build"] << "\n";
     return kBroken;
   }
+  const auto cycles = LayerCheck::FindCycles(*table);
+  for (const auto& cycle : cycles) std::cout << LayerCheck::DescribeCycle(cycle, *table, args["--source"]) << "\n";
   const auto units = LayerCheck::ParseNinjaDeps(listing);
   const auto violations =
-      LayerCheck::Check(*table, units, {args["--source"], args["--build"], args["--generated"]});
+      LayerCheck::Check(*table, units, {args["--source"], args["--build"], args["--generated"]}, readText);
   for (const auto& violation : violations) std::cout << LayerCheck::Describe(violation) << "\n";
-  std::cout << units.size() << " units of " << table->size() << " targets checked, " << violations.size()
-            << " faults\n";
-  return violations.empty() ? 0 : 1;
+  const auto faults = cycles.size() + violations.size();
+  std::cout << units.size() << " units of " << table->size() << " targets checked, " << faults
+            << (faults == 1 ? " fault\n" : " faults\n");
+  return faults == 0 ? 0 : 1;
 }
