@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -90,9 +91,15 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
 void ApiServer::Stop() {
   std::call_once(stopOnce, [this] {
     if (!engine->server) return;
+    const auto deadline = std::chrono::steady_clock::now() + options.ShutdownTimeout;
+    // Without I/O threads (the server never listened) no front end is connected.
+    const bool frontEnds = hub && !engine->ioThreads.empty();
+    // The front ends hear of the stop at once, while the requests in progress finish.
+    if (frontEnds) hub->GoAway();
     if (auto stopped = engine->server->Shutdown(options.ShutdownTimeout); !stopped) {
       CustomSentry::CaptureError(ctx, stopped.error());
     }
+    if (frontEnds) hub->AwaitGone(deadline);
   });
 }
 

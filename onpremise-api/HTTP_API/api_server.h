@@ -11,11 +11,13 @@
 // serving starts (route_table.h). Errors are answered as the JSON error object {"error": message}.
 //
 // Stop: keep-alive off, no new connections, requests in progress finish within `ShutdownTimeout`; a
-// failure or the time-out is reported and the stop goes on. WebSocket connections are not waited for and
-// stay up until the process ends. Stop acts once; later calls return at once.
+// failure or the time-out is reported and the stop goes on. Meanwhile every WebSocket front end gets a
+// close message 1001 (going away) and its connection is closed within the same `ShutdownTimeout`; one
+// still open then (a stalled socket) is cut. Stop acts once; later calls return at once.
 //
-// Thread safety: Start and Stop are called once each, from any thread; Hub and Port may be read from any
-// thread after Start. The destructor (for tests) stops the I/O threads and waits for running handlers.
+// Thread safety: Start and Stop are called once each, from any thread but an I/O thread of the server;
+// Hub and Port may be read from any thread after Start. The destructor (for tests) stops the I/O threads
+// and waits for running handlers.
 #pragma once
 
 #include <chrono>

@@ -7,10 +7,13 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <thread>
 
@@ -87,10 +90,18 @@ class FrontEnd {
     std::lock_guard lock(mu_);
     return ended_;
   }
+  // Waits until the connection has ended; false when it did not within `timeout`.
+  bool EndsWithin(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mu_);
+    return arrived_.wait_for(lock, timeout, [&] { return ended_; });
+  }
   std::uint16_t CloseCode() {
     std::lock_guard lock(mu_);
     return closeCode_;
   }
+
+  // The bare socket, for the tests that end the connection by hand instead of through the WebSocket layer.
+  net::ip::tcp::socket& Socket() { return beast::get_lowest_layer(ws_).socket(); }
 
  private:
   net::io_context ioc_;
@@ -113,17 +124,22 @@ class WebSocketTest : public ServiceTest {
     }
     return false;
   }
+  // Connects each front end, waits until the hub counts `total` clients, then starts their reading.
+  ::testing::AssertionResult connectAndRead(std::initializer_list<FrontEnd*> frontEnds, std::size_t total) {
+    for (FrontEnd* f : frontEnds) {
+      if (!f->Connect(port_)) return ::testing::AssertionFailure() << "no connection";
+    }
+    if (!clientsBecome(total)) return ::testing::AssertionFailure() << "the hub did not count " << total;
+    for (FrontEnd* f : frontEnds) f->StartReading();
+    return ::testing::AssertionSuccess();
+  }
 };
 
 TEST_F(WebSocketTest, EveryFrontEndGetsEveryNoticeInOrder) {
   Start();
   http_->Hub()->BroadcastMessage("refreshAll", "");  // nobody listens yet: dropped, no error
   FrontEnd a, b;
-  ASSERT_TRUE(a.Connect(port_));
-  ASSERT_TRUE(b.Connect(port_));
-  ASSERT_TRUE(clientsBecome(2));
-  a.StartReading();
-  b.StartReading();
+  ASSERT_TRUE(connectAndRead({&a, &b}, 2));
 
   const std::vector<std::pair<std::string, std::string>> notices = {
       {"refreshAll", ""}, {"updateTab", "3f1c"}, {"deleteTab", "3f1c"}, {"employee_time_changed", "000000000000000000000000"}};
@@ -277,6 +293,143 @@ TEST_F(WebSocketTest, RefusedUpgradesCloseTheConnectionAndSayWhy) {
   EXPECT_EQ(answer.status, 101u);
   EXPECT_EQ(answer.headers["sec-websocket-accept"], "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
   EXPECT_TRUE(clientsBecome(1));
+}
+
+// Frames from a front end are masked; a mask of zeros leaves the payload as it is. This one is a close
+// message with status 1000 (normal closure).
+const std::string kMaskedNormalClose("\x88\x82\x00\x00\x00\x00\x03\xe8", 8);
+
+// What the server sends until it ends the connection, read straight off the socket; what came when it did
+// not end it within ten seconds of quiet.
+std::string readSocketToEnd(net::ip::tcp::socket& socket) {
+  std::string got;
+  char chunk[16384];
+  for (;;) {
+    pollfd ready{socket.native_handle(), POLLIN, 0};
+    if (::poll(&ready, 1, 10'000) <= 0) return got;
+    const ssize_t n = ::recv(socket.native_handle(), chunk, sizeof chunk, 0);
+    if (n <= 0) return got;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// However a front end's socket ends after its close message, the connection ends normally: the peer
+// that closes at once leaves the server's answering close unwritable or its socket no longer connected,
+// which is no failure. A reset is a peer that left as well. An end of stream without a close message
+// and a message over the limit stay failures.
+TEST_F(WebSocketTest, APeerThatClosesOrResetsEndsWithoutAReport) {
+  Start();
+  const std::string serverNormalClose("\x88\x02\x03\xe8", 4);  // the server's answer, unmasked
+  const std::string bulk(64 * 1024, 'x');
+  const auto reset = [](net::ip::tcp::socket& socket) {
+    socket.set_option(net::socket_base::linger(true, 0));
+    socket.close();
+  };
+  struct Case {
+    std::string name;
+    std::function<void(FrontEnd&)> end;
+    bool reported;
+  } cases[] = {
+      {"close message, then the socket closed at once",
+       [](FrontEnd& f) {
+         net::write(f.Socket(), net::buffer(kMaskedNormalClose));
+         f.Socket().close();
+       },
+       false},
+      {"close message, then the socket closed at once, while notices are on their way",
+       [&](FrontEnd& f) {
+         for (int i = 0; i < 200; ++i) http_->Hub()->BroadcastMessage("updateTab", bulk);
+         net::write(f.Socket(), net::buffer(kMaskedNormalClose));
+         f.Socket().close();
+       },
+       false},
+      {"close message, then the write side shut, reading to the end",
+       [&](FrontEnd& f) {
+         net::write(f.Socket(), net::buffer(kMaskedNormalClose));
+         f.Socket().shutdown(net::socket_base::shutdown_send);
+         EXPECT_EQ(readSocketToEnd(f.Socket()), serverNormalClose);
+       },
+       false},
+      {"close message, then waiting for the answer before closing",
+       [&](FrontEnd& f) {
+         net::write(f.Socket(), net::buffer(kMaskedNormalClose));
+         EXPECT_EQ(readSocketToEnd(f.Socket()), serverNormalClose);
+         f.Socket().close();
+       },
+       false},
+      {"close message, then a reset",
+       [&](FrontEnd& f) {
+         net::write(f.Socket(), net::buffer(kMaskedNormalClose));
+         reset(f.Socket());
+       },
+       false},
+      {"a reset without a close message", [&](FrontEnd& f) { reset(f.Socket()); }, false},
+      {"a reset while notices are on their way",
+       [&](FrontEnd& f) {
+         for (int i = 0; i < 200; ++i) http_->Hub()->BroadcastMessage("updateTab", bulk);
+         reset(f.Socket());
+       },
+       false},
+      {"end of stream without a close message", [](FrontEnd& f) { f.Socket().close(); }, true},
+      {"a message over the limit, then answering the close",
+       [](FrontEnd& f) {
+         f.Write(std::string(513, ' '));
+         f.StartReading();
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    reports_.Clear();
+    FrontEnd f;
+    ASSERT_TRUE(f.Connect(port_)) << c.name;
+    ASSERT_TRUE(clientsBecome(1)) << c.name;
+    c.end(f);
+    ASSERT_TRUE(clientsBecome(0)) << c.name;
+    // The reader reports before it unregisters the client.
+    EXPECT_EQ(reports_.CountContaining("websocket"), c.reported ? 1u : 0u)
+        << c.name << ": " << ::testing::PrintToString(Reports());
+  }
+}
+
+// At the stop every front end is told that the service goes away, and its connection ends within the
+// stop's time; one whose socket takes nothing more is cut then, although its writes may wait far longer.
+TEST_F(WebSocketTest, TheStopSaysGoingAwayToEveryFrontEnd) {
+  Options options;
+  options.Hub.writeWait = std::chrono::minutes(10);
+  options.ShutdownTimeout = std::chrono::milliseconds(500);
+  Start({}, options);
+  FrontEnd stalled(4096);
+  ASSERT_TRUE(stalled.Connect(port_));
+  ASSERT_TRUE(clientsBecome(1));
+  // More than its socket buffers take, fewer than its queue holds: its writer waits, it is not dropped.
+  const std::string bulk(64 * 1024, 'x');
+  for (int i = 0; i < 200; ++i) http_->Hub()->BroadcastMessage("updateTab", bulk);
+  FrontEnd a, b;
+  ASSERT_TRUE(connectAndRead({&a, &b}, 3));
+
+  http_->Stop();
+  for (FrontEnd* f : {&a, &b}) {
+    EXPECT_TRUE(f->EndsWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(f->CloseCode(), websocket::close_code::going_away);
+  }
+  // Cut by the time Stop returned: reading it now finds its end, not the rest of the notices and a close.
+  const std::string rest = readSocketToEnd(stalled.Socket());
+  EXPECT_LT(rest.size(), 200 * bulk.size());
+  EXPECT_EQ(http_->Hub()->ClientCount(), 0u);
+  EXPECT_EQ(reports_.CountContaining("websocket"), 0u) << ::testing::PrintToString(Reports());
+}
+
+// A front end whose upgrade ends after the hub was told of the stop is not taken in: it hears at once that
+// the service goes away.
+TEST_F(WebSocketTest, AfterTheStopTheHubTakesNoNewFrontEnds) {
+  Start();
+  http_->Hub()->GoAway();
+  FrontEnd late;
+  ASSERT_TRUE(connectAndRead({&late}, 0));
+  EXPECT_TRUE(late.EndsWithin(std::chrono::seconds(10)));
+  EXPECT_EQ(late.CloseCode(), websocket::close_code::going_away);
+  EXPECT_EQ(http_->Hub()->ClientCount(), 0u);
+  http_->Hub()->BroadcastMessage("refreshAll", "");  // reaches nobody, without error
 }
 
 // A front end that misses the pong deadline is told so with a close message, and its connection ends

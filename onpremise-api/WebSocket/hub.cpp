@@ -9,11 +9,18 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <future>
+#include <mutex>
+#include <vector>
 
 #include "libs/platform/json/base64.h"
 #include "libs/platform/json/codec.h"
@@ -33,6 +40,26 @@ namespace {
 void report(const std::string& what) { platform::sentry::CaptureException(platform::Error::New(what)); }
 
 }  // namespace
+
+// The clients told to go away by the stop, and how many of them still hold a connection.
+struct Hub::Departure {
+  std::mutex mu;
+  std::condition_variable gone;
+  bool told = false;  // every client registered at the stop has been told
+  std::size_t open = 0;
+  std::vector<std::weak_ptr<Client>> clients;
+
+  void Add(const std::shared_ptr<Client>& client) {
+    std::lock_guard lock(mu);
+    ++open;
+    clients.push_back(client);
+  }
+  void Gone() {
+    std::lock_guard lock(mu);
+    --open;
+    gone.notify_all();
+  }
+};
 
 void LogLine(const std::string& what) {
   char when[32];
@@ -60,8 +87,11 @@ class Client : public std::enable_shared_from_this<Client> {
     ws_.read_message_max(options_.maxMessageSize);
     std::weak_ptr<Client> weak = shared_from_this();
     ws_.control_callback([weak](websocket::frame_type kind, beast::string_view) {
-      if (kind != websocket::frame_type::pong) return;
-      if (auto self = weak.lock()) self->armPongDeadline();
+      auto self = weak.lock();
+      if (!self) return;
+      if (kind == websocket::frame_type::pong) self->armPongDeadline();
+      // Called by the reader once the peer's close message is read whole and well formed.
+      if (kind == websocket::frame_type::close) self->peerClosed_ = true;
     });
     ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) { self->onAccept(ec); });
   }
@@ -80,6 +110,18 @@ class Client : public std::enable_shared_from_this<Client> {
     net::post(ws_.get_executor(), [self = shared_from_this(), dropped] { self->closeQueue(dropped); });
   }
 
+  // The service stops: the close message says so, and `departure` hears when the connection is closed.
+  void GoAway(std::shared_ptr<Hub::Departure> departure) {
+    net::post(ws_.get_executor(), [self = shared_from_this(), departure = std::move(departure)]() mutable {
+      self->goAway(std::move(departure));
+    });
+  }
+
+  // The stop's deadline passed: the connection goes now, close message written or not.
+  void Cut() {
+    net::post(ws_.get_executor(), [self = shared_from_this()] { self->end(); });
+  }
+
   // For the end of tests: the connection is gone with its I/O threads.
   void Forget() { ended_ = true; }
 
@@ -87,6 +129,7 @@ class Client : public std::enable_shared_from_this<Client> {
   struct Item {
     enum Kind { Notice, Ping, Close } kind;
     std::shared_ptr<const std::string> text;
+    websocket::close_code code = websocket::close_code::none;  // of a close message; none: an empty body
   };
 
   void onAccept(beast::error_code ec) {
@@ -111,13 +154,24 @@ class Client : public std::enable_shared_from_this<Client> {
     pump();
   }
 
-  void closeQueue(bool dropped) {
+  void closeQueue(bool dropped, websocket::close_code code = websocket::close_code::none) {
     if (queueClosed_ || ended_) return;
     queueClosed_ = true;
     // A dropped client is stuck on a write: nothing more will get through, so the connection goes now.
     if (dropped && writing_) return end();
-    outbox_.push_back(Item{Item::Close, nullptr});
+    outbox_.push_back(Item{Item::Close, nullptr, code});
     pump();
+  }
+
+  void goAway(std::shared_ptr<Hub::Departure> departure) {
+    departure_ = std::move(departure);
+    goingAway_ = true;
+    if (ended_) return leaveDeparture();
+    closeQueue(false, websocket::close_code::going_away);
+  }
+
+  void leaveDeparture() {
+    if (auto departure = std::exchange(departure_, nullptr)) departure->Gone();
   }
 
   void pump() {
@@ -138,7 +192,9 @@ class Client : public std::enable_shared_from_this<Client> {
         ws_.async_ping({}, done);
         break;
       case Item::Close:
-        ws_.async_close(websocket::close_reason{}, done);
+        ws_.async_close(item.code == websocket::close_code::none ? websocket::close_reason{}
+                                                                  : websocket::close_reason{item.code},
+                        done);
         break;
     }
   }
@@ -151,7 +207,14 @@ class Client : public std::enable_shared_from_this<Client> {
     if (ended_) return;
     if (item.kind == Item::Close) return end();
     if (ec) {
-      report("websocket write: " + (writeTimedOut_ ? std::string("write deadline passed") : ec.message()));
+      // After the peer's close message a write can only find the connection closing or gone: its end.
+      // A write that finds the peer's end reset or shut is a peer that left, maybe with its close message
+      // still unread: the writer's failure hides it from the reader, so it is no failure either.
+      writeFoundPeerGone_ = ec == net::error::connection_reset || ec == net::error::broken_pipe ||
+                            ec == net::error::not_connected;
+      if (!peerClosed_ && !writeFoundPeerGone_) {
+        report("websocket write: " + (writeTimedOut_ ? std::string("write deadline passed") : ec.message()));
+      }
       if (item.kind == Item::Notice) return end();
     }
     pump();
@@ -216,14 +279,20 @@ class Client : public std::enable_shared_from_this<Client> {
     }
     // Ended at the pong deadline already; the writer ends the connection.
     if (pongMissed_) return;
-    if (ended_ && !writeTimedOut_ && ec == net::error::operation_aborted) {
-      // Cut by our own side (writer ended, shutdown): reported where it was decided.
+    if (ended_ && !writeTimedOut_ && (ec == net::error::operation_aborted || writeFoundPeerGone_)) {
+      // Cut by our own side (writer ended, shutdown): reported where it was decided. A write that found
+      // the peer gone may have taken the socket's error, so that this read met a bare end of stream.
       return finish();
     }
     const std::string why = ec.message();
     std::printf("%s\n", why.c_str());
-    const bool peerLeft = ec == websocket::error::closed || ec == net::error::connection_reset;
-    if (!peerLeft) report("websocket read: " + why);
+    // Once the peer's close message is read the connection ends normally, however its socket ends: a peer
+    // that closes its socket right after it leaves the answering close unwritable (broken pipe, reset) or
+    // the socket no longer connected. A reset is a peer that left too, and while the service stops the
+    // end is the one it asked for.
+    const bool normalEnd = peerClosed_ || goingAway_ || ec == websocket::error::closed ||
+                           ec == net::error::connection_reset || (ec == net::error::eof && resetByPeer());
+    if (!normalEnd) report("websocket read: " + why);
     finish();
   }
 
@@ -235,6 +304,17 @@ class Client : public std::enable_shared_from_this<Client> {
   }
 
   // ---- both ----
+
+  // The peer's reset goes to whichever of the reader and the writer meets it first; the other finds a
+  // bare end of stream, on a connection that the reset has closed already (a peer that only ended its
+  // stream leaves it half open).
+  bool resetByPeer() {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(beast::get_lowest_layer(ws_).socket().native_handle(), IPPROTO_TCP, TCP_INFO, &info,
+                        &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+  }
 
   void closeSocket() {
     beast::error_code ignored;
@@ -249,6 +329,7 @@ class Client : public std::enable_shared_from_this<Client> {
     pongTimer_.cancel();
     writeTimer_.cancel();
     closeSocket();
+    leaveDeparture();
   }
 
   const std::shared_ptr<Hub> hub_;
@@ -260,6 +341,7 @@ class Client : public std::enable_shared_from_this<Client> {
   net::steady_timer pongTimer_;
   net::steady_timer writeTimer_;
   std::deque<Item> outbox_;
+  std::shared_ptr<Hub::Departure> departure_;  // set while the stop waits for this connection
   std::atomic<std::size_t> pending_{0};  // notices offered and not yet written
   std::uint64_t writeSeq_ = 0;
   std::uint64_t pongSeq_ = 0;
@@ -268,6 +350,9 @@ class Client : public std::enable_shared_from_this<Client> {
   bool ended_ = false;
   bool pongMissed_ = false;
   bool writeTimedOut_ = false;
+  bool peerClosed_ = false;  // the peer's close message was read
+  bool writeFoundPeerGone_ = false;
+  bool goingAway_ = false;   // told to go away by the stop
 };
 
 // ---- hub ----
@@ -275,10 +360,13 @@ class Client : public std::enable_shared_from_this<Client> {
 struct Hub::Loop {
   net::strand<net::any_io_executor> strand;
   std::unordered_set<std::shared_ptr<Client>> clients;  // only on strand
+  bool stopping = false;                                 // only on strand
 };
 
 Hub::Hub(net::io_context& ioc, HubOptions options)
-    : options_(options), loop_(std::make_unique<Loop>(Loop{net::make_strand(net::any_io_executor(ioc.get_executor())), {}})) {}
+    : options_(options),
+      loop_(std::make_unique<Loop>(Loop{net::make_strand(net::any_io_executor(ioc.get_executor())), {}})),
+      departure_(std::make_shared<Departure>()) {}
 
 Hub::~Hub() = default;
 
@@ -300,7 +388,14 @@ void Hub::BroadcastMessage(std::string type, std::string id) {
 }
 
 void Hub::registerClient(std::shared_ptr<Client> client) {
-  net::post(loop_->strand, [self = shared_from_this(), client = std::move(client)] { self->loop_->clients.insert(client); });
+  net::post(loop_->strand, [self = shared_from_this(), client = std::move(client)] {
+    if (!self->loop_->stopping) {
+      self->loop_->clients.insert(client);
+      return;
+    }
+    self->departure_->Add(client);
+    client->GoAway(self->departure_);
+  });
 }
 
 void Hub::unregisterClient(std::shared_ptr<Client> client) {
@@ -314,6 +409,36 @@ std::size_t Hub::ClientCount() {
   auto answer = count.get_future();
   net::post(loop_->strand, [self = shared_from_this(), &count] { count.set_value(self->loop_->clients.size()); });
   return answer.get();
+}
+
+void Hub::GoAway() {
+  net::post(loop_->strand, [self = shared_from_this()] {
+    Loop& loop = *self->loop_;
+    if (loop.stopping) return;
+    loop.stopping = true;
+    for (const auto& client : loop.clients) {
+      self->departure_->Add(client);
+      client->GoAway(self->departure_);
+    }
+    loop.clients.clear();
+    std::lock_guard lock(self->departure_->mu);
+    self->departure_->told = true;
+    self->departure_->gone.notify_all();
+  });
+}
+
+void Hub::AwaitGone(std::chrono::steady_clock::time_point deadline) {
+  Departure& departure = *departure_;
+  std::vector<std::weak_ptr<Client>> clients;
+  {
+    std::unique_lock lock(departure.mu);
+    departure.gone.wait_until(lock, deadline, [&] { return departure.told && departure.open == 0; });
+    clients = departure.clients;
+  }
+  // A client that ended already ignores the cut.
+  for (const auto& weak : clients) {
+    if (auto client = weak.lock()) client->Cut();
+  }
 }
 
 void Hub::ForgetClients() {

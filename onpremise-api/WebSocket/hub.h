@@ -15,12 +15,20 @@
 // How a connection ends: the reader fails (peer closed, oversized or broken message), unregisters the
 // client and closes the connection; or no pong came within `pongWait`, and the reader unregisters the
 // client, whose writer then sends a close message; or the hub drops the client, and its writer sends a
-// close message (or, when a write is stuck, cuts the connection at once). Every write has the deadline
-// `writeWait`, the close message too: it bounds the wait for the peer's answer to it, after which the
-// connection is cut.
+// close message (or, when a write is stuck, cuts the connection at once); or the service stops (GoAway).
+// Every write has the deadline `writeWait`, the close message too: it bounds the wait for the peer's
+// answer to it, after which the connection is cut.
 //
-// Thread safety: BroadcastMessage, ClientCount and ServeWs may be called from any thread. ClientCount
-// waits for the hub's strand and must not be called from it.
+// What is reported: a peer that sends its close message ends normally, however its socket ends after it
+// (closed at once, so that the answering close can't be written or the socket is no longer connected;
+// reset; end of stream). So does a peer that resets without one. Any other failed read is reported (end
+// of stream without a close message, oversized or broken message, missed pong), and so is a failed write
+// (the write deadline passed, ...) unless the peer's close message came first or the write found the
+// peer's end reset or shut. The ends that the stop brings about are not reported.
+//
+// Thread safety: BroadcastMessage, ClientCount, GoAway, AwaitGone and ServeWs may be called from any
+// thread. ClientCount and AwaitGone wait for the hub's strand and must not be called from it or from an
+// I/O thread of its io_context.
 #pragma once
 
 #include <boost/beast/http/message.hpp>
@@ -64,6 +72,14 @@ class Hub : public std::enable_shared_from_this<Hub> {
   // The number of registered clients, as the hub sees it once the events before this call are handled.
   std::size_t ClientCount();
 
+  // The service stops: every registered client gets a close message with code 1001 (going away), after
+  // the notices already queued for it, and the hub takes no new clients from now on (one whose upgrade
+  // ends later is told the same at once). Returns at once.
+  void GoAway();
+  // After GoAway: waits until the connections told to go away are closed, at most until `deadline`, and
+  // cuts those still open then (a stalled socket does not hold the stop).
+  void AwaitGone(std::chrono::steady_clock::time_point deadline);
+
   // Drops every client without a word; for the end of tests, once the I/O threads have stopped.
   void ForgetClients();
 
@@ -77,9 +93,12 @@ class Hub : public std::enable_shared_from_this<Hub> {
 
   // The hub's strand and the set of registered clients, which only the strand touches (hub.cpp).
   struct Loop;
+  // The clients told to go away and how many of them are still connected (hub.cpp).
+  struct Departure;
 
   const HubOptions options_;
   const std::unique_ptr<Loop> loop_;
+  const std::shared_ptr<Departure> departure_;
 };
 
 // ServeWs, which takes a connection over for the hub, is in serve_ws.h.
