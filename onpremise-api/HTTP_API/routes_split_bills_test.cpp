@@ -169,6 +169,29 @@ TEST_F(SplitRoutesTest, UnchangedBillsKeepTheirUuidAndEveryReplacedBillIsArchive
   EXPECT_EQ(perBill[changedUuid], 1);
 }
 
+// A bill the split keeps and the edit right after the split are pushes of one bill: however slowly the
+// cloud takes the split's removal, the bill's last push is the edit's, with its new line, so the other
+// registers end with the bill as it stands.
+TEST_F(SplitRoutesTest, AnEditRightAfterASplitIsTheKeptBillsLastPush) {
+  const OrderBill kept = Stored(OpenBillOn(kTable, {kSoup}));
+  const size_t mark = Mark();
+  fakeCloud_->SetDelay("SendDataForExchange", std::chrono::milliseconds(300));
+  ASSERT_EQ(Split(kTable, {kept}).status, 200u);
+  auto added = Call(http::verb::post, "/bills/" + kept.UUId + "/" + kBeer.Hex(), "{}");
+  ASSERT_EQ(added.status, 200u) << added.body;
+
+  std::vector<std::pair<std::string, OrderBill>> pushed;  // command, bill
+  for (const auto& push : PushesSince(mark)) pushed.emplace_back(push.command, Decode<OrderBill>(push.data));
+  fakeCloud_->SetDelay("SendDataForExchange", std::chrono::milliseconds(0));
+  ASSERT_FALSE(pushed.empty());
+  EXPECT_EQ(pushed.front().first, "DeleteTab") << "the split's removal goes first";
+  const auto& [command, last] = pushed.back();
+  EXPECT_EQ(command, "UpdateTab");
+  EXPECT_EQ(last.UUId, kept.UUId);
+  EXPECT_EQ(last.Products.size(), 2u) << "the bill's last push is the split's, without the new line";
+  EXPECT_EQ(Stored(kept.UUId).Products.size(), 2u);
+}
+
 TEST_F(SplitRoutesTest, PackagingLinesAreSortedOutOfTheLines) {
   const platform::ObjectId kCrate = Id("00000000000000000000aa09");
   AddProduct(kCrate, "Zaboj", 1000000);

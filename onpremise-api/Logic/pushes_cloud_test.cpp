@@ -112,19 +112,24 @@ class SlowFirstExchange final : public Seams::AbsentTabPushesCloud {
   std::vector<std::string> arrived_;
 };
 
-// Each push is a change the cloud passes on: a later state overtaking an earlier one would leave the other
-// registers with the earlier one.
-TEST_F(TabPushesAtTheCloudTest, BackgroundPushesReachTheCloudInTheOrderTheyWereStarted) {
+// Each push is a change the cloud passes on: a later state of a record overtaking an earlier one would
+// leave the other registers with the earlier one.
+TEST_F(TabPushesAtTheCloudTest, BackgroundPushesOfARecordReachTheCloudInTheOrderTheyWereStarted) {
   StoreCashRegister(/*enableSync=*/true);
   SlowFirstExchange exchange;
   TabPushes pushes(*db_, *db_, *status_, exchange);
-  const std::vector<std::string> tables = {"0000000000000000000000a1", "0000000000000000000000a2",
-                                           "0000000000000000000000a3"};
-  for (const auto& table : tables) pushes.startTabPush(TableIdText{table}, "deleteTable");
+  DataStructures::OpenTable table;
+  table.TableId = test_support::Id("0000000000000000000000a1");
+  table.TableName = "1";
+  DataStructures::OpenTable reopened = table;
+  reopened.NumOfBills = 1;
+  pushes.startTabPush(table, "updateTable");
+  pushes.startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable");
+  pushes.startTabPush(reopened, "updateTable");
   ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(10)));
-  std::vector<std::string> sent;
-  for (const auto& table : tables) sent.push_back("\"" + table + "\"");
-  EXPECT_EQ(exchange.Arrived(), sent);
+  EXPECT_EQ(exchange.Arrived(), (std::vector<std::string>{platform::json::Encode(table).value(),
+                                                          "\"" + table.TableId.Hex() + "\"",
+                                                          platform::json::Encode(reopened).value()}));
 }
 
 }  // namespace

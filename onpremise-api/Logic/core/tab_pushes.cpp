@@ -1,10 +1,14 @@
 // Pushes of tab changes to the cloud: each on a fresh context of its own, skipped as a success while the
-// cloud is not connected or the register's sync is off.
+// cloud is not connected or the register's sync is off; those started in the background wait in their
+// record's queue, and a bounded set of senders takes the first push of every record without a call out.
 #include "onpremise-api/Logic/core/tab_pushes.h"
 
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
@@ -26,11 +30,11 @@ using platform::Context;
 using platform::Fail;
 using platform::Result;
 
-constexpr auto kPushDeadline = std::chrono::seconds(60);
-constexpr auto kArchivePushDeadline = std::chrono::seconds(15);
-
 constexpr std::string_view kIssuedBill = "issuedBill";
 constexpr std::string_view kInvoiceNote = "update_issued_bill_invoice_note";
+constexpr std::string_view kUpdateTab = "updateTab";
+// The kind of an archived bill's push, which goes by a call of its own.
+constexpr std::string_view kArchivedBill = "archived bill";
 
 // The JSON record the edit type names, or an error when the payload is of another kind.
 template <class Record>
@@ -63,14 +67,69 @@ Result<std::string> serialise(const TabPushPayload& payload, std::string_view ed
   return Fail(platform::Error::New("push: unknown edit type " + std::string(editType)));
 }
 
-}  // namespace
-
-Result<void> TabPushes::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
-  return push(std::move(payload), editType, std::chrono::steady_clock::now() + kPushDeadline);
+// The record whose pushes keep their order: an open bill, or a table. An issued bill belongs to the open
+// bill it was issued from, so that it never overtakes that bill's last pushes and its own changes follow
+// it; one without that bill (none recorded) is a record of its own.
+std::string recordOfBill(const std::string& uuid) { return "bill " + uuid; }
+std::string recordOfIssuedBill(const DataStructures::IssuedBill& bill) {
+  return bill.OriginalUUId.empty() ? "issued bill " + bill.UUId : recordOfBill(bill.OriginalUUId);
+}
+std::string recordOf(const TabPushPayload& payload) {
+  struct {
+    std::string operator()(const DataStructures::OrderBill& bill) const { return recordOfBill(bill.UUId); }
+    std::string operator()(const DataStructures::OpenTable& table) const { return "table " + table.TableId.Hex(); }
+    std::string operator()(const TableIdText& table) const { return "table " + table.Hex; }
+    std::string operator()(const DataStructures::IssuedBill& bill) const { return recordOfIssuedBill(bill); }
+    std::string operator()(const std::shared_ptr<const TarnoEndpointAPI_gRPC::ProcessPaymentType>& message) const {
+      return recordOfBill(message ? message->uuid() : std::string());
+    }
+  } of;
+  return std::visit(of, payload);
 }
 
-Result<void> TabPushes::push(TabPushPayload payload, std::string_view editType,
-                             std::chrono::steady_clock::time_point deadline) {
+}  // namespace
+
+TabPushes::~TabPushes() {
+  std::unique_lock lock(mu);
+  closing = true;
+  ready.clear();
+  for (auto it = records.begin(); it != records.end();) {
+    it->second.waiting.clear();
+    it = it->second.inFlight ? std::next(it) : records.erase(it);
+  }
+  // The senders only end their call and stop; none takes anything more.
+  changed.wait(lock, [this] { return senders == 0; });
+}
+
+Result<void> TabPushes::SyncOpenTabBill(TabPushPayload payload, std::string_view editType) {
+  const SteadyTime deadline = std::chrono::steady_clock::now() + limits.pushDeadline;
+  const std::string record = recordOf(payload);
+  {
+    std::unique_lock lock(mu);
+    const bool turn = changed.wait_until(lock, deadline, [&] {
+      auto it = records.find(record);
+      return it == records.end() || (!it->second.inFlight && it->second.waiting.empty());
+    });
+    if (!turn) {
+      return Fail(platform::Error::New("push " + std::string(editType) + " of " + record +
+                                       ": its earlier pushes still waited at its deadline"));
+    }
+    records[record].inFlight = true;
+  }
+  // On every way out the record's turn ends, or its later pushes would wait for ever.
+  struct TurnEnds {
+    TabPushes& pushes;
+    const std::string& record;
+    ~TurnEnds() {
+      std::lock_guard lock(pushes.mu);
+      pushes.endCall(record);
+      pushes.startSenders();
+    }
+  } turnEnds{*this, record};
+  return push(payload, editType, deadline);
+}
+
+Result<void> TabPushes::push(const TabPushPayload& payload, std::string_view editType, SteadyTime deadline) {
   auto [fresh, release] = Context::Background().WithDeadline(deadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncOpenTabBill", kSpanType);
   const Context ctx = span.Ctx();
@@ -89,7 +148,11 @@ Result<void> TabPushes::push(TabPushPayload payload, std::string_view editType,
 }
 
 void TabPushes::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
-  auto [fresh, release] = Context::Background().WithTimeout(kArchivePushDeadline);
+  sendArchivedBill(bill, std::chrono::steady_clock::now() + limits.archivedBillDeadline);
+}
+
+void TabPushes::sendArchivedBill(const DataStructures::DeletedOrderBill& bill, SteadyTime deadline) {
+  auto [fresh, release] = Context::Background().WithDeadline(deadline);
   auto span = platform::tracing::StartSpan(fresh, "syncArchivedBillToCloud", kSpanType);
   const Context ctx = span.Ctx();
   if (!status.GetConnectedStatus()) return;
@@ -97,15 +160,20 @@ void TabPushes::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
   if (!config) return;
   auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
   if (!cashRegister || !cashRegister->EnableSync) return;
-  if (auto sent = cloud.SyncDeletedBillData(ctx, platform::List<DataStructures::DeletedOrderBill>{std::move(bill)});
-      !sent) {
+  if (auto sent = cloud.SyncDeletedBillData(ctx, platform::List<DataStructures::DeletedOrderBill>{bill}); !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
   }
 }
 
 Result<void> TabPushes::SyncIssuedBillInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
                                                   const platform::Time& lastEditTimestamp) {
-  auto [fresh, release] = Context::Background().WithTimeout(kPushDeadline);
+  return sendInvoiceNote(issuedBillUuid, invoiceNote, lastEditTimestamp,
+                         std::chrono::steady_clock::now() + limits.pushDeadline);
+}
+
+Result<void> TabPushes::sendInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
+                                        const platform::Time& lastEditTimestamp, SteadyTime deadline) {
+  auto [fresh, release] = Context::Background().WithDeadline(deadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncIssuedBillInvoiceNote", kSpanType);
   const Context ctx = span.Ctx();
   if (!status.GetConnectedStatus()) return {};
@@ -123,48 +191,136 @@ Result<void> TabPushes::SyncIssuedBillInvoiceNote(const std::string& issuedBillU
 }
 
 void TabPushes::startTabPush(TabPushPayload payload, std::string_view editType) {
+  std::string record = recordOf(payload);
+  startInTurn(std::move(record),
+              {std::string(editType), {}, [this, payload = std::move(payload), editType = std::string(editType)](
+                                              SteadyTime deadline) { (void)push(payload, editType, deadline); }});
+}
+
+void TabPushes::startArchivedBillPush(DataStructures::DeletedOrderBill bill) {
+  std::string record = recordOfBill(bill.OrderBill.UUId);
+  startInTurn(std::move(record), {std::string(kArchivedBill), {}, [this, bill = std::move(bill)](SteadyTime deadline) {
+                                    sendArchivedBill(bill, deadline);
+                                  }});
+}
+
+void TabPushes::startInvoiceNotePush(const DataStructures::IssuedBill& bill) {
+  startInTurn(recordOfIssuedBill(bill),
+              {std::string(kInvoiceNote), {},
+               [this, uuid = bill.UUId, note = bill.InvoiceNote, editedAt = bill.LastEditTimestamp](
+                   SteadyTime deadline) { (void)sendInvoiceNote(uuid, note, editedAt, deadline); }});
+}
+
+void TabPushes::startInTurn(std::string record, QueuedPush queued) {
   // The sender would skip the push all the same; queueing edits while the link is down is pure cost.
   if (!status.GetConnectedStatus()) return;
-  OneWrite::afterWrite([this, payload = std::move(payload), editType = std::string(editType)]() mutable {
-    enqueue({std::move(payload), std::move(editType), std::chrono::steady_clock::now() + kPushDeadline});
+  OneWrite::afterWrite([this, record = std::move(record), queued = std::move(queued)]() mutable {
+    // The deadline runs from the moment the edit is on disk, as the push's task would have started then.
+    queued.deadline = std::chrono::steady_clock::now() +
+                      (queued.kind == kArchivedBill ? limits.archivedBillDeadline : limits.pushDeadline);
+    enqueue(std::move(record), std::move(queued));
   });
 }
 
-void TabPushes::enqueue(QueuedPush queued) {
-  std::lock_guard lock(queueMu);
-  queue.push_back(std::move(queued));
-  if (sending) return;
-  // The sender's own deadline does not bound it: each push it sends has its own.
-  sending = platform::RunInBackground(Context::Background(), "push", kPushDeadline,
-                                      [this](const Context&) { sendQueued(); });
-  // Refused (too many tasks): the pushes wait for the next one to start a sender, or for their deadline.
+void TabPushes::enqueue(std::string record, QueuedPush queued) {
+  std::lock_guard lock(mu);
+  if (closing) return;
+  auto& queue = records[record];
+  // Only the last waiting push may give way: one further ahead has others of the record behind it, which
+  // must still find it before them.
+  if (!queue.waiting.empty() && queue.waiting.back().kind == kUpdateTab && queued.kind == kUpdateTab) {
+    queue.waiting.back() = std::move(queued);
+    return;
+  }
+  const bool idle = queue.waiting.empty() && !queue.inFlight;
+  queue.waiting.push_back(std::move(queued));
+  if (idle) ready.push_back(std::move(record));
+  startSenders();
+}
+
+void TabPushes::startSenders() {
+  while (!closing && senders < limits.senders && senders - calling < ready.size()) {
+    // The sender's own deadline does not bound it: each push it sends has its own.
+    if (!platform::RunInBackground(Context::Background(), "push", limits.pushDeadline,
+                                   [this](const Context&) { sendQueued(); })) {
+      // Refused (too many tasks): the pushes wait for a running sender, the next push or their deadline.
+      return;
+    }
+    ++senders;
+  }
+}
+
+void TabPushes::endCall(const std::string& record) {
+  auto it = records.find(record);
+  it->second.inFlight = false;
+  if (it->second.waiting.empty()) {
+    records.erase(it);
+  } else if (!closing) {
+    ready.push_back(record);
+  }
+  changed.notify_all();
 }
 
 void TabPushes::sendQueued() {
-  // A fault that ends the sender (the task reports it) must not leave the queue without one for good: the
-  // next push starts a new sender.
-  struct onFault {
-    TabPushes& pushes;
-    ~onFault() {
-      if (std::uncaught_exceptions() == 0) return;
-      std::lock_guard lock(pushes.queueMu);
-      pushes.sending = false;
+  std::unique_lock lock(mu);
+  // Reports go out with the lock let go: the error tracker is nobody's to wait for under it.
+  auto report = [&lock](std::optional<std::string> text) {
+    if (!text) return;
+    lock.unlock();
+    CustomSentry::CaptureError(Context::Background(), platform::Error::New(*text));
+    lock.lock();
+  };
+  while (!closing && !ready.empty()) {
+    std::string record = std::move(ready.front());
+    ready.pop_front();
+    auto& queue = records.at(record);
+    QueuedPush next = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    queue.inFlight = true;
+    if (std::chrono::steady_clock::now() >= next.deadline) {
+      auto due = noteDropped(next, record);
+      endCall(record);
+      report(std::move(due));
+      continue;
     }
-  } guard{*this};
-  for (;;) {
-    QueuedPush next;
-    {
-      std::lock_guard lock(queueMu);
-      if (queue.empty()) {
-        sending = false;
-        return;
-      }
-      next = std::move(queue.front());
-      queue.pop_front();
+    ++calling;
+    lock.unlock();
+    std::optional<std::string> fault;
+    try {
+      next.send(next.deadline);
+    } catch (const std::exception& e) {
+      fault = "push " + next.kind + " of " + record + ": " + e.what();
+    } catch (...) {
+      fault = "push " + next.kind + " of " + record + ": unknown exception";
     }
-    if (std::chrono::steady_clock::now() >= next.deadline) continue;
-    (void)push(std::move(next.payload), next.editType, next.deadline);
+    next = {};  // the payload goes before the lock is taken again
+    lock.lock();
+    --calling;
+    endCall(record);
+    // A fault in one push must not leave its record, or the pushes behind it, without a sender.
+    report(std::move(fault));
   }
+  report(takeDropReport());
+  --senders;
+  changed.notify_all();
+}
+
+std::optional<std::string> TabPushes::noteDropped(const QueuedPush& dropped, const std::string& record) {
+  ++droppedUnreported;
+  lastDropped = dropped.kind + " of " + record;
+  const SteadyTime now = std::chrono::steady_clock::now();
+  if (lastDropReport && now - *lastDropReport < limits.dropReportEvery) return std::nullopt;
+  return takeDropReport();
+}
+
+std::optional<std::string> TabPushes::takeDropReport() {
+  if (droppedUnreported == 0) return std::nullopt;
+  std::string text = "tab pushes: " + std::to_string(droppedUnreported) +
+                     " dropped unsent, still waiting when their deadline passed (the latest: " + lastDropped +
+                     "); the next sync round sends the open bills, tables and split payments again";
+  droppedUnreported = 0;
+  lastDropReport = std::chrono::steady_clock::now();
+  return text;
 }
 
 }  // namespace Logic

@@ -3,11 +3,9 @@
 // A payment change normally rewrites the stored bill; where the tax rules forbid touching an issued bill
 // (a Croatian register, or the integration switch that makes every register behave so) the parent stays
 // as it was and a new bill carrying the new payments is issued beside it.
-#include <chrono>
 #include <string>
 #include <utility>
 
-#include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/catalogue.h"
@@ -42,8 +40,6 @@ using platform::Result;
 constexpr std::int64_t kStrictChangesCountry = 2;
 constexpr std::string_view kIssuedReturnablePackaging = "issued_returnable_packaging";
 constexpr std::string_view kReturnedReturnablePackaging = "returned_returnable_packaging";
-// The invoice-note push outlives the request by at most this.
-constexpr auto kInvoiceNotePushDeadline = std::chrono::seconds(60);
 
 }  // namespace
 
@@ -178,11 +174,8 @@ Result<IssuedBill> Issuing::UpdateInvoiceNoteOnIssuedBill(const Context& outer, 
   journal.startJournalWriter(ctx, [this, changed = *bill, before](const Context& task, const platform::Time& at) {
     createJournalIssuedBillInvoiceNoteUpdated(task, changed, at, before, changed.InvoiceNote);
   });
-  platform::RunInBackground(platform::Context::Background(), "push invoice note", kInvoiceNotePushDeadline,
-                            [this, uuid = billUuid, invoiceNote, editedAt](const Context&) {
-                              // The push and the link report their own failures; the note is stored.
-                              (void)tabPushes.SyncIssuedBillInvoiceNote(uuid, invoiceNote, editedAt);
-                            });
+  // The push and the link report their own failures; the note is stored.
+  tabPushes.startInvoiceNotePush(*bill);
   return bill;
 }
 

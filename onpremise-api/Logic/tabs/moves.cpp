@@ -29,7 +29,6 @@ using platform::Fail;
 using platform::ObjectId;
 using platform::Result;
 
-constexpr auto kArchivePushTask = std::chrono::seconds(20);
 // A removal after a restore first waits for the restoring request to release the sync lock.
 constexpr auto kEmptyBillRemovalTask = std::chrono::seconds(90);
 
@@ -88,8 +87,7 @@ Result<void> Tabs::UpdateTableIdOnBillByUuid(const Context& outer,
     archived.DeletedTimestamp = clock.now();
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
-    platform::RunInBackground(Context::Background(), "push archived bill", kArchivePushTask,
-                              [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
+    tabPushes.startArchivedBillPush(std::move(archived));
   }
   journal.startJournalWriter(ctx, [this, moved](const Context& task, const platform::Time& at) {
     tabJournal.createJournalOrderMovedFromTable(task, at, moved);

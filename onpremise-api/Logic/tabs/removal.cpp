@@ -1,10 +1,8 @@
 // Lines and bills leaving an open bill: the removal of a whole bill (deleting, closing, issuing and the
 // clean-ups all end here), the deletion of one line, of the unprinted lines, and the deleted-line list.
-#include <chrono>
 #include <set>
 #include <utility>
 
-#include "libs/platform/context/background.h"
 #include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
@@ -79,19 +77,13 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
   const bool withEmployee = employee.has_value();
   if (withEmployee) archived.Employee = std::move(*employee);
   DataStructures::OrderBill& working = bill;
-  // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
-  auto pushArchive = [this, &archived] {
-    OneWrite::afterWrite([this, archived] {
-      platform::RunInBackground(Context::Background(), "push archived bill", std::chrono::seconds(20),
-                                [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
-    });
-  };
   // Whether a bill is left on the bill's table once it is gone.
   Result<bool> remaining = false;
   if (withEmployee) {
     // The kitchen's ticket prints between the archive and the delete, so these stay apart.
     if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
-    pushArchive();
+    // The cloud hears of the archive only once it is on disk (an issue closes its bill inside its write).
+    tabPushes.startArchivedBillPush(archived);
     for (const auto& line : working.Products) {
       if (line.Printed) recordCancellation(working.DeletedOrderProducts, line, OptionPrices::Negated, false);
     }
@@ -104,7 +96,7 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
     // Archive, delete and the look at the table in one store operation.
     remaining = openBills.CloseOpenBill(ctx, archived);
     if (!remaining) return Fail(remaining.error());
-    pushArchive();
+    tabPushes.startArchivedBillPush(archived);
   }
   if (!skipJournalEvent) {
     journal.startJournalWriter(ctx, [this, removed = working](const Context& task, const platform::Time& at) {

@@ -1,15 +1,12 @@
 // Splitting and merging a table's bills: new empty bills and merged bills for the front end to arrange,
 // never stored, and the table's whole new set of bills stored in place of the old one.
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/Logic/core/archived_bills.h"
@@ -19,7 +16,6 @@
 #include "onpremise-api/Logic/core/tab_pushes.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
-#include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
@@ -31,9 +27,6 @@ using platform::Context;
 using platform::Fail;
 using platform::ObjectId;
 using platform::Result;
-
-constexpr auto kSplitArchivePushTask = std::chrono::seconds(20);
-constexpr auto kPushTask = std::chrono::seconds(60);
 
 bool hasLines(const OrderBill& bill) { return !bill.Products.empty() || !bill.ReturnablePackagingItems.empty(); }
 
@@ -139,11 +132,8 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
   auto newSet = openBills.UpdateBillsAfterSplitting(ctx, sent, tableId);
   if (!newSet) return Fail(newSet.error());
 
-  // A kept uuid's removal goes to the cloud right before its successor, in one task: pushed apart, the
-  // removal could arrive last and take the bill off the other registers.
-  std::set<std::string> kept;
-  for (const auto& bill : *newSet) kept.insert(bill.UUId);
-  std::map<std::string, OrderBill> keptRemovals;
+  // A kept uuid's removal and its successor are pushes of one bill: they reach the cloud in this order, so
+  // the removal never lands last and takes the bill off the other registers.
   for (const auto& old : *oldSet) {
     OrderBill emptied = old;
     emptied.Products.clear();
@@ -154,26 +144,10 @@ Result<void> Tabs::UpdateBillsAfterSplitting(const Context& outer, platform::Lis
     archived.DeletedTimestamp = clock.now();
     archived.Type = std::string(kRemovedBySystem);
     if (auto stored = openBills.CreateArchivedBill(ctx, archived); !stored) return Fail(stored.error());
-    platform::RunInBackground(Context::Background(), "push archived bill", kSplitArchivePushTask,
-                              [this, archived](const Context&) { tabPushes.syncArchivedBillToCloud(archived); });
-    if (kept.contains(priced->UUId)) {
-      keptRemovals.emplace(priced->UUId, std::move(*priced));
-    } else {
-      tabPushes.startTabPush(std::move(*priced), "deleteTab");
-    }
+    tabPushes.startArchivedBillPush(std::move(archived));
+    tabPushes.startTabPush(std::move(*priced), "deleteTab");
   }
-  for (const auto& bill : *newSet) {
-    auto removal = keptRemovals.find(bill.UUId);
-    if (removal == keptRemovals.end()) {
-      tabPushes.startTabPush(bill, "updateTab");
-    } else if (status.GetConnectedStatus()) {
-      platform::RunInBackground(Context::Background(), "push replaced bill", kPushTask,
-                                [this, gone = std::move(removal->second), bill](const Context&) {
-                                  (void)tabPushes.SyncOpenTabBill(gone, "deleteTab");
-                                  (void)tabPushes.SyncOpenTabBill(bill, "updateTab");
-                                });
-    }
-  }
+  for (const auto& bill : *newSet) tabPushes.startTabPush(bill, "updateTab");
   journal.startJournalWriter(ctx, [this, tableId, before = *oldSet, after = *newSet](const Context& task,
                                                                             const platform::Time& at) {
     tabJournal.createJournalEventsForBillSplit(task, tableId, at, before, after);

@@ -1,0 +1,320 @@
+// The background tab pushes as a cloud sees them whose calls the test holds and lets go: the order of
+// one record's pushes, records going past each other's hung calls, the bound on calls at once, the newer
+// state standing in for a still-waiting one, and pushes dropped at their deadline.
+#include "onpremise-api/Logic/core/tab_pushes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/json/codec.h"
+#include "onpremise-api/foundation/MutexLock/shared_status.h"
+#include "onpremise-api/foundation/Seams/tab_pushes_cloud.h"
+#include "testing/fake_store/configuration.h"
+#include "testing/fake_store/schema.h"
+#include "testing/support/reports.h"
+#include "testing/support/values.h"
+
+namespace Logic {
+namespace {
+
+using DataStructures::OrderBill;
+using Clock = std::chrono::steady_clock;
+
+// Long enough for a call that wrongly went out to arrive; the checks hold however the threads run.
+void LetStrayCallsArrive() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
+class SyncingRegister : public fake_store::UnfakedConfiguration {
+ public:
+  platform::Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const platform::Context&,
+                                                                                 const std::string&) override {
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.EnableSync = true;
+    return cashRegister;
+  }
+};
+
+// A cloud that keeps what reached it, in arrival order ("<edit type> <payload>", "archived <bill uuid>"),
+// and holds the calls it was told to hold until they are let go.
+class HoldingCloud final : public Seams::TabPushesCloud {
+ public:
+  platform::Result<void> SendDataForExchange(const platform::Context&, const std::string& payload,
+                                             std::string_view editType) override {
+    arrive(std::string(editType) + " " + payload);
+    return {};
+  }
+  platform::Result<void> SyncDeletedBillData(const platform::Context&,
+                                             const platform::List<DataStructures::DeletedOrderBill>& bills) override {
+    arrive("archived " + bills.front().OrderBill.UUId);
+    return {};
+  }
+
+  // The next call to arrive is held, and so is every call that arrives with `containing` in it, until
+  // let go.
+  void HoldNext() {
+    std::lock_guard lock(mu_);
+    holdNext_ = true;
+  }
+  void Hold(std::string containing) {
+    std::lock_guard lock(mu_);
+    holding_.push_back(std::move(containing));
+  }
+  // Lets the held calls with `containing` in them go, and holds no more of them; without it, every one.
+  void Release(std::string_view containing = "") {
+    std::lock_guard lock(mu_);
+    std::erase_if(holding_, [&](const std::string& text) { return text.find(containing) != std::string::npos; });
+    if (nextHeld_.find(containing) != std::string::npos) nextHeld_.clear();
+    changed_.notify_all();
+  }
+  // Waits until `count` calls have arrived (held ones included); false when they did not within 10 s.
+  bool WaitForArrivals(std::size_t count) {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_.size() >= count; });
+  }
+  std::vector<std::string> Arrived() {
+    std::lock_guard lock(mu_);
+    return arrived_;
+  }
+
+ private:
+  void arrive(std::string call) {
+    std::unique_lock lock(mu_);
+    if (holdNext_) nextHeld_ = call;
+    holdNext_ = false;
+    arrived_.push_back(call);
+    changed_.notify_all();
+    auto held = [&] {
+      return (!nextHeld_.empty() && nextHeld_ == call) ||
+             std::any_of(holding_.begin(), holding_.end(),
+                         [&](const std::string& text) { return call.find(text) != std::string::npos; });
+    };
+    if (!held()) return;
+    ++held_;
+    changed_.wait(lock, [&] { return !held(); });
+    --held_;
+    changed_.notify_all();
+  }
+
+  std::mutex mu_;
+  std::condition_variable changed_;
+  bool holdNext_ = false;
+  std::string nextHeld_;  // the call HoldNext held, until let go
+  std::size_t held_ = 0;
+  std::vector<std::string> holding_;
+  std::vector<std::string> arrived_;
+};
+
+OrderBill Bill(std::string uuid, std::string orderNumber) {
+  OrderBill bill;
+  bill.UUId = std::move(uuid);
+  bill.OrderNumber = std::move(orderNumber);
+  return bill;
+}
+
+// What the cloud receives for a pushed record.
+template <class Record>
+std::string Sent(std::string_view editType, const Record& record) {
+  return std::string(editType) + " " + platform::json::Encode(record).value();
+}
+
+class TabPushesTest : public testing::Test {
+ protected:
+  void SetUp() override { status_.SetConnectedStatus(true); }
+  void TearDown() override { cloud_.Release(); }
+
+  // The pushes of a fresh set whose limits the test chose.
+  std::unique_ptr<TabPushes> Pushes(TabPushLimits limits = {}) {
+    return std::make_unique<TabPushes>(schema_, configuration_, status_, cloud_, limits);
+  }
+
+  // The calls that reached the cloud and contain `text`, in arrival order.
+  std::vector<std::string> ArrivedWith(std::string_view text) {
+    std::vector<std::string> out;
+    for (auto& call : cloud_.Arrived()) {
+      if (call.find(text) != std::string::npos) out.push_back(std::move(call));
+    }
+    return out;
+  }
+
+  fake_store::SetInUse schema_;
+  SyncingRegister configuration_;
+  MutexLock::SharedStatus status_;
+  HoldingCloud cloud_;
+};
+
+// While the first push of a record is held at the cloud, the record's later pushes wait behind it and a
+// push of another record goes past; let go, the record's pushes arrive in the order they were started, a
+// still-waiting "updateTab" given way to the "updateTab" right behind it.
+TEST_F(TabPushesTest, ARecordsPushesArriveInTheirOrderBehindAHeldCall) {
+  const OrderBill v1 = Bill("b1", "#1");
+  const OrderBill v2 = Bill("b1", "#2");
+  const OrderBill v3 = Bill("b1", "#3");
+  DataStructures::OpenTable table;
+  table.TableId = test_support::Id("0000000000000000000000a1");
+  DataStructures::OpenTable reopened = table;
+  reopened.TableName = "again";
+  DataStructures::DeletedOrderBill archived;
+  archived.OrderBill = v1;
+  DataStructures::IssuedBill issued;
+  issued.UUId = "ib1";
+  issued.OriginalUUId = "b1";
+  auto payment = std::make_shared<TarnoEndpointAPI_gRPC::ProcessPaymentType>();
+  payment->set_uuid("b1");
+  payment->set_amount(5);
+  std::string paymentBytes;
+  ASSERT_TRUE(payment->SerializeToString(&paymentBytes));
+
+  struct Push {
+    std::function<void(TabPushes&)> start;
+    std::string arrives;  // empty: given way to the push behind it
+  };
+  struct Case {
+    const char* name;
+    std::vector<Push> pushes;
+  };
+  const std::vector<Case> cases = {
+      {"a split's removal and successor, then an edit",
+       {{[&](TabPushes& p) { p.startTabPush(v1, "deleteTab"); }, Sent("deleteTab", v1)},
+        {[&](TabPushes& p) { p.startTabPush(v2, "updateTab"); }, ""},
+        {[&](TabPushes& p) { p.startTabPush(v3, "updateTab"); }, Sent("updateTab", v3)}}},
+      {"only the last waiting updateTab gives way",
+       {{[&](TabPushes& p) { p.startTabPush(v1, "updateTab"); }, Sent("updateTab", v1)},
+        {[&](TabPushes& p) { p.startTabPush(v2, "updateTab"); }, Sent("updateTab", v2)},
+        {[&](TabPushes& p) { p.startTabPush(v2, "deleteTab"); }, Sent("deleteTab", v2)},
+        {[&](TabPushes& p) { p.startTabPush(v3, "updateTab"); }, Sent("updateTab", v3)}}},
+      {"a table closed and opened again",
+       {{[&](TabPushes& p) { p.startTabPush(table, "updateTable"); }, Sent("updateTable", table)},
+        {[&](TabPushes& p) { p.startTabPush(TableIdText{table.TableId.Hex()}, "deleteTable"); },
+         "deleteTable \"0000000000000000000000a1\""},
+        {[&](TabPushes& p) { p.startTabPush(reopened, "updateTable"); }, Sent("updateTable", reopened)}}},
+      {"a bill's payment, archive and issue go as the bill's",
+       {{[&](TabPushes& p) { p.startTabPush(v1, "updateTab"); }, Sent("updateTab", v1)},
+        {[&](TabPushes& p) { p.startTabPush(payment, "process_payment"); }, "process_payment " + paymentBytes},
+        {[&](TabPushes& p) { p.startArchivedBillPush(archived); }, "archived b1"},
+        {[&](TabPushes& p) { p.startTabPush(v1, "deleteTab"); }, Sent("deleteTab", v1)},
+        {[&](TabPushes& p) { p.startTabPush(issued, "issuedBill"); }, Sent("issuedBill", issued)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pushes = Pushes();
+    const std::size_t before = cloud_.Arrived().size();
+    cloud_.HoldNext();
+    c.pushes.front().start(*pushes);
+    ASSERT_TRUE(cloud_.WaitForArrivals(before + 1));
+    for (std::size_t i = 1; i < c.pushes.size(); ++i) c.pushes[i].start(*pushes);
+    const OrderBill other = Bill("other", "#9");
+    pushes->startTabPush(other, "updateTab");
+    ASSERT_TRUE(cloud_.WaitForArrivals(before + 2)) << "another record waits for the held call";
+    EXPECT_EQ(cloud_.Arrived().back(), Sent("updateTab", other));
+
+    cloud_.Release();
+    std::vector<std::string> expected;
+    for (const auto& push : c.pushes) {
+      if (!push.arrives.empty()) expected.push_back(push.arrives);
+    }
+    ASSERT_TRUE(cloud_.WaitForArrivals(before + 1 + expected.size()));
+    pushes.reset();  // every sender has ended: nothing more arrives
+    auto arrived = cloud_.Arrived();
+    arrived.erase(arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(before));
+    std::erase(arrived, Sent("updateTab", other));
+    EXPECT_EQ(arrived, expected);
+  }
+}
+
+// Records go past each other's hung calls only as far as the bound on calls at once: a third record
+// waits for one of two hung calls to end.
+TEST_F(TabPushesTest, NoMoreCallsGoAtOnceThanThereAreSenders) {
+  TabPushLimits limits;
+  limits.senders = 2;
+  auto pushes = Pushes(limits);
+  cloud_.Hold("\"uuid\":\"a\"");
+  cloud_.Hold("\"uuid\":\"b\"");
+  pushes->startTabPush(Bill("a", ""), "updateTab");
+  pushes->startTabPush(Bill("b", ""), "updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(2));
+  pushes->startTabPush(Bill("c", ""), "updateTab");
+  LetStrayCallsArrive();
+  EXPECT_TRUE(ArrivedWith("\"uuid\":\"c\"").empty()) << "a third call went while two senders were in theirs";
+  cloud_.Release();
+  ASSERT_TRUE(cloud_.WaitForArrivals(3));
+  EXPECT_EQ(ArrivedWith("\"uuid\":\"c\"").size(), 1u);
+}
+
+// A push still waiting at its deadline is dropped unsent and reported; the drops of one run make one
+// report at once and one with the rest once nothing is left, not one report each.
+TEST_F(TabPushesTest, PushesStillWaitingAtTheirDeadlineAreDroppedAndReportedTogether) {
+  test_support::ReportCollector reports;
+  TabPushLimits limits;
+  limits.pushDeadline = std::chrono::milliseconds(20);
+  auto pushes = Pushes(limits);
+  cloud_.HoldNext();
+  pushes->startTabPush(Bill("b1", "#1"), "updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(1));
+  // None gives way to another: an updateTab gives way only to the updateTab right behind it.
+  pushes->startTabPush(Bill("b1", "#2"), "deleteTab");
+  pushes->startTabPush(Bill("b1", "#3"), "updateTab");
+  pushes->startTabPush(Bill("b1", "#4"), "deleteTab");
+  const auto expired = Clock::now() + limits.pushDeadline;
+  while (Clock::now() <= expired) LetStrayCallsArrive();
+  cloud_.Release();
+  // The pushes dropped as the reports count them.
+  auto dropped = [&] {
+    std::size_t count = 0;
+    for (const auto& message : reports.Messages()) {
+      const auto at = message.find("tab pushes: ");
+      if (at != std::string::npos) count += std::stoul(message.substr(at + 12));
+    }
+    return count;
+  };
+  for (int i = 0; i < 200 && dropped() < 3; ++i) LetStrayCallsArrive();
+  pushes.reset();
+
+  EXPECT_EQ(cloud_.Arrived().size(), 1u) << "the expired pushes went out";
+  EXPECT_EQ(dropped(), 3u);
+  const auto messages = reports.Messages();
+  EXPECT_EQ(messages.size(), 2u) << "one report at once, one for the rest";
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().find("deleteTab of bill b1"), std::string::npos) << messages.back();
+}
+
+// The push a caller waits for goes after the record's pushes already waiting, and those started while it
+// is out wait for it.
+TEST_F(TabPushesTest, AWaitedPushTakesItsTurnAmongTheRecordsPushes) {
+  auto pushes = Pushes();
+  const OrderBill bill = Bill("b1", "#1");
+  DataStructures::IssuedBill issued;
+  issued.UUId = "ib1";
+  issued.OriginalUUId = "b1";
+  cloud_.HoldNext();
+  pushes->startTabPush(bill, "updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(1));
+  cloud_.Hold("issuedBill");
+  platform::Result<void> answered = platform::Fail("not answered");
+  std::thread waiting([&] { answered = pushes->SyncOpenTabBill(issued, "issuedBill"); });
+  LetStrayCallsArrive();
+  EXPECT_EQ(cloud_.Arrived().size(), 1u) << "the waited push overtook the one before it";
+  cloud_.Release("updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(2));
+  // Still held: an edit after it is out waits for it.
+  pushes->startTabPush(bill, "deleteTab");
+  LetStrayCallsArrive();
+  EXPECT_EQ(cloud_.Arrived().size(), 2u) << "a later push overtook the waited one";
+  cloud_.Release();
+  waiting.join();
+  EXPECT_TRUE(answered);
+  ASSERT_TRUE(cloud_.WaitForArrivals(3));
+  pushes.reset();
+  EXPECT_EQ(cloud_.Arrived(), (std::vector<std::string>{Sent("updateTab", bill), Sent("issuedBill", issued),
+                                                         Sent("deleteTab", bill)}));
+}
+
+}  // namespace
+}  // namespace Logic
