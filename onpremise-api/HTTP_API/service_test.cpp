@@ -105,8 +105,8 @@ TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
   EXPECT_NE(ReadFile(out_).find("Starting server on port " + takenAddress + "\n"), std::string::npos);
 }
 
-// Request log lines go through stdout's buffer: a request costs no write call of its own, and every line
-// is out, in order, when the service stops.
+// Request log lines go through the console's queue: a request costs no write call of its own, and every
+// line is out, in order, when the service stops.
 TEST_F(ServiceBinaryTest, RequestLinesAreBufferedAndAllWrittenAtTheStop) {
   const std::uint16_t port = StartService();
   constexpr int kRequests = 500;
@@ -120,7 +120,7 @@ TEST_F(ServiceBinaryTest, RequestLinesAreBufferedAndAllWrittenAtTheStop) {
     ASSERT_EQ(connection.Read().status, 200u) << i;
   }
   // Answers go out with sendmsg, which this counter leaves out; what is left is the console's writes. One
-  // per line would be 500; the buffer is written out when full and four times a second.
+  // per line would be 500; the console's writer gathers what comes within a tenth of a second into one.
   EXPECT_LT(IO("syscw") - writesBefore, kRequests / 5);
 
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
