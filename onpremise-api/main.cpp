@@ -6,11 +6,14 @@
 // controller. The cloud link starts before the business logic exists: for an adopted installation it dials
 // and runs its first download then, so HTTP serves only after that; its hooks into the business logic are
 // wired right after, and it sends change notices once the HTTP server (and with it the WebSocket hub) runs.
-// An interrupt (SIGINT or SIGTERM) after the stop watcher is armed stops the service in order: the HTTP
-// server stops accepting and finishes its requests (at most 3 s), the store is closed, pending error
-// reports are flushed (at most 5 s), and the process exits with status 1. A start-up that fails says why on
-// the error output and exits with status 1 after the same close and flush. Console output is buffered and
-// written out a few times a second, and in full before the process exits either way.
+// An interrupt (SIGINT or SIGTERM) stops the service in order: the HTTP server stops accepting and finishes
+// its requests (at most 3 s), the background tasks those requests started end (within the same 3 s from
+// the interrupt; one that does not is named), the store is closed, pending error reports are flushed (at
+// most 5 s), and the process exits with status 1. An interrupt during start-up ends it after the step
+// under way (a step that takes longer than 3 s more is not waited for), the same way. A start-up that
+// fails says why on the error output and exits with status 1 after the same close and flush. Every console
+// line goes through one logger (libs/platform/log): whole, in order, never holding up a request, and
+// written out before the process exits, at most a second more.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,14 +23,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "libs/platform/context/background.h"
 #include "libs/platform/context/context.h"
 #include "libs/platform/errors/error.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/time/time.h"
@@ -47,29 +55,16 @@
 namespace {
 
 constexpr int kExitStatus = 1;
+// From the interrupt: the requests in progress, then the background tasks they started (README).
+constexpr auto kStopDeadline = std::chrono::seconds(3);
 constexpr auto kReportFlushTimeout = std::chrono::seconds(5);
 constexpr auto kTraceFlushTimeout = std::chrono::seconds(1);
+constexpr auto kLogFlushTimeout = std::chrono::seconds(1);
 
 // A variable that is present counts as set, even when empty.
 std::string envOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : fallback;
-}
-
-// Console output: one buffer for stdout, written out when full, kFlushInterval after a line at the latest, and
-// at the end of the process. A request's log line then costs no system call, and lines keep the order in
-// which they were printed, since every line goes through the same stream.
-constexpr std::size_t kStdoutBuffer = 64 * 1024;
-constexpr auto kFlushInterval = std::chrono::milliseconds(250);
-
-void bufferStdout() {
-  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-  std::thread([] {
-    for (;;) {
-      std::this_thread::sleep_for(kFlushInterval);
-      std::fflush(stdout);
-    }
-  }).detach();
 }
 
 // Every connection holds a descriptor: the soft limit goes up to the hard one, so that the number of
@@ -78,7 +73,7 @@ void raiseDescriptorLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
   limit.rlim_cur = limit.rlim_max;
-  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::fprintf(stderr, "raising the descriptor limit failed\n");
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) platform::log::Err("raising the descriptor limit failed");
 }
 
 // glibc raises its mmap threshold to the largest block freed so far (up to 32 MiB) and its trim threshold to
@@ -90,7 +85,7 @@ void raiseDescriptorLimit() {
 void pinAllocatorThresholds() {
   constexpr int kThreshold = 128 * 1024;
   if (mallopt(M_MMAP_THRESHOLD, kThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, kThreshold) != 1) {
-    std::fprintf(stderr, "pinning the allocator's thresholds failed\n");
+    platform::log::Err("pinning the allocator's thresholds failed");
   }
 }
 
@@ -100,8 +95,10 @@ void pinAllocatorThresholds() {
 // depend on the thread a signal happens to land on running the handler (a thread parked in an
 // uninstrumented wait under ThreadSanitizer never did, and the service then never stopped).
 //
-// Until the stop is armed, just before the HTTP server starts, an interrupt ends the process as it would
-// with no handler at all; once armed, it starts the orderly stop.
+// An interrupt during start-up ends it between two steps (StopsBefore), so that what was started stops as
+// it does at the end of serving and the process exits with status 1; a step still under way 3 s after
+// the interrupt (a cloud that does not answer the first download) is not waited for: the process then
+// ends at once, with status 1 too.
 sigset_t interruptSignals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -121,16 +118,36 @@ class InterruptWatcher {
     return watcher;
   }
 
-  // From now on an interrupt stops the service in order instead of ending it.
-  void Arm() {
+  // True when an interrupt came: start-up stops here, which is said. Else `step` is the start-up step
+  // under way from now on.
+  bool StopsBefore(const char* step) {
     std::lock_guard lock(mu_);
-    armed_ = true;
+    if (signal_ != 0) {
+      platform::log::Err(std::string("start-up interrupted (") + strsignal(signal_) + ") before " + step);
+      return true;
+    }
+    step_ = step;
+    return false;
   }
 
-  // Returns once an interrupt came after Arm.
+  // Start-up is over (serving, or leaving): the stop has deadlines of its own from here.
+  void StartUpOver() {
+    std::lock_guard lock(mu_);
+    step_ = nullptr;
+    woken_.notify_all();
+  }
+
+  // Returns once an interrupt came.
   void Wait() {
     std::unique_lock lock(mu_);
-    woken_.wait(lock, [&] { return interrupted_; });
+    woken_.wait(lock, [&] { return signal_ != 0; });
+  }
+
+  // When the interrupt came, if one did.
+  std::optional<std::chrono::steady_clock::time_point> InterruptedAt() {
+    std::lock_guard lock(mu_);
+    if (signal_ == 0) return std::nullopt;
+    return at_;
   }
 
  private:
@@ -140,32 +157,40 @@ class InterruptWatcher {
     while (sigwait(&signals, &signal) != 0) {
     }
     std::unique_lock lock(mu_);
-    if (!armed_) endAsUnhandled(signal);
-    interrupted_ = true;
+    signal_ = signal;
+    at_ = std::chrono::steady_clock::now();
     woken_.notify_all();
     // Later interrupts stay pending: the stop is under way and they change nothing.
-  }
-
-  [[noreturn]] static void endAsUnhandled(int signal) {
-    std::signal(signal, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signal);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signal);
-    std::_Exit(128 + signal);  // not reached: the default action of both signals ends the process
+    if (woken_.wait_for(lock, kStopDeadline, [&] { return step_ == nullptr; })) return;
+    const std::string step = step_;
+    lock.unlock();
+    platform::log::Err("start-up interrupted: " + step + " did not end within 3 s; ending without closing the store");
+    platform::sentry::Flush(kReportFlushTimeout);
+    platform::log::Flush(kLogFlushTimeout);
+    std::_Exit(kExitStatus);
   }
 
   std::mutex mu_;
   std::condition_variable woken_;
-  bool armed_ = false;        // GUARDED_BY(mu_)
-  bool interrupted_ = false;  // GUARDED_BY(mu_)
+  const char* step_ = "starting";                // GUARDED_BY(mu_)
+  int signal_ = 0;                               // GUARDED_BY(mu_)
+  std::chrono::steady_clock::time_point at_{};  // GUARDED_BY(mu_)
 };
 
 int startUpFailed(const std::string& what, const platform::Error& err) {
-  std::fflush(stdout);  // what was printed before comes first on a shared console
-  std::fprintf(stderr, "start-up failed: %s: %s\n", what.c_str(), err.Message().c_str());
+  platform::log::Err("start-up failed: " + what + ": " + err.Message());
   return kExitStatus;
+}
+
+// Runs a start-up step whose failure start-up says itself (startUpFailed): the step reports the failure
+// where it arose, and the report is sent, but its console echo is left out, so that the failure is said
+// once.
+template <class Step>
+auto sayingItsFailure(Step step) {
+  platform::sentry::HeldEchoes held;
+  auto result = step();
+  if (!result) held.Drop(result.error());
+  return result;
 }
 
 // Start-up, serving and the stop; the store is handed out so that leaving closes it whatever happens.
@@ -173,10 +198,12 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   const platform::Context background = platform::Context::Background();
 
   // The store reports its own failures.
-  auto opened = BoltDB::BoltDB::New();
+  if (interrupts.StopsBefore("opening the store")) return kExitStatus;
+  auto opened = sayingItsFailure([] { return BoltDB::BoltDB::New(); });
   if (!opened) return startUpFailed("opening the store", opened.error());
   store = *opened;
-  if (auto initialised = store->Init(); !initialised) {
+  if (interrupts.StopsBefore("initialising the store")) return kExitStatus;
+  if (auto initialised = sayingItsFailure([&] { return store->Init(); }); !initialised) {
     return startUpFailed("initialising the store", initialised.error());
   }
   SentryTags::Set(*store, *store);
@@ -184,6 +211,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   auto status = std::make_shared<MutexLock::SharedStatus>();
 
   // Never destroyed: its threads run until the process ends.
+  if (interrupts.StopsBefore("starting the cloud link")) return kExitStatus;
   auto* cloudLink = new gRPCLogic::CloudLink(store, status);
   cloudLink->Start(background);
   const std::shared_ptr<Seams::CloudLink> cloud(cloudLink, [](Seams::CloudLink*) {});
@@ -192,18 +220,22 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   auto printerService = std::make_shared<const gRPCLogicPrinterService::PrinterServiceClient>();
   auto printRequest = std::make_shared<PrintRequest::PrintDispatcher>(printerService, cloud, store);
   // The service does not run without its texts; the bundle has reported its failure.
-  auto localization = Localization::New();
+  if (interrupts.StopsBefore("loading the texts")) return kExitStatus;
+  auto localization = sayingItsFailure([] { return Localization::New(); });
   if (!localization) return startUpFailed("loading the texts", localization.error());
-  auto logic = Logic::NewController(background, Logic::Collaborators{
-                                                    .db = store,
-                                                    .RegistrationConnector =
-                                                        envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
-                                                    .RegistrationJWT = envOr("TARNO_CONNECTOR_REGISTRATION_JWT", ""),
-                                                    .grpc = cloud,
-                                                    .printRequest = printRequest,
-                                                    .mutexLock = status,
-                                                    .localization = *localization,
-                                                });
+  if (interrupts.StopsBefore("creating the business logic")) return kExitStatus;
+  auto logic = sayingItsFailure([&] {
+    return Logic::NewController(background,
+                                Logic::Collaborators{
+                                    .db = store,
+                                    .RegistrationConnector = envOr("TARNO_CONNECTOR_REGISTRATION_API", "noaddress"),
+                                    .RegistrationJWT = envOr("TARNO_CONNECTOR_REGISTRATION_JWT", ""),
+                                    .grpc = cloud,
+                                    .printRequest = printRequest,
+                                    .mutexLock = status,
+                                    .localization = *localization,
+                                });
+  });
   // NewController has reported its failure.
   if (!logic) return startUpFailed("creating the business logic", logic.error());
   (*logic)->Area<Logic::Link>().EnableIntervalChecking(background);
@@ -237,36 +269,66 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   // Never destroyed: requests still running when the process ends may hold it.
   auto* http = new HTTP_API::ApiServer(*logic);
 
-  // Stopping begins only once the start has returned: an interrupt that comes during the start waits,
-  // and the stop never meets a server still being built.
-  interrupts.Arm();
-  if (auto started = http->Start(background); !started) return startUpFailed("HTTP server", started.error());
+  // Once the server starts, the stop waits for its start to return: it never meets a server still being
+  // built.
+  if (interrupts.StopsBefore("starting the HTTP server")) return kExitStatus;
+  if (auto started = sayingItsFailure([&] { return http->Start(background); }); !started) {
+    return startUpFailed("HTTP server", started.error());
+  }
   cloudLink->AddWebSocketHub([hub = http->Hub()](std::string type, std::string id) {
     hub->BroadcastMessage(std::move(type), std::move(id));
   });
 
+  interrupts.StartUpOver();
   interrupts.Wait();
   http->Stop();
   return kExitStatus;
 }
 
+// The background tasks of the requests end before the store closes (their journal events are what the
+// requests promised); those still running at the stop's deadline are named, and they meet a closed store.
+void closeStore(BoltDB::BoltDB& store, std::chrono::steady_clock::time_point deadline) {
+  const auto left = platform::StopBackgroundTasks(deadline);
+  if (!left.empty()) {
+    std::map<std::string, std::pair<int, platform::Duration>> byName;  // how many, the longest running
+    for (const auto& task : left) {
+      auto& [count, longest] = byName[task.name];
+      ++count;
+      longest = std::max(longest, task.running);
+    }
+    std::string names;
+    for (const auto& [name, seen] : byName) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s%s (%d, running for up to %.1f s)", names.empty() ? "" : ", ",
+                    name.c_str(), seen.first, std::chrono::duration<double>(seen.second).count());
+      names += line;
+    }
+    platform::sentry::CaptureException(
+        platform::Error::New("stop: background tasks still running as the store closes: " + names));
+  }
+  if (auto closed = store.Close(); !closed) platform::sentry::CaptureException(closed.error());
+}
+
 }  // namespace
 
 int main() {
-  // First, before any thread exists, so that every thread inherits the blocked interrupts.
+  // First, before any thread exists: every thread inherits the blocked interrupts, and a console whose
+  // reader went away fails its writes with EPIPE instead of ending the process.
+  std::signal(SIGPIPE, SIG_IGN);
   InterruptWatcher& interrupts = InterruptWatcher::Start();
+  platform::log::StartConsoleWriter();
+  platform::log::CaptureStdio();
   pinAllocatorThresholds();
-  bufferStdout();
   raiseDescriptorLimit();
   // The local zone is settled before anything reads the clock: a TZ that names no zone is said now, at
   // start-up, not at the first bill it would sign.
   (void)platform::Zone::Local();
 
   if (auto r = platform::sentry::Init(platform::sentry::OptionsFromEnvironment()); !r) {
-    std::printf("sentry.Init: %s\n", r.error().Message().c_str());
+    platform::log::Out("sentry.Init: " + r.error().Message());
   }
   if (auto r = platform::tracing::Init(platform::tracing::OptionsFromEnvironment()); !r) {
-    std::printf("tracing.Init: %s\n", r.error().Message().c_str());
+    platform::log::Out("tracing.Init: " + r.error().Message());
   }
   platform::sentry::SetTag("VERSION", envOr("VERSION", "dev"));
   platform::sentry::SetTag("ENVIRONMENT", envOr("ENVIRONMENT", "dev"));
@@ -281,21 +343,26 @@ int main() {
   } catch (...) {
     fault = "unknown fault";
   }
+  interrupts.StartUpOver();
 
-  // Leaving: the store first, then the fault, then the reports still queued.
+  // Leaving: the background tasks and the store, then the fault, then the reports and the lines still
+  // queued.
   if (store) {
-    if (auto closed = store->Close(); !closed) platform::sentry::CaptureException(closed.error());
+    closeStore(*store, interrupts.InterruptedAt().value_or(std::chrono::steady_clock::now()) + kStopDeadline);
   }
   if (!fault.empty()) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "fault: %s\n", fault.c_str());
-    platform::sentry::CaptureException(platform::Error::New("fault: " + fault));
+    const platform::Error err = platform::Error::New("fault: " + fault);
+    {
+      platform::sentry::HeldEchoes held;  // said once, on the error output
+      platform::sentry::CaptureException(err);
+      held.Drop(err);
+    }
+    platform::log::Err(err.Message());
     status = kExitStatus;
   }
   platform::sentry::Flush(kReportFlushTimeout);
   platform::tracing::Flush(kTraceFlushTimeout);
-  std::fflush(stdout);
-  std::fflush(stderr);
+  platform::log::Flush(kLogFlushTimeout);
   // Threads of requests cut by the stop may still run; nothing is torn down under them.
   std::_Exit(status);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "libs/platform/ids/object_id.h"
+#include "libs/platform/log/log.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/middleware.h"
 #include "onpremise-api/HTTP_API/server.h"
@@ -70,8 +71,7 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
   engine->pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
   engine->server = std::make_unique<Server>(engine->ioc, router, *engine->pool, platform::Context::Background(), options.Server);
   const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
-  std::printf("Starting server on port %s\n", address.c_str());
-  std::fflush(stdout);
+  platform::log::Out("Starting server on port " + address);
 
   hub = std::make_shared<WebSocket::Hub>(engine->ioc, options.Hub);
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 
+#include "libs/platform/log/log.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
@@ -36,24 +36,12 @@ Handler RequestLogger() {
     const auto started = std::chrono::steady_clock::now();
     r.Next();
     const auto latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    // The line is formatted outside the stream's lock and handed over whole, so that lines of concurrent
-    // requests never mix; stdout's buffer (main) writes them out.
-    const auto format = [&](char* out, std::size_t size) {
-      return std::snprintf(out, size, "[HTTP] %s | %3u | %12.3fms | %15s | %-7.*s \"%.*s\"\n", logTime(),
-                           r.StatusCode(), latency.count(), r.ClientIP().c_str(),
-                           static_cast<int>(r.MethodName().size()), r.MethodName().data(),
-                           static_cast<int>(r.Target().size()), r.Target().data());
-    };
-    char line[512];
-    const int length = format(line, sizeof line);
-    if (length < 0) return;
-    if (static_cast<std::size_t>(length) < sizeof line) {
-      std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
-      return;
-    }
-    std::string longLine(static_cast<std::size_t>(length) + 1, '\0');
-    format(longLine.data(), longLine.size());
-    std::fwrite(longLine.data(), 1, static_cast<std::size_t>(length), stdout);
+    // The line is formatted whole before the console takes it, so that lines of concurrent requests never
+    // mix; the console's writer thread writes it out (libs/platform/log).
+    platform::log::Console().Printf(platform::log::Stream::Out, "[HTTP] %s | %3u | %12.3fms | %15s | %-7.*s \"%.*s\"",
+                                    logTime(), r.StatusCode(), latency.count(), r.ClientIP().c_str(),
+                                    static_cast<int>(r.MethodName().size()), r.MethodName().data(),
+                                    static_cast<int>(r.Target().size()), r.Target().data());
   };
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "libs/platform/http/client.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
@@ -166,7 +166,7 @@ Handler NoticeFileProxy(std::shared_ptr<Logic::Root> c) {
     auto answer = platform::http::Do(upstream);
     if (!answer.Err.Empty()) {
       // The client's messages name the method and the upstream's origin only, never a header.
-      std::printf("notice file proxy: %s\n", answer.Err.Message().c_str());
+      platform::log::Out("notice file proxy: " + answer.Err.Message());
       r.Status(502);
       return r.Abort();
     }

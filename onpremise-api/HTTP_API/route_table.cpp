@@ -1,9 +1,10 @@
 #include "onpremise-api/HTTP_API/route_table.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "libs/platform/log/log.h"
 
 namespace HTTP_API {
 namespace {
@@ -16,9 +17,8 @@ void registerRoute(Group& group, const Route& route) {
   const auto named = PatternParams(pattern);
   for (auto param : route.Handler.Params) {
     if (std::find(named.begin(), named.end(), param) == named.end()) {
-      std::fprintf(stderr, "route %s: its handler reads the parameter \"%.*s\", which the path does not name\n",
-                   pattern.c_str(), static_cast<int>(param.size()), param.data());
-      std::abort();
+      platform::log::Fatal("route " + pattern + ": its handler reads the parameter \"" + std::string(param) +
+                           "\", which the path does not name");
     }
   }
   HandlersChain chain = route.Middleware;

@@ -3,10 +3,10 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "libs/platform/json/writer.h"
+#include "libs/platform/log/log.h"
 
 namespace HTTP_API {
 namespace {
@@ -34,8 +34,7 @@ std::string joinRoutePaths(std::string_view base, std::string_view relative) {
 }
 
 [[noreturn]] void badRoute(const std::string& pattern, const char* why) {
-  std::fprintf(stderr, "route %s: %s\n", pattern.c_str(), why);
-  std::abort();
+  platform::log::Fatal("route " + pattern + ": " + why);
 }
 
 }  // namespace

@@ -197,6 +197,18 @@ class ServiceBinaryTest : public ::testing::Test {
   // `extraEnv` ("NAME=value") is added to the environment, in place of what the test process has under
   // those names.
   void Spawn(const std::string& dbPath, const std::string& address, const std::vector<std::string>& extraEnv = {}) {
+    const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_TRUE(out >= 0 && err >= 0);
+    SpawnWithOutput(dbPath, address, out, err, extraEnv);
+    close(out);
+    close(err);
+  }
+
+  // As Spawn, with the service's standard output and standard error on descriptors of the test's (the
+  // same one for both, a pipe, ...); they stay the test's to close.
+  void SpawnWithOutput(const std::string& dbPath, const std::string& address, int out, int err,
+                       const std::vector<std::string>& extraEnv = {}) {
     const auto replaced = [&](std::string_view kv) {
       return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& extra) {
         return kv.starts_with(extra.substr(0, extra.find('=') + 1));
@@ -217,9 +229,6 @@ class ServiceBinaryTest : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_TRUE(out >= 0 && err >= 0);
     // Between fork and exec only async-signal-safe calls: the test process has threads.
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -230,8 +239,6 @@ class ServiceBinaryTest : public ::testing::Test {
       execve(ONPREMISE_API_BINARY, argv, envp.data());
       _exit(127);
     }
-    close(out);
-    close(err);
   }
 
   // Starts the service on a free loopback port with the store at dir_.File("bolt.db") (a fresh one unless
@@ -240,14 +247,18 @@ class ServiceBinaryTest : public ::testing::Test {
   std::uint16_t StartService(const std::vector<std::string>& extraEnv = {}) {
     const std::uint16_t port = FreePort();
     Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), extraEnv);
+    EXPECT_TRUE(Serves(port)) << ReadFile(err_);
+    return port;
+  }
+  // Waits until /ping answers 200 on `port`, at most some 10 s; false when it did not. Counted in Pings().
+  bool Serves(std::uint16_t port) {
     Reply ping;
     for (int i = 0; i < 1000 && ping.status != 200; ++i) {
       ping = Get(port, std::string(kAPIPath) + "/ping");
       if (ping.status != 0) ++pings_;
       if (ping.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(ping.status, 200u) << ReadFile(err_);
-    return port;
+    return ping.status == 200;
   }
   int Pings() const { return pings_; }
 
@@ -262,6 +273,23 @@ class ServiceBinaryTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
+  }
+
+  // The store file at `path` (made and initialised when new) with its catalogue set in use set up, for a
+  // test to fill before the service opens it; `set` names that set. Close it before the service starts.
+  std::shared_ptr<BoltDB::BoltDB> OpenStore(const std::string& path, std::string& set) {
+    ::setenv("DB_PATH", path.c_str(), 1);
+    auto opened = BoltDB::BoltDB::New();
+    EXPECT_TRUE(opened) << opened.error().Message();
+    if (!opened) return nullptr;
+    EXPECT_TRUE((*opened)->Init());
+    const platform::Context ctx;
+    auto config = (*opened)->GetDatabaseConfig(ctx);
+    EXPECT_TRUE(config);
+    if (!config) return nullptr;
+    set = config->CurrentlyUsedDatabase;
+    EXPECT_TRUE((*opened)->SetUpSchema(ctx, set));
+    return *opened;
   }
 
   // A number from the process's /proc/<pid>/status ("Threads", "VmRSS" in kB); -1 when absent.

@@ -2,10 +2,32 @@
 // console output.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "libs/platform/json/codec.h"
+#include "libs/platform/kv/env.h"
+#include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/HTTP_API/service_binary.h"
+#include "onpremise-api/Logic/tabs/tab_records.h"
+#include "testing/support/values.h"
 
 namespace HTTP_API {
 namespace {
+
+// True once the process has blocked its interrupts: from then on it takes them itself, and before it
+// serves that is start-up.
+bool takesInterrupts(pid_t pid) {
+  for (int i = 0; i < 3000; ++i) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigBlk:") && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
   for (int signal : {SIGINT, SIGTERM}) {
@@ -34,6 +56,22 @@ TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
   }
 }
 
+// An interrupt that comes before the service serves ends its start-up in order as well: status 1, the store
+// closed.
+TEST_F(ServiceBinaryTest, AnInterruptDuringStartUpEndsItInOrderToo) {
+  for (int round = 0; round < 5; ++round) {
+    const std::string dbPath = dir_.File("early-" + std::to_string(round) + ".db");
+    Spawn(dbPath, "127.0.0.1:" + std::to_string(FreePort()));
+    ASSERT_TRUE(takesInterrupts(pid_));
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(), 1) << round << "\n" << ReadFile(err_);
+    ::setenv("DB_PATH", dbPath.c_str(), 1);
+    auto reopened = BoltDB::BoltDB::New();  // the store was closed, or never opened
+    ASSERT_TRUE(reopened) << reopened.error().Message();
+    EXPECT_TRUE((*reopened)->Close());
+  }
+}
+
 TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
   boost::asio::io_context ioc;
   boost::asio::ip::tcp::acceptor taken(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
@@ -51,14 +89,24 @@ TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
   for (const auto& c : cases) {
     Spawn(c.dbPath, c.address);
     EXPECT_EQ(WaitExit(), 1) << c.name;
-    EXPECT_NE(ReadFile(err_).find(c.wantMessage), std::string::npos) << c.name << ": " << ReadFile(err_);
+    const std::string err = ReadFile(err_);
+    EXPECT_NE(err.find(c.wantMessage), std::string::npos) << c.name << ": " << err;
+    // The failure is said once: the echo of its report on standard output does not repeat the line.
+    const auto begin = err.find("start-up failed: ");
+    ASSERT_NE(begin, std::string::npos) << c.name << ": " << err;
+    const std::string line = err.substr(begin, err.find('\n', begin) - begin);
+    const std::string why = line.substr(line.find(": ", line.find(": ") + 2) + 2);
+    const std::string console = ReadFile(out_) + err;
+    std::size_t said = 0;
+    for (auto at = console.find(why); at != std::string::npos; at = console.find(why, at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << c.name << ": " << console;
   }
   // What was printed before the failure is written out too.
   EXPECT_NE(ReadFile(out_).find("Starting server on port " + takenAddress + "\n"), std::string::npos);
 }
 
-// Request log lines go through stdout's buffer: a request costs no write call of its own, and every line
-// is out, in order, when the service stops.
+// Request log lines go through the console's queue: a request costs no write call of its own, and every
+// line is out, in order, when the service stops.
 TEST_F(ServiceBinaryTest, RequestLinesAreBufferedAndAllWrittenAtTheStop) {
   const std::uint16_t port = StartService();
   constexpr int kRequests = 500;
@@ -72,7 +120,7 @@ TEST_F(ServiceBinaryTest, RequestLinesAreBufferedAndAllWrittenAtTheStop) {
     ASSERT_EQ(connection.Read().status, 200u) << i;
   }
   // Answers go out with sendmsg, which this counter leaves out; what is left is the console's writes. One
-  // per line would be 500; the buffer is written out when full and four times a second.
+  // per line would be 500; the console's writer gathers what comes within a tenth of a second into one.
   EXPECT_LT(IO("syscw") - writesBefore, kRequests / 5);
 
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
@@ -92,6 +140,86 @@ TEST_F(ServiceBinaryTest, RequestLinesAreBufferedAndAllWrittenAtTheStop) {
   }
   EXPECT_EQ(next, kRequests);
   EXPECT_EQ(logged, kRequests + Pings());
+}
+
+// A store with what adding an item needs: the cash register and its configuration, an employee, a
+// product (without a price: it is added at 0).
+const platform::ObjectId kCook = test_support::Id("0000000000000000000000e1");
+const platform::ObjectId kCoffee = test_support::Id("0000000000000000000000f1");
+
+// The events of the cash-register journal in the store file at `path`.
+std::size_t journalEvents(const std::string& path) {
+  auto env = platform::kv::Env::Open(path);
+  EXPECT_TRUE(env) << env.error().Message();
+  if (!env) return 0;
+  std::size_t count = 0;
+  EXPECT_TRUE((*env)->View([&](platform::kv::Txn& tx) -> platform::Result<void> {
+    auto events = tx.GetBucket(BoltDB::kCashRegisterJournalEvents);
+    if (!events) return {};
+    return events->ForEach([&](std::string_view, std::string_view) { ++count; });
+  }));
+  EXPECT_TRUE((*env)->Close());
+  return count;
+}
+
+// An interrupt right after a burst of edits: every edit that was answered has its journal event in the
+// store the stop closed (opening a bill writes one, adding an item one).
+TEST_F(ServiceBinaryTest, TheStopKeepsTheJournalEventOfEveryEditItAnswered) {
+  const std::string path = dir_.File("bolt.db");
+  {
+    std::string set;
+    auto store = OpenStore(path, set);
+    ASSERT_TRUE(store);
+    const platform::Context ctx;
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = test_support::Id("0000000000000000000000c1");
+    DataStructures::Employee cook;
+    cook.Id = kCook;
+    cook.Name = "Cook";
+    DataStructures::Product coffee;
+    coffee.Id = kCoffee;
+    coffee.Name = "Kava";
+    ASSERT_TRUE(store->CreateCashRegister(ctx, set, cashRegister));
+    ASSERT_TRUE(store->CreateCashRegisterConfig(ctx, DataStructures::CashRegisterConfig{}, set));
+    ASSERT_TRUE(store->CreateEmployees(ctx, {cook}, set));
+    ASSERT_TRUE(store->CreateProducts(ctx, {coffee}, set));
+    ASSERT_TRUE(store->Close());
+  }
+  const std::uint16_t port = StartService();
+  const auto call = [&](http::verb method, const std::string& target) {
+    return Send(port, method, std::string(kAPIPath) + target, {{"User", kCook.Hex()}},
+                method == http::verb::post ? "{}" : "");
+  };
+  constexpr int kBills = 8;
+  constexpr int kAdds = 40;
+  std::vector<std::string> bills;
+  for (int i = 0; i < kBills; ++i) {
+    auto opened = call(http::verb::get, "/bills/" + platform::ObjectId().Hex() + "/new");
+    ASSERT_EQ(opened.status, 200u) << opened.body;
+    Logic::OpenedBill answer;
+    ASSERT_TRUE(platform::json::DecodeInto(opened.body, answer)) << opened.body;
+    ASSERT_FALSE(answer.Bills.empty());
+    bills.push_back(answer.Bills.back().UUId);
+  }
+  std::atomic<int> added{0};
+  std::vector<std::thread> waiters;
+  for (const std::string& bill : bills) {
+    waiters.emplace_back([&, bill] {
+      for (int i = 0; i < kAdds; ++i) {
+        auto answer = call(http::verb::post, "/bills/" + bill + "/" + kCoffee.Hex());
+        ASSERT_EQ(answer.status, 200u) << answer.body;
+        ASSERT_EQ(answer.body.find("\"bill\":null"), std::string::npos) << answer.body;
+        ++added;
+      }
+    });
+  }
+  for (auto& waiter : waiters) waiter.join();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+
+  EXPECT_EQ(added, kBills * kAdds);
+  EXPECT_EQ(journalEvents(path), static_cast<std::size_t>(kBills + added));
+  EXPECT_EQ(ReadFile(out_).find("database not open"), std::string::npos) << ReadFile(out_);
 }
 
 }  // namespace

@@ -110,16 +110,10 @@ class ServiceTimeZoneTest : public ServiceBinaryTest, public ::testing::WithPara
  protected:
   // A register that signs bills paid in cash, one table and one product, in a store the service opens.
   void PrepareStore(std::int64_t country) {
-    ::setenv("DB_PATH", dir_.File("bolt.db").c_str(), 1);
-    auto opened = BoltDB::BoltDB::New();
-    ASSERT_TRUE(opened) << opened.error().Message();
-    auto store = *opened;
-    ASSERT_TRUE(store->Init());
+    std::string set;
+    auto store = OpenStore(dir_.File("bolt.db"), set);
+    ASSERT_TRUE(store);
     const platform::Context ctx;
-    auto config = store->GetDatabaseConfig(ctx);
-    ASSERT_TRUE(config);
-    const std::string set = config->CurrentlyUsedDatabase;
-    ASSERT_TRUE(store->SetUpSchema(ctx, set));
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;

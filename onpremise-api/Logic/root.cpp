@@ -1,9 +1,9 @@
 #include "onpremise-api/Logic/root.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "libs/platform/log/log.h"
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/seams.h"
@@ -208,7 +208,7 @@ platform::Result<std::shared_ptr<Root>> NewController(const platform::Context& c
   std::string absent = FillAbsentSeams(with);
   if (!absent.empty()) {
     absent.resize(absent.size() - 2);  // the last ", "
-    std::printf("Not available yet (their calls answer \"not available\"): %s\n", absent.c_str());
+    platform::log::Out("Not available yet (their calls answer \"not available\"): " + absent);
   }
 
   auto c = std::make_shared<Root>(std::move(with));

@@ -24,6 +24,7 @@
 
 #include "libs/platform/json/base64.h"
 #include "libs/platform/json/codec.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/websocket_messages.h"
@@ -64,7 +65,7 @@ struct Hub::Departure {
 void LogLine(const std::string& what) {
   char when[32];
   platform::Time::Now().Strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S");
-  std::fprintf(stderr, "%s %s\n", when, what.c_str());
+  platform::log::Console().Printf(platform::log::Stream::Err, "%s %s", when, what.c_str());
 }
 
 // One front end's connection. Everything below runs on the connection's strand (the executor of its

@@ -1,4 +1,5 @@
 #include "onpremise-api/gRPCLogic/cloud_link.h"
+#include "libs/platform/log/log.h"
 #include "onpremise-api/gRPCLogic/call_path.h"
 
 #include <grpcpp/create_channel.h>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -76,10 +76,8 @@ platform::Result<void> CloudLink::EstablishConnection(const platform::Context& c
   if (useTLS()) {
     credentials = grpc::SslCredentials(grpc::SslCredentialsOptions());
   } else {
-    std::printf("WARNING: the cloud link is dialled in plain text (USE_TLS=\"%s\"); only \"true\" or no USE_TLS "
-                "dials with TLS\n",
-                getEnv("USE_TLS", "").c_str());
-    std::fflush(stdout);
+    platform::log::Out("WARNING: the cloud link is dialled in plain text (USE_TLS=\"" + getEnv("USE_TLS", "") +
+                       "\"); only \"true\" or no USE_TLS dials with TLS");
     credentials = grpc::InsecureChannelCredentials();
   }
   grpc::ChannelArguments arguments;

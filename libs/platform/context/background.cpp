@@ -1,7 +1,10 @@
 #include "libs/platform/context/background.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,9 +15,15 @@ namespace platform {
 namespace {
 
 struct Running {
+  struct Task {
+    std::string name;
+    std::chrono::steady_clock::time_point started;
+  };
   std::mutex mu;
   std::condition_variable idle;
-  std::size_t count = 0;
+  std::map<std::uint64_t, Task> tasks;  // GUARDED_BY(mu)
+  std::uint64_t lastId = 0;             // GUARDED_BY(mu)
+  bool stopped = false;                 // GUARDED_BY(mu)
 };
 
 Running& running() {
@@ -27,10 +36,11 @@ void report(const std::string& name, std::string_view what) {
   sentry::CaptureException(Error::New("background task " + name + ": " + std::string(what)));
 }
 
-void finish() {
+void finish(std::uint64_t id) {
   Running& r = running();
   std::lock_guard lock(r.mu);
-  if (--r.count == 0) r.idle.notify_all();
+  r.tasks.erase(id);
+  if (r.tasks.empty()) r.idle.notify_all();
 }
 
 }  // namespace
@@ -38,17 +48,23 @@ void finish() {
 bool RunInBackground(const Context& parent, std::string name, Duration timeout,
                      std::function<void(const Context&)> task) {
   Running& r = running();
+  std::uint64_t id = 0;
   {
-    std::lock_guard lock(r.mu);
-    if (r.count >= kMaxBackgroundTasks) {
-      report(name, "refused, too many tasks running");
+    std::unique_lock lock(r.mu);
+    const char* refused = r.stopped                              ? "refused, the service is stopping"
+                          : r.tasks.size() >= kMaxBackgroundTasks ? "refused, too many tasks running"
+                                                                  : nullptr;
+    if (refused != nullptr) {
+      lock.unlock();
+      report(name, refused);
       return false;
     }
-    ++r.count;
+    id = ++r.lastId;
+    r.tasks.emplace(id, Running::Task{name, std::chrono::steady_clock::now()});
   }
   auto [ctx, cancel] = parent.Detached().WithTimeout(timeout);
   try {
-    std::thread([ctx, cancel, name, task = std::move(task)] {
+    std::thread([ctx, cancel, id, name, task = std::move(task)] {
       try {
         task(ctx);
       } catch (const std::exception& e) {
@@ -57,11 +73,11 @@ bool RunInBackground(const Context& parent, std::string name, Duration timeout,
         report(name, "unknown exception");
       }
       cancel();
-      finish();
+      finish(id);
     }).detach();
   } catch (const std::system_error& e) {
     report(name, e.what());
-    finish();
+    finish(id);
     return false;
   }
   return true;
@@ -70,13 +86,33 @@ bool RunInBackground(const Context& parent, std::string name, Duration timeout,
 bool WaitForBackgroundTasks(Duration timeout) {
   Running& r = running();
   std::unique_lock lock(r.mu);
-  return r.idle.wait_for(lock, timeout, [&] { return r.count == 0; });
+  return r.idle.wait_for(lock, timeout, [&] { return r.tasks.empty(); });
 }
 
 std::size_t RunningBackgroundTasks() {
   Running& r = running();
   std::lock_guard lock(r.mu);
-  return r.count;
+  return r.tasks.size();
+}
+
+std::vector<BackgroundTask> StopBackgroundTasks(std::chrono::steady_clock::time_point deadline) {
+  Running& r = running();
+  std::unique_lock lock(r.mu);
+  r.idle.wait_until(lock, deadline, [&] { return r.tasks.empty(); });
+  r.stopped = true;
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<BackgroundTask> left;
+  for (const auto& [id, task] : r.tasks) {
+    left.push_back({task.name, std::chrono::duration_cast<Duration>(now - task.started)});
+  }
+  std::stable_sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.running > b.running; });
+  return left;
+}
+
+void ResumeBackgroundTasksForTesting() {
+  Running& r = running();
+  std::lock_guard lock(r.mu);
+  r.stopped = false;
 }
 
 }  // namespace platform

@@ -7,12 +7,18 @@
 // reaches the caller; an exception escaping it is caught and reported to the error tracker. When too many
 // tasks run at once (a stuck peer), new ones are refused and reported instead of piling up threads.
 //
+// The tasks write what the edits that started them promised (journal events) and read the store for what
+// they send: the service's stop lets them end before it closes the store (StopBackgroundTasks), and
+// refuses new ones from then on.
+//
 // Thread safety: every function may be called from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "libs/platform/context/context.h"
 #include "libs/platform/time/duration.h"
@@ -33,5 +39,18 @@ bool WaitForBackgroundTasks(Duration timeout);
 
 // The number of tasks running now.
 std::size_t RunningBackgroundTasks();
+
+// A task that was still running when the stop gave up waiting for it.
+struct BackgroundTask {
+  std::string name;
+  Duration running;
+};
+
+// The stop: waits until no task runs (the tasks started meanwhile too) or `deadline` passes, then refuses
+// every new task (reported as a refusal). Returns the tasks still running then, the longest-running first.
+std::vector<BackgroundTask> StopBackgroundTasks(std::chrono::steady_clock::time_point deadline);
+
+// Tests that stop the tasks: new tasks are taken again.
+void ResumeBackgroundTasksForTesting();
 
 }  // namespace platform

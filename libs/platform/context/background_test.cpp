@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "testing/support/reports.h"
 
@@ -48,6 +49,50 @@ TEST(Background, TaskSeesItsDeadlinePass) {
   });
   ASSERT_TRUE(WaitForBackgroundTasks(60s));
   EXPECT_TRUE(expired);
+}
+
+// The stop waits for the tasks running and for those they start meanwhile (a journal round that starts a
+// push), then refuses new ones.
+TEST(Background, TheStopWaitsForTheTasksAndWhatTheyStartThenRefusesNewOnes) {
+  test_support::ReportCollector reports;
+  std::atomic<bool> release{false};
+  std::atomic<int> ended{0};
+  RunInBackground(Context(), "journal event", 30s, [&](const Context&) {
+    while (!release) std::this_thread::sleep_for(1ms);
+    RunInBackground(Context(), "push", 30s, [&](const Context&) {
+      std::this_thread::sleep_for(20ms);
+      ++ended;
+    });
+    ++ended;
+  });
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(50ms);
+    release = true;
+  });
+  const auto left = StopBackgroundTasks(std::chrono::steady_clock::now() + 60s);
+  releaser.join();
+  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(ended, 2);
+  EXPECT_FALSE(RunInBackground(Context(), "journal event", 30s, [](const Context&) {}));
+  EXPECT_EQ(reports.CountContaining("background task journal event: refused, the service is stopping"), 1u);
+  ResumeBackgroundTasksForTesting();
+  EXPECT_TRUE(RunInBackground(Context(), "journal event", 30s, [](const Context&) {}));
+  ASSERT_TRUE(WaitForBackgroundTasks(60s));
+}
+
+// A task that has not ended at the stop's deadline is named, with how long it has run.
+TEST(Background, TheStopNamesTheTasksStillRunningAtItsDeadline) {
+  std::atomic<bool> release{false};
+  RunInBackground(Context(), "catch-up with the cloud", 30s, [&](const Context&) {
+    while (!release) std::this_thread::sleep_for(1ms);
+  });
+  const auto left = StopBackgroundTasks(std::chrono::steady_clock::now() + 20ms);
+  release = true;
+  ResumeBackgroundTasksForTesting();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].name, "catch-up with the cloud");
+  EXPECT_GT(left[0].running, Duration::zero());
+  ASSERT_TRUE(WaitForBackgroundTasks(60s));
 }
 
 }  // namespace

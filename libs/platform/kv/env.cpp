@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "libs/platform/kv/engine_error.h"
 #include "libs/platform/kv/errors.h"
 #include "libs/platform/kv/file_header.h"
+#include "libs/platform/log/log.h"
 
 namespace platform::kv {
 namespace {
@@ -51,10 +51,7 @@ std::function<void()>& shortFileHook() {
   return hook;
 }
 
-void printNotice(const Error& notice) {
-  std::printf("%s\n", notice.Message().c_str());
-  std::fflush(stdout);
-}
+void printNotice(const Error& notice) { log::Out(notice.Message()); }
 
 // Extends the file open as `fd` from `size` to `required` bytes, blocks reserved; the system's error
 // number, or 0.

@@ -7,11 +7,13 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <thread>
 
 #include "libs/platform/http/batch_sender.h"
 #include "libs/platform/http/client.h"
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/sentry/event.h"
 #include "libs/platform/sentry/repeat_limit.h"
@@ -79,11 +81,16 @@ std::string newEventId() {
   return fallback;
 }
 
+// The echoes this thread holds back (HeldEchoes), if any.
+thread_local HeldEchoes* held = nullptr;
+
 void echo(std::string_view message) {
   char stamp[32];
   Time::Now().Strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S");
-  std::printf("[SENTRY CONSOLE] %s: %.*s\n", stamp, static_cast<int>(message.size()), message.data());
-  std::fflush(stdout);
+  std::string line = "[SENTRY CONSOLE] ";
+  line.append(stamp).append(": ").append(message);
+  if (held != nullptr) return held->Hold(std::string(message), std::move(line));
+  log::Out(line);
 }
 
 // Applies the repeat limit to a report of `message` and says on the console when it drops some; true
@@ -197,6 +204,21 @@ bool Flush(Duration timeout) {
 void CaptureException(const Error& err) { CaptureException(err, CurrentScope()); }
 
 std::uint64_t DroppedRepeats() { return client().repeats.Dropped(); }
+
+HeldEchoes::HeldEchoes() : outer(std::exchange(held, this)) {}
+
+HeldEchoes::~HeldEchoes() {
+  held = outer;
+  for (const Echo& e : echoes) log::Out(e.line);
+}
+
+void HeldEchoes::Drop(const Error& err) {
+  std::erase_if(echoes, [&](const Echo& e) { return e.message == err.Message(); });
+}
+
+void HeldEchoes::Hold(std::string message, std::string line) {
+  echoes.push_back({std::move(message), std::move(line)});
+}
 
 CaptureHook SetCaptureHookForTesting(CaptureHook hook) {
   std::lock_guard lock(client().hookMu);

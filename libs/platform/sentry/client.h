@@ -14,8 +14,13 @@
 // tracked: beyond that, reports with new messages are dropped the same way. Init gives every report its
 // whole allowance again. See repeat_limit.h.
 //
+// A caller that says a failure in a console line of its own (start-up: "start-up failed: ...") holds the
+// echoes of the reports made on its thread meanwhile (HeldEchoes) and drops the echo of that failure, so
+// that the failure is said once; the report itself is sent all the same.
+//
 // Thread safety: every function may be called from any thread at any time, Init included (a second Init
-// replaces the first; events still queued for the first are dropped).
+// replaces the first; events still queued for the first are dropped). A HeldEchoes belongs to the thread
+// that made it.
 #pragma once
 
 #include <chrono>
@@ -24,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "libs/platform/errors/error.h"
 #include "libs/platform/sentry/scope.h"
@@ -62,5 +68,29 @@ std::uint64_t DroppedRepeats();
 
 // Blocks until every queued event was sent (or given up) or `timeout` passed; true when none is left.
 bool Flush(Duration timeout);
+
+// While one lives, the console echoes of the reports this thread makes wait in it instead of being
+// printed. Drop forgets the waiting echoes of `err`'s message; the others are printed, in order, when
+// it ends. One inside another holds for the inner one's life.
+class HeldEchoes {
+ public:
+  HeldEchoes();
+  ~HeldEchoes();
+  HeldEchoes(const HeldEchoes&) = delete;
+  HeldEchoes& operator=(const HeldEchoes&) = delete;
+
+  void Drop(const Error& err);
+
+  // For the client: keeps the echo of `message` as `line`.
+  void Hold(std::string message, std::string line);
+
+ private:
+  struct Echo {
+    std::string message;
+    std::string line;
+  };
+  std::vector<Echo> echoes;
+  HeldEchoes* outer;
+};
 
 }  // namespace platform::sentry

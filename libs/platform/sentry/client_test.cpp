@@ -74,6 +74,30 @@ TEST_F(SentryClient, WithoutAddressNothingIsSentButTheConsoleEchoes) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// A caller that says a failure itself holds the echoes of its step: the failure's echo goes, the others
+// come out when the hold ends; every report is sent all the same.
+TEST_F(SentryClient, HeldEchoesLeaveOutTheFailureTheCallerSaysItself) {
+  http_fake::Server server;
+  initFor(server);
+  ::testing::internal::CaptureStdout();
+  std::string whileHeld;
+  {
+    HeldEchoes held;
+    CaptureException(Error::New("catalogue cache cold"));
+    CaptureException(Error::New("listen tcp :8000: bind: Address already in use"));
+    whileHeld = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    held.Drop(Error::New("listen tcp :8000: bind: Address already in use"));
+  }
+  CaptureException(Error::New("after"));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(Flush(20s));
+  EXPECT_EQ(whileHeld, "");
+  EXPECT_THAT(out, ::testing::MatchesRegex("\\[SENTRY CONSOLE\\] [-0-9: ]+: catalogue cache cold\n"
+                                           "\\[SENTRY CONSOLE\\] [-0-9: ]+: after\n"));
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
 TEST_F(SentryClient, MalformedAddressIsRefused) {
   Options o;
   o.Dsn = "not a dsn";

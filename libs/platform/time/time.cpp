@@ -8,6 +8,8 @@
 #include <exception>
 #include <limits>
 
+#include "libs/platform/log/log.h"
+
 namespace platform {
 
 namespace {
@@ -99,8 +101,7 @@ Zone Zone::Local() {
     const char* tz = std::getenv("TZ");
     LocalZone resolved = ResolveLocalZone(tz != nullptr ? std::optional<std::string_view>(tz) : std::nullopt);
     if (!resolved.warning.empty()) {
-      std::printf("%s\n", resolved.warning.c_str());
-      std::fflush(stdout);
+      log::Out(resolved.warning);
     }
     return resolved.zone;
   }();

@@ -1,7 +1,6 @@
 #include "onpremise-api/Logic/core/register_settings.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -9,6 +8,7 @@
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/encode.h"
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/catalogue.h"
@@ -31,8 +31,7 @@ namespace {
 
 void exitNow(int status) {
   platform::sentry::Flush(std::chrono::seconds(2));
-  std::fflush(stdout);
-  std::fflush(stderr);
+  platform::log::Flush(std::chrono::seconds(1));
   // Requests may still run on other threads; nothing is torn down under them.
   std::_Exit(status);
 }

@@ -3,7 +3,6 @@
 // The store merges an amount into an existing record in one transaction, but adding to a record and
 // creating a missing one are two; processPaymentsMu keeps a second first amount of the same type from
 // creating a second record over the first, and keeps a replacement or deletion from interleaving with them.
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/json/codec.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
@@ -240,7 +240,7 @@ Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Conte
         pushProcessPaymentDeleted(billUuid, paymentTypeId);
         return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
-  if (!result) std::printf("DeleteProcessPayment: %s\n", result.error().Message().c_str());
+  if (!result) platform::log::Out("DeleteProcessPayment: " + result.error().Message());
   return result;
 }
 

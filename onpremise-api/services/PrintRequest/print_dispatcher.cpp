@@ -1,10 +1,10 @@
 #include "onpremise-api/services/PrintRequest/print_dispatcher.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/platform/ids/uuid.h"
+#include "libs/platform/log/log.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/db.h"
 #include "onpremise-api/DataStructures/cash_register.h"
@@ -194,12 +194,12 @@ platform::Result<void> PrintDispatcher::PrintKnowing(const platform::Context& ca
   const bool local =
       envelope.printer_config().interfacetype() != 0 ? printerOfThisRegister : cashRegister->LocalNetwork;
   if (local) {
-    std::printf("Printing on local network\n");
+    platform::log::Out("Printing on local network");
     if (auto printed = grpcPrintService->Print(ctx, envelope); !printed) {
       CustomSentry::CaptureError(ctx, printed.error());
       return platform::Fail(InternalErrors::ErrPrintingFailed);
     }
-    std::printf("fmt done\n");
+    platform::log::Out("fmt done");
     return {};
   }
 

@@ -1,0 +1,214 @@
+// The service binary's console as operators join it and as it fails them: standard output and standard
+// error in one file, a pipe nobody reads, a pipe whose reader went away.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "onpremise-api/HTTP_API/service_binary.h"
+
+namespace HTTP_API {
+namespace {
+
+// The lines of `text`, split at line breaks.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Everything that comes out of a pipe's read end from Start on, read on a thread of its own.
+class Drain {
+ public:
+  explicit Drain(int fd) : fd_(fd) {}
+  ~Drain() { Join(); }
+  void Start() {
+    thread_ = std::thread([this] {
+      char chunk[65536];
+      for (ssize_t n; (n = ::read(fd_, chunk, sizeof chunk)) > 0;) {
+        std::lock_guard lock(mu_);
+        text_.append(chunk, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  // True once what came holds `text` (within some 30 s).
+  bool Came(std::string_view text) {
+    for (int i = 0; i < 3000; ++i) {
+      {
+        std::lock_guard lock(mu_);
+        if (text_.find(text) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // Once every write end is closed: all that came.
+  const std::string& Join() {
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+
+ private:
+  int fd_;
+  std::thread thread_;
+  std::mutex mu_;
+  std::string text_;  // GUARDED_BY(mu_) while the thread runs
+};
+
+struct Pipe {
+  int read = -1, write = -1;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read >= 0) ::close(read);
+    read = -1;
+  }
+  void CloseWrite() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
+};
+
+class ServiceConsoleTest : public ServiceBinaryTest {
+ protected:
+  // Starts the service with its standard output into `out` and its standard error into err_; the port.
+  std::uint16_t startWithOutputTo(Pipe& out) {
+    const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(err, 0);
+    const std::uint16_t port = FreePort();
+    SpawnWithOutput(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), out.write, err);
+    out.CloseWrite();
+    close(err);
+    return port;
+  }
+};
+
+// One file behind both descriptors, as `> log 2>&1` gives it: the request lines of long targets and the
+// error lines of refused WebSocket upgrades, written at the same time, each stay whole.
+TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
+  const std::string log = dir_.File("joined.txt");
+  const int joined = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(joined, 0);
+  const std::uint16_t port = FreePort();
+  SpawnWithOutput(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), joined, joined);
+  close(joined);
+  ASSERT_TRUE(Serves(port)) << ReadFile(log);
+
+  constexpr int kEach = 100;
+  const std::string pad(6000, 'x');
+  std::thread longTargets([&] {
+    RawConnection connection(port);
+    for (int i = 0; i < kEach; ++i) {
+      ASSERT_TRUE(connection.Write("GET " + std::string(kAPIPath) + "/ping?n=" + std::to_string(i) + "&p=" + pad +
+                                   " HTTP/1.1\r\nHost: test\r\n\r\n"));
+      ASSERT_EQ(connection.Read().status, 200u) << i;
+    }
+  });
+  std::thread refusedUpgrades([&] {
+    for (int i = 0; i < kEach; ++i) EXPECT_EQ(Get(port, std::string(kAPIPath) + "/ws/sync_client").status, 400u);
+  });
+  longTargets.join();
+  refusedUpgrades.join();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1);
+
+  const std::regex request("\\[HTTP\\] [-0-9/ :]+ \\| [0-9 ]{3} \\| +[0-9.]+ms \\| +[0-9.]+ \\| [A-Z]+ +\"/[^\"]*\"");
+  const std::regex refusal("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} websocket: .*");
+  int longLines = 0, refusals = 0;
+  for (const std::string& line : linesOf(ReadFile(log))) {
+    if (std::regex_match(line, refusal)) {
+      ++refusals;
+      continue;
+    }
+    if (line.starts_with("Starting server on port ") || line.starts_with("[SENTRY CONSOLE] ")) continue;
+    ASSERT_TRUE(std::regex_match(line, request)) << line.substr(0, 200);
+    if (line.find("&p=") == std::string::npos) continue;
+    EXPECT_NE(line.find("&p=" + pad + "\""), std::string::npos) << line.substr(0, 200);
+    ++longLines;
+  }
+  EXPECT_EQ(longLines, kEach);
+  EXPECT_EQ(refusals, kEach);
+}
+
+// Standard output a pipe that nobody reads: every request is answered all the same. Once the pipe is read
+// again, the lines come in order, each gap followed by the count of the lines lost in it.
+TEST_F(ServiceConsoleTest, ALogNobodyReadsHoldsUpNoRequestAndSaysWhatItLost) {
+  Pipe out;
+  const std::uint16_t port = startWithOutputTo(out);
+  ASSERT_TRUE(Serves(port)) << ReadFile(err_);
+
+  // Some 6 MB of request lines: more than the pipe and the log hold together.
+  constexpr int kRequests = 3000;
+  const std::string pad(2000, 'x');
+  RawConnection connection(port);
+  for (int i = 0; i < kRequests; ++i) {
+    ASSERT_TRUE(connection.Write("GET " + std::string(kAPIPath) + "/ping?n=" + std::to_string(i) + "&p=" + pad +
+                                 " HTTP/1.1\r\nHost: test\r\n\r\n"));
+    ASSERT_EQ(connection.Read().status, 200u) << i;
+  }
+  Drain drain(out.read);
+  drain.Start();
+  ASSERT_TRUE(drain.Came(" log lines lost\n"));  // the log moves again
+  ASSERT_TRUE(connection.Write("GET " + std::string(kAPIPath) + "/ping?n=after HTTP/1.1\r\nHost: test\r\n\r\n"));
+  ASSERT_EQ(connection.Read().status, 200u);
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1);
+
+  int next = 0;
+  long said = 0;
+  bool after = false;
+  for (const std::string& line : linesOf(drain.Join())) {
+    if (long lost = 0; std::sscanf(line.c_str(), "%ld log lines lost", &lost) == 1) {
+      said += lost;
+      next += static_cast<int>(lost);
+      continue;
+    }
+    const auto at = line.find("/ping?n=");
+    if (at == std::string::npos) continue;
+    const std::string number = line.substr(at + 8, line.find_first_of("&\"", at + 8) - at - 8);
+    if (number == "after") {
+      after = true;
+      continue;
+    }
+    EXPECT_EQ(number, std::to_string(next)) << line.substr(0, 200);
+    EXPECT_NE(line.find("&p=" + pad + "\""), std::string::npos) << line.substr(0, 200);
+    ++next;
+  }
+  EXPECT_GT(said, 0);
+  EXPECT_EQ(next, kRequests);
+  EXPECT_TRUE(after);
+}
+
+// Standard output a pipe whose reader went away: the service keeps serving, says once on standard error
+// that its log went away, and stops in order.
+TEST_F(ServiceConsoleTest, ALogWhoseReaderWentAwayIsSaidOnceAndTheServiceGoesOn) {
+  Pipe out;
+  const std::uint16_t port = startWithOutputTo(out);
+  ASSERT_TRUE(Serves(port)) << ReadFile(err_);
+  out.CloseRead();
+
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(Get(port, std::string(kAPIPath) + "/ping").status, 200u) << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the log's writer meets the gone reader
+  }
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+  const auto lines = linesOf(ReadFile(err_));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "log: standard output went away (Broken pipe); its lines are lost from now on"),
+            1)
+      << ReadFile(err_);
+}
+
+}  // namespace
+}  // namespace HTTP_API
