@@ -1,6 +1,7 @@
 #include "libs/platform/context/background.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -95,7 +96,14 @@ std::size_t RunningBackgroundTasks() {
   return r.tasks.size();
 }
 
+namespace {
+std::atomic<bool> stopping{false};
+}  // namespace
+
+bool BackgroundTasksStopping() { return stopping.load(std::memory_order_acquire); }
+
 std::vector<BackgroundTask> StopBackgroundTasks(std::chrono::steady_clock::time_point deadline) {
+  stopping.store(true, std::memory_order_release);
   Running& r = running();
   std::unique_lock lock(r.mu);
   r.idle.wait_until(lock, deadline, [&] { return r.tasks.empty(); });
@@ -113,6 +121,7 @@ void ResumeBackgroundTasksForTesting() {
   Running& r = running();
   std::lock_guard lock(r.mu);
   r.stopped = false;
+  stopping.store(false, std::memory_order_release);
 }
 
 }  // namespace platform

@@ -50,6 +50,10 @@ struct BackgroundTask {
 // every new task (reported as a refusal). Returns the tasks still running then, the longest-running first.
 std::vector<BackgroundTask> StopBackgroundTasks(std::chrono::steady_clock::time_point deadline);
 
+// True from the moment the stop begins waiting. Work that only costs time and promises nothing durable
+// (a push the next sync round sends again) ends between two of its steps instead of holding the stop.
+bool BackgroundTasksStopping();
+
 // Tests that stop the tasks: new tasks are taken again.
 void ResumeBackgroundTasksForTesting();
 

@@ -57,8 +57,11 @@ TEST(Background, TheStopWaitsForTheTasksAndWhatTheyStartThenRefusesNewOnes) {
   test_support::ReportCollector reports;
   std::atomic<bool> release{false};
   std::atomic<int> ended{0};
+  std::atomic<bool> sawStopping{false};
+  EXPECT_FALSE(BackgroundTasksStopping());
   RunInBackground(Context(), "journal event", 30s, [&](const Context&) {
     while (!release) std::this_thread::sleep_for(1ms);
+    sawStopping = BackgroundTasksStopping();  // the tasks the stop waits for can tell it has begun
     RunInBackground(Context(), "push", 30s, [&](const Context&) {
       std::this_thread::sleep_for(20ms);
       ++ended;
@@ -73,9 +76,11 @@ TEST(Background, TheStopWaitsForTheTasksAndWhatTheyStartThenRefusesNewOnes) {
   releaser.join();
   EXPECT_TRUE(left.empty());
   EXPECT_EQ(ended, 2);
+  EXPECT_TRUE(sawStopping);
   EXPECT_FALSE(RunInBackground(Context(), "journal event", 30s, [](const Context&) {}));
   EXPECT_EQ(reports.CountContaining("background task journal event: refused, the service is stopping"), 1u);
   ResumeBackgroundTasksForTesting();
+  EXPECT_FALSE(BackgroundTasksStopping());
   EXPECT_TRUE(RunInBackground(Context(), "journal event", 30s, [](const Context&) {}));
   ASSERT_TRUE(WaitForBackgroundTasks(60s));
 }

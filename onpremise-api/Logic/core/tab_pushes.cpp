@@ -270,7 +270,9 @@ void TabPushes::sendQueued() {
     CustomSentry::CaptureError(Context::Background(), platform::Error::New(*text));
     lock.lock();
   };
-  while (!closing && !ready.empty()) {
+  // At the stop a sender finishes the call it has out and takes no more: what waits is sent again by the
+  // next sync round, and the store these pushes read is about to close.
+  while (!closing && !ready.empty() && !platform::BackgroundTasksStopping()) {
     std::string record = std::move(ready.front());
     ready.pop_front();
     auto& queue = records.at(record);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/context/background.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/tab_pushes_cloud.h"
@@ -283,6 +284,26 @@ TEST_F(TabPushesTest, PushesStillWaitingAtTheirDeadlineAreDroppedAndReportedToge
   EXPECT_EQ(messages.size(), 2u) << "one report at once, one for the rest";
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(messages.back().find("deleteTab of bill b1"), std::string::npos) << messages.back();
+}
+
+// Once the service's stop begins, a sender ends the call it has out and takes no more: the store those
+// pushes read is about to close, and the next sync round sends the records again.
+TEST_F(TabPushesTest, AtTheStopASenderEndsItsCallAndTakesNoMore) {
+  auto pushes = Pushes();
+  cloud_.HoldNext();
+  pushes->startTabPush(Bill("b1", "#1"), "updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(1));
+  pushes->startTabPush(Bill("b1", "#2"), "deleteTab");
+  std::thread releaser([&] {
+    LetStrayCallsArrive();
+    cloud_.Release();
+  });
+  const auto left = platform::StopBackgroundTasks(Clock::now() + std::chrono::seconds(10));
+  releaser.join();
+  platform::ResumeBackgroundTasksForTesting();
+  LetStrayCallsArrive();
+  EXPECT_TRUE(left.empty()) << "the sender held the stop";
+  EXPECT_EQ(cloud_.Arrived().size(), 1u) << "a push went out after the stop began";
 }
 
 // The push a caller waits for goes after the record's pushes already waiting, and those started while it
