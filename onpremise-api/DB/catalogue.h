@@ -205,8 +205,8 @@ class Catalogue {
   virtual platform::Result<platform::List<DataStructures::Warehouse>> GetWarehouses(const platform::Context& ctx,
                                                                                     const std::string& database) = 0;
   // The catalogue's change number: it changes after every write that may have changed a record of a
-  // catalogue set or the sets' names (the writers above, the set's cash register, a set's drop and
-  // set-up, the swap), before the write returns. A reader that keeps what it decoded under the number it
+  // catalogue set or the sets' names (the writers above, the set's cash register and floor plan, a set's
+  // drop and set-up, the swap), before the write returns. A reader that keeps what it decoded under the number it
   // read before reading may use it for as long as the number stays the same. The number belongs to this process (only the process
   // that holds the file writes it). No transaction, so it neither fails nor reports: the one exception to
   // the store's conventions.

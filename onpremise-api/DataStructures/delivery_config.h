@@ -1,6 +1,6 @@
-// The installation's delivery-platform settings as the cloud sends them: the platform's credentials and
-// venue, the cash registers and payment types its orders use, the texts of the reject reasons, how a
-// new order is announced and printed, and the product that delivery fees are issued as.
+// The installation's delivery-platform settings from the cloud: the platform's venue, the cash registers
+// and payment types its orders use, the texts of the reject reasons, how a new order is announced and
+// printed, and the product that delivery fees are issued as.
 //
 // Plain JSON form: keys in field order, every key written.
 //
@@ -17,8 +17,11 @@
 
 namespace DataStructures {
 
-// The installation's delivery-platform settings from the cloud. WoltAuthKey and WoltApiKey are the
-// platform's credentials: kept as the cloud sends them, never logged.
+// The installation's delivery-platform settings from the cloud. WoltAuthKey and WoltApiKey are the places
+// of the platform's two credentials, which the cloud sends along: they are not kept. Nothing here talks
+// to the platform (the cloud does), so the cloud link's conversion leaves them empty, and with it the
+// stored record and every answer: a secret nobody here uses is not kept where a copy of the store file
+// could give it away.
 struct WoltConfig {
   std::string WoltAuthKey;
   std::string WoltApiKey;

@@ -3,7 +3,7 @@
 //
 //   1. path parameters are read by name in the order the path names them and parsed by kind (Text, Id,
 //      Int, UInt); the first failure answers 400 with the parser's message (Id can answer another status and
-//      report the failure) and ends the request;
+//      report the failure; Text refuses what path_texts.h says) and ends the request;
 //   2. then the body is decoded into its record (Body<T>); a failure answers 400 with the decoder's
 //      message; where the route asks for it, the record is encoded again as indented JSON and kept in
 //      the request context under "payload" for error reports;
@@ -41,6 +41,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
+#include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/statuses.h"
 #include "onpremise-api/Logic/areas.h"
@@ -52,8 +53,8 @@ namespace HTTP_API {
 
 // ---- inputs ----
 
-// A path parameter passed on as text, unchecked. With `Required`, an empty text answers 400 with that
-// message before the operation runs.
+// A path parameter passed on as text. With `Required`, an empty text answers 400 with that message before
+// the operation runs; a text the store or the cloud cannot take answers 400 as path_texts.h says.
 struct Text {
   std::string_view Name;
   std::string_view Required = {};
@@ -111,6 +112,10 @@ struct Input<Text> {
   static bool Read(const Text& in, Request& r, std::string_view text, std::optional<Type>& out) {
     if (text.empty() && !in.Required.empty()) {
       r.AbortWithError(400, in.Required);
+      return false;
+    }
+    if (auto refused = PathTextRefusal(in.Name, text)) {
+      r.AbortWithError(400, *refused);
       return false;
     }
     out.emplace(text);

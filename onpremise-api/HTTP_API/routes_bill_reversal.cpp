@@ -1,6 +1,7 @@
 #include <string>
 
 #include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
 
@@ -24,11 +25,13 @@ struct ReversalAnswer {
 // race another reversal of the same bill.
 RouteRows ApiServer::reversalRows() {
   auto reverse = [c = c](Request& r) {
+    auto billUuid = TextParam(r, "bill_uuid");
+    if (!billUuid) return;
     DataStructures::IssuedBill request;
     if (!r.BindJSON(request)) return;
     r.SetCtx(usercontext::WithPayload(r.Ctx(), request, "\t"));
     // The path names the bill; a body that names another one does not redirect the reversal.
-    request.UUId = r.Param("bill_uuid");
+    request.UUId = std::move(*billUuid);
     auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateReversalBill(r.Ctx(), request);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(ReversalAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});

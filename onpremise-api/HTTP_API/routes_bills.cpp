@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 #include "onpremise-api/Logic/core/archived_bills.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
@@ -143,12 +144,16 @@ Endpoint ApiServer::updateOptionQuantity() {
   using namespace endpoint_detail;
   return Custom(
       [c = c](Request& r) {
+        auto billUuid = TextParam(r, "bill_uuid");
+        if (!billUuid) return;
+        auto itemUuid = TextParam(r, "item_uuid");
+        if (!itemUuid) return;
         std::optional<std::int64_t> qty;
         if (!Input<Int>::Read(Int{"qty"}, r, r.Param("qty"), qty)) return;
         std::optional<platform::ObjectId> optionId;
         if (!Input<Id>::Read(Id{"option_id"}, r, r.Param("option_id"), optionId)) return;
-        auto result = Logic::AreaOf<Logic::Tabs>(*c).UpdateOptionQtyOnBillItem(
-            r.Ctx(), r.Param("bill_uuid"), r.Param("item_uuid"), *optionId, *qty);
+        auto result = Logic::AreaOf<Logic::Tabs>(*c).UpdateOptionQtyOnBillItem(r.Ctx(), *billUuid, *itemUuid,
+                                                                               *optionId, *qty);
         answer(r, result, Failures{422});
       },
       {"bill_uuid", "item_uuid", "option_id", "qty"});

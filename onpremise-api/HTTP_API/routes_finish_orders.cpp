@@ -1,5 +1,6 @@
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
 
 namespace HTTP_API {
@@ -55,7 +56,9 @@ RouteGroup ApiServer::finishOrdersRoutes() {
   auto issue = [c = c](Request& r) {
     auto employeeId = platform::ObjectId::FromHex(r.Param("employee_id"));
     if (!employeeId) return r.AbortWithError(400, employeeId.error().Message());
-    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), r.Param("bill_uuid"), *employeeId);
+    auto billUuid = TextParam(r, "bill_uuid");
+    if (!billUuid) return;
+    auto outcome = Logic::AreaOf<Logic::Issuing>(*c).CreateIssuedBill(r.Ctx(), *billUuid, *employeeId);
     const bool ok = outcome.Err.Empty();
     auto json = platform::json::Encode(IssueAnswer{ok ? "success" : outcome.Err.Message(), outcome.Uuid});
     if (!json) return r.AbortWithError(500, json.error().Message());

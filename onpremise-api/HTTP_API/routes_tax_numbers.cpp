@@ -1,5 +1,6 @@
 // Buyer and e-invoice recipient look-ups by tax number.
 #include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/Logic/backoffice/backoffice.h"
 
 namespace HTTP_API {
@@ -25,7 +26,9 @@ RouteGroup ApiServer::taxNumbersRoutes() {
 // The front ends read "no recipients" from a 404 without a body, never from an empty list.
 RouteGroup ApiServer::ujpRecipientsRoutes() {
   auto recipients = [c = c](Request& r) {
-    auto found = Logic::AreaOf<Logic::Backoffice>(*c).GetUjpRecipientsByTaxNumber(r.Ctx(), r.Param("tax_number"));
+    auto taxNumber = TextParam(r, "tax_number");
+    if (!taxNumber) return;
+    auto found = Logic::AreaOf<Logic::Backoffice>(*c).GetUjpRecipientsByTaxNumber(r.Ctx(), *taxNumber);
     if (!found) return r.AbortWithError(500, found.error().Message());
     if (found->empty()) {
       r.Status(404);

@@ -4,6 +4,7 @@
 
 #include "onpremise-api/DataStructures/permission_codes.h"
 #include "onpremise-api/HTTP_API/api_server.h"
+#include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/Logic/delivery/delivery.h"
 
 namespace HTTP_API {
@@ -42,9 +43,11 @@ Result<DataStructures::WoltVenueOpeningStatus> updateVenueStatus(Logic::Delivery
 RouteGroup ApiServer::woltRoutes() {
   // The front ends read a failed rejection as a bare JSON string, not as the error object.
   auto reject = [c = c](Request& r) {
+    auto woltId = TextParam(r, "wolt_id");
+    if (!woltId) return;
     DataStructures::WoltRejectOrder body;
     if (!r.BindJSON(body)) return;
-    body.WoltId = r.Param("wolt_id");
+    body.WoltId = std::move(*woltId);
     auto rejected = Logic::AreaOf<Logic::Delivery>(*c).RejectWoltOrder(r.Ctx(), body.WoltId, body.Reason, body.Code);
     if (!rejected) {
       auto message = platform::json::Encode(rejected.error().Message());

@@ -10,6 +10,7 @@ namespace Logic {
 
 class Root;
 class ArchivedBills;
+class Journal;
 class OneWrite;
 class Permissions;
 class PriceTiming;

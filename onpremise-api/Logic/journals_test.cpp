@@ -8,6 +8,7 @@
 
 #include "libs/platform/context/background.h"
 #include "onpremise-api/Logic/root_fixture.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/Seams/seams.h"
 
 namespace Logic {
@@ -76,9 +77,9 @@ class JournalFrameTest : public ControllerTest {
 };
 
 TEST_F(JournalFrameTest, AnEventCarriesTheRegisterTheEmployeeAndTheTableOfItsBill) {
-  StoredBill("tab-1", kTable);
-  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    piece<Journal>().createJournalEvent(ctx, "tab-1", at, rec::Journal::ProductAdded, kLine);
+  const auto bill = StoredBill("tab-1", kTable);
+  Write(As(kAna), [this, bill](const platform::Context& ctx, const platform::Time& at) {
+    piece<Journal>().createJournalEvent(ctx, bill, at, rec::Journal::ProductAdded, kLine);
   });
   const auto events = Stored();
   ASSERT_EQ(events.size(), 1u);
@@ -131,15 +132,80 @@ TEST_F(JournalFrameTest, AFailedLookUpLeavesItsPartEmptyAndTheEventIsStillWritte
   EXPECT_EQ(*name, std::make_pair(std::string(), false));
 }
 
-TEST_F(JournalFrameTest, ABillGoneBeforeItsTaskRanIsReportedAndNothingWritten) {
-  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    piece<Journal>().createJournalEvent(ctx, "tab-gone", at, rec::Journal::ProductAdded, kLine);
+TEST_F(JournalFrameTest, ABillNoTriggerCouldReadIsReportedAndNothingWritten) {
+  const JournalBill never = piece<Journal>().readJournalBill(As(kAna), "tab-gone");
+  Write(As(kAna), [this, never](const platform::Context& ctx, const platform::Time& at) {
+    piece<Journal>().createJournalEvent(ctx, never, at, rec::Journal::ProductAdded, kLine);
   });
   EXPECT_TRUE(Stored().empty());
   EXPECT_EQ(reports_.CountContaining("journal event product_added: get bill tab-gone: not found"), 1u);
 }
 
-TEST_F(JournalFrameTest, BillsPassedInGiveTheirTableAndIssuedBillsTheirStoredOne) {
+// The trigger's view, not the store's when the writer runs: the next request may already have issued,
+// split or moved the bill, renamed the employee or swapped the catalogue set.
+TEST_F(JournalFrameTest, AWriterTakesWhatItsTriggerHadAndReadsNoneOfItAgain) {
+  const auto bill = StoredBill("tab-1", kTable);
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  piece<Journal>().startJournalWriter(
+      As(kAna), [this, released, bill = piece<Journal>().readJournalBill(As(kAna), "tab-1")](
+                    const platform::Context& ctx, const platform::Time& at) {
+        released.wait();
+        piece<Journal>().createJournalEvent(ctx, bill, at, rec::Journal::ProductAdded, kLine);
+      });
+  // Meanwhile: the bill leaves the store, the employee and the register are renamed, and another set is
+  // taken into use.
+  ASSERT_TRUE(db_->DeleteOpenTabBill(ctx_, "tab-1"));
+  DataStructures::Employee renamed;
+  renamed.Id = kAna;
+  renamed.Name = "Ana Novak";
+  ASSERT_TRUE(db_->CreateEmployees(ctx_, {renamed}, kSet));
+  DataStructures::CashRegisterWithBusinessUnit cashRegister;
+  cashRegister.Id = kRegister;
+  cashRegister.CashRegisterId = "BL-9";
+  ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
+  ASSERT_TRUE(db_->UpdateDatabaseConfig(ctx_, "database_A", kSet));
+  release.set_value();
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(10s));
+
+  ASSERT_TRUE(db_->UpdateDatabaseConfig(ctx_, kSet, "database_A"));
+  const auto events = Stored();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].OpenTabUUID, "tab-1");
+  EXPECT_EQ(events[0].TableId, kTable);
+  EXPECT_EQ(events[0].TableName, "Terasa 1");
+  EXPECT_EQ(events[0].EmployeeName, "Ana");
+  EXPECT_EQ(events[0].CashRegisterName, "BL-1");
+  EXPECT_EQ(reports_.Count(), 0u);
+}
+
+// Table names are kept by the catalogue version: a new floor plan is seen by the next event.
+TEST_F(JournalFrameTest, ARenamedTableIsNamedAsTheFloorPlanHasItNow) {
+  auto name = [&] {
+    auto found = piece<Journal>().getTableNameByTableId(ctx_, kSet, kTable);
+    EXPECT_TRUE(found);
+    return found ? found->first : std::string();
+  };
+  EXPECT_EQ(name(), "Terasa 1");
+  DataStructures::Room terrace;
+  terrace.Id = Id("0000000000000000000000a9");
+  DataStructures::Table table;
+  table.Id = kTable;
+  table.Name = "Terasa 7";
+  terrace.Tables.push_back(table);
+  ASSERT_TRUE(db_->CreateWorkPremises(ctx_, {terrace}, kSet));
+  EXPECT_EQ(name(), "Terasa 7");
+  // No room holds it any more: the store's not-found, each time.
+  terrace.Tables.clear();
+  ASSERT_TRUE(db_->CreateWorkPremises(ctx_, {terrace}, kSet));
+  for (int i = 0; i < 2; ++i) {
+    auto gone = piece<Journal>().getTableNameByTableId(ctx_, kSet, kTable);
+    ASSERT_FALSE(gone);
+    EXPECT_TRUE(gone.error().Is(InternalErrors::ErrNotFound));
+  }
+}
+
+TEST_F(JournalFrameTest, BillsPassedInGiveTheirOwnTable) {
   DataStructures::OrderBill deleted;
   deleted.UUId = "tab-old";
   deleted.TableId = kTable;
@@ -151,21 +217,18 @@ TEST_F(JournalFrameTest, BillsPassedInGiveTheirTableAndIssuedBillsTheirStoredOne
   DataStructures::IssuedBill withoutTable;
   withoutTable.UUId = "ib-2";
   ASSERT_TRUE(db_->CreateIssuedBill(ctx_, withoutTable));
-  // The caller's copy of an issued bill does not count, the stored one does.
-  DataStructures::IssuedBill passed = withoutTable;
-  passed.Table = withTable.Table;
+  // The trigger's copy of an issued bill is the one that counts: what the store holds by the time the
+  // writer runs is not read.
+  DataStructures::IssuedBill passed = withTable;
+  passed.UUId = "ib-not-stored";
 
   Write(As(kAna), [&](const platform::Context& ctx, const platform::Time& at) {
     piece<Journal>().createJournalEventWithOrderBillPassedIn(ctx, "tab-old", at, rec::Journal::OrderDeleted,
                                                              rec::JournalEmptyData{}, deleted);
     piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-1", at, rec::Journal::OrderPaid,
-                                                              rec::JournalOrderPaidData{}, withTable);
-    piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-2", at, rec::Journal::OrderPaid,
                                                               rec::JournalOrderPaidData{}, passed);
-    DataStructures::IssuedBill missing;
-    missing.UUId = "ib-missing";
-    piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-3", at, rec::Journal::OrderPaid,
-                                                              rec::JournalOrderPaidData{}, missing);
+    piece<Journal>().createJournalEventWithIssuedBillPassedIn(ctx, "tab-2", at, rec::Journal::OrderPaid,
+                                                              rec::JournalOrderPaidData{}, withoutTable);
   });
   std::map<std::string, rec::JournalEvent> byBill;
   for (const auto& e : Stored()) byBill[e.OpenTabUUID] = e;
@@ -173,10 +236,10 @@ TEST_F(JournalFrameTest, BillsPassedInGiveTheirTableAndIssuedBillsTheirStoredOne
   EXPECT_EQ(byBill["tab-old"].TableId, kTable);
   EXPECT_EQ(byBill["tab-old"].TableName, "Terasa 1");
   EXPECT_EQ(byBill["tab-1"].TableId, kTable);
+  EXPECT_EQ(byBill["tab-1"].TableName, "Terasa 1");
   EXPECT_TRUE(byBill["tab-2"].TableId.IsZero());
   EXPECT_EQ(byBill["tab-2"].TableName, "");
-  EXPECT_EQ(reports_.CountContaining("journal event order_paid: get issued bill ib-missing: not found"), 1u);
-  EXPECT_EQ(reports_.Count(), 1u);
+  EXPECT_EQ(reports_.Count(), 0u);
 }
 
 TEST_F(JournalFrameTest, TheStoreStepReportsAFailedGatheringAndAFailedWrite) {
@@ -297,9 +360,9 @@ class CountingLink final : public Seams::AbsentCloud {
 };
 
 TEST_F(JournalFrameTest, SendingIsTheCloudLinksPassAndWithoutALinkEveryEventStays) {
-  StoredBill("tab-1", kTable);
-  Write(As(kAna), [this](const platform::Context& ctx, const platform::Time& at) {
-    piece<Journal>().createJournalEvent(ctx, "tab-1", at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+  const auto bill = StoredBill("tab-1", kTable);
+  Write(As(kAna), [this, bill](const platform::Context& ctx, const platform::Time& at) {
+    piece<Journal>().createJournalEvent(ctx, bill, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
   });
   auto absent = piece<Journal>().syncJournalEvents(ctx_);
   ASSERT_FALSE(absent);

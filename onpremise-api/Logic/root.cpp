@@ -189,6 +189,7 @@ A& AreaOf(Root& root) {
   return root.Area<A>();
 }
 template ArchivedBills& AreaOf<ArchivedBills>(Root&);
+template Journal& AreaOf<Journal>(Root&);
 template OneWrite& AreaOf<OneWrite>(Root&);
 template Permissions& AreaOf<Permissions>(Root&);
 template PriceTiming& AreaOf<PriceTiming>(Root&);

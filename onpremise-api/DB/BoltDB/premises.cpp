@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "onpremise-api/DB/BoltDB/catalogue_version.h"
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/configuration_store.h"
 #include "onpremise-api/DB/BoltDB/names.h"
@@ -18,8 +19,10 @@ using platform::kv::Txn;
 
 Result<void> ConfigurationStore::CreateWorkPremises(const Context& ctx, const platform::List<Room>& workPremises,
                                                     const std::string& database) {
-  return update(ctx, "CreateWorkPremises",
-                [&](Txn& tx) { return putAllAt(tx, {database, kWorkPremises}, workPremises, idKey<Room>); });
+  // The floor plan is catalogue data: readers keep table names by the catalogue version.
+  return catalogueChanged(update(ctx, "CreateWorkPremises", [&](Txn& tx) {
+    return putAllAt(tx, {database, kWorkPremises}, workPremises, idKey<Room>);
+  }));
 }
 
 Result<platform::List<Room>> ConfigurationStore::GetWorkPremises(const Context& ctx, const std::string& database) {

@@ -6,6 +6,7 @@
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
+#include "onpremise-api/DB/keys.h"
 
 namespace BoltDB {
 
@@ -25,6 +26,15 @@ Result<void> putPayment(Bucket& bill, const ProcessPayments& payment) {
   auto encoded = DataStructures::EncodePlain(payment);
   if (!encoded) return Fail(encoded.error());
   return bill.Put(payment.PaymentTypeId.Hex(), *encoded);
+}
+
+// A bill's records are filed under its uuid as a bucket name: a uuid that can be no name is the caller's
+// fault and said so (not the bucket layer's "bucket name required" or "key too large"), before any
+// transaction and without a report.
+Result<void> nameableBill(const std::string& billUuid) {
+  if (billUuid.empty()) return Fail(InternalErrors::ErrBillUuidRequired);
+  if (billUuid.size() > ::DB::kLongestKey) return Fail(InternalErrors::ErrBillUuidTooLong);
+  return {};
 }
 
 Result<Bucket> billBucket(Txn& tx, const std::string& billUuid) {
@@ -50,6 +60,7 @@ Result<ProcessPayments> changePayment(Txn& tx, const ObjectId& paymentTypeId, co
 }  // namespace
 
 Result<void> PaymentsStore::CreateProcessPayment(const Context& ctx, const ProcessPayments& payment) {
+  if (auto nameable = nameableBill(payment.BillUuid); !nameable) return nameable;
   return update(ctx, "CreateProcessPayment", [&](Txn& tx) -> Result<void> {
     auto bill = billBucket(tx, payment.BillUuid);
     if (!bill) return Fail(bill.error());
@@ -58,6 +69,9 @@ Result<void> PaymentsStore::CreateProcessPayment(const Context& ctx, const Proce
 }
 
 Result<void> PaymentsStore::CreateProcessPayments(const Context& ctx, const platform::List<ProcessPayments>& payments) {
+  for (const auto& payment : payments) {
+    if (auto nameable = nameableBill(payment.BillUuid); !nameable) return nameable;
+  }
   return update(ctx, "CreateProcessPayments", [&](Txn& tx) -> Result<void> {
     auto root = tx.CreateBucketIfNotExists(kProcessPayments);
     if (!root) return Fail(root.error());
@@ -71,6 +85,7 @@ Result<void> PaymentsStore::CreateProcessPayments(const Context& ctx, const plat
 }
 
 Result<void> PaymentsStore::DeleteProcessPayment(const Context& ctx, const ObjectId& paymentTypeId, const std::string& billUuid) {
+  if (auto nameable = nameableBill(billUuid); !nameable) return nameable;
   return update(ctx, "DeleteProcessPayment", [&](Txn& tx) -> Result<void> {
     auto bill = billBucket(tx, billUuid);
     if (!bill) return Fail(bill.error());
@@ -79,6 +94,7 @@ Result<void> PaymentsStore::DeleteProcessPayment(const Context& ctx, const Objec
 }
 
 Result<void> PaymentsStore::DeleteAllProcessPayments(const Context& ctx, const std::string& billUuid) {
+  if (auto nameable = nameableBill(billUuid); !nameable) return nameable;
   return update(ctx, "DeleteAllProcessPayments", [&](Txn& tx) -> Result<void> {
     auto payments = tx.GetBucket(kProcessPayments);
     if (!payments) return Fail(InternalErrors::ErrNotFound);

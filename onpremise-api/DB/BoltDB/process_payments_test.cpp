@@ -5,11 +5,13 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/kv/file_mark.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
+#include "onpremise-api/DB/keys.h"
 #include "testing/support/values.h"
 
 namespace BoltDB::process_payments_test {
@@ -262,6 +264,47 @@ TEST_F(ProcessPaymentsTest, BatchIsAllOrNothing) {
   EXPECT_EQ(Amounts("b"), std::vector<std::int64_t>{2});
   EXPECT_FALSE(db_->CreateProcessPayments(ctx_, {payment("c", kCash, 1), payment("", kCash, 2)}));
   EXPECT_EQ(ReadRaw({kProcessPayments, "c"}), std::nullopt);
+}
+
+// A bill's payments are filed under its uuid: one the store can hold as a name (up to DB::kLongestKey
+// bytes) is taken, any other is the caller's fault, said as such, unreported, with nothing written.
+TEST_F(ProcessPaymentsTest, ABillUuidThatCanNameNoBucketIsRefusedForWhatItIs) {
+  const std::string longest(::DB::kLongestKey, 'b');
+  const std::string pastTheLongest(::DB::kLongestKey + 1, 'b');
+  struct Case {
+    const char* name;
+    std::function<platform::Result<void>()> write;
+    platform::Error want;  // empty: taken
+  };
+  const std::vector<Case> cases = {
+      {"a payment of no bill", [&] { return db_->CreateProcessPayment(ctx_, payment("", kCash, 1)); },
+       InternalErrors::ErrBillUuidRequired},
+      {"a payment of a uuid past the longest key",
+       [&] { return db_->CreateProcessPayment(ctx_, payment(pastTheLongest, kCash, 1)); },
+       InternalErrors::ErrBillUuidTooLong},
+      {"a batch with one such uuid",
+       [&] { return db_->CreateProcessPayments(ctx_, {payment("fine", kCash, 1), payment(pastTheLongest, kCash, 2)}); },
+       InternalErrors::ErrBillUuidTooLong},
+      {"a delete of no bill", [&] { return db_->DeleteProcessPayment(ctx_, kCash, ""); },
+       InternalErrors::ErrBillUuidRequired},
+      {"a delete of all of a uuid past the longest key",
+       [&] { return db_->DeleteAllProcessPayments(ctx_, pastTheLongest); }, InternalErrors::ErrBillUuidTooLong},
+      {"a payment of the longest key", [&] { return db_->CreateProcessPayment(ctx_, payment(longest, kCash, 7)); },
+       platform::Error()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto written = c.write();
+    if (c.want.Empty()) {
+      EXPECT_TRUE(written) << written.error().Message();
+    } else {
+      ASSERT_FALSE(written);
+      EXPECT_TRUE(written.error().Is(c.want)) << written.error().Message();
+    }
+  }
+  EXPECT_EQ(reports_.Count(), 0u);
+  EXPECT_EQ(ReadRaw({kProcessPayments, "fine"}), std::nullopt);
+  EXPECT_EQ(Amounts(longest), std::vector<std::int64_t>{7});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The frame of the cash-register journal: starting writers, gathering the fields every event carries,
-// the three ways of writing an event, and handing the stored events to the cloud link.
+// The frame of the cash-register journal: starting writers with what their trigger had in hand, the fields
+// every event carries, the three ways of writing an event, and handing the stored events to the cloud link.
 #include "onpremise-api/Logic/core/journal.h"
 
 #include <chrono>
@@ -9,8 +9,8 @@
 #include "libs/platform/context/background.h"
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
-#include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/journals.h"
 #include "onpremise-api/DB/open_bills.h"
 #include "onpremise-api/DB/schema.h"
@@ -18,6 +18,7 @@
 #include "onpremise-api/Logic/core/one_write.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
+#include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/Seams/journals_cloud.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
 
@@ -46,15 +47,20 @@ struct GatheredJournalEvent {
   JournalEvent event;
 };
 
+// Where a writer's context keeps its trigger's JournalTrigger.
+const platform::ContextKey kTriggerKey("journal trigger");
+
 // The events the writers of one drain round gather, written together at the round's end; null outside a
 // drain (a store step called directly writes its event at once).
 thread_local std::vector<GatheredJournalEvent>* gathering = nullptr;
 
 }  // namespace
 
-void Journal::startJournalWriter(const Context& ctx, JournalWriter writer) {
+void Journal::startJournalWriter(const Context& ctx, JournalWriter writer, const JournalKnown& known) {
   const platform::Time at = clock.now();
-  auto [task, release] = ctx.Detached().WithTimeout(kJournalTaskDeadline);
+  auto trigger = std::make_shared<const JournalTrigger>(gatherTrigger(ctx, known));
+  auto [deadlined, release] = ctx.Detached().WithTimeout(kJournalTaskDeadline);
+  Context task = deadlined.WithValue(kTriggerKey, std::move(trigger));
   OneWrite::afterWrite([this, ctx, task, release, at, writer = std::move(writer)]() mutable {
     queueJournalWriter(ctx, {std::move(task), std::move(release), at, std::move(writer)});
   });
@@ -116,28 +122,71 @@ void Journal::drainJournal() {
   }
 }
 
+JournalTrigger Journal::gatherTrigger(const Context& ctx, const JournalKnown& known) {
+  JournalTrigger trigger;
+  if (known.database) {
+    trigger.database = *known.database;
+  } else if (auto config = schema.GetDatabaseConfig(ctx)) {
+    trigger.database = std::move(config->CurrentlyUsedDatabase);
+  } else {
+    trigger.database = Fail(config.error());
+    return trigger;
+  }
+  const std::string& database = *trigger.database;
+
+  // The register the request's values came from holds while no catalogue write has come since it was read.
+  const auto* kept = usercontext::GetRequestRegister(ctx);
+  if (known.cashRegister) {
+    trigger.cashRegister = std::make_shared<const DataStructures::CashRegisterWithBusinessUnit>(*known.cashRegister);
+  } else if (kept && kept->cashRegister && kept->catalogueVersion == catalogue.GetCatalogueVersion()) {
+    trigger.cashRegister = kept->cashRegister;
+  } else if (auto read = configuration.GetCashRegister(ctx, database)) {
+    trigger.cashRegister = std::make_shared<const DataStructures::CashRegisterWithBusinessUnit>(std::move(*read));
+  }
+
+  const platform::ObjectId userId = usercontext::GetUserId(ctx);
+  const DataStructures::Employee* employee = known.employee && known.employee->Id == userId ? known.employee : nullptr;
+  const auto* acting = usercontext::GetActingEmployee(ctx);
+  if (!employee && acting && acting->database == database && acting->employee.Id == userId) {
+    employee = &acting->employee;
+  }
+  Result<DataStructures::Employee> read = Fail(InternalErrors::ErrNotFound);
+  if (!employee && (read = configuration.GetEmployeeById(ctx, database, userId))) employee = &*read;
+  if (employee) {
+    trigger.employeeId = employee->Id;
+    trigger.employeeName = employee->Name;
+  }
+  return trigger;
+}
+
+JournalBill Journal::readJournalBill(const Context& ctx, const std::string& billUuid) {
+  auto bill = openBills.GetBillById(ctx, billUuid);
+  if (bill) return JournalBill(*bill);
+  JournalBill unread(billUuid, platform::ObjectId());
+  unread.unread = bill.error();
+  return unread;
+}
+
+std::shared_ptr<const JournalTrigger> Journal::journalTrigger(const Context& ctx) {
+  if (const auto* kept = ctx.ValueAs<std::shared_ptr<const JournalTrigger>>(kTriggerKey)) return *kept;
+  return std::make_shared<const JournalTrigger>(gatherTrigger(ctx, {}));
+}
+
 Result<JournalEvent> Journal::prepareJournalEventData(const Context& ctx, const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(ctx, "prepareJournalEventData", kSpanType);
   const Context inSpan = span.Ctx();
-  auto config = schema.GetDatabaseConfig(inSpan);
-  if (!config) return Fail(config.error());
-  const std::string database = config->CurrentlyUsedDatabase;
-
-  // Each look-up is one short read of the store: a thread apiece would cost more than it saves.
-  auto cashRegister = configuration.GetCashRegister(inSpan, database);
-  auto employee = configuration.GetEmployeeById(inSpan, database, usercontext::GetUserId(inSpan));
+  const auto trigger = journalTrigger(inSpan);
+  if (!trigger->database) return Fail(trigger->database.error());
   std::pair<std::string, bool> table;
-  if (auto found = getTableNameByTableId(inSpan, database, tableId)) table = std::move(*found);
+  if (auto found = getTableNameByTableId(inSpan, *trigger->database, tableId)) table = std::move(*found);
 
   JournalEvent event;
-  if (cashRegister) {
-    event.CashRegisterId = cashRegister->Id;
-    event.CashRegisterName = std::move(cashRegister->CashRegisterId);
+  if (trigger->cashRegister) {
+    event.CashRegisterId = trigger->cashRegister->Id;
+    event.CashRegisterName = trigger->cashRegister->CashRegisterId;
   }
-  if (employee) {
-    event.EmployeeId = employee->Id;
-    event.EmployeeName = std::move(employee->Name);
-  }
+  event.EmployeeId = trigger->employeeId;
+  event.EmployeeName = trigger->employeeName;
   event.TableId = tableId;
   event.TableName = std::move(table.first);
   event.TableIsHidden = table.second;
@@ -151,11 +200,33 @@ Result<std::pair<std::string, bool>> Journal::getTableNameByTableId(const Contex
                                                                     const platform::ObjectId& tableId) {
   auto span = platform::tracing::StartSpan(ctx, "getTableNameByTableId", kSpanType);
   if (tableId.IsZero()) return std::pair<std::string, bool>();
+  // The version is read before the floor plan, so an answer kept under it is never older than it.
+  const std::uint64_t version = catalogue.GetCatalogueVersion();
+  {
+    std::lock_guard lock(tableNames.mutex);
+    if (tableNames.database == database && tableNames.version == version) {
+      if (auto known = tableNames.tables.find(tableId); known != tableNames.tables.end()) return known->second;
+    }
+  }
+  Result<std::pair<std::string, bool>> answer = std::pair<std::string, bool>();
   auto rooms = configuration.GetTableData(span.Ctx(), database, tableId);
-  if (!rooms) return Fail(rooms.error());
-  if (rooms->empty() || rooms->front().Tables.empty()) return std::pair<std::string, bool>();
-  const auto& table = rooms->front().Tables.front();
-  return std::pair(table.Name, table.Hidden);
+  if (!rooms) {
+    answer = Fail(rooms.error());
+  } else if (!rooms->empty() && !rooms->front().Tables.empty()) {
+    const auto& table = rooms->front().Tables.front();
+    answer = std::pair(table.Name, table.Hidden);
+  }
+  // A failed read is not kept: only what the floor plan says is.
+  if (!rooms && !rooms.error().Is(InternalErrors::ErrNotFound)) return answer;
+  std::lock_guard lock(tableNames.mutex);
+  if (tableNames.database != database || tableNames.version != version) {
+    if (version < tableNames.version) return answer;
+    tableNames.database = database;
+    tableNames.version = version;
+    tableNames.tables.clear();
+  }
+  tableNames.tables.insert_or_assign(tableId, answer);
+  return answer;
 }
 
 void Journal::storeJournalEvent(const Context& ctx, const platform::Time& at, std::string_view action,
@@ -176,12 +247,11 @@ void Journal::storeJournalEvent(const Context& ctx, const platform::Time& at, st
   }
 }
 
-void Journal::createJournalEvent(const Context& ctx, const std::string& billUuid, const platform::Time& at,
+void Journal::createJournalEvent(const Context& ctx, const JournalBill& bill, const platform::Time& at,
                                  std::string_view action, JournalEventData payload) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEvent", kSpanType);
-  auto bill = openBills.GetBillById(span.Ctx(), billUuid);
-  if (!bill) return report(span.Ctx(), bill.error(), action, "get bill " + billUuid);
-  storeJournalEvent(span.Ctx(), at, action, std::move(payload), bill->TableId, billUuid);
+  if (bill.unread) return report(span.Ctx(), *bill.unread, action, "get bill " + bill.uuid);
+  storeJournalEvent(span.Ctx(), at, action, std::move(payload), bill.tableId, bill.uuid);
 }
 
 void Journal::createJournalEventWithOrderBillPassedIn(const Context& ctx, const std::string& billUuid,
@@ -196,9 +266,7 @@ void Journal::createJournalEventWithIssuedBillPassedIn(const Context& ctx, const
                                                        JournalEventData payload,
                                                        const DataStructures::IssuedBill& bill) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventWithIssuedBillPassedIn", kSpanType);
-  auto stored = issuedBills.GetIssuedBillById(span.Ctx(), bill.UUId);
-  if (!stored) return report(span.Ctx(), stored.error(), action, "get issued bill " + bill.UUId);
-  const platform::ObjectId tableId = stored->Table ? stored->Table->TableId : platform::ObjectId();
+  const platform::ObjectId tableId = bill.Table ? bill.Table->TableId : platform::ObjectId();
   storeJournalEvent(span.Ctx(), at, action, std::move(payload), tableId, billUuid);
 }
 

@@ -5,15 +5,27 @@
 // builds its payload and writes it one of the three ways below, each ending in storeJournalEvent. Every
 // failure of a writer is reported with CaptureError on the writer's context and ends that event; nothing
 // of it reaches the trigger. The events wait in the store until the cloud link sends them
-// (syncJournalEvents). Journal work takes no lock, the sync lock included, so an event may describe a bill
-// that a later request already changed.
+// (syncJournalEvents).
+//
+// An event records an edit the trigger has already answered for, so it is built from what the trigger
+// had in hand, never from the store as it is when the writer runs: by then the next request may have
+// issued, split, moved or deleted the bill. The trigger hands over the bill as it left it (JournalBill),
+// and startJournalWriter takes the catalogue set's name, the register and the acting employee before
+// the trigger answers (JournalTrigger), from what the request read already where it can. What a writer
+// still reads is catalogue data of the set named at the trigger (a product's or payment type's name, a
+// table's name, each kept by the catalogue version), which no edit of a bill changes. Journal work takes
+// no lock, the sync lock included.
 //
 // Thread safety: every operation may be called from any number of threads at once.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,12 +36,14 @@
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
+#include "onpremise-api/DataStructures/business_unit.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 
 namespace DB {
+class Catalogue;
 class Configuration;
-class IssuedBills;
 class Journals;
 class OpenBills;
 class Schema;
@@ -45,46 +59,90 @@ class Clock;
 // A writer of journal events, run with the time its trigger took.
 using JournalWriter = std::function<void(const platform::Context& ctx, const platform::Time& at)>;
 
+// The open bill an event belongs to, as its trigger left it: the uuid the event names and the table it
+// carries. A trigger that holds only the uuid reads the bill before it answers (Journal::readJournalBill);
+// a bill it could not read (no open bill has that uuid) carries the failure, and its events are reported
+// and not written.
+struct JournalBill {
+  JournalBill(const DataStructures::OrderBill& bill) : uuid(bill.UUId), tableId(bill.TableId) {}  // NOLINT
+  JournalBill(std::string uuid, const platform::ObjectId& tableId) : uuid(std::move(uuid)), tableId(tableId) {}
+
+  std::string uuid;
+  platform::ObjectId tableId;
+  std::optional<platform::Error> unread;
+};
+
+// What every event of one trigger carries besides its payload, bill and table, as it stood when the
+// trigger started its writer: the name of the catalogue set in use (its read's failure: no event), the
+// register of that set (null when it could not be read) and the acting employee's id and name (nil and ""
+// when the employee could not be read).
+struct JournalTrigger {
+  platform::Result<std::string> database;
+  std::shared_ptr<const DataStructures::CashRegisterWithBusinessUnit> cashRegister;
+  platform::ObjectId employeeId;
+  std::string employeeName;
+};
+
+// What a trigger has read already in this request and hands to startJournalWriter, so that nothing is read
+// twice: the set's name, and that set's register and acting employee (the employee whose id the context
+// carries). Null: not read.
+struct JournalKnown {
+  const std::string* database = nullptr;
+  const DataStructures::CashRegisterWithBusinessUnit* cashRegister = nullptr;
+  const DataStructures::Employee* employee = nullptr;
+};
+
 class Journal {
  public:
-  Journal(const Clock& clock, DB::Schema& schema, DB::Configuration& configuration, DB::OpenBills& openBills,
-          DB::IssuedBills& issuedBills, DB::Journals& journals, Seams::JournalsCloud& cloud)
+  Journal(const Clock& clock, DB::Schema& schema, DB::Configuration& configuration, DB::Catalogue& catalogue,
+          DB::OpenBills& openBills, DB::Journals& journals, Seams::JournalsCloud& cloud)
       : clock(clock),
         schema(schema),
         configuration(configuration),
+        catalogue(catalogue),
         openBills(openBills),
-        issuedBills(issuedBills),
         journals(journals),
         cloud(cloud) {}
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Takes the present moment from the clock and queues `writer` with it, on a context that keeps the
-  // values of `ctx` but not its cancellation, with a deadline of 30 s from now; the journal's one
-  // background task ("journal event", drainJournal) runs it, started here when none runs, so waiting for
-  // background tasks waits for every queued writer. Inside an edit's one write the writer is queued once
-  // the write has reached the disk (OneWrite::afterWrite). Returns at once and never fails.
-  void startJournalWriter(const platform::Context& ctx, JournalWriter writer);
+  // Takes the present moment from the clock and the trigger's JournalTrigger (from `known`, then from what
+  // the request context keeps: its register while the catalogue version is unchanged, its acting employee
+  // of the same set; the rest read now), and queues `writer` with both, on a context that keeps the values
+  // of `ctx` but not its cancellation, with a deadline of 30 s from now; the journal's one background task
+  // ("journal event", drainJournal) runs it, started here when none runs, so waiting for background tasks
+  // waits for every queued writer. Inside an edit's one write the writer is queued once the write has
+  // reached the disk (OneWrite::afterWrite). Returns before any writer runs and never fails.
+  void startJournalWriter(const platform::Context& ctx, JournalWriter writer, const JournalKnown& known = {});
 
-  // An event with its common fields gathered for a bill on `tableId` (the nil id for none): a new uuid,
-  // the register (its id and, as its name, its cash_register_id text), the acting employee and the
-  // table's name and hidden flag, all from the catalogue set in use.
+  // For a trigger that has only the bill's uuid: the open bill as it is stored now, read before the
+  // trigger answers; its failure when no open bill has that uuid.
+  JournalBill readJournalBill(const platform::Context& ctx, const std::string& billUuid);
+
+  // The JournalTrigger of the writer running on `ctx`; outside one (a store step called directly) it is
+  // gathered now, from the context and the store.
+  std::shared_ptr<const JournalTrigger> journalTrigger(const platform::Context& ctx);
+
+  // An event with its common fields for a bill on `tableId` (the nil id for none): a new uuid, the
+  // register (its id and, as its name, its cash_register_id text), the acting employee and the table's
+  // name and hidden flag in the catalogue set, all as journalTrigger gives them.
   // A failed look-up leaves its part empty; only a failed read of the catalogue set's name (and a failed
   // uuid) fails it. The table id stays also when no room holds the table.
   platform::Result<CommonLib::DataStructures::JournalEvent> prepareJournalEventData(const platform::Context& ctx,
                                                                                     const platform::ObjectId& tableId);
   // The name and hidden flag of the table in the set's work premises; "" and false for the nil id (without
-  // a read) and when the rooms that hold it carry no table; the store's error when no room holds it.
+  // a read) and when the rooms that hold it carry no table; the store's error when no room holds it. The
+  // answers are kept while the catalogue version stays the same (a floor plan changes only with it).
   platform::Result<std::pair<std::string, bool>> getTableNameByTableId(const platform::Context& ctx,
                                                                        const std::string& database,
                                                                        const platform::ObjectId& tableId);
 
-  // The three ways of writing an event of the open bill `billUuid`, with the time `at` the trigger took:
-  // for a bill still stored (its table read with it; "journal event %s: get bill %s: %w" when absent), for
-  // a bill no longer stored under that uuid (its table taken from `bill`), and for an issued bill (its
-  // table read from the stored issued bill of `bill`'s uuid, the nil id when it has none; "journal event
-  // %s: get issued bill %s: %w" when absent).
-  void createJournalEvent(const platform::Context& ctx, const std::string& billUuid, const platform::Time& at,
+  // The three ways of writing an event of an open bill, with the time `at` the trigger took: for the bill
+  // as the trigger left it ("journal event %s: get bill %s: %w" when the trigger could not read it), for a
+  // bill no longer stored under `billUuid` (its table taken from `bill`), and for an issued bill (its table
+  // taken from `bill`, the issued bill as the trigger stored it; the nil id when it has none). None reads
+  // the bill.
+  void createJournalEvent(const platform::Context& ctx, const JournalBill& bill, const platform::Time& at,
                           std::string_view action, CommonLib::DataStructures::JournalEventData payload);
   void createJournalEventWithOrderBillPassedIn(const platform::Context& ctx, const std::string& billUuid,
                                                const platform::Time& at, std::string_view action,
@@ -108,6 +166,9 @@ class Journal {
   platform::Result<void> syncGasStationJournalEvents(const platform::Context& ctx);
 
  private:
+  // The trigger's JournalTrigger: what `known` gives, then what the context keeps, then the store.
+  JournalTrigger gatherTrigger(const platform::Context& ctx, const JournalKnown& known);
+
   // A writer started and not yet run (startJournalWriter), with its own context and its trigger's time.
   struct PendingJournalWriter {
     platform::Context ctx;
@@ -126,10 +187,19 @@ class Journal {
   const Clock& clock;
   DB::Schema& schema;
   DB::Configuration& configuration;
+  DB::Catalogue& catalogue;
   DB::OpenBills& openBills;
-  DB::IssuedBills& issuedBills;
   DB::Journals& journals;
   Seams::JournalsCloud& cloud;
+
+  // getTableNameByTableId's answers for one catalogue set at one catalogue version: a name and hidden flag,
+  // or the store's not-found; a newer version or another set starts afresh.
+  struct TableNames {
+    std::mutex mutex;
+    std::string database;
+    std::uint64_t version = 0;
+    std::map<platform::ObjectId, platform::Result<std::pair<std::string, bool>>> tables;
+  } tableNames;
 
   struct JournalQueue {
     std::mutex mutex;

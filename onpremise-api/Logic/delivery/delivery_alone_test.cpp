@@ -81,7 +81,7 @@ class DeliveryAlone : public BoltDB::ConfigurationStoreTest {
     registerSettings_ =
         std::make_unique<RegisterSettings>(catalogueSet_, sets_, settings_, *db_, cloud_, *printer_, status_, clock_);
     counters_ = std::make_unique<Counters>(settings_, *db_, clock_);
-    journal_ = std::make_unique<Journal>(clock_, sets_, settings_, orders_, *db_, journals_, cloud_);
+    journal_ = std::make_unique<Journal>(clock_, sets_, settings_, *db_, orders_, journals_, cloud_);
     Collaborators spare;
     spare.db = db_;
     lender_ = std::make_unique<Root>(std::move(spare));

@@ -454,10 +454,13 @@ Result<WoltOrderBill> Delivery::CreateWoltIssuedBill(const Context& outer, const
   }
 
   if (auto stored = issuedBills.CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
-  journal.startJournalWriter(ctx, [this, orderUuid = order->Uuid, bill](const Context& task, const platform::Time& at) {
-    issuing.createJournalIssuedBillPaymentChanged(task, orderUuid, at, CommonLib::DataStructures::Journal::OrderPaid, bill,
-                                          {});
-  });
+  journal.startJournalWriter(
+      ctx,
+      [this, orderUuid = order->Uuid, bill](const Context& task, const platform::Time& at) {
+        issuing.createJournalIssuedBillPaymentChanged(task, orderUuid, at,
+                                                      CommonLib::DataStructures::Journal::OrderPaid, bill, {});
+      },
+      {.database = &database, .cashRegister = &*cashRegister});
 
   auto ready = deliveryCloud.MarkWoltOrderAsReady(ctx, woltId);
   if (!ready) return ready;

@@ -127,7 +127,7 @@ class ForecourtAlone : public BoltDB::ConfigurationStoreTest {
 
     registerSettings_ =
         std::make_unique<RegisterSettings>(catalogueSet_, sets_, register_, *db_, cloud_, *printer_, status_, clock_);
-    journalPiece_ = std::make_unique<Journal>(clock_, sets_, register_, openBills_, *db_, journal_, cloud_);
+    journalPiece_ = std::make_unique<Journal>(clock_, sets_, register_, *db_, openBills_, journal_, cloud_);
     Collaborators spare;
     spare.db = db_;
     lender_ = std::make_unique<Root>(std::move(spare));

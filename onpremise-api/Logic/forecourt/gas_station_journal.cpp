@@ -1,17 +1,15 @@
 // The fuel-station journal's writer: one event per forecourt action that took effect, with the register
-// and the acting employee of the catalogue set in use. A failure loses the event after one report.
+// and the acting employee of the catalogue set in use, as the trigger found them (Journal::journalTrigger).
+// A failure loses the event after one report.
 #include <utility>
 
 #include "libs/platform/ids/uuid.h"
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/configuration.h"
 #include "onpremise-api/DB/journals.h"
-#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
-#include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace Logic {
 
@@ -33,14 +31,11 @@ void Forecourt::createGasStationJournalEvent(const Context& outer, const std::st
                                              std::string_view type, GasStationJournalEventData payload) {
   auto span = platform::tracing::StartSpan(outer, "createGasStationJournalEvent", kSpanType);
   const Context& ctx = span.Ctx();
-  auto config = schema.GetDatabaseConfig(ctx);
-  if (!config) {
-    report(ctx, config.error(), type, "get database config");
+  const auto trigger = journal.journalTrigger(ctx);
+  if (!trigger->database) {
+    report(ctx, trigger->database.error(), type, "get database config");
     return;
   }
-  const std::string& set = config->CurrentlyUsedDatabase;
-  auto cashRegister = configuration.GetCashRegister(ctx, set);
-  auto employee = configuration.GetEmployeeById(ctx, set, usercontext::GetUserId(ctx));
   auto uuid = platform::NewUUID();
   if (!uuid) {
     report(ctx, uuid.error(), type, "persist");
@@ -52,14 +47,12 @@ void Forecourt::createGasStationJournalEvent(const Context& outer, const std::st
   event.Type = std::string(type);
   event.Data = std::move(payload);
   event.Timestamp = at;
-  if (cashRegister) {
-    event.CashRegisterId = cashRegister->Id;
-    event.CashRegisterName = cashRegister->CashRegisterId;
+  if (trigger->cashRegister) {
+    event.CashRegisterId = trigger->cashRegister->Id;
+    event.CashRegisterName = trigger->cashRegister->CashRegisterId;
   }
-  if (employee) {
-    event.EmployeeId = employee->Id;
-    event.EmployeeName = employee->Name;
-  }
+  event.EmployeeId = trigger->employeeId;
+  event.EmployeeName = trigger->employeeName;
   event.FuelPumpId = fuelPumpId;
   event.OrderUuid = orderUuid;
   if (auto stored = journals.CreateGasStationJournalEvent(ctx, event); !stored)

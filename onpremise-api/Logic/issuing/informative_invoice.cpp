@@ -133,10 +133,13 @@ Result<void> Issuing::PrintInformativeInvoice(const Context& outer, const std::s
   if (!payload) return Fail(payload.error());
 
   // The event is written for the bill as printed: the transfer may re-key it before the writer runs.
-  journal.startJournalWriter(ctx, [this, printed = *bill](const Context& task, const platform::Time& at) {
-    journal.createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
-                                                    rec::JournalEmptyData{}, printed);
-  });
+  journal.startJournalWriter(
+      ctx,
+      [this, printed = *bill](const Context& task, const platform::Time& at) {
+        journal.createJournalEventWithOrderBillPassedIn(task, printed.UUId, at, rec::Journal::OrderInfoReceiptPrinted,
+                                                        rec::JournalEmptyData{}, printed);
+      },
+      {.database = &database, .cashRegister = &*cashRegister, .employee = &*employee});
 
   if (auto printedOk = printer.Print(ctx, *payload, DataStructures::InformativePrintout,
                                            usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);

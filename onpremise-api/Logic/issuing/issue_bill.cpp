@@ -490,11 +490,13 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
       if (!stored) return Fail(stored.error());
       issued = std::move(*stored);
     }
-    journal.startJournalWriter(wctx, [this, openUuid = bill.UUId, issued = issued](const Context& task,
-                                                                          const platform::Time& at) {
-      createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid,
-                                            issued, {});
-    });
+    journal.startJournalWriter(
+        wctx,
+        [this, openUuid = bill.UUId, issued = issued](const Context& task, const platform::Time& at) {
+          createJournalIssuedBillPaymentChanged(task, openUuid, at, CommonLib::DataStructures::Journal::OrderPaid,
+                                                issued, {});
+        },
+        {.database = &database, .cashRegister = &*cashRegister, .employee = &*employee});
     return tabs.deleteOpenTabBillWithRemoveType(wctx, bill, database, true, kRemovedByEmployee);
   });
   if (!written) return fail(written.error(), uuid);

@@ -106,10 +106,13 @@ Result<void> Issuing::processAndSendBill(const Context& outer, const std::string
   if (auto stored = issuedBills.CreateIssuedBill(ctx, bill); !stored) return Fail(stored.error());
 
   if (!bill.OriginalUUId.empty()) {
-    journal.startJournalWriter(ctx, [this, paid = bill](const Context& task, const platform::Time& at) {
-      createJournalIssuedBillPaymentChanged(task, paid.OriginalUUId, at,
-                                            CommonLib::DataStructures::Journal::OrderPaid, paid, {});
-    });
+    journal.startJournalWriter(
+        ctx,
+        [this, paid = bill](const Context& task, const platform::Time& at) {
+          createJournalIssuedBillPaymentChanged(task, paid.OriginalUUId, at,
+                                                CommonLib::DataStructures::Journal::OrderPaid, paid, {});
+        },
+        {.database = &database, .cashRegister = &cashRegister});
   }
 
   auto confirmed = confirmIssuedBill(ctx, bill, true);

@@ -58,10 +58,12 @@ Result<IssuedBill> Issuing::ChangeBuyerOnIssuedBill(const Context& outer, const 
     changed = duplicateIssuedBill(ctx, *database, issuedBillUuid, buyerId, *cashRegister);
   }
   if (!changed) return Fail(changed.error());
-  journal.startJournalWriter(ctx, [this, bill = *changed, old = std::move(source->Buyer)](const Context& task,
-                                                                                 const platform::Time& at) {
-    createJournalIssuedBillBuyerUpdated(task, bill, at, old, bill.Buyer);
-  });
+  journal.startJournalWriter(
+      ctx,
+      [this, bill = *changed, old = std::move(source->Buyer)](const Context& task, const platform::Time& at) {
+        createJournalIssuedBillBuyerUpdated(task, bill, at, old, bill.Buyer);
+      },
+      {.database = &*database, .cashRegister = &*cashRegister, .employee = &*employee});
   return changed;
 }
 

@@ -91,13 +91,15 @@ Result<void> Issuing::UpdatePaymentIssuedBills(const Context& outer, const Issue
   if (!packaging) return Fail(packaging.error());
   const platform::List<PaymentTypeOnBill> oldPayments = parent->PaymentTypes;
 
-  auto journalChange = [this, oldPayments](const Context& task, IssuedBill bill) {
-    journal.startJournalWriter(task, [this, bill = std::move(bill), oldPayments](const Context& c,
-                                                                                const platform::Time& at) {
-      createJournalIssuedBillPaymentChanged(c, bill.OriginalUUId, at,
-                                            CommonLib::DataStructures::Journal::IssuedBillPaymentUpdated, bill,
-                                            oldPayments);
-    });
+  auto journalChange = [&, this](const Context& task, IssuedBill bill) {
+    journal.startJournalWriter(
+        task,
+        [this, bill = std::move(bill), oldPayments](const Context& c, const platform::Time& at) {
+          createJournalIssuedBillPaymentChanged(c, bill.OriginalUUId, at,
+                                                CommonLib::DataStructures::Journal::IssuedBillPaymentUpdated, bill,
+                                                oldPayments);
+        },
+        {.database = &database, .cashRegister = &*cashRegister, .employee = &*employee});
   };
 
   if (integrations->KorvalisIntegrationEnabled || cashRegister->Country == kStrictChangesCountry) {

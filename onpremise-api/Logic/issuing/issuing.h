@@ -311,7 +311,8 @@ class Issuing : private IssuingUses {
   static DataStructures::ChargeRequest getChargeRequest(const DataStructures::IssuedBill& bill,
                                                         const platform::ObjectId& clientId);
   // "order_paid" (any other action: "issued_bill_payment_updated") of the open bill `billUuid` for the
-  // issued bill, with its payment lines before the change (empty for "order_paid").
+  // issued bill as its trigger stored it, with its payment lines before the change (empty for
+  // "order_paid"); the business unit is that of the register the trigger took (Journal::journalTrigger).
   void createJournalIssuedBillPaymentChanged(const platform::Context& ctx, const std::string& billUuid,
                                              const platform::Time& at, std::string_view action,
                                              const DataStructures::IssuedBill& bill,

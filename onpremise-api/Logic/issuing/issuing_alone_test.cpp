@@ -173,7 +173,7 @@ class IssuingAlone : public ::testing::Test {
   Counters counters_{employees_, unreached_, clock_};
   BusinessDay businessDay_{clock_};
   OneWrite oneWrite_{openBills_, syncLock_};
-  Journal journal_{clock_, sets_, employees_, openBills_, issuedBills_, unreached_, cloud_};
+  Journal journal_{clock_, sets_, employees_, unreached_, openBills_, unreached_, cloud_};
   TabPushes tabPushes_{sets_, employees_, status_, cloud_};
   Issuing issuing_{IssuingUses{.schema = sets_,
                                .configuration = employees_,

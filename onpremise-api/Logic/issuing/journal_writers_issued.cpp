@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "libs/platform/tracing/tracer.h"
-#include "onpremise-api/DB/configuration.h"
-#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/core/span_type.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
@@ -33,12 +31,11 @@ void Issuing::createJournalIssuedBillPaymentChanged(const platform::Context& out
   auto span = platform::tracing::StartSpan(outer, "createJournalIssuedBillPaymentChanged", kSpanType);
   const platform::Context& ctx = span.Ctx();
   auto newPayments = paymentReferences(bill.PaymentTypes);
-  // Both actions read the register, though only a change uses it: without it there is no event at all.
-  // The store reports its own failures; the journal adds nothing.
-  auto config = schema.GetDatabaseConfig(ctx);
-  if (!config) return;
-  auto cashRegister = configuration.GetCashRegister(ctx, config->CurrentlyUsedDatabase);
-  if (!cashRegister) return;
+  // Both actions need the register the trigger read, though only a change uses it: without it there is no
+  // event at all. The store reported its own failures; the journal adds nothing.
+  const auto trigger = journal.journalTrigger(ctx);
+  if (!trigger->database || !trigger->cashRegister) return;
+  const auto& cashRegister = trigger->cashRegister;
 
   rec::JournalEventData payload;
   if (action == rec::Journal::OrderPaid) {

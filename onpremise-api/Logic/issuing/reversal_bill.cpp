@@ -216,9 +216,11 @@ IssueOutcome Issuing::CreateReversalBill(const Context& outer, const IssuedBill&
   }
 
   if (auto confirmed = handleIssuedBillConfirmation(ctx, reversal); !confirmed) return fail(confirmed.error(), uuid);
-  journal.startJournalWriter(ctx, [this, reversal](const Context& task, const platform::Time& at) {
-    createJournalIssuedBillReversed(task, at, reversal);
-  });
+  journal.startJournalWriter(
+      ctx, [this, reversal](const Context& task, const platform::Time& at) {
+        createJournalIssuedBillReversed(task, at, reversal);
+      },
+      {.database = &database, .cashRegister = &*cashRegister, .employee = &*caller});
 
   // A reversal of a terminal payment is not printed here, as an issue paid at the terminal is not.
   if (terminalPayment) return {uuid, {}};

@@ -72,7 +72,7 @@ class LinkAlone : public BoltDB::ConfigurationStoreTest {
     BoltDB::ConfigurationStoreTest::SetUp();
     registerSettings_ = std::make_unique<RegisterSettings>(catalogueSet_, sets_, installation_, *db_, cloud_,
                                                            *printer_, status_, clock_);
-    journal_ = std::make_unique<Journal>(clock_, sets_, installation_, openBills_, *db_, journals_, cloud_);
+    journal_ = std::make_unique<Journal>(clock_, sets_, installation_, *db_, openBills_, journals_, cloud_);
     Collaborators spare;
     spare.db = db_;
     lender_ = std::make_unique<Root>(std::move(spare));

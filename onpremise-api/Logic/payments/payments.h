@@ -30,6 +30,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/cash_register.h"
+#include "onpremise-api/DataStructures/employees.h"
 #include "onpremise-api/DataStructures/payment_types.h"
 #include "onpremise-api/DataStructures/wallet.h"
 #include "onpremise-api/Logic/core/span_type.h"
@@ -57,6 +58,7 @@ class CatalogueSet;
 class RegisterSettings;
 class Counters;
 class Journal;
+struct JournalBill;
 class TabPushes;
 class Issuing;
 
@@ -345,16 +347,22 @@ class Payments : private PaymentsUses {
   void SetPaymentStatus(std::int64_t status);
 
  private:
-  // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check).
-  platform::Result<void> mayTakeProcessPayment(const platform::Context& ctx, const std::string& database,
-                                               const platform::ObjectId& paymentTypeId);
-  // Journal writers of process payments ("order_process_payment_created" / "..._deleted").
-  void createJournalOrderProcessPaymentAdded(const platform::Context& ctx, const std::string& billUuid,
+  // The employee acting in `ctx` may take payments of `paymentTypeId` (the nil id: only the 122 check);
+  // answers that employee as read from `database`.
+  platform::Result<DataStructures::Employee> mayTakeProcessPayment(const platform::Context& ctx,
+                                                                   const std::string& database,
+                                                                   const platform::ObjectId& paymentTypeId);
+  // Journal writers of process payments ("order_process_payment_created" / "..._deleted") on the open bill
+  // as the payment's trigger read it.
+  void createJournalOrderProcessPaymentAdded(const platform::Context& ctx, const JournalBill& bill,
                                              const platform::Time& at, const platform::ObjectId& paymentTypeId,
                                              std::int64_t amount);
-  void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalOrderProcessPaymentDeleted(const platform::Context& ctx, const JournalBill& bill,
                                                const platform::Time& at, const platform::ObjectId& paymentTypeId,
                                                std::int64_t amount);
+  void createJournalOrderProcessPayment(const platform::Context& ctx, const JournalBill& bill, const platform::Time& at,
+                                        std::string_view action, const platform::ObjectId& paymentTypeId,
+                                        std::int64_t amount);
   // Tells the other registers in the background that the bill's record of the type is gone.
   void pushProcessPaymentDeleted(const std::string& billUuid, const platform::ObjectId& paymentTypeId);
   // Reverses the wallet charge of each of `payments` (the bill's records) that holds one, each failure

@@ -113,8 +113,8 @@ Result<List<ProcessPaymentsFrontend>> Payments::GetProcessPayments(const Context
   });
 }
 
-Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::string& database,
-                                               const platform::ObjectId& paymentTypeId) {
+Result<DataStructures::Employee> Payments::mayTakeProcessPayment(const Context& ctx, const std::string& database,
+                                                                   const platform::ObjectId& paymentTypeId) {
   auto employee = configuration.GetEmployeeById(ctx, database, usercontext::GetUserId(ctx));
   if (!employee) return Fail(employee.error());
   if (DataStructures::HoldsPermission(employee->EmployeePermissionGroup, DataStructures::PermissionNoIssuing)) {
@@ -123,7 +123,7 @@ Result<void> Payments::mayTakeProcessPayment(const Context& ctx, const std::stri
   if (!paymentTypeId.IsZero() && !issuing.employeeEnabledBillPaymentType(*employee, paymentTypeId)) {
     return Fail(InternalErrors::ErrDisabledPaymentTypesOnBill);
   }
-  return {};
+  return employee;
 }
 
 Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
@@ -137,9 +137,8 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
           CustomSentry::CaptureError(ctx, cashRegister.error());
           return Fail(cashRegister.error());
         }
-        if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) {
-          return Fail(allowed.error());
-        }
+        auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId);
+        if (!allowed) return Fail(allowed.error());
         {
           std::lock_guard lock(processPaymentsMu);
           auto merged = paymentRecords.AddToAmountProcessPayment(ctx, paymentTypeId, billUuid, amount, customData);
@@ -162,9 +161,14 @@ Result<List<ProcessPaymentsFrontend>> Payments::CreateProcessPayment(
             return Fail(merged.error());
           }
         }
-        journal.startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount](const Context& task, const platform::Time& at) {
-          createJournalOrderProcessPaymentAdded(task, billUuid, at, paymentTypeId, amount);
-        });
+        // The bill is read now, while it is open: the next request may issue it before the writer runs.
+        journal.startJournalWriter(
+            ctx,
+            [this, bill = journal.readJournalBill(ctx, billUuid), paymentTypeId, amount](const Context& task,
+                                                                                      const platform::Time& at) {
+              createJournalOrderProcessPaymentAdded(task, bill, at, paymentTypeId, amount);
+            },
+            {.database = &database, .cashRegister = &*cashRegister, .employee = &*allowed});
         return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
       });
 }
@@ -222,9 +226,8 @@ Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Conte
   auto result = catalogueSet.inCatalogue(
       outer, "DeleteProcessPayment",
       [&](const Context& ctx, const std::string& database) -> Result<List<ProcessPaymentsFrontend>> {
-        if (auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId); !allowed) {
-          return Fail(allowed.error());
-        }
+        auto allowed = mayTakeProcessPayment(ctx, database, paymentTypeId);
+        if (!allowed) return Fail(allowed.error());
         ProcessPayments removed;
         {
           std::lock_guard lock(processPaymentsMu);
@@ -233,10 +236,13 @@ Result<List<ProcessPaymentsFrontend>> Payments::DeleteProcessPayment(const Conte
           removed = std::move(*stored);
           if (auto gone = paymentRecords.DeleteProcessPayment(ctx, paymentTypeId, billUuid); !gone) return Fail(gone.error());
         }
-        journal.startJournalWriter(ctx, [this, billUuid, paymentTypeId, amount = removed.Amount](const Context& task,
-                                                                                        const platform::Time& at) {
-          createJournalOrderProcessPaymentDeleted(task, billUuid, at, paymentTypeId, amount);
-        });
+        journal.startJournalWriter(
+            ctx,
+            [this, bill = journal.readJournalBill(ctx, billUuid), paymentTypeId, amount = removed.Amount](
+                const Context& task, const platform::Time& at) {
+              createJournalOrderProcessPaymentDeleted(task, bill, at, paymentTypeId, amount);
+            },
+            {.database = &database, .employee = &*allowed});
         pushProcessPaymentDeleted(billUuid, paymentTypeId);
         return paymentsOnBill(paymentRecords.GetProcessPaymentsFrontend(ctx, database, billUuid));
       });

@@ -180,9 +180,11 @@ bool equalForJoin(const OrderProducts& x, const OrderProducts& r) {
 
 }  // namespace
 
-// What AddItemToBill's change took: the catalogue set it read and the line that took the item.
+// What AddItemToBill's change took: the catalogue set it read, the catalogue product (its id and name, for
+// the journal) and the line that took the item.
 struct Tabs::TakenItem {
   std::string database;
+  DataStructures::Product product;
   std::string line;
 };
 
@@ -208,13 +210,14 @@ Result<AddedItem> Tabs::AddItemToBill(const Context& outer, const std::string& b
   };
   const bool withOptions = !body.OrderOptions.Options.empty() || !body.AdditionalOrderOptions.empty();
   auto bill = edits::runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", edits::ChangeWithReads(change),
-                             [this, taken, billUuid, itemId, withOptions, quantity = body.Quantity](
+                             [this, taken, withOptions, quantity = body.Quantity](
                                  const Context& task, const platform::Time& at, const DataStructures::OrderBill& before,
                                  const DataStructures::OrderBill& after) {
-                               tabJournal.createJournalEventAddItem(task, taken->database, billUuid, at, itemId, taken->line,
-                                                         quantity);
+                               tabJournal.createJournalEventAddItem(task, after, at, taken->product, taken->line,
+                                                                    quantity);
                                if (withOptions) {
-                                 tabJournal.createJournalItemOrderOptionUpdated(task, billUuid, at, taken->line, before, after);
+                                 tabJournal.createJournalItemOrderOptionUpdated(task, after, at, taken->line, before,
+                                                                                after, &taken->product);
                                }
                              });
   if (!bill) return Fail(bill.error());
@@ -230,6 +233,8 @@ Result<AddedItem> Tabs::addItem(const Context& ctx, const std::string& billUuid,
   auto forLine = catalogue.GetProductForLine(ctx, database, itemId, !body.NoPredefinedPrice);
   if (!forLine) return Fail(forLine.error());
   const std::string catalogueName = forLine->Product.Name;
+  taken.product.Id = forLine->Product.Id;
+  taken.product.Name = catalogueName;
   const std::int64_t price = body.NoPredefinedPrice ? body.Price : forLine->Price;
   const std::int64_t modificator = body.NoPredefinedPrice ? 0 : forLine->Discount;
 

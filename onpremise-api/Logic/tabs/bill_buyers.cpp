@@ -75,9 +75,9 @@ Result<OrderBill> Tabs::AddBuyerToBill(const Context& outer, const std::string& 
     return openBills.AddBuyerToBill(ctx, billUuid, *buyer);
   };
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
-                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                 [this](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
-                   tabJournal.createJournalOrderBuyerUpdated(task, billUuid, at,
+                   tabJournal.createJournalOrderBuyerUpdated(task, after, at,
                                                   CommonLib::DataStructures::Journal::OrderBuyerUpdated, before.Buyer,
                                                   after.Buyer);
                  });
@@ -93,8 +93,8 @@ Result<OrderBill> Tabs::DeleteBuyerFromBill(const Context& outer, const std::str
   };
   return runEdit(
       editSteps(), openBills, span.Ctx(), rules, billUuid, "", change,
-      [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
-        tabJournal.createJournalOrderBuyerDeleted(task, billUuid, at, before.Buyer);
+      [this](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
+        tabJournal.createJournalOrderBuyerDeleted(task, after, at, before.Buyer);
       });
 }
 

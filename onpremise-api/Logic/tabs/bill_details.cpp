@@ -173,7 +173,7 @@ Result<Tabs::BillDetailsPrintData> Tabs::prepareBillDetailsPrintData(const Conte
     CustomSentry::CaptureError(ctx, payload.error());
     return Fail(payload.error());
   }
-  return BillDetailsPrintData{std::move(*payload), cashRegister->PrinterId};
+  return BillDetailsPrintData{std::move(*payload), cashRegister->PrinterId, bill->TableId};
 }
 
 Result<void> Tabs::printBillDetailsAs(const Context& outer, const std::string& billUuid,
@@ -185,8 +185,9 @@ Result<void> Tabs::printBillDetailsAs(const Context& outer, const std::string& b
   if (!data) return Fail(data.error());
   // The event records that the details were asked for and built, so it is queued before printing and
   // written whatever the printer answers.
-  journal.startJournalWriter(ctx, [this, billUuid, action](const Context& task, const platform::Time& at) {
-    journal.createJournalEvent(task, billUuid, at, action, rec::JournalEmptyData{});
+  journal.startJournalWriter(ctx, [this, bill = JournalBill(billUuid, data->TableId), action](
+                                      const Context& task, const platform::Time& at) {
+    journal.createJournalEvent(task, bill, at, action, rec::JournalEmptyData{});
   });
   return printer.Print(ctx, data->DataToSend, reportType, usercontext::GetLocaleCode(ctx), data->PrinterId);
 }

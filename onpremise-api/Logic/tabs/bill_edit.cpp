@@ -30,6 +30,13 @@ const Result<DataStructures::Employee>& Reads::employee() {
   return *acting;
 }
 
+JournalKnown Reads::journalKnown() const {
+  JournalKnown known;
+  if (set && *set) known.database = &**set;
+  if (known.database && acting && *acting) known.employee = &**acting;
+  return known;
+}
+
 namespace {
 
 Result<OrderBill> editSequence(const Steps& c, DB::OpenBills& openBills, const Context& ctx, const EditRules& rules,
@@ -64,9 +71,11 @@ Result<OrderBill> editSequence(const Steps& c, DB::OpenBills& openBills, const C
   if (rules.pushBeforeJournal) c.tabPushes.startTabPush(*after, "updateTab");
   if (writer) {
     c.journal.startJournalWriter(
-        ctx, [writer, before = std::move(*before), after = *after](const Context& task, const platform::Time& at) {
+        ctx,
+        [writer, before = std::move(*before), after = *after](const Context& task, const platform::Time& at) {
           writer(task, at, before, after);
-        });
+        },
+        reads.journalKnown());
   }
   if (!rules.pushBeforeJournal) c.tabPushes.startTabPush(*after, "updateTab");
   return after;

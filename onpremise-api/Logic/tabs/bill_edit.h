@@ -57,6 +57,9 @@ class Reads {
   Reads(const Steps& steps, const platform::Context& ctx) : steps(steps), ctx(ctx) {}
   const platform::Result<std::string>& database();
   const platform::Result<DataStructures::Employee>& employee();
+  // What of these was read and found, for the journal task (Journal::startJournalWriter); valid while this
+  // object lives.
+  JournalKnown journalKnown() const;
 
  private:
   const Steps& steps;

@@ -63,9 +63,9 @@ Result<OrderBill> Tabs::AddDiscountToBillItem(const Context& outer, const std::s
     return openBills.AddDiscountToBillItem(ctx, billUuid, productItemUUID, chosen.Value, true, chosen.Type);
   };
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, productItemUUID, change,
-                 [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
+                 [this, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   tabJournal.createJournalItemDiscountUpdated(task, billUuid, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemDiscountUpdated(task, after, at, productItemUUID, before, after);
                  });
 }
 
@@ -88,8 +88,8 @@ Result<OrderBill> Tabs::AddDiscountToBill(const Context& outer, const std::strin
   };
   return runEdit(
       editSteps(), openBills, span.Ctx(), BillDiscountRules(), billUuid, "", change,
-      [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
-        tabJournal.createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+      [this](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
+        tabJournal.createJournalOrderDiscountUpdated(task, after, at, before, after);
       });
 }
 
@@ -114,9 +114,9 @@ Result<OrderBill> Tabs::DeleteDiscountBillItem(const Context& outer, const std::
     return after;
   };
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUUID, productItemUUID, change,
-                 [this, billUUID, productItemUUID](const Context& task, const platform::Time& at,
+                 [this, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   tabJournal.createJournalItemDiscountUpdated(task, billUUID, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemDiscountUpdated(task, after, at, productItemUUID, before, after);
                  });
 }
 
@@ -125,8 +125,8 @@ Result<OrderBill> Tabs::DeleteDiscountBill(const Context& outer, const std::stri
   return runEdit(
       editSteps(), openBills, span.Ctx(), BillDiscountRules(), billUuid, "",
       edits::storeChange([&](const Context& ctx) { return openBills.DeleteDiscountBill(ctx, billUuid); }),
-      [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
-        tabJournal.createJournalOrderDiscountUpdated(task, billUuid, at, before, after);
+      [this](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
+        tabJournal.createJournalOrderDiscountUpdated(task, after, at, before, after);
       });
 }
 

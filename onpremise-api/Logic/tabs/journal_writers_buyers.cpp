@@ -17,20 +17,20 @@ rec::JournalBuyerData journalBuyerReference(const std::optional<BuyerOnBill>& bu
   return {buyer->Id, buyer->Name, buyer->TaxNumber, buyer->Address, buyer->Country};
 }
 
-void TabJournal::createJournalOrderBuyerUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderBuyerUpdated(const Context& ctx, const JournalBill& bill,
                                                 const platform::Time& at, std::string_view action,
                                                 const std::optional<BuyerOnBill>& before,
                                                 const std::optional<BuyerOnBill>& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerUpdated", kSpanType);
   journal.createJournalEvent(
-      span.Ctx(), billUuid, at, action,
+      span.Ctx(), bill, at, action,
       rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), journalBuyerReference(after)});
 }
 
-void TabJournal::createJournalOrderBuyerDeleted(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderBuyerDeleted(const Context& ctx, const JournalBill& bill,
                                                 const platform::Time& at, const std::optional<BuyerOnBill>& before) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderBuyerDeleted", kSpanType);
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderBuyerDeleted,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::OrderBuyerDeleted,
                      rec::JournalOrderBuyerUpdatedData{journalBuyerReference(before), std::nullopt});
 }
 

@@ -2,7 +2,6 @@
 // both of its uuids, each event naming the other table; a split on every bill before and after it.
 #include <utility>
 
-#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
@@ -41,9 +40,9 @@ void TabJournal::createJournalOrderMovedTableEvents(const Context& ctx, const pl
 void TabJournal::createJournalOrderMovedFromTableEvent(const Context& ctx, const platform::Time& at,
                                                        const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedFromTableEvent", kSpanType);
-  auto config = schema.GetDatabaseConfig(span.Ctx());
-  if (!config) return;
-  auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.NewValue.TableId)
+  const auto trigger = journal.journalTrigger(span.Ctx());
+  if (!trigger->database) return;
+  auto table = journal.getTableNameByTableId(span.Ctx(), *trigger->database, moved.NewValue.TableId)
                    .value_or(std::pair<std::string, bool>());
   journal.createJournalEventWithOrderBillPassedIn(
       span.Ctx(), moved.OldValue.UUId, at, rec::Journal::OrderMovedFromTable,
@@ -55,9 +54,9 @@ void TabJournal::createJournalOrderMovedFromTableEvent(const Context& ctx, const
 void TabJournal::createJournalOrderMovedToTableEvent(const Context& ctx, const platform::Time& at,
                                                      const JournalOrderMovedRequest& moved) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderMovedToTableEvent", kSpanType);
-  auto config = schema.GetDatabaseConfig(span.Ctx());
-  if (!config) return;
-  auto table = journal.getTableNameByTableId(span.Ctx(), config->CurrentlyUsedDatabase, moved.OldValue.TableId)
+  const auto trigger = journal.journalTrigger(span.Ctx());
+  if (!trigger->database) return;
+  auto table = journal.getTableNameByTableId(span.Ctx(), *trigger->database, moved.OldValue.TableId)
                    .value_or(std::pair<std::string, bool>());
   journal.createJournalEventWithOrderBillPassedIn(
       span.Ctx(), moved.NewValue.UUId, at, rec::Journal::OrderMovedToTable,

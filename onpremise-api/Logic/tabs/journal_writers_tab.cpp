@@ -1,11 +1,11 @@
 // Journal writers of open-bill edits: each builds its payload from the bill before and after the change
-// and writes it through createJournalEvent.
+// and writes it through createJournalEvent on the bill as the change left it.
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "onpremise-api/DB/catalogue.h"
-#include "onpremise-api/DB/schema.h"
 #include "onpremise-api/Logic/core/journal.h"
 #include "onpremise-api/Logic/tabs/tabs.h"
 
@@ -54,28 +54,25 @@ TabJournal::LineBeforeAfter TabJournal::getProductFromOldAndNewOrderBill(const C
   if (!changed) return found;
   found.After = *changed;
   found.Found = true;
-  auto config = schema.GetDatabaseConfig(span.Ctx());
-  if (!config) return found;
-  if (auto product = catalogue.GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, old->Product.Id)) {
+  const auto trigger = journal.journalTrigger(span.Ctx());
+  if (!trigger->database) return found;
+  if (auto product = catalogue.GetProductById(span.Ctx(), *trigger->database, old->Product.Id)) {
     found.Product = std::move(*product);
   }
   return found;
 }
 
-void TabJournal::createJournalEventAddItem(const Context& ctx, const std::string& database,
-                                           const std::string& billUuid, const platform::Time& at,
-                                           const platform::ObjectId& productId, const std::string& lineUuid,
+void TabJournal::createJournalEventAddItem(const Context& ctx, const JournalBill& bill, const platform::Time& at,
+                                           const DataStructures::Product& product, const std::string& lineUuid,
                                            std::int64_t) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalEventAddItem", kSpanType);
-  auto product = catalogue.GetProductById(span.Ctx(), database, productId);
-  if (!product) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductAdded,
-                             catalogueReference(lineUuid, *product));
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductAdded, catalogueReference(lineUuid, product));
 }
 
-void TabJournal::createJournalItemOrderOptionUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemOrderOptionUpdated(const Context& ctx, const JournalBill& bill,
                                                      const platform::Time& at, const std::string& lineUuid,
-                                                     const OrderBill& before, const OrderBill& after) {
+                                                     const OrderBill& before, const OrderBill& after,
+                                                     const DataStructures::Product* known) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemOrderOptionUpdated", kSpanType);
   const OrderProducts* changed = lineOf(after, lineUuid);
   if (!changed) return;
@@ -92,76 +89,80 @@ void TabJournal::createJournalItemOrderOptionUpdated(const Context& ctx, const s
     };
     if (ids(oldOptions) == ids(newOptions)) return;
   }
-  auto config = schema.GetDatabaseConfig(span.Ctx());
-  if (!config) return;
-  auto product = catalogue.GetProductById(span.Ctx(), config->CurrentlyUsedDatabase, changed->Product.Id);
-  if (!product) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductOptionsUpdated,
-                     rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, *product),
+  std::optional<DataStructures::Product> read;
+  if (!known) {
+    const auto trigger = journal.journalTrigger(span.Ctx());
+    if (!trigger->database) return;
+    auto product = catalogue.GetProductById(span.Ctx(), *trigger->database, changed->Product.Id);
+    if (!product) return;
+    read = std::move(*product);
+  }
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductOptionsUpdated,
+                     rec::JournalProductOptionsUpdatedData{catalogueReference(lineUuid, known ? *known : *read),
                                                            std::move(oldOptions), std::move(newOptions)});
 }
 
-void TabJournal::createJournalItemNameUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemNameUpdated(const Context& ctx, const JournalBill& bill,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNameUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNameUpdated,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductNameUpdated,
                      rec::JournalProductNameUpdatedData{catalogueReference(lineUuid, line.Product),
                                                         line.Before.Product.Name, line.After.Product.Name});
 }
 
-void TabJournal::createJournalItemNoteUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemNoteUpdated(const Context& ctx, const JournalBill& bill,
                                               const platform::Time& at, const std::string& lineUuid,
                                               const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemNoteUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductNotesUpdated,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductNotesUpdated,
                      rec::JournalProductNotesUpdatedData{catalogueReference(lineUuid, line.Product), line.Before.Notes,
                                                          line.After.Notes});
 }
 
-void TabJournal::createJournalProductCourseUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalProductCourseUpdated(const Context& ctx, const JournalBill& bill,
                                                    const platform::Time& at, const std::string& lineUuid,
                                                    const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalProductCourseUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductCourseUpdated,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductCourseUpdated,
                      rec::JournalProductCourseUpdatedData{catalogueReference(lineUuid, line.Product),
                                                           courseReference(line.Before), courseReference(line.After)});
 }
 
-void TabJournal::createJournalItemQuantityUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemQuantityUpdated(const Context& ctx, const JournalBill& bill,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemQuantityUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductQuantityUpdated,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductQuantityUpdated,
                      rec::JournalProductQuantityChangedData{catalogueReference(lineUuid, line.Product),
                                                             line.Before.Quantity, line.After.Quantity});
 }
 
-void TabJournal::createJournalItemDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalItemDiscountUpdated(const Context& ctx, const JournalBill& bill,
                                                   const platform::Time& at, const std::string& lineUuid,
                                                   const OrderBill& before, const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalItemDiscountUpdated", kSpanType);
   auto line = getProductFromOldAndNewOrderBill(span.Ctx(), lineUuid, before, after);
   if (!line.Found) return;
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::ProductDiscountUpdated,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::ProductDiscountUpdated,
                      rec::JournalProductDiscountUpdatedData{catalogueReference(lineUuid, line.Product),
                                                             line.Before.Discount, line.Before.DiscountType,
                                                             line.After.Discount, line.After.DiscountType});
 }
 
-void TabJournal::createJournalOrderDiscountUpdated(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderDiscountUpdated(const Context& ctx, const JournalBill& bill,
                                                    const platform::Time& at, const OrderBill& before,
                                                    const OrderBill& after) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderDiscountUpdated", kSpanType);
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderDiscountUpdated,
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::OrderDiscountUpdated,
                      rec::JournalOrderDiscountUpdatedData{before.Discount, after.Discount});
 }
 
@@ -172,10 +173,10 @@ void TabJournal::createJournalTableClosed(const Context& ctx, const platform::Ob
   journal.storeJournalEvent(span.Ctx(), at, rec::Journal::TableClosed, rec::JournalEmptyData{}, tableId, billUuid);
 }
 
-void TabJournal::createJournalOrderReprinted(const Context& ctx, const std::string& billUuid,
+void TabJournal::createJournalOrderReprinted(const Context& ctx, const JournalBill& bill,
                                              const platform::Time& at) {
   auto span = platform::tracing::StartSpan(ctx, "createJournalOrderReprinted", kSpanType);
-  journal.createJournalEvent(span.Ctx(), billUuid, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
+  journal.createJournalEvent(span.Ctx(), bill, at, rec::Journal::OrderReprinted, rec::JournalEmptyData{});
 }
 
 }  // namespace Logic

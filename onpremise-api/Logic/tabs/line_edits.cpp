@@ -45,9 +45,9 @@ Result<OrderBill> Tabs::UpdateOrderOptionsOnItemBill(const Context& outer, const
     return openBills.UpdateOrderOptionsOnItemBill(ctx, billUuid, itemUuid, *selected, body.AdditionalOrderOptions);
   };
   return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, itemUuid, change,
-                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                 [this, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   tabJournal.createJournalItemOrderOptionUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemOrderOptionUpdated(task, after, at, itemUuid, before, after);
                  });
 }
 
@@ -60,9 +60,9 @@ Result<OrderBill> Tabs::UpdateCourseMenuOnItemBill(const Context& outer, const s
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return openBills.UpdateCourseMenuOnBillItem(ctx, billUuid, itemUuid, courseMenu);
                  }),
-                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                 [this, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   tabJournal.createJournalProductCourseUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalProductCourseUpdated(task, after, at, itemUuid, before, after);
                  });
 }
 
@@ -85,9 +85,9 @@ Result<OrderBill> Tabs::UpdateProductNameOnBillItem(const Context& outer, const 
     return openBills.UpdateProductNameOnBillItem(ctx, billUuid, itemUuid, name);
   };
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, change,
-                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                 [this, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   tabJournal.createJournalItemNameUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemNameUpdated(task, after, at, itemUuid, before, after);
                  });
 }
 
@@ -99,9 +99,9 @@ Result<OrderBill> Tabs::AddNoteToBillItem(const Context& outer, const std::strin
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, itemUuid, storeChange([&](const Context& ctx) {
                    return openBills.AddNoteToBillItem(ctx, billUuid, itemUuid, note.Note);
                  }),
-                 [this, billUuid, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                 [this, itemUuid](const Context& task, const platform::Time& at, const OrderBill& before,
                                             const OrderBill& after) {
-                   tabJournal.createJournalItemNoteUpdated(task, billUuid, at, itemUuid, before, after);
+                   tabJournal.createJournalItemNoteUpdated(task, after, at, itemUuid, before, after);
                  });
 }
 
@@ -120,13 +120,13 @@ Result<OrderBill> Tabs::AddNoteToBill(const Context& outer, const std::string& b
   return runEdit(
       editSteps(), openBills, span.Ctx(), rules, billUuid, "",
       storeChange([&](const Context& ctx) { return openBills.AddNoteToBill(ctx, billUuid, note); }),
-      [this, billUuid, note](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill&) {
+      [this, note](const Context& task, const platform::Time& at, const OrderBill& before, const OrderBill& after) {
         rec::OrderNoteUpdatedJournalEventPayload payload;
         payload.OldValue = rec::JournalBillNote{};
         if (before.BillNote)
           payload.OldValue = rec::JournalBillNote{before.BillNote->Title, before.BillNote->Description};
         payload.NewValue = rec::JournalBillNote{note.Title, note.Description};
-        journal.createJournalEvent(task, billUuid, at, rec::Journal::OrderNotesUpdated, std::move(payload));
+        journal.createJournalEvent(task, after, at, rec::Journal::OrderNotesUpdated, std::move(payload));
       });
 }
 
@@ -152,9 +152,9 @@ Result<OrderBill> Tabs::AddInvoiceNoteToBill(const Context& outer, const std::st
   rules.lineCheck = rules.tableCheck = rules.price = false;
   return runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, "",
                  storeChange([&](const Context& ctx) { return openBills.AddInvoiceNoteToBill(ctx, billUuid, invoiceNote); }),
-                 [this, billUuid](const Context& task, const platform::Time& at, const OrderBill& before,
+                 [this](const Context& task, const platform::Time& at, const OrderBill& before,
                                   const OrderBill& after) {
-                   journal.createJournalEvent(task, billUuid, at, rec::Journal::OrderInvoiceNotesUpdated,
+                   journal.createJournalEvent(task, after, at, rec::Journal::OrderInvoiceNotesUpdated,
                                       rec::JournalOrderInvoiceNotesUpdatedData{before.InvoiceNote, after.InvoiceNote});
                  });
 }

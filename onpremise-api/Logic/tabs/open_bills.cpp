@@ -58,10 +58,10 @@ Result<OpenedBill> Tabs::CreateBill(const Context& outer, const platform::Object
   if (!bill.OrderNumber.empty()) bill.BillNote = DataStructures::BillNote{bill.OrderNumber, ""};
   if (auto created = openBills.CreateBill(ctx, bill); !created) return Fail(created.error());
 
-  journal.startJournalWriter(ctx, [this, uuid = bill.UUId](const Context& task, const platform::Time& at) {
-    journal.createJournalEvent(task, uuid, at, CommonLib::DataStructures::Journal::TableOpened,
+  journal.startJournalWriter(ctx, [this, opened = JournalBill(bill)](const Context& task, const platform::Time& at) {
+    journal.createJournalEvent(task, opened, at, CommonLib::DataStructures::Journal::TableOpened,
                                CommonLib::DataStructures::JournalEmptyData{});
-  });
+  }, {.database = &database, .cashRegister = &*cashRegister});
   tabPushes.startTabPush(bill, "updateTab");
 
   OpenedBill opened;

@@ -1,6 +1,7 @@
 // The order action and its relatives: sending a table's new lines to the kitchen and bar (with the
 // change tickets, the printed marks and the repricing), reprinting a bill's tickets, and declining to
 // print. Also the packaging reads the change tickets price with.
+#include <algorithm>
 #include <utility>
 
 #include "onpremise-api/DB/configuration.h"
@@ -40,9 +41,15 @@ Result<OrderBill> Tabs::PrintBill(const Context& outer, const std::string& billI
   const std::string& database = config->CurrentlyUsedDatabase;
   auto bills = openBills.GetBillsForTableById(ctx, tableId);
   if (!bills) return Fail(bills.error());
-  journal.startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
-    journal.createJournalEvent(task, billId, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
-  });
+  // The bill given is mostly one of the table's, just read; another is read for its own table.
+  auto given = std::find_if(bills->begin(), bills->end(), [&](const OrderBill& bill) { return bill.UUId == billId; });
+  journal.startJournalWriter(
+      ctx,
+      [this, ordered = given != bills->end() ? JournalBill(*given) : journal.readJournalBill(ctx, billId)](
+          const Context& task, const platform::Time& at) {
+        journal.createJournalEvent(task, ordered, at, rec::Journal::OrderOrdered, rec::JournalEmptyData{});
+      },
+      {.database = &database});
 
   OrderBill result;
   for (const auto& bill : *bills) {
@@ -81,9 +88,12 @@ Result<void> Tabs::PrintBillAgain(const Context& outer, const platform::ObjectId
   if (!bill) return Fail(bill.error());
   auto printed = PrintMidOrderOnPrinter(ctx, config->CurrentlyUsedDatabase, *bill, false);
   if (!printed) return printed;
-  journal.startJournalWriter(ctx, [this, billId](const Context& task, const platform::Time& at) {
-    tabJournal.createJournalOrderReprinted(task, billId, at);
-  });
+  journal.startJournalWriter(
+      ctx,
+      [this, reprinted = JournalBill(*bill)](const Context& task, const platform::Time& at) {
+        tabJournal.createJournalOrderReprinted(task, reprinted, at);
+      },
+      {.database = &config->CurrentlyUsedDatabase});
   return {};
 }
 

@@ -62,9 +62,9 @@ Result<OrderBill> Tabs::UpdateQtyOnBillItem(const Context& outer, const std::str
     return after;
   };
   return runEdit(editSteps(), openBills, span.Ctx(), {}, billUuid, productItemUUID, change,
-                 [this, billUuid, productItemUUID](const Context& task, const platform::Time& at,
+                 [this, productItemUUID](const Context& task, const platform::Time& at,
                                                    const OrderBill& before, const OrderBill& after) {
-                   tabJournal.createJournalItemQuantityUpdated(task, billUuid, at, productItemUUID, before, after);
+                   tabJournal.createJournalItemQuantityUpdated(task, after, at, productItemUUID, before, after);
                  });
 }
 
@@ -99,9 +99,9 @@ Result<OrderBill> Tabs::SumQtyBillItem(const Context& outer, const std::string& 
   };
   auto priced = runEdit(editSteps(), openBills, span.Ctx(), rules, billUuid, productItemUUID, change,
                         // This event takes the time its task runs, not the operation's.
-                        [this, billUuid, productItemUUID](const Context& task, const platform::Time&,
+                        [this, productItemUUID](const Context& task, const platform::Time&,
                                                           const OrderBill& before, const OrderBill& after) {
-                          tabJournal.createJournalItemQuantityUpdated(task, billUuid, clock.now(), productItemUUID, before, after);
+                          tabJournal.createJournalItemQuantityUpdated(task, after, clock.now(), productItemUUID, before, after);
                         });
   if (!priced) return priced;
   if (qtyType == "decrement" && priced->Products.empty()) {

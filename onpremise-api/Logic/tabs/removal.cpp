@@ -99,10 +99,13 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
     tabPushes.startArchivedBillPush(archived);
   }
   if (!skipJournalEvent) {
-    journal.startJournalWriter(ctx, [this, removed = working](const Context& task, const platform::Time& at) {
-      journal.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
-                                                      rec::JournalEmptyData{}, removed);
-    });
+    journal.startJournalWriter(
+        ctx,
+        [this, removed = working](const Context& task, const platform::Time& at) {
+          journal.createJournalEventWithOrderBillPassedIn(task, removed.UUId, at, rec::Journal::OrderDeleted,
+                                                          rec::JournalEmptyData{}, removed);
+        },
+        {.database = &database});
   }
   tabPushes.startTabPush(working, "deleteTab");
 
@@ -117,10 +120,12 @@ Result<void> Tabs::closeReadOpenBill(const Context& ctx, DataStructures::OrderBi
   }
   if (auto closed = openBills.DeleteTable(ctx, working.TableId); !closed) return Fail(closed.error());
   tabPushes.startTabPush(TableIdText{working.TableId.Hex()}, "deleteTable");
-  journal.startJournalWriter(ctx, [this, tableId = working.TableId, uuid = working.UUId](const Context& task,
-                                                                               const platform::Time& at) {
-    tabJournal.createJournalTableClosed(task, tableId, uuid, at);
-  });
+  journal.startJournalWriter(
+      ctx,
+      [this, tableId = working.TableId, uuid = working.UUId](const Context& task, const platform::Time& at) {
+        tabJournal.createJournalTableClosed(task, tableId, uuid, at);
+      },
+      {.database = &database});
   return {};
 }
 
@@ -157,11 +162,14 @@ Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::stri
     deleted.CourseMenu = line->CourseMenu;
     if (auto stored = openBills.CreateDeletedProducts(ctx, deleted); !stored) return Fail(stored.error());
     // The deletion is journalled once it is recorded, before the line leaves the bill.
-    journal.startJournalWriter(ctx, [this, billUUID, reference = rec::JournalProductData{line->ProductUUId, line->Product.Id,
-                                                                                 line->Product.Name}](
-                                const Context& task, const platform::Time& at) {
-      journal.createJournalEvent(task, billUUID, at, rec::Journal::ProductDeleted, reference);
-    });
+    journal.startJournalWriter(
+        ctx,
+        [this, bill = JournalBill(before),
+         reference = rec::JournalProductData{line->ProductUUId, line->Product.Id, line->Product.Name}](
+            const Context& task, const platform::Time& at) {
+          journal.createJournalEvent(task, bill, at, rec::Journal::ProductDeleted, reference);
+        },
+        {.database = &config->CurrentlyUsedDatabase});
     auto after = openBills.DeleteItemFromBill(ctx, billUUID, productUUID);
     if (!after) return Fail(after.error());
     for (const auto& old : before.Products) {

@@ -1,9 +1,11 @@
 // TabJournal: the journal events of the changes of open bills and tables. Each writer builds its payload
-// from what it is given (for an edit, the bill before and after) and writes it through the core's
-// journal; they run inside a task of Journal::startJournalWriter, never on the request. A line missing
+// from what it is given (for an edit, the bill before and after; the event's bill is the bill as the
+// change left it) and writes it through the core's journal; they run inside a task of
+// Journal::startJournalWriter, never on the request, and read no bill. What they read is the catalogue
+// product of a line, from the catalogue set the trigger named (Journal::journalTrigger). A line missing
 // from the bill after (or, but for options, from the bill before) writes nothing.
 //
-// Part of Tabs, which builds it over the catalogue set's name, the catalogue and the journal.
+// Part of Tabs, which builds it over the catalogue and the journal.
 //
 // Thread safety: it keeps no state; every writer may run on any number of threads at once.
 #pragma once
@@ -19,15 +21,13 @@
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/catalogue.h"
 #include "onpremise-api/DataStructures/open_bill.h"
+#include "onpremise-api/Logic/core/journal.h"
 
 namespace DB {
-class Schema;
 class Catalogue;
 }
 
 namespace Logic {
-
-class Journal;
 
 // A buyer as the journal references it; an absent one with every field empty, never null
 // (journal_writers_buyers.cpp).
@@ -36,8 +36,7 @@ CommonLib::DataStructures::JournalBuyerData journalBuyerReference(
 
 class TabJournal {
  public:
-  TabJournal(DB::Schema& schema, DB::Catalogue& catalogue, Journal& journal)
-      : schema(schema), catalogue(catalogue), journal(journal) {}
+  TabJournal(DB::Catalogue& catalogue, Journal& journal) : catalogue(catalogue), journal(journal) {}
   TabJournal(const TabJournal&) = delete;
   TabJournal& operator=(const TabJournal&) = delete;
 
@@ -51,21 +50,24 @@ class TabJournal {
     DataStructures::Product Product;
     bool Found = false;
   };
-  void createJournalEventAddItem(const platform::Context& ctx, const std::string& database,
-                                 const std::string& billUuid, const platform::Time& at,
-                                 const platform::ObjectId& productId, const std::string& lineUuid,
+  // "product_added" for the line `lineUuid` that took the item, naming `product` as the add read it from
+  // the catalogue.
+  void createJournalEventAddItem(const platform::Context& ctx, const JournalBill& bill, const platform::Time& at,
+                                 const DataStructures::Product& product, const std::string& lineUuid,
                                  std::int64_t quantity);
-  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const std::string& billUuid,
+  // `product`: the line's catalogue product when the trigger has read it (an add), else it is read here.
+  void createJournalItemOrderOptionUpdated(const platform::Context& ctx, const JournalBill& bill,
                                            const platform::Time& at, const std::string& lineUuid,
                                            const DataStructures::OrderBill& before,
-                                           const DataStructures::OrderBill& after);
-  void createJournalItemNameUpdated(const platform::Context& ctx, const std::string& billUuid,
+                                           const DataStructures::OrderBill& after,
+                                           const DataStructures::Product* product = nullptr);
+  void createJournalItemNameUpdated(const platform::Context& ctx, const JournalBill& bill,
                                     const platform::Time& at, const std::string& lineUuid,
                                     const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalItemNoteUpdated(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalItemNoteUpdated(const platform::Context& ctx, const JournalBill& bill,
                                     const platform::Time& at, const std::string& lineUuid,
                                     const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalProductCourseUpdated(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalProductCourseUpdated(const platform::Context& ctx, const JournalBill& bill,
                                          const platform::Time& at, const std::string& lineUuid,
                                          const DataStructures::OrderBill& before,
                                          const DataStructures::OrderBill& after);
@@ -75,19 +77,19 @@ class TabJournal {
 
   // ---- quantities, discounts, closing and reprints (journal_writers_tab.cpp) ----
 
-  void createJournalItemQuantityUpdated(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalItemQuantityUpdated(const platform::Context& ctx, const JournalBill& bill,
                                         const platform::Time& at, const std::string& lineUuid,
                                         const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalItemDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalItemDiscountUpdated(const platform::Context& ctx, const JournalBill& bill,
                                         const platform::Time& at, const std::string& lineUuid,
                                         const DataStructures::OrderBill& before, const DataStructures::OrderBill& after);
-  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalOrderDiscountUpdated(const platform::Context& ctx, const JournalBill& bill,
                                          const platform::Time& at, const DataStructures::OrderBill& before,
                                          const DataStructures::OrderBill& after);
   // Nothing for the nil table id.
   void createJournalTableClosed(const platform::Context& ctx, const platform::ObjectId& tableId,
                                 const std::string& billUuid, const platform::Time& at);
-  void createJournalOrderReprinted(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalOrderReprinted(const platform::Context& ctx, const JournalBill& bill,
                                    const platform::Time& at);
 
   // ---- moves and splits (journal_writers_moves.cpp) ----
@@ -114,16 +116,15 @@ class TabJournal {
   // ---- buyers on bills (journal_writers_buyers.cpp) ----
 
   // `action` with the buyer before and after, through createJournalEvent.
-  void createJournalOrderBuyerUpdated(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalOrderBuyerUpdated(const platform::Context& ctx, const JournalBill& bill,
                                       const platform::Time& at, std::string_view action,
                                       const std::optional<DataStructures::BuyerOnBill>& before,
                                       const std::optional<DataStructures::BuyerOnBill>& after);
   // "order_buyer_deleted": the removed buyer, no new one (null).
-  void createJournalOrderBuyerDeleted(const platform::Context& ctx, const std::string& billUuid,
+  void createJournalOrderBuyerDeleted(const platform::Context& ctx, const JournalBill& bill,
                                       const platform::Time& at, const std::optional<DataStructures::BuyerOnBill>& before);
 
  private:
-  DB::Schema& schema;
   DB::Catalogue& catalogue;
   Journal& journal;
 };

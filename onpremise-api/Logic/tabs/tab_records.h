@@ -53,10 +53,12 @@ struct ChosenLineDiscount {
   std::string Type;
 };
 
-// The encoded message of the bill details and the printer to print it on.
+// The encoded message of the bill details, the printer to print it on and the table of the bill it was
+// built from (for the journal).
 struct BillDetailsPrintData {
   std::string DataToSend;
   platform::ObjectId PrinterId;
+  platform::ObjectId TableId;
 };
 
 }  // namespace Logic

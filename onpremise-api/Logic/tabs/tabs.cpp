@@ -4,7 +4,7 @@
 
 namespace Logic {
 
-Tabs::Tabs(const TabsUses& uses) : TabsUses(uses), tabJournal(schema, catalogue, journal) {}
+Tabs::Tabs(const TabsUses& uses) : TabsUses(uses), tabJournal(catalogue, journal) {}
 
 edits::Steps Tabs::editSteps() { return {permissions, billPricing, journal, tabPushes, oneWrite, catalogueSet, staff}; }
 

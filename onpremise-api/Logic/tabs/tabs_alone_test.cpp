@@ -6,7 +6,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/platform/context/background.h"
@@ -53,25 +55,70 @@ const ObjectId kUnknown = Id("5f00000000000000000000c9");  // names no product
 
 // The store areas Tabs holds but adding an item does not touch.
 using fake_store::UnfakedIssuedBills;
-using fake_store::UnfakedJournals;
 using fake_store::UnfakedPayments;
 
-using CatalogueSets = fake_store::SetInUse;
+const ObjectId kTable = Id("5f00000000000000000000b1");
+const ObjectId kRegister = Id("5f00000000000000000000e1");
+
+// The store operations called on a thread other than the test's: the work a request leaves behind.
+struct AfterTheAnswer {
+  const std::thread::id request = std::this_thread::get_id();
+  std::mutex mu;
+  std::map<std::string, int> calls;
+
+  void Note(const std::string& operation) {
+    if (std::this_thread::get_id() == request) return;
+    std::lock_guard lock(mu);
+    ++calls[operation];
+  }
+};
+
+struct CatalogueSets : fake_store::SetInUse {
+  AfterTheAnswer& later;
+  explicit CatalogueSets(AfterTheAnswer& later) : later(later) {}
+  Result<DataStructures::CurrentDatabaseConfig> GetDatabaseConfig(const Context& ctx) override {
+    later.Note("GetDatabaseConfig");
+    return SetInUse::GetDatabaseConfig(ctx);
+  }
+};
 
 struct Register : fake_store::UnfakedConfiguration {
+  AfterTheAnswer& later;
+  explicit Register(AfterTheAnswer& later) : later(later) {}
   Result<DataStructures::Employee> GetEmployeeById(const Context&, const std::string& database,
                                                    const ObjectId& id) override {
+    later.Note("GetEmployeeById");
     if (database != "database_B" || id != kWaiter) return platform::Fail(InternalErrors::ErrNotFound);
     DataStructures::Employee waiter;
     waiter.Id = kWaiter;
+    waiter.Name = "Vesna";
     return waiter;
   }
   Result<DataStructures::CashRegisterConfig> GetCashRegisterConfig(const Context&, const std::string&) override {
     return DataStructures::CashRegisterConfig{};
   }
+  Result<DataStructures::CashRegisterWithBusinessUnit> GetCashRegister(const Context&, const std::string&) override {
+    later.Note("GetCashRegister");
+    DataStructures::CashRegisterWithBusinessUnit cashRegister;
+    cashRegister.Id = kRegister;
+    cashRegister.CashRegisterId = "BL1";
+    return cashRegister;
+  }
+  Result<platform::List<DataStructures::Room>> GetTableData(const Context&, const std::string&,
+                                                            const ObjectId& id) override {
+    later.Note("GetTableData");
+    if (id != kTable) return platform::Fail(InternalErrors::ErrNotFound);
+    DataStructures::Room room;
+    room.Tables.push_back({});
+    room.Tables.back().Id = kTable;
+    room.Tables.back().Name = "T1";
+    return platform::List<DataStructures::Room>{room};
+  }
 };
 
 struct Products : fake_store::UnfakedCatalogue {
+  AfterTheAnswer& later;
+  explicit Products(AfterTheAnswer& later) : later(later) {}
   Result<DB::ProductForLine> GetProductForLine(const Context&, const std::string& database, const ObjectId& id,
                                                bool withPrices) override {
     if (database != "database_B" || id != kCoffee) return platform::Fail(InternalErrors::ErrNotFound);
@@ -80,6 +127,28 @@ struct Products : fake_store::UnfakedCatalogue {
     coffee.Product.Name = "Kava";
     if (withPrices) coffee.Price = 1'500'000;
     return coffee;
+  }
+  Result<DataStructures::Product> GetProductById(const Context&, const std::string&, const ObjectId& id) override {
+    later.Note("GetProductById");
+    DataStructures::Product coffee;
+    coffee.Id = id;
+    coffee.Name = "Kava";
+    return coffee;
+  }
+};
+
+// The journal events written, kept in memory.
+struct Journals : fake_store::UnfakedJournals {
+  AfterTheAnswer& later;
+  std::mutex mu;
+  std::vector<CommonLib::DataStructures::JournalEvent> events;
+  explicit Journals(AfterTheAnswer& later) : later(later) {}
+  Result<void> CreateCashRegisterJournalEvents(
+      const Context&, const platform::List<CommonLib::DataStructures::JournalEvent>& written) override {
+    later.Note("CreateCashRegisterJournalEvents");
+    std::lock_guard lock(mu);
+    events.insert(events.end(), written.begin(), written.end());
+    return {};
   }
 };
 
@@ -101,8 +170,12 @@ struct Bills : fake_store::UnfakedOpenBills {
     if (queued) queued();
     return work(ctx);
   }
+  AfterTheAnswer& later;
+  explicit Bills(AfterTheAnswer& later) : later(later) {}
+
   Result<OrderBill> GetBillById(const Context&, const std::string& uuid) override {
-    ++calls["GetBillById"];
+    later.Note("GetBillById");
+    if (std::this_thread::get_id() == later.request) ++calls["GetBillById"];
     if (uuid != bill.UUId) return platform::Fail(InternalErrors::ErrNotFound);
     return bill;
   }
@@ -138,13 +211,14 @@ class TabsAlone : public ::testing::Test {
     return Context::Background().WithValue(usercontext::UserIdCtxKey, employee);
   }
 
-  CatalogueSets sets_;
-  Register register_;
-  Products products_;
-  Bills bills_;
+  AfterTheAnswer later_;
+  CatalogueSets sets_{later_};
+  Register register_{later_};
+  Products products_{later_};
+  Bills bills_{later_};
   UnfakedIssuedBills issued_;
   NoPackaging payments_;
-  UnfakedJournals journals_;
+  Journals journals_{later_};
   std::shared_ptr<Seams::CloudLink> cloud_ = Seams::AbsentCloudLink();
   std::shared_ptr<Seams::PrintDispatcher> printer_ = Seams::AbsentPrintDispatcher();
   std::shared_ptr<Seams::Localization> texts_ = Seams::AbsentLocalization();
@@ -158,7 +232,7 @@ class TabsAlone : public ::testing::Test {
   Counters counters_{register_, products_, clock_};
   BillPricing billPricing_{bills_};
   OneWrite oneWrite_{bills_, syncLock_};
-  Journal journal_{clock_, sets_, register_, bills_, issued_, journals_, *cloud_};
+  Journal journal_{clock_, sets_, register_, products_, bills_, journals_, *cloud_};
   TabPushes tabPushes_{sets_, register_, status_, *cloud_};
   ArchivedBills archivedBills_{permissions_, bills_, issued_, status_, *cloud_};
   Tabs tabs_{TabsUses{
@@ -205,6 +279,47 @@ TEST_F(TabsAlone, AnItemTakesANewPricedLineAndTheBillIsReadOnce) {
                                                        {"GetBillById", 1},
                                                        {"GetStoredOpenTableById", 1},
                                                        {"InOneWrite", 1}}));
+}
+
+// The add's journal event is built from what the request had in hand: the bill it changed, the product,
+// the catalogue set and the acting employee it read, and the register the request came with. The writer
+// reads the store only for the table's name, once per catalogue version.
+TEST_F(TabsAlone, TheJournalOfAnAddReadsNothingOfTheBillOrTheRequestAfterTheAnswer) {
+  bills_.bill.TableId = kTable;
+  DataStructures::CashRegisterWithBusinessUnit cashRegister;
+  cashRegister.Id = kRegister;
+  cashRegister.CashRegisterId = "BL1";
+  const Context request = usercontext::WithRequestRegister(
+      as(kWaiter), {products_.GetCatalogueVersion(),
+                    std::make_shared<const DataStructures::CashRegisterWithBusinessUnit>(cashRegister)});
+  struct Round {
+    const char* name;
+    std::map<std::string, int> after;
+  } rounds[] = {
+      {"the first add, before the table's name is known", {{"CreateCashRegisterJournalEvents", 1}, {"GetTableData", 1}}},
+      {"the next add", {{"CreateCashRegisterJournalEvents", 1}}},
+  };
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.name);
+    later_.calls.clear();
+    journals_.events.clear();
+    auto added = tabs_.AddItemToBill(request, "b1", kCoffee, {});
+    ASSERT_TRUE(added) << added.error().Message();
+    ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(10)));
+    EXPECT_EQ(later_.calls, round.after);
+    ASSERT_EQ(journals_.events.size(), 1u);
+    const auto& event = journals_.events.front();
+    EXPECT_EQ(event.Action, "product_added");
+    EXPECT_EQ(event.OpenTabUUID, "b1");
+    EXPECT_EQ(event.TableId, kTable);
+    EXPECT_EQ(event.TableName, "T1");
+    EXPECT_EQ(event.EmployeeId, kWaiter);
+    EXPECT_EQ(event.EmployeeName, "Vesna");
+    EXPECT_EQ(event.CashRegisterId, kRegister);
+    EXPECT_EQ(event.CashRegisterName, "BL1");
+    EXPECT_EQ(std::get<CommonLib::DataStructures::JournalProductData>(event.Data),
+              (CommonLib::DataStructures::JournalProductData{added->ItemUuid, kCoffee, "Kava"}));
+  }
 }
 
 TEST_F(TabsAlone, RefusalsAndMissingRecordsChangeNothing) {

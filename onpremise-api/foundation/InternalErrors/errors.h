@@ -15,6 +15,11 @@ namespace InternalErrors {
 // A by-key read of the store found no value.
 inline const platform::Error ErrNotFound = platform::Error::New("not found");
 
+// A bill uuid the store cannot file a bill's records under: none at all, or longer than the store's
+// longest key (DB/keys.h). The request is at fault, not the store.
+inline const platform::Error ErrBillUuidRequired = platform::Error::New("bill uuid required");
+inline const platform::Error ErrBillUuidTooLong = platform::Error::New("bill uuid too long");
+
 // Refusals of business rules and permission checks; not reported to the error tracker.
 inline const platform::Error ErrBuyerMissing = platform::Error::New("Buyer is missing");
 inline const platform::Error ErrCantDeleteBill =

@@ -1,0 +1,33 @@
+// Path texts: the one rule for the text path parameters of every route. Each such text goes on as it came
+// (after percent-decoding): as a key of the store (a bill's, line's or delivery order's id), into a text
+// field of a message to the cloud, whose fields must hold valid UTF-8, or both. So a text that neither
+// can take is the request's fault and is refused before any operation runs, with 400 and what is wrong
+// with it:
+//   - bytes that are not valid UTF-8: "path parameter <name> is not valid UTF-8";
+//   - a text longer than the store's longest key (DB/keys.h), which names no record the store has or can
+//     take: "<name, its underscores as blanks> too long" ("bill uuid too long").
+// Input<Text> (endpoint.h) applies it to every text parameter an endpoint declares; the handlers written
+// by hand read theirs with TextParam.
+//
+// Thread safety: pure functions; TextParam acts on the caller's request only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "onpremise-api/HTTP_API/router.h"
+
+namespace HTTP_API {
+
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool ValidUTF8(std::string_view text);
+
+// The refusal of path parameter `name` holding `text`, or nothing when it may go on.
+std::optional<std::string> PathTextRefusal(std::string_view name, std::string_view text);
+
+// The text of path parameter `name`; nothing, with 400 and the refusal answered, when the rule refuses it.
+std::optional<std::string> TextParam(Request& r, std::string_view name);
+
+}  // namespace HTTP_API
