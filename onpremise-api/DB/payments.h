@@ -36,8 +36,8 @@ class Payments {
   // Process payments: one record per payment type in the bill's sub-bucket of process_payments. Only the
   // operations that store or delete a record make the sub-bucket; the reads are read transactions that
   // leave the file as it was, and a bill without a sub-bucket has no payments. A bill uuid that can name
-  // no sub-bucket (empty, or longer than kLongestKey of keys.h) fails the operations that make or delete
-  // one with InternalErrors::ErrBillUuidRequired or ErrBillUuidTooLong, unreported and before any
+  // no sub-bucket (empty, or longer than DataStructures::kLongestIdentifier) fails the operations that
+  // make or delete one with InternalErrors::ErrBillUuidRequired or ErrBillUuidTooLong, unreported and before any
   // transaction (the caller is at fault); the reads find nothing for it.
   virtual platform::Result<void> CreateProcessPayment(const platform::Context& ctx,
                                                       const DataStructures::ProcessPayments& payment) = 0;

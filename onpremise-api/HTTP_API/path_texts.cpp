@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "onpremise-api/DB/keys.h"
+#include "onpremise-api/DataStructures/identifiers.h"
 
 namespace HTTP_API {
 
@@ -41,7 +41,7 @@ bool ValidUTF8(std::string_view text) {
 
 std::optional<std::string> PathTextRefusal(std::string_view name, std::string_view text) {
   if (!ValidUTF8(text)) return "path parameter " + std::string(name) + " is not valid UTF-8";
-  if (text.size() > DB::kLongestKey) {
+  if (text.size() > DataStructures::kLongestIdentifier) {
     std::string words(name);
     std::replace(words.begin(), words.end(), '_', ' ');
     return words + " too long";

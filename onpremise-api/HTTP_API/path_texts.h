@@ -4,8 +4,8 @@
 // can take is the request's fault and is refused before any operation runs, with 400 and what is wrong
 // with it:
 //   - bytes that are not valid UTF-8: "path parameter <name> is not valid UTF-8";
-//   - a text longer than the store's longest key (DB/keys.h), which names no record the store has or can
-//     take: "<name, its underscores as blanks> too long" ("bill uuid too long").
+//   - a text longer than the longest identifier (DataStructures/identifiers.h), which names no record the
+//     store has or can take: "<name, its underscores as blanks> too long" ("bill uuid too long").
 // Input<Text> (endpoint.h) applies it to every text parameter an endpoint declares; the handlers written
 // by hand read theirs with TextParam.
 //

@@ -30,7 +30,7 @@ class RequestsAtFaultTest : public BillsRoutesTest {
   const platform::ObjectId kCash = test_support::Id("0000000000000000000000f1");
 };
 
-// The store's longest key (DB/keys.h) is 502 bytes.
+// The store's longest key (DataStructures/identifiers.h) is 502 bytes.
 const std::string kLongest(502, 'a');
 const std::string kPastTheLongest(503, 'a');
 const std::string kMegabyte(1 << 20, 'a');

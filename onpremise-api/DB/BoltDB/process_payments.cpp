@@ -6,7 +6,7 @@
 #include "onpremise-api/DB/BoltDB/configuration_access.h"
 #include "onpremise-api/DB/BoltDB/names.h"
 #include "onpremise-api/DB/BoltDB/records.h"
-#include "onpremise-api/DB/keys.h"
+#include "onpremise-api/DataStructures/identifiers.h"
 
 namespace BoltDB {
 
@@ -33,7 +33,7 @@ Result<void> putPayment(Bucket& bill, const ProcessPayments& payment) {
 // transaction and without a report.
 Result<void> nameableBill(const std::string& billUuid) {
   if (billUuid.empty()) return Fail(InternalErrors::ErrBillUuidRequired);
-  if (billUuid.size() > ::DB::kLongestKey) return Fail(InternalErrors::ErrBillUuidTooLong);
+  if (billUuid.size() > DataStructures::kLongestIdentifier) return Fail(InternalErrors::ErrBillUuidTooLong);
   return {};
 }
 

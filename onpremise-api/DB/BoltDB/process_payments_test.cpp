@@ -11,7 +11,7 @@
 #include "libs/platform/kv/file_mark.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DB/BoltDB/names.h"
-#include "onpremise-api/DB/keys.h"
+#include "onpremise-api/DataStructures/identifiers.h"
 #include "testing/support/values.h"
 
 namespace BoltDB::process_payments_test {
@@ -266,11 +266,12 @@ TEST_F(ProcessPaymentsTest, BatchIsAllOrNothing) {
   EXPECT_EQ(ReadRaw({kProcessPayments, "c"}), std::nullopt);
 }
 
-// A bill's payments are filed under its uuid: one the store can hold as a name (up to DB::kLongestKey
-// bytes) is taken, any other is the caller's fault, said as such, unreported, with nothing written.
+// A bill's payments are filed under its uuid: one the store can hold as a name (up to
+// DataStructures::kLongestIdentifier bytes) is taken, any other is the caller's fault, said as such,
+// unreported, with nothing written.
 TEST_F(ProcessPaymentsTest, ABillUuidThatCanNameNoBucketIsRefusedForWhatItIs) {
-  const std::string longest(::DB::kLongestKey, 'b');
-  const std::string pastTheLongest(::DB::kLongestKey + 1, 'b');
+  const std::string longest(DataStructures::kLongestIdentifier, 'b');
+  const std::string pastTheLongest(DataStructures::kLongestIdentifier + 1, 'b');
   struct Case {
     const char* name;
     std::function<platform::Result<void>()> write;

@@ -16,7 +16,7 @@ namespace InternalErrors {
 inline const platform::Error ErrNotFound = platform::Error::New("not found");
 
 // A bill uuid the store cannot file a bill's records under: none at all, or longer than the store's
-// longest key (DB/keys.h). The request is at fault, not the store.
+// longest key (DataStructures/identifiers.h). The request is at fault, not the store.
 inline const platform::Error ErrBillUuidRequired = platform::Error::New("bill uuid required");
 inline const platform::Error ErrBillUuidTooLong = platform::Error::New("bill uuid too long");
 
