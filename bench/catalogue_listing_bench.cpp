@@ -8,7 +8,7 @@
 //       display groups of 50 products and 5 supergroups of 8 display groups.
 //   catalogue_listing_bench measure <store-file> <rounds> <seconds>
 //       in each round, one after another for <seconds> each: the store's GetProducts (the baseline: the
-//       records decoded, nothing else), the controller's GetProducts and GetSupergroupDisplayGroups
+//       records decoded, nothing else), the root's GetProducts and GetSupergroupDisplayGroups
 //       (sorted in Slovenian order and priced now); prints each round's time per call and the ratios to
 //       the baseline of the same round, then their medians with the spread (min-max).
 #include <algorithm>
@@ -246,7 +246,7 @@ int measure(const char* path, int rounds, double seconds) {
   auto db = *store;
   Logic::Collaborators with;
   with.db = db;
-  auto controller = std::make_shared<Logic::Root>(std::move(with));
+  auto root = std::make_shared<Logic::Root>(std::move(with));
   auto zone = platform::Zone::Load("Europe/Ljubljana");
   const platform::Context ctx =
       platform::Context().WithValue(usercontext::CashRegisterTimezoneCtxKey, zone ? *zone : platform::Zone());
@@ -262,12 +262,12 @@ int measure(const char* path, int rounds, double seconds) {
        }},
       {"GetProducts",
        [&] {
-         auto r = controller->Area<Logic::Backoffice>().GetProducts(ctx);
+         auto r = root->Area<Logic::Backoffice>().GetProducts(ctx);
          return r && r->size() == kProducts;
        }},
       {"GetSupergroupDisplayGroups",
        [&] {
-         auto r = controller->Area<Logic::Backoffice>().GetSupergroupDisplayGroups(ctx);
+         auto r = root->Area<Logic::Backoffice>().GetSupergroupDisplayGroups(ctx);
          return r && r->size() == kSupergroups;
        }},
   };

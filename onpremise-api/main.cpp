@@ -2,8 +2,8 @@
 //
 // Start-up creates every long-lived object once, in a fixed order, and they live until the process ends:
 // the error tracker and tracer, the store, the shared status object, the cloud link, the printer-service
-// client, the print dispatcher, the localisation bundle, the business-logic controller and the HTTP
-// controller. The cloud link starts before the business logic exists: for an adopted installation it dials
+// client, the print dispatcher, the localisation bundle, the business logic's root and the HTTP
+// server. The cloud link starts before the business logic exists: for an adopted installation it dials
 // and runs its first download then, so HTTP serves only after that; its hooks into the business logic are
 // wired right after, and it sends change notices once the HTTP server (and with it the WebSocket hub) runs.
 // An interrupt (SIGINT or SIGTERM) stops the service in order: the HTTP server stops accepting and finishes

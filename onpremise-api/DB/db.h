@@ -1,4 +1,4 @@
-// DB: the one door to the local store, the union of its areas. Controllers, the cloud link, the print
+// DB: the one door to the local store, the union of its areas. The business logic, the cloud link, the print
 // dispatcher and the error-report tags hold a DB; code that works with one area may take just that
 // area's interface. BoltDB implements them all, one class per area.
 //

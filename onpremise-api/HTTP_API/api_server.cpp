@@ -187,13 +187,13 @@ Handler ApiServer::requireEmployee() {
   return [c = c](Request& r) { (void)requestingEmployee(Logic::AreaOf<Logic::Staff>(*c), r); };
 }
 
-Handler ApiServer::LockParalelExecutionHandingOver() {
+Handler ApiServer::LockParallelExecutionHandingOver() {
   return [c = c](Request& r) {
     Logic::AreaOf<Logic::OneWrite>(*c).RunHandingOverSyncLock(r.Param("bill_uuid"), [&] { r.Next(); });
   };
 }
 
-Handler ApiServer::LockParalelExecution() {
+Handler ApiServer::LockParallelExecution() {
   return [c = c](Request& r) {
     Logic::SyncLock& lock = Logic::AreaOf<Logic::SyncLock>(*c);
     lock.Lock();

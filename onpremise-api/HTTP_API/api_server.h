@@ -4,7 +4,7 @@
 // The chain of a request, in order: the engine-level middleware (request log line, trace transaction,
 // fault catch, "endpoint" for error reports; middleware.h), then, for every route of the API but "/ping",
 // the request-context middleware (setusercontext), then the route's permission checks (checkPermissions,
-// one per code), the sync lock where the route takes it (LockParalelExecution), and the handler.
+// one per code), the sync lock where the route takes it (LockParallelExecution), and the handler.
 //
 // Routes are data: each route group is a table in a file of its own (routes_<group>.cpp) and
 // routeIndex (routes.cpp) lists the groups in their registration order; they are registered once, before
@@ -88,13 +88,13 @@ class ApiServer {
   // routes that act on the whole installation.
   Handler requireEmployee();
   // Holds the business logic's sync lock for the rest of the chain.
-  Handler LockParalelExecution();
+  Handler LockParallelExecution();
   // The same lock, handed over as soon as the handler's one write of the store is queued
   // (OneWrite::RunHandingOverSyncLock), naming the bill of the path's ":bill_uuid" as changed: for the
   // edits of one open bill whose checks, reads and writes all happen inside that write, and for the
   // issue, whose reads outside it wait for the writes of its bill; so concurrent edits and issues share
   // disk syncs.
-  Handler LockParalelExecutionHandingOver();
+  Handler LockParallelExecutionHandingOver();
 
  private:
   // The API's route groups in registration order (routes.cpp).

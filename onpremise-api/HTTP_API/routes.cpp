@@ -11,7 +11,7 @@ std::vector<IndexEntry> ApiServer::routeIndex() {
   return {
       Route{http::verb::get, "/ping", {}, Custom([](Request& r) { r.Status(200); })},
       Use{setusercontext()},
-      Route{http::verb::get, "/", {LockParalelExecution()}, call(&Logic::Link::RefreshDatabase, {500})},
+      Route{http::verb::get, "/", {LockParallelExecution()}, call(&Logic::Link::RefreshDatabase, {500})},
       accountsRoutes(),
       roomsRoutes(),
       configsRoutes(),

@@ -41,7 +41,7 @@ RouteRows ApiServer::reversalRows() {
   };
   RouteRows rows;
   rows.emplace_back(
-      Route{http::verb::post, "/bill_reversal/:bill_uuid", {LockParalelExecution()}, Custom(reverse, {"bill_uuid"})});
+      Route{http::verb::post, "/bill_reversal/:bill_uuid", {LockParallelExecution()}, Custom(reverse, {"bill_uuid"})});
   return rows;
 }
 

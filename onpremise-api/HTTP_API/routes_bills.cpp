@@ -166,9 +166,9 @@ Endpoint ApiServer::updateOptionQuantity() {
 RouteGroup ApiServer::billsRoutes() {
   using L = Logic::Tabs;
   using DataStructures::OrderProducts;
-  auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
+  auto locked = [this] { return HandlersChain{LockParallelExecution()}; };
   // The edits that check, read and write only inside their one write of the store.
-  auto editing = [this] { return HandlersChain{LockParalelExecutionHandingOver()}; };
+  auto editing = [this] { return HandlersChain{LockParallelExecutionHandingOver()}; };
   const Failures lineMissing{422, {{InternalErrors::ErrNotFound, 422, "produkt ne obstaja na računu"}}};
   const Failures productMissing{422, {{InternalErrors::ErrNotFound, 422, "produkt ne obstaja"}}};
   const Failures tableMissing{422, {{InternalErrors::ErrNotFound, 422, "Miza neobstaja"}}};

@@ -20,11 +20,11 @@ RouteGroup ApiServer::accountsRoutes() {
               Route{http::verb::get, "/buyers", {}, call(&Logic::Backoffice::GetBuyers, {500})},
               Route{http::verb::post,
                     "/buyer",
-                    {LockParalelExecution()},
+                    {LockParallelExecution()},
                     call(&Logic::Backoffice::CreateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
               Route{http::verb::put,
                     "/buyer",
-                    {LockParalelExecution()},
+                    {LockParallelExecution()},
                     call(&Logic::Backoffice::UpdateBuyer, {500}, Body<DataStructures::Buyer>{Payload::Tabs})},
           }};
 }

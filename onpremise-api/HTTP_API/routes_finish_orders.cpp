@@ -70,7 +70,7 @@ RouteGroup ApiServer::finishOrdersRoutes() {
   // issue in a colleague's name.
   rows.emplace_back(Route{http::verb::post,
                           "/:bill_uuid/:employee_id",
-                          {LockParalelExecutionHandingOver(), refusePermission(DataStructures::PermissionNoIssuing)},
+                          {LockParallelExecutionHandingOver(), refusePermission(DataStructures::PermissionNoIssuing)},
                           Custom(issue, {"bill_uuid", "employee_id"})});
   for (RouteRows run : {reversalRows(), issuedBillQueryRows(), issuedBillChangeRows()}) {
     for (auto& row : run) rows.push_back(std::move(row));

@@ -47,7 +47,7 @@ RouteGroup ApiServer::gasStationRoutes() {
   return {"/gas_station",
           {},
           {Route{http::verb::get, "/fuel_pumps", {}, call(&Forecourt::GetFuelPumps, {500})},
-           Route{http::verb::post, "/:fuel_pump_id/collect/:tx_id", {LockParalelExecution()},
+           Route{http::verb::post, "/:fuel_pump_id/collect/:tx_id", {LockParallelExecution()},
                  call(collectGasStationTransaction, {500}, Text{"fuel_pump_id"}, Text{"tx_id"}, Body<CollectBody>{})},
            Route{http::verb::post, "/:fuel_pump_id/open", {}, call(&Forecourt::OpenFuelPump, {500}, Text{"fuel_pump_id"})},
            Route{http::verb::post, "/:fuel_pump_id/close", {},

@@ -29,7 +29,7 @@ Result<DataStructures::IssuedBill> updateInvoiceNote(Logic::Issuing& c, const Co
 // is checked, so a refusal also waits its turn behind a running issue or reversal.
 RouteRows ApiServer::issuedBillChangeRows() {
   auto guarded = [this] {
-    return HandlersChain{LockParalelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)};
+    return HandlersChain{LockParallelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)};
   };
   RouteRows rows;
   rows.emplace_back(Route{http::verb::patch, "/issued_bills/update_payments", guarded(),

@@ -29,7 +29,7 @@ RouteRows ApiServer::futureBillsRows() {
   RouteRows rows;
   rows.emplace_back(Route{http::verb::get,
                           "/delete_all_future_bills",
-                          {LockParalelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)},
+                          {LockParallelExecution(), checkPermissions(DataStructures::PermissionIssuedBills)},
                           call(deleteAllFutureBills, {422})});
   return rows;
 }

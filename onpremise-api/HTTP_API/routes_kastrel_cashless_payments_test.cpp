@@ -46,7 +46,7 @@ class KastrelWalletRoutesTest : public ServiceTest {
     wallet_.SetBalance("rfid-7", "CASH", 20'000'000);
   }
 
-  // The wipe's pushes hold the controller and the store.
+  // The wipe's pushes hold the root and the store.
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(20s));
     ::unsetenv("KASTREL_CASHLESS_API_BASE_URL");

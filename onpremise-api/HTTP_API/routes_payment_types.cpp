@@ -36,7 +36,7 @@ platform::Result<platform::List<DataStructures::ProcessPaymentsFrontend>> delete
 }  // namespace
 
 // The payment types and the split payments of bills. No sync lock: the store's one-writer transactions
-// and the controller's own serialisation of these records suffice, and the employee's rights are checked
+// and the root's own serialisation of these records suffice, and the employee's rights are checked
 // by the operations.
 RouteGroup ApiServer::paymentTypesRoutes() {
   using L = Logic::Payments;

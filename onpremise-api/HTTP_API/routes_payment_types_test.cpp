@@ -38,7 +38,7 @@ class PaymentsOnBillsRoutesTest : public ServiceTest {
     ASSERT_TRUE(store_->CreatePaymentTypes(ctx_, {cash}, CurrentSet()));
   }
 
-  // The pushes and journal writers a change starts hold the controller and the store.
+  // The pushes and journal writers a change starts hold the root and the store.
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
     ServiceTest::TearDown();

@@ -218,7 +218,7 @@ class ProductsRoutesTest : public ServiceTest {
   }
 
   // Puts a value the store would never write under `key` of the set's bucket at `path`; the store and
-  // the controllers are opened again over the file.
+  // the roots are opened again over the file.
   void PlantRaw(std::vector<std::string> path, const std::string& key, const std::string& value) {
     ASSERT_TRUE(store_->Close());
     {
@@ -376,7 +376,7 @@ void AddRegisterValuesRoute(HTTP_API::Group& api) {
           }});
 }
 
-// The listing at `path` as a controller over `store` that never listed computes it for the register
+// The listing at `path` as a root over `store` that never listed computes it for the register
 // stored now, encoded; its clocks set by `useClocks`.
 std::string FreshListing(const std::shared_ptr<BoltDB::BoltDB>& store, const platform::Context& ctx,
                          const std::string& path, const std::function<void(Logic::Root&)>& useClocks) {
@@ -407,7 +407,7 @@ const std::vector<std::string> kListings = {"/products/", "/products/display_gro
                                             "/products/supergroup_display_groups"};
 
 // The listings and the request's register values are kept between requests; after every change the
-// routes answer what a controller that never listed computes for the register stored then: across a
+// routes answer what a root that never listed computes for the register stored then: across a
 // catalogue write, changes of the register's zone and language (the zone moves a price list's window),
 // the end of that window, and a swap of the sets.
 TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
@@ -439,7 +439,7 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
   spareRegister.Timezone = "UTC";
   ASSERT_TRUE(store_->CreateCashRegister(ctx_, spare, spareRegister));
 
-  // 12:30 in Ljubljana, 06:30 in New York; shared, as the controller keeps its clocks beyond the test body.
+  // 12:30 in Ljubljana, 06:30 in New York; shared, as the root keeps its clocks beyond the test body.
   auto at = std::make_shared<platform::Time>(At("2024-06-15T10:30:00Z"));
   auto useClocks = [at](Logic::Root& logic) {
     logic.Area<Logic::Clock>().SetClockForTesting([at] { return *at; });
@@ -499,7 +499,7 @@ TEST_F(ProductsRoutesTest, AnswersAreThoseOfAFreshListingAfterEveryChange) {
 }
 
 // A download from the cloud rewrites the cash register and the catalogue: the next requests carry the
-// new register's values and the routes answer the new catalogue as a fresh controller computes it.
+// new register's values and the routes answer the new catalogue as a fresh root computes it.
 class RefreshedCatalogueTest : public ServiceTest {
  protected:
   void SetUp() override {

@@ -1,5 +1,5 @@
 // The reservation routes through the real server over a real store, the cloud played by a double whose
-// answer the test sets, and the controller's clock fixed.
+// answer the test sets, and the root's clock fixed.
 #include <gtest/gtest.h>
 
 #include <mutex>

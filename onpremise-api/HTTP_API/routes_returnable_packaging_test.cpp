@@ -44,7 +44,7 @@ class ReturnablePackagingRoutesTest : public ServiceTest {
     ::setenv(gRPCLogicPrinterService::kTargetVariable, printer_->Address().c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(StartAdoptedCloudLink(ctx_, store_, mutexLock_, fakeCloud_, link_));
     ASSERT_TRUE(link_->EstablishConnection(ctx_));
-    // The register goes first: the controller chooses its card-terminal provider from it.
+    // The register goes first: the root chooses its card-terminal provider from it.
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.CashRegisterId = "BL1";

@@ -31,7 +31,7 @@ Result<DataStructures::OrderBill> mergeBills(Logic::Tabs& c, const Context& ctx,
 RouteGroup ApiServer::splitBillsRoutes() {
   using L = Logic::Tabs;
   using Bills = Body<platform::List<DataStructures::OrderBill>>;
-  auto locked = [this] { return HandlersChain{LockParalelExecution()}; };
+  auto locked = [this] { return HandlersChain{LockParallelExecution()}; };
   return {"/split_bills",
           {},
           {

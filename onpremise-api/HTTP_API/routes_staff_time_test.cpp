@@ -15,7 +15,7 @@ namespace rec = CommonLib::DataStructures;
 using DataStructures::EmployeeTimeStatus;
 using DataStructures::TimeEvent;
 
-// Keeps the time events the controller hands to the cloud, beside what RecordingCloud keeps.
+// Keeps the time events the root hands to the cloud, beside what RecordingCloud keeps.
 class StaffCloud : public RecordingCloud {
  public:
   platform::Result<void> LogEmployeeTimeEvent(const platform::Context&, const TimeEvent& event) override {

@@ -280,7 +280,7 @@ TEST_F(ServiceTest, SyncLockedRequestsRunOneAtATimeWhileOthersGoOn) {
   auto release = releaseFirst.get_future().share();
   std::atomic<int> inside{0}, maxInside{0}, entered{0};
   Start([&, this](Group& api) {
-    api.GET("/locked/:name", {http_->LockParalelExecution(), [&](Request& r) {
+    api.GET("/locked/:name", {http_->LockParallelExecution(), [&](Request& r) {
                                 int now = ++inside;
                                 maxInside = std::max(maxInside.load(), now);
                                 if (++entered == 1) {
@@ -313,7 +313,7 @@ TEST_F(ServiceTest, SyncLockHandedOverAtTheWriteLetsTheNextHolderInAndIsNotRelea
   auto thirdEntered = thirdIn.get_future().share();
   std::atomic<int> inside{0}, maxInside{0};
   Start([&, this](Group& api) {
-    api.POST("/early/:bill_uuid", {http_->LockParalelExecutionHandingOver(), [&](Request& r) {
+    api.POST("/early/:bill_uuid", {http_->LockParallelExecutionHandingOver(), [&](Request& r) {
                                      DataStructures::OrderBill bill;
                                      bill.UUId = r.Param("bill_uuid");
                                      auto written = logic_->Area<Logic::OneWrite>().inOneWrite(
@@ -324,7 +324,7 @@ TEST_F(ServiceTest, SyncLockHandedOverAtTheWriteLetsTheNextHolderInAndIsNotRelea
                                      earlyMayEnd.wait();
                                      r.Status(200);
                                    }});
-    api.GET("/locked/:name", {http_->LockParalelExecution(), [&](Request& r) {
+    api.GET("/locked/:name", {http_->LockParallelExecution(), [&](Request& r) {
                                 int now = ++inside;
                                 maxInside = std::max(maxInside.load(), now);
                                 if (r.Param("name") == "holder") {
@@ -356,9 +356,9 @@ TEST_F(ServiceTest, SyncLockHandedOverAtTheWriteLetsTheNextHolderInAndIsNotRelea
 
 TEST_F(ServiceTest, SyncLockIsReleasedAfterAnErrorOrAFault) {
   Start([this](Group& api) {
-    api.POST("/refuse", {http_->LockParalelExecution(), [](Request& r) { r.AbortWithError(422, "refused"); }});
-    api.POST("/fault", {http_->LockParalelExecution(), [](Request&) -> void { throw std::runtime_error("boom"); }});
-    api.POST("/fine", {http_->LockParalelExecution(), [](Request& r) { r.Status(200); }});
+    api.POST("/refuse", {http_->LockParallelExecution(), [](Request& r) { r.AbortWithError(422, "refused"); }});
+    api.POST("/fault", {http_->LockParallelExecution(), [](Request&) -> void { throw std::runtime_error("boom"); }});
+    api.POST("/fine", {http_->LockParallelExecution(), [](Request& r) { r.Status(200); }});
   });
   auto refused = Send(port_, http::verb::post, kAPI + "/refuse");
   EXPECT_EQ(refused.status, 422u);

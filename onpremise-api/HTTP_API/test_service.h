@@ -1,4 +1,4 @@
-// Test fixture of the HTTP API: the real HTTP controller over a real store in a temporary folder,
+// Test fixture of the HTTP API: the real HTTP server over a real store in a temporary folder,
 // listening on a loopback port that the system chooses, with the test's own routes added to the API
 // group; and a small blocking HTTP client for it. Error reports made during a test are collected.
 //
@@ -67,7 +67,7 @@ class ServiceTest : public ::testing::Test {
   platform::kv::TempDir dir_;
   std::shared_ptr<BoltDB::BoltDB> store_;
   std::shared_ptr<Logic::Root> logic_;
-  // The cloud link and the shared status object the controller gets; a test sets cloud_ in its
+  // The cloud link and the shared status object the business logic gets; a test sets cloud_ in its
   // constructor to put a double in (the absent link when empty).
   std::shared_ptr<Seams::CloudLink> cloud_;
   std::shared_ptr<MutexLock::SharedStatus> mutexLock_ = std::make_shared<MutexLock::SharedStatus>();

@@ -33,7 +33,7 @@ CashRegisterWithBusinessUnit Register(std::string zone, std::string_view closing
 constexpr std::string_view kClosingFive = "2023-05-10T07:00:00+02:00";  // 05:00 in UTC
 constexpr std::string_view kClosingMidnight = "0001-01-01T00:00:00Z";
 
-class CountersTest : public ControllerTest {
+class CountersTest : public RootTest {
  protected:
   std::int64_t Next(std::int64_t type, const std::string& key) {
     auto n = piece<Counters>().GetCounter(ctx_, type, key);
@@ -152,7 +152,7 @@ TEST(ClosingClock, HourAndMinuteReadInUTC) {
   }
 }
 
-class BusinessDayTest : public ControllerTest {};
+class BusinessDayTest : public RootTest {};
 
 TEST_F(BusinessDayTest, BusinessDayNowRunsFromClosingToClosingInCalendarDays) {
   const struct {
@@ -286,7 +286,7 @@ TEST_F(BusinessDayTest, ReportWindowInTheMachinesZoneForAnUnknownZoneIsReported)
   EXPECT_NE(reports_.Messages()[0].find("Mars/Olympus_Mons"), std::string::npos);
 }
 
-TEST_F(ControllerTest, HeaderPlacesTheCurrencySign) {
+TEST_F(RootTest, HeaderPlacesTheCurrencySign) {
   const struct {
     const char* position;
     const char* prepend;
@@ -318,7 +318,7 @@ class Texts final : public Seams::Localization {
   }
 };
 
-TEST_F(ControllerTest, TaxRateColumnsInTheRequestsLanguage) {
+TEST_F(RootTest, TaxRateColumnsInTheRequestsLanguage) {
   Collaborators with;
   with.db = db_;
   with.localization = std::make_shared<Texts>();

@@ -17,10 +17,10 @@ namespace {
 namespace rec = CommonLib::DataStructures;
 using namespace std::chrono_literals;
 
-class JournalFrameTest : public ControllerTest {
+class JournalFrameTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.CashRegisterId = "BL-1";
@@ -46,7 +46,7 @@ class JournalFrameTest : public ControllerTest {
 
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   // Starts `writer` as a trigger would and waits until the journal tasks are done.

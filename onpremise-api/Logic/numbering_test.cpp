@@ -34,10 +34,10 @@ PaymentType paymentType(const platform::ObjectId& id, std::string name, std::int
   return t;
 }
 
-class IssueNumberingTest : public ControllerTest {
+class IssueNumberingTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     ASSERT_TRUE(db_->CreatePaymentTypes(
         ctx_,
         {paymentType(kCash, "Cash", 0, true), paymentType(kCard, "Card", 0, true, true, "BAR"),

@@ -61,7 +61,7 @@ TEST(TimeLimitedPermission, WholeSecondsStrictLimitAndNoFuture) {
   }
 }
 
-class PermissionsTest : public ControllerTest {
+class PermissionsTest : public RootTest {
  protected:
   const ObjectId boss = Id("5f00000000000000000000b0");
   const ObjectId waiter = Id("5f00000000000000000000a0");
@@ -75,7 +75,7 @@ class PermissionsTest : public ControllerTest {
   const ObjectId closedTable = Id("6a0000000000000000000004");
 
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     const TimeLimitedPermission enabled{"enabled", 0};
     const TimeLimitedPermission tenMinutes{"enabled_for_limited_time", 600};
     const TimeLimitedPermission disabled{"disabled", 3600};

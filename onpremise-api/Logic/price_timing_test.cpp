@@ -1,5 +1,5 @@
 // The calendar rules of the next price change, as tables of (now, rule) -> moment, in UTC and in a zone
-// with daylight-saving changes; and the operation over a real store with the controller's clock.
+// with daylight-saving changes; and the operation over a real store with the root's clock.
 #include "onpremise-api/Logic/core/price_timing.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +161,7 @@ TEST(PriceTimingTest, OnlyActiveRecordsCountAndTheEarliestWins) {
   EXPECT_FALSE(getNextEntityUpdateTimestamp(platform::List<DataStructures::PriceList>::Empty(), now, Zone()));
 }
 
-class NextPricesUpdateTest : public ControllerTest {
+class NextPricesUpdateTest : public RootTest {
  protected:
   platform::Context InLjubljana() const {
     return ctx_.WithValue(usercontext::CashRegisterTimezoneCtxKey, Ljubljana());

@@ -26,7 +26,7 @@ class TabPushesAtTheCloudTest : public gRPCLogic::CloudLinkTest {
     Collaborators with;
     with.db = db_;
     with.mutexLock = status_;
-    // The link outlives the controller in every test; the controller only borrows it.
+    // The link outlives the root in every test; the root only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     logic_ = std::make_unique<Root>(std::move(with));
   }

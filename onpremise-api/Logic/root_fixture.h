@@ -1,5 +1,5 @@
-// ControllerTest: the fixture of the controller's tests. A real store file (started as at start-up, with
-// the catalogue set kSet in use), a controller over it whose clock reads `now_`, and contexts that carry
+// RootTest: the fixture of the root's tests. A real store file (started as at start-up, with
+// the catalogue set kSet in use), a root over it whose clock reads `now_`, and contexts that carry
 // an acting employee.
 //
 // Thread safety: one test thread.
@@ -30,7 +30,7 @@ namespace Logic {
 using test_support::At;
 using test_support::Id;
 
-class ControllerTest : public BoltDB::ConfigurationStoreTest {
+class RootTest : public BoltDB::ConfigurationStoreTest {
  protected:
   void SetUp() override {
     ConfigurationStoreTest::SetUp();
@@ -38,11 +38,11 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     SetUpSet();
     Collaborators with;
     with.db = db_;
-    controller_ = std::make_shared<Root>(std::move(with));
-    controller_->Area<Clock>().SetClockForTesting([this] { return now_; });
+    root_ = std::make_shared<Root>(std::move(with));
+    root_->Area<Clock>().SetClockForTesting([this] { return now_; });
   }
 
-  // The journal writers and pushes a test started hold the controller and the store: both stay until
+  // The journal writers and pushes a test started hold the root and the store: both stay until
   // those tasks have run.
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(10)));
@@ -54,7 +54,7 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     return ctx_.WithValue(usercontext::UserIdCtxKey, employee);
   }
 
-  // A controller over the same store whose prints go to `printer`, its clock reading `now_`.
+  // A root over the same store whose prints go to `printer`, its clock reading `now_`.
   std::shared_ptr<Root> PrintingTo(std::shared_ptr<Seams::PrintDispatcher> printer) {
     Collaborators with;
     with.db = db_;
@@ -64,20 +64,20 @@ class ControllerTest : public BoltDB::ConfigurationStoreTest {
     return printing;
   }
 
-  // The pieces of the core and the areas of the controller under test.
+  // The pieces of the core and the areas of the root under test.
   template <class P>
   P& piece() {
-    return controller_->Area<P>();
+    return root_->Area<P>();
   }
-  Link& link() { return controller_->Area<Link>(); }
-  Delivery& delivery() { return controller_->Area<Delivery>(); }
-  Payments& payments() { return controller_->Area<Payments>(); }
-  Issuing& issuing() { return controller_->Area<Issuing>(); }
-  Backoffice& backoffice() { return controller_->Area<Backoffice>(); }
-  Tabs& tabs() { return controller_->Area<Tabs>(); }
-  Reports& reports() { return controller_->Area<Reports>(); }
+  Link& link() { return root_->Area<Link>(); }
+  Delivery& delivery() { return root_->Area<Delivery>(); }
+  Payments& payments() { return root_->Area<Payments>(); }
+  Issuing& issuing() { return root_->Area<Issuing>(); }
+  Backoffice& backoffice() { return root_->Area<Backoffice>(); }
+  Tabs& tabs() { return root_->Area<Tabs>(); }
+  Reports& reports() { return root_->Area<Reports>(); }
 
-  std::shared_ptr<Root> controller_;
+  std::shared_ptr<Root> root_;
   platform::Time now_ = At("2024-06-15T12:00:00Z");
 };
 

@@ -18,7 +18,7 @@ class FixedClockCloud final : public Seams::AbsentCloud {
   std::int64_t millis_;
 };
 
-class ProviderChoiceTest : public ControllerTest {
+class ProviderChoiceTest : public RootTest {
  protected:
   void Install(bool adopted, bool downloaded, bool disabled, std::string provider) {
     if (adopted) {
@@ -101,7 +101,7 @@ TEST_F(ProviderChoiceTest, AtStartUpAnUnknownProviderIsReportedAndTheRegisterSel
   EXPECT_EQ((*c)->Area<Payments>().GetPaymentInProgress().Status, -1);
 }
 
-TEST_F(ControllerTest, ServerTimeIsMeasuredWhileConnectedAndRememberedOffline) {
+TEST_F(RootTest, ServerTimeIsMeasuredWhileConnectedAndRememberedOffline) {
   auto status = std::make_shared<MutexLock::SharedStatus>();
   Collaborators with;
   with.db = db_;
@@ -126,7 +126,7 @@ TEST_F(ControllerTest, ServerTimeIsMeasuredWhileConnectedAndRememberedOffline) {
   EXPECT_EQ(*remembered, 1500);
 }
 
-TEST_F(ControllerTest, AnAbsentCloudLinkCountsAsUnreachable) {
+TEST_F(RootTest, AnAbsentCloudLinkCountsAsUnreachable) {
   auto status = std::make_shared<MutexLock::SharedStatus>();
   status->SetConnectedStatus(true);
   Collaborators with;
@@ -139,7 +139,7 @@ TEST_F(ControllerTest, AnAbsentCloudLinkCountsAsUnreachable) {
   EXPECT_TRUE(Seams::CloudUnreachable(measured.error()));
 }
 
-TEST_F(ControllerTest, OrphanedTablesGoWhenTheFloorPlanNoLongerHasThem) {
+TEST_F(RootTest, OrphanedTablesGoWhenTheFloorPlanNoLongerHasThem) {
   const auto kept = Id("0000000000000000000000b1"), gone = Id("0000000000000000000000b2");
   auto openTable = [](platform::ObjectId id) {
     DataStructures::OpenTable t;
@@ -171,7 +171,7 @@ TEST_F(ControllerTest, OrphanedTablesGoWhenTheFloorPlanNoLongerHasThem) {
 }
 
 // The root holds its pieces over a store, so even a table that reads nothing is asked of a root with one.
-TEST_F(ControllerTest, StockTypesAreFourteenUnitsWithThePieceShownInLowerCase) {
+TEST_F(RootTest, StockTypesAreFourteenUnitsWithThePieceShownInLowerCase) {
   const auto types = backoffice().GetStockTypes();
   EXPECT_EQ(types.size(), 14u);
   EXPECT_EQ(types.at("Kos"), (StockType{"", "kos", 100}));

@@ -28,10 +28,10 @@ std::string DayText(const DataStructures::EmployeeTimeForDay& day) {
          " lunch=" + platform::FormatDuration(day.Duration.Lunch) + " total=" + platform::FormatDuration(day.Duration.Total);
 }
 
-class WorkingTimeReportTest : public ControllerTest {
+class WorkingTimeReportTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::Employee ana;
     ana.Id = kAna;
     ana.Name = "Ana";

@@ -34,10 +34,10 @@ Buyer MakeBuyer(const platform::ObjectId& id, std::string name, std::string taxN
   return b;
 }
 
-class BuyersTest : public ControllerTest {
+class BuyersTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
@@ -47,7 +47,7 @@ class BuyersTest : public ControllerTest {
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
     logic_.reset();
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   void Store(const Buyer& b) { ASSERT_TRUE(db_->CreateBuyer(ctx_, b)); }

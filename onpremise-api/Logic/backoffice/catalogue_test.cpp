@@ -1,5 +1,5 @@
 // The catalogue listings keep what they decoded while the catalogue stays as it is: every change to the
-// set in use, and every swap of the sets, shows in the next listing exactly as a controller that never
+// set in use, and every swap of the sets, shows in the next listing exactly as a root that never
 // listed before answers it.
 #include <gtest/gtest.h>
 
@@ -113,10 +113,10 @@ Modificator Discount(std::int64_t discount) {
   return m;
 }
 
-class CatalogueListingTest : public ControllerTest {
+class CatalogueListingTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     SetUpSet("database_B");
     for (const std::string& set : {kSet, std::string("database_B")}) Seed(set, "Kava");
     backoffice().SetStoreClockForTesting([this] { return storeNow_; });
@@ -133,9 +133,9 @@ class CatalogueListingTest : public ControllerTest {
         ctx_, List<PriceListItem>({Priced(Id("0000000000000000000000b1"), kKava, 2'000'000)}), set));
   }
 
-  // The three listings of `controller` as computed afresh and encoded.
-  static std::string Listings(Root& controller, const platform::Context& ctx = platform::Context()) {
-    auto& backoffice = controller.Area<Backoffice>();
+  // The three listings of `root` as computed afresh and encoded.
+  static std::string Listings(Root& root, const platform::Context& ctx = platform::Context()) {
+    auto& backoffice = root.Area<Backoffice>();
     auto products = backoffice.GetProducts(ctx);
     auto groups = backoffice.GetProductDisplayGroups(ctx);
     auto supergroups = backoffice.GetSupergroupDisplayGroups(ctx);
@@ -145,9 +145,9 @@ class CatalogueListingTest : public ControllerTest {
            platform::json::Encode(*supergroups).value();
   }
 
-  // The three listings of `controller` in the encoded form the routes answer.
-  static std::string EncodedListings(Root& controller, const platform::Context& ctx) {
-    auto& backoffice = controller.Area<Backoffice>();
+  // The three listings of `root` in the encoded form the routes answer.
+  static std::string EncodedListings(Root& root, const platform::Context& ctx) {
+    auto& backoffice = root.Area<Backoffice>();
     auto products = backoffice.GetProductsEncoded(ctx);
     auto groups = backoffice.GetProductDisplayGroupsEncoded(ctx);
     auto supergroups = backoffice.GetSupergroupDisplayGroupsEncoded(ctx);
@@ -156,7 +156,7 @@ class CatalogueListingTest : public ControllerTest {
     return **products + "\n" + **groups + "\n" + **supergroups;
   }
 
-  // What a controller that never listed answers, its clocks reading the test's.
+  // What a root that never listed answers, its clocks reading the test's.
   std::string Fresh(const platform::Context& ctx = platform::Context()) {
     Collaborators with;
     with.db = db_;
@@ -217,12 +217,12 @@ TEST_F(CatalogueListingTest, EveryChangeOfTheSetInUseShowsInTheNextListing) {
          return db.UpdateDatabaseConfig(ctx, "database_A", "database_B");
        }},
   };
-  std::string before = Listings(*controller_);
+  std::string before = Listings(*root_);
   ASSERT_EQ(before, Fresh());
   for (const auto& c : changes) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.change(*db_, ctx_));
-    const std::string after = Listings(*controller_);
+    const std::string after = Listings(*root_);
     EXPECT_NE(after, before);
     EXPECT_EQ(after, Fresh());
     before = after;
@@ -249,11 +249,11 @@ TEST_F(CatalogueListingTest, ListingsBesideWritesEndOnTheLastState) {
   writing = false;
   for (auto& reader : readers) reader.join();
   EXPECT_EQ(failed, 0);
-  EXPECT_EQ(Listings(*controller_), Fresh());
-  EXPECT_NE(Listings(*controller_).find("Kava 29"), std::string::npos);
+  EXPECT_EQ(Listings(*root_), Fresh());
+  EXPECT_NE(Listings(*root_).find("Kava 29"), std::string::npos);
 }
 
-// The encoded answers are kept between requests; at every moment they are what a controller that never
+// The encoded answers are kept between requests; at every moment they are what a root that never
 // listed computes then: across the opening and closing seconds of a price list's and a modificator's
 // windows (each on its own clock), a change of the register's zone, a clock set back, a catalogue write
 // and a swap of the sets.
@@ -323,9 +323,9 @@ TEST_F(CatalogueListingTest, EncodedListingsAreTheAnswersOfEachMoment) {
     if (step.change) {
       ASSERT_TRUE(step.change());
     }
-    const std::string encoded = EncodedListings(*controller_, step.ctx);
+    const std::string encoded = EncodedListings(*root_, step.ctx);
     EXPECT_EQ(encoded, Fresh(step.ctx));
-    EXPECT_EQ(encoded, EncodedListings(*controller_, step.ctx));  // and again, from what was kept
+    EXPECT_EQ(encoded, EncodedListings(*root_, step.ctx));  // and again, from what was kept
     EXPECT_NE(encoded, before);  // every step shows a change, so a stale answer can't pass
     before = encoded;
   }

@@ -33,10 +33,10 @@ using deposit_fixture::kVoucher;
 
 // The business day of the fixed clock (12:00 UTC) runs from 05:00 UTC to 05:00 the next day; the store
 // reads its "today" from that clock too.
-class DepositSpecificationTest : public ControllerTest {
+class DepositSpecificationTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     db_->SetClockForTesting([this] { return now_; });
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Timezone = "UTC";

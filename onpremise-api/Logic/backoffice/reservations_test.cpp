@@ -45,7 +45,7 @@ TEST(ReservationFilterTest, ShowsFromTheLeadTimeBeforeTheStartUntilTheEndBothInc
   EXPECT_FALSE(none.IsNull());
 }
 
-class UnreachableCloudTest : public ControllerTest {};
+class UnreachableCloudTest : public RootTest {};
 
 TEST_F(UnreachableCloudTest, WithoutACacheTheCloudsErrorIsAnswered) {
   ASSERT_TRUE(db_->CreateResvoConfiguration(ctx_, {.Active = true, .ShowReservedTablesBeforeDuration = 60}, kSet));
@@ -54,9 +54,9 @@ TEST_F(UnreachableCloudTest, WithoutACacheTheCloudsErrorIsAnswered) {
   Open();
   Collaborators with;
   with.db = db_;
-  Root controller(std::move(with));
+  Root root(std::move(with));
 
-  auto tables = controller.Area<Backoffice>().GetResvoReservedTables(ctx_);
+  auto tables = root.Area<Backoffice>().GetResvoReservedTables(ctx_);
   ASSERT_FALSE(tables);
   EXPECT_EQ(tables.error().Message(), "cloud link: GetResvoReservedTables: not available");
 }

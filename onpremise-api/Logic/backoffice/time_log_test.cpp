@@ -1,6 +1,6 @@
 // The PIN time log with the back office built alone from what it uses: the catalogue set's name, the
 // employees and the time log are fakes, the clock is fixed and the cloud absent. The areas it is built
-// with (tabs) and the store areas the time log never touches come from a controller over an idle store
+// with (tabs) and the store areas the time log never touches come from a root over an idle store
 // file: nothing here may reach them.
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ class Clock {
 
   platform::Time now() const { return clock(); }
 
-  // Another clock, set before the controller is shared.
+  // Another clock, set before the root is shared.
   void SetClockForTesting(std::function<platform::Time()> testClock) { clock = std::move(testClock); }
 
  private:

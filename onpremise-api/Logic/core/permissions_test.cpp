@@ -1,5 +1,5 @@
 // Permissions built alone: over fakes of the three store areas it reads through (the catalogue set's
-// name, the employees, the open tables and bills) and a fixed clock, without a controller or a store file.
+// name, the employees, the open tables and bills) and a fixed clock, without a root or a store file.
 #include "onpremise-api/Logic/core/permissions.h"
 
 #include <gtest/gtest.h>

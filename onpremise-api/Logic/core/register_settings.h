@@ -6,7 +6,7 @@
 // return the store's answer as it comes, its not-found included.
 //
 // Thread safety: every operation may be called from any number of threads at once; exitProcess is set
-// before the controller is shared.
+// before the root is shared.
 #pragma once
 
 #include <cstdint>

@@ -205,7 +205,7 @@ class Delivery : private DeliveryUses {
   // second one: it is only marked ready, and its bill sent when the cloud does not hold it yet.
   // Refusals: ErrUnmappedProducts for an order that is not valid, ErrCantIssueBill for an employee barred
   // from issuing (code 122); ErrPrintingFailed when only the receipt failed.
-  // Thread safety: issues of one order run one at a time (across every controller of the process);
+  // Thread safety: issues of one order run one at a time (across every root of the process);
   // different orders run at once.
   platform::Result<DataStructures::WoltOrderBill> MarkWoltOrderAsReady(const platform::Context& ctx,
                                                                        const std::string& woltId,

@@ -85,7 +85,7 @@ class ReturnablePackagingTest : public gRPCLogic::CloudLinkTest {
     with.db = db_;
     with.mutexLock = status_;
     with.printRequest = printer_;
-    // The link outlives the controller in every test; the controller only borrows it.
+    // The link outlives the root in every test; the root only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     logic_ = std::make_unique<Root>(std::move(with));
     logic_->Area<Clock>().SetClockForTesting([] { return At("2024-06-15T12:00:00Z"); });

@@ -113,7 +113,7 @@ bool barredFromIssuing(const DataStructures::Employee& employee) {
   return DataStructures::HoldsPermission(employee.EmployeePermissionGroup, DataStructures::PermissionNoIssuing);
 }
 
-// One issue per order at a time, across every controller of the process: the lock of an order lives
+// One issue per order at a time, across every root of the process: the lock of an order lives
 // while someone holds or waits for it.
 class OrderLocks {
  public:

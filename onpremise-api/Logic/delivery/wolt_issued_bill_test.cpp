@@ -100,7 +100,7 @@ class WoltIssueTest : public gRPCLogic::CloudLinkTest {
     Collaborators with;
     with.db = db_;
     with.mutexLock = status_;
-    // The link outlives the controller in every test; the controller only borrows it.
+    // The link outlives the root in every test; the root only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     with.printRequest = std::make_shared<PrintRequest::PrintDispatcher>(
         std::make_shared<gRPCLogicPrinterService::PrinterServiceClient>(), Seams::AbsentCloudLink(), db_);

@@ -76,7 +76,7 @@ Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataSt
 // The cloud marks its copy "updated_after_accept" some time after the acceptance and sends it as a change,
 // which the cloud link stores; only that copy has the lines as the platform confirmed them, so the ticket
 // waits for it. The task gets the request's values on a context of its own that the request's end does
-// not cancel, and holds the controller so that it never outlives it.
+// not cancel, and holds the root so that it never outlives it.
 void Delivery::startWoltAcceptancePrint(const Context& ctx, std::string woltId, std::string database) {
   auto hold = schedulerRuns.holdScheduler();
   if (!hold) return;

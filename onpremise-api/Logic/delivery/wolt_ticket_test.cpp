@@ -27,10 +27,10 @@ class WithoutText final : public Seams::Localization {
   }
 };
 
-class WoltTicketTest : public ControllerTest {
+class WoltTicketTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.PrinterId = kRegisterPrinter;

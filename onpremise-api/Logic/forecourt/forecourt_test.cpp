@@ -51,10 +51,10 @@ TEST(Forecourt, GradePriceIsTheLastPositionOfTheFirstGroup) {
   EXPECT_FALSE(Forecourt::domsPriceForGrade(decimals, "01", set));
 }
 
-class GasStationJournalTest : public ControllerTest {
+class GasStationJournalTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.CashRegisterId = "BL-1";
@@ -66,7 +66,7 @@ class GasStationJournalTest : public ControllerTest {
   }
 
   void Write(const platform::Context& ctx, const platform::Time& at) {
-    controller_->Area<Forecourt>().createGasStationJournalEvent(
+    root_->Area<Forecourt>().createGasStationJournalEvent(
         ctx, "02", "tab-1", at, CommonLib::DataStructures::GasStationJournal::TransactionCollected,
         CommonLib::DataStructures::GasStationJournalTransactionData{"17"});
   }

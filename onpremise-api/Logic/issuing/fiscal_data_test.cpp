@@ -20,7 +20,7 @@ using Fiscalization::testing::kRsaKeyPkcs8;
 
 constexpr const char* kHostVariable = "FISCALIZATION_HR_RECEIPT_CHECK_HOST";
 
-class IssueFiscalDataTest : public ControllerTest {
+class IssueFiscalDataTest : public RootTest {
  protected:
   CashRegisterWithBusinessUnit Register(std::int64_t country, bool foreignCompany = false) const {
     CashRegisterWithBusinessUnit cashRegister;

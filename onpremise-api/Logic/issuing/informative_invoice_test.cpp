@@ -49,11 +49,11 @@ DataStructures::OrderProducts line(const platform::ObjectId& id, std::string nam
   return l;
 }
 
-class InformativeInvoiceTest : public ControllerTest {
+class InformativeInvoiceTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
-    controller_ = PrintingTo(printer_);
+    RootTest::SetUp();
+    root_ = PrintingTo(printer_);
 
     auto sauce = product(kSauce, "Sauce", 2200);
     sauce.ConsumptionTaxGroup =
@@ -84,7 +84,7 @@ class InformativeInvoiceTest : public ControllerTest {
 
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   void StoreRegister(bool taxPayer, std::string informativeType, platform::ObjectId transferTable = {}) {

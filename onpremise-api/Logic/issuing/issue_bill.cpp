@@ -500,7 +500,7 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
     return tabs.deleteOpenTabBillWithRemoveType(wctx, bill, database, true, kRemovedByEmployee);
   });
   if (!written) return fail(written.error(), uuid);
-  // The controller hears of the sale only once the bill is on disk; a failed clear is the retry's.
+  // The root hears of the sale only once the bill is on disk; a failed clear is the retry's.
   if (auto cleared = forecourt.clearFuelPumpTransactionIfPresent(ctx, bill); !cleared) return fail(cleared.error(), uuid);
 
   // The bill is stored and its open bill closed: what another waiter of the sync lock may do from here

@@ -44,7 +44,7 @@ class IssueConfirmAtTheCloudTest : public gRPCLogic::CloudLinkTest {
     Collaborators with;
     with.db = db_;
     with.mutexLock = status_;
-    // The link outlives the controller in every test; the controller only borrows it.
+    // The link outlives the root in every test; the root only borrows it.
     with.grpc = std::shared_ptr<Seams::CloudLink>(link_.get(), [](Seams::CloudLink*) {});
     logic_ = std::make_unique<Root>(std::move(with));
   }
@@ -158,15 +158,15 @@ class IssuedBillCloud final : public Seams::AbsentCloud {
   std::vector<std::string> sent_;
 };
 
-class IssueConfirmPipelineTest : public ControllerTest {
+class IssueConfirmPipelineTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     cloud_ = std::make_shared<IssuedBillCloud>();
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
-    controller_ = std::make_shared<Root>(std::move(with));
+    root_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
     cashRegister_.Country = 1;
     cashRegister_.ClientTaxNumber = 12345678;
@@ -175,7 +175,7 @@ class IssueConfirmPipelineTest : public ControllerTest {
   }
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   // Bill 18, already numbered with a new uuid by its caller, still carrying the lines it had before.

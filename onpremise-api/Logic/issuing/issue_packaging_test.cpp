@@ -206,7 +206,7 @@ TEST(IssuePackagingSplit, NothingToSettleWithoutPaymentLines) {
   EXPECT_TRUE(split.Returned().empty());
 }
 
-class IssuePackagingRecomputeTest : public ControllerTest {
+class IssuePackagingRecomputeTest : public RootTest {
  protected:
   // A bill of 10.00 with 1.00 deposit (2 bottles at 0.50) and 1.00 of packaging brought back.
   DataStructures::IssuedBill changedBill() {

@@ -16,10 +16,10 @@ namespace rec = CommonLib::DataStructures;
 using DataStructures::IssuedBill;
 using DataStructures::PaymentTypeOnBill;
 
-class IssuedBillChangesTest : public ControllerTest {
+class IssuedBillChangesTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("0000000000000000000000c1");
     cashRegister.Country = 1;
@@ -39,10 +39,10 @@ class IssuedBillChangesTest : public ControllerTest {
     ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill_));
   }
 
-  // Journal tasks hold the controller: they end before it goes.
+  // Journal tasks hold the root: they end before it goes.
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   static PaymentTypeOnBill Line(const platform::ObjectId& id, std::int64_t amount) {

@@ -16,10 +16,10 @@ using DataStructures::IssuedBill;
 using platform::ObjectId;
 
 // The search's days on a fixed clock (12:00 UTC on 15 June 2024, business days from midnight UTC).
-class IssuedBillQueriesSearchTest : public ControllerTest {
+class IssuedBillQueriesSearchTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::Employee clerk;
     clerk.Id = kClerk;
     clerk.EmployeePermissionGroup.Permissions = {100};

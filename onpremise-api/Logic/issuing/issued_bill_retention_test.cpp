@@ -9,7 +9,7 @@ namespace {
 
 using DataStructures::IssuedBill;
 
-class RetentionPurgeTest : public ControllerTest {
+class RetentionPurgeTest : public RootTest {
  protected:
   IssuedBill Bill(std::string uuid, int daysBack, std::int64_t number, bool sent) {
     IssuedBill bill;

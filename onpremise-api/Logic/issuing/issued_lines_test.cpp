@@ -76,10 +76,10 @@ OrderProducts fuelLine(std::int64_t quantity, const char* transaction) {
   return line;
 }
 
-class IssuedLinesTest : public ControllerTest {
+class IssuedLinesTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     auto sauce = catalogueProduct(kSauce, "Sauce");
     sauce.ConsumptionTaxGroup = VATGroupWithTaxAmount{.Id = Id("64b0000000000000000000a2"), .Name = "Sugar",
                                                       .Percentage = 500, .TaxAmount = 3};

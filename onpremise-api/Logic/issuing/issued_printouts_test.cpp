@@ -25,10 +25,10 @@ std::vector<PrintService::OrderNumberSlip> SlipsOf(test_support::RecordingPrinte
   return slips;
 }
 
-class DocumentPrintoutsTest : public ControllerTest {
+class DocumentPrintoutsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     printing_ = PrintingTo(printer_);
     StoreRegister({}, kPrinter);
   }

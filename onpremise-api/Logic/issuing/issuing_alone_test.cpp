@@ -1,6 +1,6 @@
 // Issuing built alone: over fakes of the issued bills, the catalogue sets and the employees, a cloud that
 // answers as each case says, the absent print dispatcher and message bundle, a fixed clock and the real
-// core pieces it calls, without a controller. The store areas these tests never reach (catalogue, payment
+// core pieces it calls, without a root. The store areas these tests never reach (catalogue, payment
 // records, report scans, journals) come from an empty store file, and so do the tabs and forecourt areas
 // it is built with (never called here).
 #include "onpremise-api/Logic/issuing/issuing.h"

@@ -14,11 +14,11 @@ using namespace std::chrono_literals;
 using DataStructures::IssuedBill;
 using DataStructures::PaymentTypeOnBill;
 
-class IssuedPaymentJournalTest : public ControllerTest {
+class IssuedPaymentJournalTest : public RootTest {
  protected:
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   void StoreRegister() {

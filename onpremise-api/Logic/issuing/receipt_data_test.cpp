@@ -61,7 +61,7 @@ PaymentTypeOnBill Payment(std::string name, std::int64_t total, std::int64_t kin
   return line;
 }
 
-class ReceiptDataTest : public ControllerTest {
+class ReceiptDataTest : public RootTest {
  protected:
   IssuedBill Bill(std::string uuid, std::vector<IssuedProduct> lines) {
     IssuedBill bill;

@@ -29,15 +29,15 @@ class EnglishReasons : public Seams::Localization {
   }
 };
 
-class ReversalBillTest : public ControllerTest {
+class ReversalBillTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     Collaborators with;
     with.db = db_;
     with.printRequest = printer_;
     with.localization = std::make_shared<EnglishReasons>();
-    controller_ = std::make_shared<Root>(std::move(with));
+    root_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
     StoreRegister(1, false);
     DataStructures::PrinterConfig printer;
@@ -59,7 +59,7 @@ class ReversalBillTest : public ControllerTest {
 
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   void StoreRegister(std::int64_t country, bool korvalis, bool terminal = false) {
@@ -378,7 +378,7 @@ TEST_F(ReversalBillTest, AnEmptyReasonIsOrdinaryWhenTheBundleLacksTheTexts) {
   with.db = db_;
   with.printRequest = printer_;
   with.localization = std::make_shared<NoTexts>();
-  controller_ = std::make_shared<Root>(std::move(with));
+  root_ = std::make_shared<Root>(std::move(with));
   StoreCaller({"disabled", 0}, {"enabled", 0}, {"enabled", 0});
   StoreParent("parent-1");
   // Outside the strict regime a buyer change would need no right at all.

@@ -98,7 +98,7 @@ class Link : private LinkUses {
   // one running sends the journals and returns. A run starts only for an adopted installation whose first
   // download succeeded, with its cash register enabled and (when USE_WRAPPER is exactly "true") the
   // local wrapper process answering 200 to the active-database post; it then works every minute and
-  // every three minutes until the cloud link's stop signal (DisableIntervalSyncing) or the controller's
+  // every three minutes until the cloud link's stop signal (DisableIntervalSyncing) or the root's
   // destruction. Step results are ignored: nothing but the stop ends the loop.
   //
   // The sync round pushes local changes and replaces the open bills, tables and split payments with the

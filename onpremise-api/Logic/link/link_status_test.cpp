@@ -11,21 +11,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class LinkStatusTest : public ControllerTest {
+class LinkStatusTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
     with.mutexLock = status_;
-    controller_ = std::make_shared<Root>(std::move(with));
+    root_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
   }
 
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   void Downloaded() {

@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kJWT = "registration-jwt";
 
-class RegistrationTest : public ControllerTest {
+class RegistrationTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     Build(service_.Url());
     service_.SetHandler([this](const http_fake::Request& r) {
       std::lock_guard lock(mu_);
@@ -37,10 +37,10 @@ class RegistrationTest : public ControllerTest {
 
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
-  // A controller whose registration service is at `connector`.
+  // A root whose registration service is at `connector`.
   void Build(const std::string& connector) {
     Collaborators with;
     with.db = db_;
@@ -48,7 +48,7 @@ class RegistrationTest : public ControllerTest {
     with.RegistrationJWT = std::string(kJWT);
     with.grpc = cloud_;
     with.mutexLock = status_;
-    controller_ = std::make_shared<Root>(std::move(with));
+    root_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
   }
 

@@ -137,8 +137,8 @@ void Link::runIntervalChecking(const Context& ctx) {
 
   if (!intervalCheckingMayStart(ctx)) return;
 
-  // The loop ends on the cloud link's signal or on the controller's end; the steps' context ends with
-  // the controller too, so a stuck call does not hold up the destructor for long.
+  // The loop ends on the cloud link's signal or on the root's end; the steps' context ends with
+  // the root too, so a stuck call does not hold up the destructor for long.
   const Context signal = cloudLinkState.NewIntervalSyncingSignal();
   auto [loopStop, stopLoop] = signal.WithCancel();
   auto [runCtx, stopRun] = ctx.WithCancel();
@@ -203,7 +203,7 @@ void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_
   auto transaction = platform::tracing::StartTransaction(outer, "StartIntervalCheckingOneMinute", "scheduler");
   const Context& ctx = transaction.Ctx();
   UpdateWoltOrders(ctx);
-  // The pushes run beside the scheduler and may overlap the next tick's; each keeps the controller alive
+  // The pushes run beside the scheduler and may overlap the next tick's; each keeps the root alive
   // while it runs.
   for (auto push : {&Link::SyncReturnablePackaging, &Link::SyncReturnablePackagingIssuedBills}) {
     auto hold = schedulerRuns.holdScheduler();

@@ -1,5 +1,5 @@
 // The interval scheduler: its sync period, its tickers, its start conditions and wrapper handshake, its
-// ticks fed by the test, and its end (stop signal, controller destroyed), against a scripted cloud link
+// ticks fed by the test, and its end (stop signal, root destroyed), against a scripted cloud link
 // and a real store file.
 #include <gtest/gtest.h>
 
@@ -134,33 +134,33 @@ class FedTicks final : public IntervalTicks {
   std::shared_ptr<TickFeed> feed_;
 };
 
-class SchedulerTest : public ControllerTest {
+class SchedulerTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     ::unsetenv("USE_WRAPPER");
     ::unsetenv("PERIODIC_CLOUD_SYNC_INTERVAL");
     // Fresh for each case of a table test, which sets the fixture up again.
     cloud_ = std::make_shared<ScriptedCloud>();
     status_ = std::make_shared<MutexLock::SharedStatus>();
     feed_ = std::make_shared<TickFeed>();
-    controller_ = NewScheduledController();
+    root_ = NewScheduledRoot();
   }
   void TearDown() override {
     cloud_->DisableIntervalSyncing();
     if (run_.joinable()) run_.join();
-    controller_.reset();
+    root_.reset();
     EXPECT_TRUE(platform::WaitForBackgroundTasks(kPatience));
     ::unsetenv("USE_WRAPPER");
     ::unsetenv("PERIODIC_CLOUD_SYNC_INTERVAL");
-    ControllerTest::TearDown();
+    RootTest::TearDown();
     // A table test sets the fixture up again for each case, on a store file of its own.
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
     std::filesystem::remove(path_ + "-lock", ignored);
   }
 
-  std::shared_ptr<Root> NewScheduledController() {
+  std::shared_ptr<Root> NewScheduledRoot() {
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
@@ -203,8 +203,8 @@ class SchedulerTest : public ControllerTest {
   bool StartsLoop() {
     auto returned = std::make_shared<std::promise<void>>();
     auto done = returned->get_future();
-    // Not a shared owner: the tests destroy the controller while its run goes on.
-    run_ = std::thread([c = controller_.get(), ctx = ctx_, returned] {
+    // Not a shared owner: the tests destroy the root while its run goes on.
+    run_ = std::thread([c = root_.get(), ctx = ctx_, returned] {
       c->Area<Link>().StartIntervalChecking(ctx);
       returned->set_value();
     });
@@ -425,7 +425,7 @@ TEST_F(SchedulerTest, WithoutTheCloudTheMinuteWorkRunsAndTheThreeMinuteWorkIsSki
 
 // ---- lifetime ----
 
-TEST_F(SchedulerTest, DestroyingTheControllerStopsTheLoopAndWaitsForIt) {
+TEST_F(SchedulerTest, DestroyingTheRootStopsTheLoopAndWaitsForIt) {
   Install();
   link().EnableIntervalChecking(ctx_);
   {
@@ -434,7 +434,7 @@ TEST_F(SchedulerTest, DestroyingTheControllerStopsTheLoopAndWaitsForIt) {
   }
   const auto calls = cloud_->Calls().size();
 
-  controller_.reset();
+  root_.reset();
 
   // The loop has ended before the destructor returned; nothing of it runs afterwards.
   EXPECT_EQ(feed_->stops, 1);
@@ -444,7 +444,7 @@ TEST_F(SchedulerTest, DestroyingTheControllerStopsTheLoopAndWaitsForIt) {
   EXPECT_EQ(cloud_->schedulerStops.load(), 0);
 }
 
-TEST_F(SchedulerTest, DestroyingTheControllerWaitsForATickInHand) {
+TEST_F(SchedulerTest, DestroyingTheRootWaitsForATickInHand) {
   Install();
   status_->SetConnectedStatus(true);
   std::promise<void> entered;
@@ -459,7 +459,7 @@ TEST_F(SchedulerTest, DestroyingTheControllerWaitsForATickInHand) {
   entered.get_future().wait();
 
   // The destructor waits for the round in hand; it can't finish while the round is held.
-  auto destroyed = std::async(std::launch::async, [this] { controller_.reset(); });
+  auto destroyed = std::async(std::launch::async, [this] { root_.reset(); });
   EXPECT_EQ(destroyed.wait_for(50ms), std::future_status::timeout);
   release.set_value();
   destroyed.wait();

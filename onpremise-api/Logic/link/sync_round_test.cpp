@@ -27,10 +27,10 @@ const platform::ObjectId kCard = Id("0000000000000000000000d1");
 const platform::ObjectId kCash = Id("0000000000000000000000d2");
 using Notices = std::vector<std::pair<std::string, std::string>>;
 
-class SyncRoundTest : public ControllerTest {
+class SyncRoundTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     Collaborators with;
     with.db = db_;
     with.grpc = cloud_;
@@ -42,7 +42,7 @@ class SyncRoundTest : public ControllerTest {
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(20s));
     round_.reset();
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   void StoreBill(const std::string& uuid, const platform::Time& edited) {

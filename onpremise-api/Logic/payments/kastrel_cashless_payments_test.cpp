@@ -94,12 +94,12 @@ class PushRecorder : public Seams::AbsentCloud {
   std::vector<TarnoEndpointAPI_gRPC::ProcessPaymentType> pushes_;
 };
 
-class KastrelWalletPaymentsTest : public ControllerTest {
+class KastrelWalletPaymentsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     ::setenv("KASTREL_CASHLESS_API_BASE_URL", wallet_.BaseUrl().c_str(), 1);
-    controller_.reset();
+    root_.reset();
     ASSERT_TRUE(db_->Close());
     auto env = platform::kv::Env::Open(path_);
     ASSERT_TRUE(env) << env.error().Message();
@@ -110,7 +110,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
     with.db = db_;
     with.mutexLock = status_;
     with.grpc = cloud_;
-    controller_ = std::make_shared<Root>(std::move(with));
+    root_ = std::make_shared<Root>(std::move(with));
     piece<Clock>().SetClockForTesting([this] { return now_; });
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
@@ -144,7 +144,7 @@ class KastrelWalletPaymentsTest : public ControllerTest {
 
   void TearDown() override {
     ::unsetenv("KASTREL_CASHLESS_API_BASE_URL");
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   // An unprocessed process payment of `type` on `bill`, its PaymentUuid "<bill>/<type>".

@@ -13,15 +13,15 @@ using namespace InternalErrors;
 
 constexpr char kKey[] = "device-secret-key";
 
-class KastrelCashlessClientTest : public ControllerTest {
+class KastrelCashlessClientTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     ::setenv("KASTREL_CASHLESS_API_BASE_URL", wallet_.BaseUrl().c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("KASTREL_CASHLESS_API_BASE_URL");
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   // No answer or error of a call may carry the device key.

@@ -1,7 +1,7 @@
 // Card-scheme payments on bills: charging a card for a bill's split payment, reversing such a charge,
 // and refunding to a card.
 //
-// The scheme calls can take up to their deadline, so no controller lock is held across them; only the
+// The scheme calls can take up to their deadline, so no lock of the business logic is held across them; only the
 // single record deletions take processPaymentsMu, as the other changes of these records do. Money that
 // moved at the scheme is never left without a trace here: a charge whose recording fails is given back
 // at the scheme (and the record kept when that fails too), and a reversal the scheme took is recorded

@@ -61,10 +61,10 @@ class FaultyStore : public BoltDB::BoltDB {
   std::function<void()> onFailure;  // set before the operation runs
 };
 
-class MojeKartePaymentsTest : public ControllerTest {
+class MojeKartePaymentsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.PrinterId = Id("0000000000000000000000d1");
@@ -99,7 +99,7 @@ class MojeKartePaymentsTest : public ControllerTest {
     store_ = std::make_shared<FaultyStore>(std::move(*env));
     ASSERT_TRUE(store_->Init());
     db_ = store_;
-    controller_ = PrintingTo(printer_);
+    root_ = PrintingTo(printer_);
     scheme_.SetBalance(kCard, 25.0);
   }
 

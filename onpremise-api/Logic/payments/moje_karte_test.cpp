@@ -21,7 +21,7 @@ constexpr char kUser[] = "till-7";
 constexpr char kPassword[] = "s3cr3t-pass";
 constexpr char kCard[] = "6001234500001111";
 
-class MojeKarteClientTest : public ControllerTest {
+class MojeKarteClientTest : public RootTest {
  protected:
   std::optional<DataStructures::MyCardsConfig> Config(std::string url = "") const {
     DataStructures::MyCardsConfig config;

@@ -185,7 +185,7 @@ class Payments : private PaymentsUses {
   // sent. A transport failure, or a 200 reply that does not decode, is reported and returned; any other
   // status is ErrHttpRequestFailed and its body is not read. A decoded reply is returned whatever its
   // result code: reading that is the caller's business. Neither the credential nor the card code goes
-  // into an error text. Safe from any thread; they touch no controller state.
+  // into an error text. Safe from any thread; they touch no shared state.
 
   // The card's balance ("/APIPayment/Info").
   platform::Result<DataStructures::MojeKarteInfoResponse> GetMojeKarteBalance(
@@ -204,7 +204,7 @@ class Payments : private PaymentsUses {
   // payment type id) while it runs; the payment and the reversal leave it idle, the refund leaves its
   // outcome. None pushes to the cloud or journals: the open-bill sync carries the changed records. A card
   // the scheme refuses answers "MK INVALID CARD" (-12), "MK INSUFFICIENT FUNDS" (-6, payment only) or
-  // PAYMENT_FAILED. Safe from any thread; the scheme calls are made without holding any controller lock.
+  // PAYMENT_FAILED. Safe from any thread; the scheme calls are made without holding any lock of the business logic.
 
   // Charges the card with the bill's unprocessed record of the type and marks it processed, its
   // PaymentUuid the capture's reference (the key of the stored slip). A negative record is refused
@@ -236,7 +236,7 @@ class Payments : private PaymentsUses {
   // "X-Device-Key" (never in a message or a report), goes through Http::Call (30 s deadline, transport
   // failures reported) and runs under a span named after it. An empty device key fails at once with
   // ErrKastrelCashlessConfigNotFound. A reply that is 200 but does not decode is reported and returned.
-  // Amounts are money (6 implied decimals), sent as they are. Safe from any thread; no controller state.
+  // Amounts are money (6 implied decimals), sent as they are. Safe from any thread; no shared state.
 
   static constexpr std::string_view kKastrelCashlessDefaultBase =
       "https://cashless.tarno.cloud/api/cashless_integration/v1";

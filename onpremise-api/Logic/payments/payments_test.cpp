@@ -1,7 +1,7 @@
 // Payments built alone from what it uses: the catalogue set's name, the installation, the register, the
 // employees and the process payments are fakes, the clock is fixed, the cloud absent and the cloud's
 // status offline. The peers it is built with (issuing, the journal, the tab pushes, the counters) and
-// the store areas these paths never touch come from a controller over an idle store file.
+// the store areas these paths never touch come from a root over an idle store file.
 #include "onpremise-api/Logic/payments/payments.h"
 
 #include <gtest/gtest.h>

@@ -25,10 +25,10 @@ const platform::ObjectId kCash = Id("0000000000000000000000f1");
 const platform::ObjectId kCard = Id("0000000000000000000000f2");
 const platform::ObjectId kRegister = Id("0000000000000000000000c1");
 
-class PaymentsOnBillsProcessPaymentsTest : public ControllerTest {
+class PaymentsOnBillsProcessPaymentsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = kRegister;
     cashRegister.CashRegisterId = "BL1";

@@ -58,7 +58,7 @@ ProcessPayments Record(const std::string& bill, const platform::ObjectId& type, 
 
 // The register, its staff and payment types, an open bill "tab-1", and the terminal's provider chosen for
 // `provider` (on the network at `address`, or driven by the cloud `link`).
-class TerminalPaymentsBase : public ControllerTest {
+class TerminalPaymentsBase : public RootTest {
  protected:
   void Install(const std::string& provider, const std::string& address, bool allowNegative = false,
                bool terminalOn = true) {
@@ -131,7 +131,7 @@ class TerminalPaymentsTest : public TerminalPaymentsBase {
     TerminalPaymentsBase::SetUp();
     SetUpStore();
     Install("Besteron", terminal_.Address());
-    Choose(*controller_);
+    Choose(*root_);
   }
 
   // The requests the terminal received, the status queries that follow a reversal left out.
@@ -537,7 +537,7 @@ class TerminalPaymentsNoAnswerTest : public TerminalPaymentsBase {
     TerminalPaymentsBase::SetUp();
     SetUpStore();
     Install("None", "");
-    Choose(*controller_);
+    Choose(*root_);
   }
 };
 

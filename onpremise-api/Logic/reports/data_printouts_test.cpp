@@ -41,10 +41,10 @@ class CountingCloud : public Seams::AbsentCloud {
   platform::List<DataStructures::ReturnablePackagingStatus> statuses;
 };
 
-class DataPrintoutsTest : public ControllerTest {
+class DataPrintoutsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::Employee ana;
     ana.Id = kAna;
     ana.Name = "Ana";

@@ -12,10 +12,10 @@ namespace {
 const platform::ObjectId kAna = Id("65f0000000000000000000e1");
 const platform::ObjectId kUnit = Id("65f0000000000000000000b1");
 
-class PreviewHeadersTest : public ControllerTest {
+class PreviewHeadersTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::Employee ana;
     ana.Id = kAna;
     ana.Name = "Ana";

@@ -11,10 +11,10 @@ namespace {
 
 const platform::ObjectId kAna = Id("65f0000000000000000000e1");
 
-class StockPreviewTest : public ControllerTest {
+class StockPreviewTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("65f0000000000000000000c1");
     cashRegister.ClientName = "Client";

@@ -1,7 +1,7 @@
 // The frame of the statistics with the reports area built alone from what it uses: the catalogue set's
 // name, the cash register, the employees and the report scans are fakes, the clock is fixed and the
 // cloud, printer and message bundle absent. The areas it is built with (the back office, payments) come
-// from a controller over an idle store file: no statistic reaches them.
+// from a root over an idle store file: no statistic reaches them.
 #include <gtest/gtest.h>
 
 #include <map>

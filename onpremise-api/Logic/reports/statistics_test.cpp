@@ -28,10 +28,10 @@ platform::Time june(int day, int hour, int minute = 0) {
   return platform::Time::Date(2024, 6, day, hour, minute, 0, 0, platform::Zone::UTC());
 }
 
-class ReportStatisticsTest : public ControllerTest {
+class ReportStatisticsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     // now_ is 15 June 12:00 UTC; the business day runs from 05:00 that day to 05:00 the next.
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("65f0000000000000000000c1");

@@ -72,11 +72,11 @@ DataStructures::OrderProducts line(const platform::ObjectId& product, std::int64
   return p;
 }
 
-class BillDetailsTest : public ControllerTest {
+class BillDetailsTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
-    controller_ = PrintingTo(printer_);
+    RootTest::SetUp();
+    root_ = PrintingTo(printer_);
 
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("0000000000000000000000c1");
@@ -109,7 +109,7 @@ class BillDetailsTest : public ControllerTest {
 
   void TearDown() override {
     EXPECT_TRUE(platform::WaitForBackgroundTasks(10s));
-    ControllerTest::TearDown();
+    RootTest::TearDown();
   }
 
   std::map<std::string, DataStructures::BillDetailsIngredient> Aggregate(

@@ -23,10 +23,10 @@ using platform::Result;
 const platform::ObjectId kWaiter = Id("65e1a00000000000000000e1");
 const platform::ObjectId kTable = Id("65e1a00000000000000000a1");
 
-class BillEditTest : public ControllerTest {
+class BillEditTest : public RootTest {
  protected:
   void SetUp() override {
-    ControllerTest::SetUp();
+    RootTest::SetUp();
     DataStructures::CashRegisterWithBusinessUnit cashRegister;
     cashRegister.Id = Id("65e1a00000000000000000c1");
     ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister));
@@ -46,7 +46,7 @@ class BillEditTest : public ControllerTest {
     ASSERT_TRUE(db_->CreateBill(ctx_, bill));
   }
 
-  // The pieces of the controller's core the sequence calls.
+  // The pieces of the root's core the sequence calls.
   edits::Steps steps() {
     return {piece<Permissions>(), piece<BillPricing>(), piece<Logic::Journal>(), piece<TabPushes>(), piece<OneWrite>(),
             piece<CatalogueSet>(), piece<Staff>()};

@@ -1,5 +1,5 @@
 // Tabs built alone: over fakes of the store areas it reads and writes, a fixed clock, the absent cloud,
-// printer and texts, and the real core pieces it calls built over the same fakes; no controller, no store
+// printer and texts, and the real core pieces it calls built over the same fakes; no root, no store
 // file. The fakes answer only what adding an item should read, so a read it should not make fails.
 #include <gtest/gtest.h>
 

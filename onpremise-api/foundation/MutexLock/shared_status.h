@@ -2,8 +2,8 @@
 // cloud link share about the cloud connection, and the three locks that keep the interval-scheduler
 // start, the catalogue refresh and the time-limited-rights flag from running twice at once.
 //
-// Start-up makes exactly one, with every flag false and every time zero, and hands it to both
-// controllers. Each value and each section has a lock of its own and every operation takes exactly one,
+// Start-up makes exactly one, with every flag false and every time zero, and hands it to the
+// business logic and the cloud link. Each value and each section has a lock of its own and every operation takes exactly one,
 // so the object cannot deadlock against itself. Getters and setters hold their lock only for the read or
 // write; the Lock.../Unlock... pairs leave the section locked between the two calls, and the Unlock may
 // come from another thread than the Lock (a refresh may end on another thread than it began).

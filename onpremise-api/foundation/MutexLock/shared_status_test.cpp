@@ -9,7 +9,7 @@
 namespace MutexLock {
 namespace {
 
-TEST(MutexLock, FreshControllerHasEverythingCleared) {
+TEST(MutexLock, AFreshStatusHasEverythingCleared) {
   SharedStatus c;
   EXPECT_FALSE(c.GetConnectedStatus());
   EXPECT_FALSE(c.GetSyncInProgress());
@@ -40,7 +40,7 @@ TEST(MutexLock, SecondRefreshIsRefusedUntilTheFirstReleasesEvenFromAnotherThread
 
 TEST(MutexLock, IntervalSchedulerStartsOnceUnderManyStarters) {
   SharedStatus c;
-  bool started = false;  // the logic controller's own flag, guarded by the section
+  bool started = false;  // the business logic's own flag, guarded by the section
   std::atomic<int> starts{0};
   std::vector<std::thread> starters;
   for (int i = 0; i < 16; ++i) {
