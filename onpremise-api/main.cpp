@@ -14,6 +14,9 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -296,6 +299,11 @@ int main() {
   platform::tracing::Flush(kTraceFlushTimeout);
   std::fflush(stdout);
   std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+  // std::_Exit skips LeakSanitizer's check at exit: it runs here, and a leak ends the process with the
+  // sanitizer's exit code instead of `status`. What live threads and globals still hold is no leak.
+  __lsan_do_leak_check();
+#endif
   // Threads of requests cut by the stop may still run; nothing is torn down under them.
   std::_Exit(status);
 }
