@@ -17,6 +17,9 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -363,6 +366,11 @@ int main() {
   platform::sentry::Flush(kReportFlushTimeout);
   platform::tracing::Flush(kTraceFlushTimeout);
   platform::log::Flush(kLogFlushTimeout);
+#if defined(__SANITIZE_ADDRESS__)
+  // std::_Exit skips LeakSanitizer's check at exit: it runs here, and a leak ends the process with the
+  // sanitizer's exit code instead of `status`. What live threads and globals still hold is no leak.
+  __lsan_do_leak_check();
+#endif
   // Threads of requests cut by the stop may still run; nothing is torn down under them.
   std::_Exit(status);
 }

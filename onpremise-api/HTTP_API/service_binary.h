@@ -1,6 +1,8 @@
 // Test fixture of the service binary as the operator runs it: the built binary started with a store
 // path and a listen address of the test's, its console output in files, what the kernel says about the
-// process (/proc), and a raw client that sends bytes exactly as the test writes them.
+// process (/proc), and a raw client that sends bytes exactly as the test writes them. A service the test
+// leaves running is stopped in order at its end (SIGTERM, then its exit status is checked), never killed
+// unless it outlives the stop.
 //
 // Thread safety: the fixture belongs to the test thread. A RawConnection may be written from one thread
 // while another reads it.
@@ -324,7 +326,14 @@ class ServiceBinaryTest : public ::testing::Test {
     return n;
   }
 
+  // A service still running at the test's end is stopped as the operator stops it, and must end as the
+  // stop promises (status 1). Under AddressSanitizer that stop ends with the leak check, whose finding is
+  // an exit status of its own; a process that outlives WaitExit is killed.
   void TearDown() override {
+    if (pid_ <= 0) return;
+    if (kill(pid_, SIGTERM) == 0) {
+      EXPECT_EQ(WaitExit(), 1) << "the stop at the test's end\n" << ReadFile(err_);
+    }
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);

@@ -445,6 +445,9 @@ TEST_F(RecordCommandsTest, DeliveryOrdersAreStoredAndAConfirmedPreOrderPrintsAsI
   EXPECT_EQ(notices.back(), "wolt_order_created order-1");
   EXPECT_EQ(notices[0], "wolt_order_updated order-1");
   EXPECT_EQ(notices[1], "wolt_order_created order-1");
+  // The last print wrote `printed` on the link's thread, ordered before its end here only through the
+  // cloud's answer, which ThreadSanitizer does not see through gRPC: the lock orders it.
+  std::lock_guard lock(mu);
 }
 
 TEST_F(RecordCommandsTest, ABuyerIsStoredPutOnItsOpenBillsAndEveryFrontEndRefreshes) {

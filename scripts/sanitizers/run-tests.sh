@@ -5,11 +5,14 @@
 #   run-tests.sh <tree> <address|thread> <ctest jobs> <timeout per test, s>
 #
 # The options travel in the environment, which the tests hand on to the service binary and the fake peers
-# they start. Every process writes its reports to <tree>/sanitizer-reports/report.<program>.<pid>: a child
-# that a test kills at its end never gets to fail that test, so its findings are only seen there. The run
-# fails when a test fails or any report was written. A first finding ends its process (halt_on_error), so
-# it fails the test where it happens. Options of your own in ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS or
-# TSAN_OPTIONS come after these and win (halt_on_error=0 lets a process go on and report everything).
+# they start. Every process writes its reports to <tree>/sanitizer-reports/report.<program>.<pid>. A first
+# finding ends its process (halt_on_error) with exit status 23, which no process of ours ends with of its
+# own accord, so it fails the test where it happens: the service binary, which the tests stop in order,
+# runs LeakSanitizer's check before it exits and so fails the test that started it. A child that a test
+# kills (a crash test) never gets to fail that test: its findings are only seen in its report. The run
+# fails when a test fails or any report was written. Options of your own in ASAN_OPTIONS, LSAN_OPTIONS,
+# UBSAN_OPTIONS or TSAN_OPTIONS come after these and win (halt_on_error=0 lets a process go on and report
+# everything).
 set -euo pipefail
 
 tree=$1
@@ -21,7 +24,7 @@ reports=$(cd "$tree" && pwd)/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 
-common="halt_on_error=1:log_path=$reports/report:log_exe_name=1"
+common="halt_on_error=1:exitcode=23:log_path=$reports/report:log_exe_name=1"
 case $sanitizer in
   address)
     export ASAN_OPTIONS="$common:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

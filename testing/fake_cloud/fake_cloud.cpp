@@ -14,6 +14,7 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/methods.h"
 #include "libs/CommonLib/gRPC/dialling.h"
+#include "testing/support/sanitizers.h"
 
 namespace fake_cloud {
 namespace {
@@ -33,7 +34,8 @@ FakeCloudMetadata copyMetadata(const Map& in) {
 // The cloud's side of one ExchangeData stream. gRPC drives it through the reactor callbacks; the test
 // through FakeExchange. One mutex guards the state and is held while an operation is started, so that no
 // operation starts after Finish; gRPC never runs a reaction inside the call that starts its operation.
-// The stream keeps itself alive until gRPC is done with it (OnDone).
+// The stream keeps itself alive until gRPC is done with it (OnDone). Reactions run on gRPC's threads after
+// Begin, in an order that ThreadSanitizer cannot see inside gRPC, so each takes the stream over first.
 class exchangeStream final : public FakeExchange,
                              public grpc::ServerBidiReactor<pb::CommandFinishedResponse, pb::CommandRequest> {
  public:
@@ -43,6 +45,7 @@ class exchangeStream final : public FakeExchange,
     std::lock_guard lock(mu_);
     self_ = std::move(self);
     StartRead(&incoming_);
+    test_support::HandedOver(this);
   }
 
   const FakeCloudMetadata& Metadata() const override { return metadata_; }
@@ -80,6 +83,7 @@ class exchangeStream final : public FakeExchange,
   }
 
   void OnReadDone(bool ok) override {
+    test_support::TakenOver(this);
     std::lock_guard lock(mu_);
     if (ok) {
       answers_.push_back(incoming_);
@@ -91,6 +95,7 @@ class exchangeStream final : public FakeExchange,
   }
 
   void OnWriteDone(bool ok) override {
+    test_support::TakenOver(this);
     std::lock_guard lock(mu_);
     writing_ = false;
     if (!ok) outgoing_.clear();
@@ -103,12 +108,14 @@ class exchangeStream final : public FakeExchange,
   }
 
   void OnCancel() override {
+    test_support::TakenOver(this);
     std::lock_guard lock(mu_);
     outgoing_.clear();
     requestFinish(grpc::Status(grpc::StatusCode::CANCELLED, "stream cancelled"));
   }
 
   void OnDone() override {
+    test_support::TakenOver(this);
     std::shared_ptr<exchangeStream> keep;
     {
       std::lock_guard lock(mu_);

@@ -4,12 +4,21 @@
 // bound on memory only where MeasuredHere says so, and the run says what was left out; a margin of time
 // left for the process's own pace is Slowed. A plain build checks every bound as written.
 //
-// Thread safety: constants, and MeasuredHere writes one line to stdout.
+// HandedOver and TakenOver tell ThreadSanitizer of an order between two threads that an uninstrumented
+// library keeps and the tool cannot see: gRPC runs a reactor's reactions on threads of its own, after the
+// call that handed it the reactor. Elsewhere they do nothing.
+//
+// Thread safety: constants, and MeasuredHere writes one line to stdout; HandedOver and TakenOver may be
+// called from any thread.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace test_support {
 
@@ -47,6 +56,20 @@ inline bool MeasuredHere(std::string_view what) {
   std::printf("not checked under %.*s, which moves this figure: %.*s\n", static_cast<int>(kSanitizer.size()),
               kSanitizer.data(), static_cast<int>(what.size()), what.data());
   return false;
+}
+
+// What the calling thread did to `object` so far happens before whatever follows a later TakenOver(object)
+// on another thread.
+inline void HandedOver([[maybe_unused]] const void* object) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(const_cast<void*>(object));
+#endif
+}
+
+inline void TakenOver([[maybe_unused]] const void* object) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(const_cast<void*>(object));
+#endif
 }
 
 }  // namespace test_support

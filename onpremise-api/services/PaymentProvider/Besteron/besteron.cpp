@@ -145,12 +145,38 @@ platform::Duration Pacer::WaitNow() const {
   return settings_.MinDelay;
 }
 
+platform::Result<void> Pacer::takeTurn(const platform::Context& ctx) {
+  // A context's cancellation wakes no one, so a waiter looks at it again every kCancelPoll; its deadline
+  // ends the wait on the dot.
+  constexpr auto kCancelPoll = std::chrono::milliseconds(20);
+  std::unique_lock lock(mu_);
+  for (;;) {
+    if (auto err = ctx.Err(); !err.Empty()) return platform::Fail(err);
+    if (!turnTaken_) break;
+    auto until = std::chrono::steady_clock::now() + kCancelPoll;
+    if (const auto deadline = ctx.Deadline(); deadline && *deadline < until) until = *deadline;
+    turnFree_.wait_until(lock, until);
+  }
+  turnTaken_ = true;
+  return {};
+}
+
+void Pacer::passTurn() {
+  {
+    std::lock_guard lock(mu_);
+    turnTaken_ = false;
+  }
+  turnFree_.notify_one();
+}
+
 platform::Result<void> Pacer::Run(const platform::Context& ctx, bool moves, const std::function<void()>& exchange) {
   // Waiting for the turn counts against the exchange's deadline; a cancelled request stops waiting.
-  std::unique_lock turn(turn_, std::defer_lock);
-  while (!turn.try_lock_for(std::chrono::milliseconds(20))) {
-    if (auto err = ctx.Err(); !err.Empty()) return platform::Fail(err);
-  }
+  if (auto taken = takeTurn(ctx); !taken) return taken;
+  // The turn passes on however the exchange ends, a throw included.
+  struct Passed {
+    Pacer& pacer;
+    ~Passed() { pacer.passTurn(); }
+  } passed{*this};
   sleep_(WaitNow());
   if (auto err = ctx.Err(); !err.Empty()) return platform::Fail(err);
   exchange();

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -95,10 +96,16 @@ class Pacer {
   platform::Duration WaitNow() const;
 
  private:
+  // Takes the turn, waiting while another exchange holds it; fails when `ctx` ends first.
+  platform::Result<void> takeTurn(const platform::Context& ctx);
+  void passTurn();
+
   Settings settings_;
   Clock now_;
   Sleeper sleep_;
-  std::timed_mutex turn_;
+  std::mutex mu_;
+  std::condition_variable turnFree_;
+  bool turnTaken_ = false;  // GUARDED_BY(mu_): an exchange (or its spacing) is under way
   std::atomic<std::int64_t> lastTxNanos_;  // Unix nanoseconds
 };
 

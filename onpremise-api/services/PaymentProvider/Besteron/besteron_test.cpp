@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <thread>
 #include <regex>
+#include <stdexcept>
 #include <vector>
 
 #include "testing/fake_terminal/fake_terminal.h"
@@ -294,6 +296,42 @@ TEST_F(BesteronTest, OneExchangeAtATimeWhateverTheRequestsThatComeTogether) {
   ASSERT_EQ(sent.size(), 2u);
   // The second request reached the terminal only after the first was answered.
   EXPECT_GE(sent[1].At - sent[0].At, 150ms);
+}
+
+// While one exchange holds the turn, a request whose deadline passes or that is cancelled gives up
+// without running; an exchange that ends in a throw still passes the turn on.
+TEST_F(BesteronTest, AWaiterGivesUpWithItsContextAndTheTurnPassesOnHoweverAnExchangeEnds) {
+  Pacer& paced = pacer();
+  std::promise<void> holding, release;
+  auto held = holding.get_future();
+  auto released = release.get_future();
+  auto first = std::async(std::launch::async, [&] {
+    return paced.Run(ctx_, false, [&] {
+      holding.set_value();
+      released.wait();
+    });
+  });
+  held.wait();
+
+  std::atomic<int> ran = 0;
+  auto [timed, stopTimer] = ctx_.WithTimeout(50ms);
+  auto expired = paced.Run(timed, false, [&] { ++ran; });
+  ASSERT_FALSE(expired);
+  EXPECT_TRUE(expired.error().Is(platform::ErrDeadlineExceeded)) << expired.error().Message();
+  auto [cancelled, cancel] = ctx_.WithCancel();
+  auto third = std::async(std::launch::async, [&] { return paced.Run(cancelled, false, [&] { ++ran; }); });
+  std::this_thread::sleep_for(30ms);  // most likely waiting by now; cancelled before it waits fails alike
+  cancel();
+  auto gaveUp = third.get();
+  ASSERT_FALSE(gaveUp);
+  EXPECT_TRUE(gaveUp.error().Is(platform::ErrCanceled)) << gaveUp.error().Message();
+  EXPECT_EQ(ran, 0);
+
+  release.set_value();
+  EXPECT_TRUE(first.get());
+  EXPECT_THROW((void)paced.Run(ctx_, false, [] { throw std::runtime_error("terminal gone"); }), std::runtime_error);
+  EXPECT_TRUE(paced.Run(ctx_, false, [&] { ++ran; }));
+  EXPECT_EQ(ran, 1);
 }
 
 // The process's providers share one Pacer, made once, but each sends the credential the environment held
