@@ -19,8 +19,12 @@ done
 rm -rf "$dir"
 mkdir -p "$dir"
 
-# The fakes run until this script ends; their first lines name their addresses, "ready" ends them.
-"$sim" >"$dir/peers.log" 2>&1 </dev/null &
+# The fakes run until this script ends; their first lines name their addresses, "ready" ends them. Their
+# commands come through var/demo/peers.in (opened for reading and writing here, so that neither side
+# waits for the other and the end of one writer's lines is no end of input).
+mkfifo "$dir/peers.in"
+exec 3<>"$dir/peers.in"
+"$sim" >"$dir/peers.log" 2>&1 <&3 &
 sim_pid=$!
 trap 'kill -TERM "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 200); do
@@ -54,6 +58,8 @@ $(sed -n '/^ready$/q;p' "$dir/peers.log" | sed 's/^/   /')
    curl -s -X POST -H 'User: $employee' -d "{\"bill_uuid\":\"\$bill\",\"payment_type_id\":\"$cash\",\"amount\":\$total}" $api/payment_types/process_payment
    # issue it: signed, numbered, sent to the cloud, printed (see var/demo/peers.log)
    curl -s -X POST -H 'User: $employee' $api/finish_orders/\$bill/$employee
+== without the cloud: echo "cloud stop" > $dir/peers.in (and "cloud start" to bring it back); the
+   registration and printer services stay up, and the service sells on
 == Ctrl-C stops the service and the fakes.
 STEPS
 

@@ -75,6 +75,19 @@ pb::PriceListItems CataloguePriceListItems(int count) {
   return items;
 }
 
+pb::Employees CatalogueEmployees() {
+  pb::Employees employees;
+  auto* employee = employees.add_employees();
+  employee->set_id(std::string(kCatalogueEmployeeId));
+  employee->set_name("Ana");
+  employee->set_access_pin("1234");
+  auto* group = employee->mutable_employee_permission_group();
+  group->set_id(std::string(kPermissionGroupId));
+  group->set_name("Waiters");
+  group->add_permissions(102);
+  return employees;
+}
+
 pb::PaymentTypes CataloguePaymentTypes(bool taxCertified) {
   pb::PaymentTypes paymentTypes;
   for (auto [id, name] : {std::pair{kCatalogueCashPaymentTypeId, "Cash"}, std::pair{kCatalogueCardPaymentTypeId, "Card"}}) {
@@ -103,16 +116,7 @@ void ServeCatalogue(FakeCloud& cloud, int products, bool enableSync) {
   table->set_name("1");
   cloud.SetReply("GetWorkPremises", premises);
 
-  pb::Employees employees;
-  auto* employee = employees.add_employees();
-  employee->set_id(std::string(kCatalogueEmployeeId));
-  employee->set_name("Ana");
-  employee->set_access_pin("1234");
-  auto* group = employee->mutable_employee_permission_group();
-  group->set_id(std::string(kPermissionGroupId));
-  group->set_name("Waiters");
-  group->add_permissions(102);
-  cloud.SetReply("GetEmployees", employees);
+  cloud.SetReply("GetEmployees", CatalogueEmployees());
 
   cloud.SetReply("GetPaymentTypes", CataloguePaymentTypes(false));
 

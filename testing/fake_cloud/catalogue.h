@@ -30,6 +30,8 @@ TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CatalogueCashRegister(bool e
 // `count` products with ids ...d0000001 onwards, each priced by the catalogue's price list.
 TarnoEndpointAPI_gRPC::Products CatalogueProducts(int count);
 TarnoEndpointAPI_gRPC::PriceListItems CataloguePriceListItems(int count);
+// The employee Ana (PIN 1234) of the group Waiters, with the right to edit every table (102).
+TarnoEndpointAPI_gRPC::Employees CatalogueEmployees();
 // Cash (...c0e1) and card (...c0e2), active, with the tax certification as given.
 TarnoEndpointAPI_gRPC::PaymentTypes CataloguePaymentTypes(bool taxCertified);
 

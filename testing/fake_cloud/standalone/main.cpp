@@ -1,16 +1,24 @@
 // fake_cloud_sim: the peers an installation needs to be registered, adopted and sell, as one program on
 // loopback: the fake cloud (gRPC, plain text) serving a small café (testing/fake_cloud/venue.h: a
-// Slovenian register that signs its bills, one room with table 1, the employee Ana, cash and card, three
-// drinks), a registration service that knows every installation that registers and adopts it (at once, or
-// on the command "adopt"), and a printer service that takes every print. It prints the addresses, the
-// settings to start the service with and the ids a front end needs, then every call it receives:
-// "<- cloud METHOD", "<- registration PATH TOKEN", "<- printer REPORT_TYPE".
+// Slovenian register that signs its bills, one room with table 1, the waiter Ana and the manager Marko,
+// cash and card, three drinks), a registration service that knows every installation that registers and
+// adopts it (at once, or on the command "adopt"), and a printer service that takes every print. It prints
+// the addresses, the settings to start the service with and the ids a front end needs, then every call it
+// receives: "<- cloud METHOD", "<- registration PATH TOKEN", "<- printer REPORT_TYPE".
+//
+// Thread safety: the registration service's handler runs on its server's threads, the commands on a
+// thread of their own and the call printer on another; what they share is under a mutex.
 //
 // Usage: fake_cloud_sim [--port N] [--hold-adoption]
 //   --port           the cloud's port (default: one the kernel hands out); the other two always take one so
 //   --hold-adoption  a registered installation is adopted only on the command "adopt" (as an administrator
 //                    would in the back office), not at once
-// Commands on standard input, one per line: "adopt" (adopt every registered installation), "quit".
+// Commands on standard input, one per line:
+//   adopt        adopt every registered installation
+//   cloud stop   take the cloud down (the registration and printer services stay): the service sells on
+//                without it
+//   cloud start  serve the cloud again, on the same port and with the same café
+//   quit         stop
 // SIGINT or SIGTERM stops it too; the end of standard input does not.
 #include <signal.h>
 #include <unistd.h>
@@ -28,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
@@ -51,9 +60,28 @@ struct Drink {
 constexpr Drink kDrinks[] = {{"Espresso", 180}, {"Cappuccino", 240}, {"Water 0.5 l", 150}};
 constexpr int kDrinkCount = static_cast<int>(std::size(kDrinks));
 
-// The venue with the drinks' names and prices in place of the catalogue's numbered products.
+// Beside the catalogue's waiter Ana, a manager who may also work with issued bills of every day and
+// every employee, give discounts, and print and preview every report: the permission codes 100, 102 to
+// 105, 117 (staff time), 119 (informative invoices), 200 to 208 and 210 to 214 (reports); none of the
+// codes that take a right away (110, 122, 209).
+constexpr std::string_view kManagerId = "00000000000000000000c0c6";
+constexpr int kManagerPermissions[] = {100, 102, 103, 104, 105, 117, 119, 200, 201, 202, 203, 204, 205,
+                                       206, 207, 208, 210, 211, 212, 213, 214};
+
+// The venue with the drinks' names and prices in place of the catalogue's numbered products, and its
+// manager.
 void serveCafe(fake_cloud::FakeCloud& cloud) {
   fake_cloud::ServeVenue(cloud, kDrinkCount);
+  auto employees = fake_cloud::CatalogueEmployees();
+  auto* marko = employees.add_employees();
+  marko->set_id(std::string(kManagerId));
+  marko->set_name("Marko");
+  marko->set_access_pin("4321");
+  auto* managers = marko->mutable_employee_permission_group();
+  managers->set_id("00000000000000000000c0d8");
+  managers->set_name("Managers");
+  for (int code : kManagerPermissions) managers->add_permissions(code);
+  cloud.SetReply("GetEmployees", employees);
   auto products = fake_cloud::CatalogueProducts(kDrinkCount);
   auto prices = fake_cloud::CataloguePriceListItems(kDrinkCount);
   for (int i = 0; i < kDrinkCount; ++i) {
@@ -172,12 +200,18 @@ int main(int argc, char** argv) {
   sigaddset(&stops, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
-  auto cloud = port == 0 ? fake_cloud::FakeCloud::Start() : fake_cloud::FakeCloud::Start(port);
-  if (!cloud) {
-    std::cerr << cloud.error().Message() << "\n";
+  auto started = port == 0 ? fake_cloud::FakeCloud::Start() : fake_cloud::FakeCloud::Start(port);
+  if (!started) {
+    std::cerr << started.error().Message() << "\n";
     return 1;
   }
-  serveCafe(**cloud);
+  serveCafe(**started);
+  const std::string cloudAddress = (*started)->Address();
+  port = static_cast<std::uint16_t>(std::stoi(cloudAddress.substr(cloudAddress.rfind(':') + 1)));
+  // The cloud as it serves now (none while stopped), and the calls of it already printed.
+  std::mutex cloudMu;
+  std::unique_ptr<fake_cloud::FakeCloud> cloud = std::move(*started);  // GUARDED_BY(cloudMu)
+  std::size_t cloudSeen = 0;                                           // GUARDED_BY(cloudMu)
   auto printer = fake_printer::FakePrinter::Start();
   if (!printer) {
     std::cerr << printer.error().Message() << "\n";
@@ -187,13 +221,14 @@ int main(int argc, char** argv) {
   http_fake::Server registration;
   registration.SetHandler([&](const http_fake::Request& r) { return registrations.Answer(r); });
 
-  std::cout << "cloud " << (*cloud)->Address() << "\n"
+  std::cout << "cloud " << cloudAddress << "\n"
             << "registration " << registration.Url() << "\n"
             << "printer " << (*printer)->Address() << "\n"
-            << "settings TARNO_CONNECTOR_GRPC_ADDRESS=" << (*cloud)->Address()
+            << "settings TARNO_CONNECTOR_GRPC_ADDRESS=" << cloudAddress
             << " USE_TLS=false TARNO_CONNECTOR_REGISTRATION_API=" << registration.Url()
             << " PRINT_SERVICE_CONNECTOR_GRPC=" << (*printer)->Address() << "\n"
-            << "employee " << fake_cloud::kCatalogueEmployeeId << " (Ana, PIN 1234: the header User)\n"
+            << "employee " << fake_cloud::kCatalogueEmployeeId << " Ana, waiter, PIN 1234 (the header User)\n"
+            << "manager " << kManagerId << " Marko, manager, PIN 4321: also issued bills, discounts, reports and previews\n"
             << "table " << fake_cloud::kCatalogueTableId << " (table 1 of the room Terrace)\n";
   const auto products = fake_cloud::CatalogueProducts(kDrinkCount);
   for (int i = 0; i < kDrinkCount; ++i) {
@@ -208,10 +243,13 @@ int main(int argc, char** argv) {
   // The calls, as they come.
   std::atomic<bool> stopping{false};
   std::thread calls([&] {
-    std::size_t cloudSeen = 0, printsSeen = 0;
+    std::size_t printsSeen = 0;
     while (!stopping) {
-      const auto received = (*cloud)->Calls();
-      for (; cloudSeen < received.size(); ++cloudSeen) Registrations::say("<- cloud " + received[cloudSeen].method);
+      {
+        std::lock_guard lock(cloudMu);
+        const auto received = cloud ? cloud->Calls() : std::vector<fake_cloud::FakeCloudCall>();
+        for (; cloudSeen < received.size(); ++cloudSeen) Registrations::say("<- cloud " + received[cloudSeen].method);
+      }
       const auto prints = (*printer)->Calls();
       for (; printsSeen < prints.size(); ++printsSeen) {
         Registrations::say("<- printer " + PrintService::ReportType_Name(prints[printsSeen].envelope.report_type()));
@@ -228,8 +266,27 @@ int main(int argc, char** argv) {
       }
       if (line == "adopt") {
         Registrations::say("adopted " + std::to_string(registrations.AdoptAll()) + " installation(s)");
+      } else if (line == "cloud stop") {
+        std::lock_guard lock(cloudMu);
+        cloud.reset();
+        cloudSeen = 0;
+        Registrations::say("cloud stopped");
+      } else if (line == "cloud start") {
+        std::lock_guard lock(cloudMu);
+        if (cloud) {
+          Registrations::say("the cloud serves already");
+          continue;
+        }
+        auto again = fake_cloud::FakeCloud::Start(port);
+        if (!again) {
+          Registrations::say(again.error().Message());
+          continue;
+        }
+        serveCafe(**again);
+        cloud = std::move(*again);
+        Registrations::say("cloud serving again on " + cloud->Address());
       } else if (!line.empty()) {
-        Registrations::say("commands: adopt, quit");
+        Registrations::say("commands: adopt, cloud stop, cloud start, quit");
       }
     }
   }).detach();
