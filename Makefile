@@ -18,7 +18,7 @@ SAN_JOBS   ?= $(call job_count,$(SAN_JOB_KB))
 ASAN_TIMEOUT ?= 1200
 TSAN_TIMEOUT ?= 3600
 
-.PHONY: setup configure build run test bench debug asan tsan clean
+.PHONY: setup configure build run demo test bench debug asan tsan clean
 
 setup:
 	@bash scripts/install-deps.sh
@@ -29,10 +29,18 @@ configure:
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The store file lives under var/ of the checkout unless DB_PATH says otherwise.
-run: setup build
+# The store file lives under var/ of the checkout unless DB_PATH says otherwise. Only the service binary and
+# what it links are built: the tests and benches wait for `make build` or `make test`.
+run: setup configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target onpremise-api
 	@mkdir -p var
 	DB_PATH=$${DB_PATH:-$(CURDIR)/var/bolt.db} $(BUILD_DIR)/bin/onpremise-api
+
+# The service adopted by a fake cloud and registration service on loopback, on a store of its own under
+# var/demo/, ready to sell from curl or a browser (scripts/demo.sh prints the steps).
+demo: setup configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target onpremise-api fake_cloud_sim
+	@bash scripts/demo.sh $(BUILD_DIR)
 
 test: setup build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS) --timeout 600

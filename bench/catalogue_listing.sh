@@ -6,7 +6,9 @@
 # baseline), the controller's GetProducts and GetSupergroupDisplayGroups (sorted and priced now). Then,
 # when wrk is at hand, the shipped service binary on the same store: GET /products/ and
 # GET /products/supergroup_display_groups, one connection, interleaved in rounds, with the mean time per
-# request beside the in-process baseline. The goal: the listings within 3 times the baseline.
+# request beside the in-process baseline. The goal: the listings within 3 times the baseline. The
+# service takes a port the kernel hands it (bench/service.sh); a service that does not start, or a route
+# run that answers no request or any with other than 2xx, fails the bench.
 #
 #   bash bench/catalogue_listing.sh [build-folder]
 #   rounds: CATALOGUE_ROUNDS (5) of CATALOGUE_SECONDS (2) per measure in process, WRK_DURATION (5s) per route
@@ -18,13 +20,10 @@ rounds=${CATALOGUE_ROUNDS:-5}
 seconds=${CATALOGUE_SECONDS:-2}
 duration=${WRK_DURATION:-5s}
 
+source "$(dirname "$0")/service.sh"
 work=$(mktemp -d)
-service_pid=""
 cleanup() {
-  if [ -n "$service_pid" ]; then
-    kill -TERM "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
+  stop_service
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,20 +37,15 @@ if ! command -v wrk >/dev/null; then
   exit 0
 fi
 baseline=$(awk '$1 == "store" && $2 == "GetProducts" { print $3 }' "$work/inproc.txt" | tail -1)
-port=$((20000 + RANDOM % 30000))
-env -u SENTRY_DSN -u ELASTIC_APM_SERVER_URL DB_PATH="$work/bolt.db" SERVER_PORT_TESTING="127.0.0.1:$port" \
-  "$service" >"$work/service.log" 2>"$work/service.err" &
-service_pid=$!
-for _ in $(seq 1 200); do
-  curl -sf "http://127.0.0.1:$port/api/onpremise/v1/ping" >/dev/null 2>&1 && break
-  sleep 0.05
-done
+start_service "$service" "$work/service.log" DB_PATH="$work/bolt.db"
+port=$service_port
 
 echo "== routes of the service binary (1 connection), mean per request, and its ratio to the in-process baseline ($baseline ms)"
 for round in $(seq 1 "$rounds"); do
   line="round $round:"
   for route in /products/ /products/supergroup_display_groups; do
     wrk -t1 -c1 -d"$duration" "http://127.0.0.1:$port/api/onpremise/v1$route" >"$work/wrk.txt" 2>&1 || true
+    wrk_answered "GET $route (round $round)" "$work/wrk.txt"
     read -r mean non2xx < <(awk '
       function ms(v) {
         if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }

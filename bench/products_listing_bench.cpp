@@ -124,7 +124,7 @@ int main() {
   fake_cloud::ServeCatalogue(**cloud, products);
   bench_service::AdoptedService service(dir);
   if (auto failed = service.Start(bench_service::Binary(), (*cloud)->Address()); !failed.empty()) {
-    return failWithLog(failed, service);
+    return fail(failed);  // it names the service's last lines
   }
   const std::uint16_t port = service.Port();
   const std::string& api = bench_service::kApi;

@@ -70,7 +70,7 @@ int main() {
     (*cloud)->SetReply("GetBuyersDelta", page);
   }
   bench_service::AdoptedService adopted(dir);
-  if (auto failed = adopted.Start(service, (*cloud)->Address()); !failed.empty()) return failWithLog(failed, adopted);
+  if (auto failed = adopted.Start(service, (*cloud)->Address()); !failed.empty()) return fail(failed);  // it names the service's last lines
   const pid_t pid = adopted.Pid();
   const std::uint16_t port = adopted.Port();
   const std::string store = adopted.Store();

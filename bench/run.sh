@@ -8,8 +8,8 @@
 # tab_pushes_bench measures how the tab pushes reach a fake cloud that answers at once, late or never.
 #
 # HTTP: the service runs as `make run` starts it (build/bin/onpremise-api, a fresh store file in a temporary
-# folder through DB_PATH, SERVER_PORT_TESTING=127.0.0.1:<port>, its console output to a file; the error
-# tracker and APM addresses are cleared so that no report leaves the machine). Measured, interleaved in
+# folder through DB_PATH, on a port the kernel hands it (bench/service.sh), its console output to a file;
+# the error tracker and APM addresses are cleared so that no report leaves the machine). Measured, interleaved in
 # rounds (HTTP_ROUNDS, default 3, of WRK_DURATION, default 10s, each), at each of HTTP_CONNECTIONS (default
 # "64 1024") connections, first alone and then with HTTP_IDLE (default 2000) idle connections open to each
 # server beside the load:
@@ -23,14 +23,41 @@
 # Every answer must be 2xx: a run that got any other answer, or none, says so and the bench fails.
 # HTTP_ONLY=1 skips the Google Benchmark binaries; SERVICE=<binary> measures another build of the service;
 # MINIMAL_THREADS sets the minimal server's I/O threads (default: one per processor).
+#
+# Failures: a bench binary that exits with other than 0, or a Google Benchmark one that reports an error
+# (it still exits 0 then), is named at once and the others still run; a service that does not start, or an
+# HTTP run that answers no request, ends the script at once. Either way the script ends with status 1 and
+# its last line names what failed, so `make bench` fails.
 set -euo pipefail
 build=${1:-build}
+source "$(dirname "$0")/service.sh"
+failed=()
+finish() {
+  local status=$?
+  [ "$status" -eq 0 ] || failed+=("bench/run.sh (status $status)")
+  cleanup
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "== FAILED: ${failed[*]}"
+    exit 1
+  fi
+}
+trap finish EXIT
+cleanup() { :; }
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] && [ -z "${HTTP_ONLY:-}" ] || continue
   case "$(basename "$b")" in http_bench | tab_bench | catalogue_listing_bench) continue ;; esac
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.5
+  status=0
+  "$b" --benchmark_min_time=0.5 2>&1 | tee "${TMPDIR:-/tmp}/bench-output.$$" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "== $(basename "$b") FAILED (status $status)"
+    failed+=("$(basename "$b")")
+  elif grep -q "ERROR OCCURRED" "${TMPDIR:-/tmp}/bench-output.$$"; then
+    echo "== $(basename "$b") FAILED: a benchmark reported an error"
+    failed+=("$(basename "$b")")
+  fi
 done
+rm -f "${TMPDIR:-/tmp}/bench-output.$$"
 
 service=${SERVICE:-$build/bin/onpremise-api}
 helper=$build/bench/http_bench
@@ -46,27 +73,16 @@ idle_count=${HTTP_IDLE:-2000}
 connection_counts=${HTTP_CONNECTIONS:-64 1024}
 
 work=$(mktemp -d)
-service_pid=""
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
+  stop_service
   rm -rf "$work"
 }
-trap cleanup EXIT
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
-
-# True when GET <path> on 127.0.0.1:<port> answers 200.
-answers() {
-  local line=""
-  exec 3<>"/dev/tcp/127.0.0.1/$1" 2>/dev/null || return 1
-  printf 'GET %s HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n' "$2" >&3
-  IFS= read -r -t 5 line <&3 || true
-  exec 3>&-
-  [[ $line == "HTTP/1.1 200 "* ]]
-}
 
 # Waits for <file> to appear (a helper's ready file).
 await_file() {
@@ -78,25 +94,9 @@ await_file() {
   return 1
 }
 
-# The service, on a port of its choice among a few random ones (another process may hold one), on a store
-# with a cash register for the store-reading route to read.
+# The service, on a store with a cash register for the store-reading route to read.
 "$build/bench/tab_bench" seed "$work/bolt.db" >/dev/null
-for _ in $(seq 1 10); do
-  service_port=$((20000 + RANDOM % 30000))
-  env -u SENTRY_DSN -u ELASTIC_APM_SERVER_URL DB_PATH="$work/bolt.db" SERVER_PORT_TESTING="127.0.0.1:$service_port" \
-    "$service" >"$work/service.log" 2>"$work/service.err" &
-  service_pid=$!
-  pids+=("$service_pid")
-  for _ in $(seq 1 200); do
-    answers "$service_port" /api/onpremise/v1/ping && break 2
-    kill -0 "$service_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -TERM "$service_pid" 2>/dev/null || true
-  wait "$service_pid" 2>/dev/null || true
-  service_pid=""
-done
-[ -n "$service_pid" ] || { echo "the service did not start"; cat "$work/service.err"; exit 1; }
+start_service "$service" "$work/service.log" DB_PATH="$work/bolt.db"
 
 "$helper" minimal "$work/minimal.ready" ${MINIMAL_THREADS:-} >"$work/minimal.log" 2>&1 &
 pids+=("$!")

@@ -13,8 +13,12 @@
 // more (its staff's rights, settings, rooms) changes it in the `configure` step of Start, before the
 // service first asks.
 //
+// The service listens on a port the kernel hands it, and a start counts only once that process answers
+// /ping there (bench/service_process.h); a start that fails says why, with the service's last console lines.
+//
 // Stop and Restart stop the service and start it again on the same store file (a bench writes records into
-// the stopped service's file in between); it comes back adopted, its command stream open again.
+// the stopped service's file in between); it comes back adopted, its command stream open again, on a port
+// of its own again (Port()).
 //
 // ServeVenue programs a fake cloud with that venue on its own, for a bench that downloads it into a store of
 // its own without the service binary.
@@ -24,10 +28,6 @@
 //
 // Thread safety: a Venue's members may be called from any thread; a Client belongs to one thread.
 #pragma once
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -55,10 +55,10 @@
 #include "bench/adopted_service.h"
 #include "bench/raw_commits.h"
 #include "bench/rounds.h"
-#include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "testing/fake_cloud/catalogue.h"
 #include "testing/fake_cloud/fake_cloud.h"
+#include "testing/fake_cloud/venue.h"
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/http_fake/http_fake.h"
 
@@ -67,8 +67,8 @@ namespace bench {
 namespace http = boost::beast::http;
 
 inline constexpr std::string_view kApi = "/api/onpremise/v1";
-inline constexpr std::string_view kCashPaymentTypeId = "00000000000000000000c0e1";
-inline constexpr std::string_view kCardPaymentTypeId = "00000000000000000000c0e2";
+inline constexpr std::string_view kCashPaymentTypeId = fake_cloud::kVenueCashPaymentTypeId;
+inline constexpr std::string_view kCardPaymentTypeId = fake_cloud::kVenueCardPaymentTypeId;
 // The first product of the catalogue.
 inline constexpr std::string_view kProductId = "d00000000000000000000001";
 // The nil id: no table, no payment type.
@@ -202,56 +202,9 @@ inline std::string PayInCash(Client& client, const OpenedBill& bill) {
   return "";
 }
 
-// The cash register the venue's cloud serves: the catalogue's, as a Slovenian register with sync on.
-inline TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit VenueCashRegister() {
-  auto cashRegister = fake_cloud::CatalogueCashRegister(true);
-  cashRegister.set_country(1);
-  cashRegister.set_client_tax_number(12345678);
-  cashRegister.mutable_business_unit()->set_business_unit_code("PP1");
-  return cashRegister;
-}
-
-// Programs `cloud` with the venue: the catalogue with that register, its signing certificate (the 2048-bit
-// test key), cash and card as certified payment types, the register's printer, its configuration and the
-// tips configuration. A full download from it leaves a store as an adopted venue's.
-inline void ServeVenue(fake_cloud::FakeCloud& cloud) {
-  namespace pb = ::TarnoEndpointAPI_gRPC;
-  fake_cloud::ServeCatalogue(cloud, 3, true);
-  const auto cashRegister = VenueCashRegister();
-  cloud.SetReply("GetCashRegister", cashRegister);
-  pb::Certificate certificate;
-  certificate.set_id("00000000000000000000c0f1");
-  certificate.set_private_key_pkcs8(Fiscalization::testing::kRsaKeyPkcs8);
-  certificate.set_valid_until(4102444800);  // 2100
-  cloud.SetReply("GetCertificate", certificate);
-  pb::PaymentTypes paymentTypes;
-  for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
-    auto* type = paymentTypes.add_payment_types();
-    type->set_id(std::string(id));
-    type->set_name(name);
-    type->set_active(true);
-    type->set_tax_certification(true);
-    type->set_additional_options("{}");
-  }
-  cloud.SetReply("GetPaymentTypes", paymentTypes);
-  pb::PrinterConfigs printers;
-  auto* printer = printers.add_printer_configs();
-  printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
-  printer->set_name("Bar");
-  printer->set_interface_type(1);
-  printer->set_interface("usb://front");
-  printer->set_cash_register(std::string(fake_cloud::kCatalogueCashRegisterId));
-  printer->set_business_unit_id(cashRegister.business_unit().id());
-  cloud.SetReply("GetPrinterConfigs", printers);
-  // Adding an item reads the register's configuration.
-  pb::cashRegisterConfiguration configuration;
-  configuration.set_id("00000000000000000000c0f2");
-  cloud.SetReply("GetCashRegisterConfiguration", configuration);
-  // Issuing reads the tips configuration.
-  pb::Tip tips;
-  tips.set_automatic_payment_type_id(std::string(kNoTable));
-  cloud.SetReply("GetTipsConfiguration", tips);
-}
+// The venue the fake cloud serves (testing/fake_cloud/venue.h).
+using fake_cloud::ServeVenue;
+using fake_cloud::VenueCashRegister;
 
 class Venue {
  public:
@@ -274,12 +227,7 @@ class Venue {
   static TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CashRegister() { return VenueCashRegister(); }
 
   // Stops the service (SIGTERM) and waits until it has exited; its store file stays.
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Stop() { process_.Stop(); }
 
   // Starts the service again on the same store file, as Start left it configured: true once /ping answers
   // and the cloud link's command stream is open again.
@@ -294,27 +242,19 @@ class Venue {
   }
 
   // The running service's process id (-1 when stopped) and its store file.
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return process_.Pid(); }
   const std::string& Store() const { return store_; }
 
-  std::uint16_t Port() const { return port_; }
+  // The port the running service listens on: the kernel's choice, another one after each Restart.
+  std::uint16_t Port() const { return process_.Port(); }
   const std::string& Employee() const { return employee_; }
   const std::string& Folder() const { return folder_; }
   const std::string& Service() const { return service_; }
   fake_cloud::FakeCloud& Cloud() { return *cloud_; }
   fake_printer::FakePrinter& Printer() { return *printer_; }
-  // The service's console output so far.
-  std::string Log() const {
-    std::ifstream in(log_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // Its last `lines` lines.
-  std::string LogTail(std::size_t lines = 20) const {
-    std::string log = Log();
-    std::size_t at = log.size();
-    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = log.rfind('\n', at - 1);
-    return at == std::string::npos ? log : log.substr(at + 1);
-  }
+  // The service's console output so far, and its last `lines` lines.
+  std::string Log() const { return process_.Console(); }
+  std::string LogTail(std::size_t lines = 20) const { return process_.ConsoleTail(lines); }
   // The error reports the service echoed on its console.
   long Reports() const {
     std::ifstream in(log_);
@@ -322,7 +262,7 @@ class Venue {
     for (std::string line; std::getline(in, line);) count += line.starts_with("[SENTRY CONSOLE]");
     return count;
   }
-  bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  bool Running() { return process_.Running(); }
 
  private:
   Venue() = default;
@@ -341,10 +281,9 @@ class Venue {
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
     printer_ = std::move(*printer);
     bench_service::ServeAdoption(registration_);
-    port_ = bench_service::FreePort();
     store_ = dir_.File("bolt.db");
     if (!launch(failure)) return false;
-    Client client(port_, employee_);
+    Client client(Port(), employee_);
     auto adopted = client.Send(http::verb::get, "/register/check");
     if (adopted.status != 200) {
       return (failure = "adoption answered " + std::to_string(adopted.status) + " " + adopted.body + "\n" + Log(),
@@ -357,38 +296,11 @@ class Venue {
     return true;
   }
 
-  // Starts the service binary on the store file: true once /ping answers.
+  // Starts the service binary on the store file: true once it has started (bench/service_process.h).
   bool launch(std::string& failure) {
-    const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    pid_ = ::fork();
-    if (pid_ < 0) return (failure = "fork", false);
-    if (pid_ == 0) {
-      ::setenv("DB_PATH", store_.c_str(), 1);
-      ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
-      ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloud_->Address().c_str(), 1);
-      ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration_.Url().c_str(), 1);
-      ::setenv("PRINT_SERVICE_CONNECTOR_GRPC", printer_->Address().c_str(), 1);
-      ::setenv("USE_TLS", "false", 1);
-      ::unsetenv("SENTRY_DSN");
-      if (apmServerUrl_.empty()) {
-        ::unsetenv("ELASTIC_APM_SERVER_URL");
-      } else {
-        ::setenv("ELASTIC_APM_SERVER_URL", apmServerUrl_.c_str(), 1);
-      }
-      if (std::freopen(log_.c_str(), "w", stdout) == nullptr || std::freopen(log_.c_str(), "a", stderr) == nullptr) {
-        std::_Exit(127);
-      }
-      ::execl(service_.c_str(), service_.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    Client client(port_, employee_);
-    bool up = false;
-    for (int i = 0; i < 400 && !up && Running(); ++i) {
-      up = client.Send(http::verb::get, "/ping").status == 200;
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!up) return (failure = "the service " + service_ + " did not come up:\n" + Log(), false);
-    return true;
+    failure = process_.Start(bench_service::AdoptedLaunch(service_, log_, store_, cloud_->Address(),
+                                                          registration_.Url(), printer_->Address(), apmServerUrl_));
+    return failure.empty();
   }
 
   platform::kv::TempDir dir_;
@@ -396,8 +308,7 @@ class Venue {
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   http_fake::Server registration_;
-  std::uint16_t port_ = 0;
-  pid_t pid_ = -1;
+  bench_service::ServiceProcess process_;  // stopped first, while the fakes it talks to still serve
   std::size_t streams_ = 0;  // the command streams the service opened so far
 };
 

@@ -15,8 +15,6 @@ constexpr std::string_view kRoomId = "00000000000000000000c0d4";
 constexpr std::string_view kPermissionGroupId = "00000000000000000000c0d5";
 constexpr std::string_view kPriceListId = "00000000000000000000c0d6";
 constexpr std::string_view kCategoryId = "00000000000000000000c0d7";
-constexpr std::string_view kCashPaymentTypeId = "00000000000000000000c0e1";
-constexpr std::string_view kCardPaymentTypeId = "00000000000000000000c0e2";
 
 // The `n`-th id of a series: `prefix` then n in hex, 24 digits in all.
 std::string seriesId(char prefix, int n) {
@@ -77,6 +75,32 @@ pb::PriceListItems CataloguePriceListItems(int count) {
   return items;
 }
 
+pb::Employees CatalogueEmployees() {
+  pb::Employees employees;
+  auto* employee = employees.add_employees();
+  employee->set_id(std::string(kCatalogueEmployeeId));
+  employee->set_name("Ana");
+  employee->set_access_pin("1234");
+  auto* group = employee->mutable_employee_permission_group();
+  group->set_id(std::string(kPermissionGroupId));
+  group->set_name("Waiters");
+  group->add_permissions(102);
+  return employees;
+}
+
+pb::PaymentTypes CataloguePaymentTypes(bool taxCertified) {
+  pb::PaymentTypes paymentTypes;
+  for (auto [id, name] : {std::pair{kCatalogueCashPaymentTypeId, "Cash"}, std::pair{kCatalogueCardPaymentTypeId, "Card"}}) {
+    auto* type = paymentTypes.add_payment_types();
+    type->set_id(std::string(id));
+    type->set_name(name);
+    type->set_active(true);
+    type->set_tax_certification(taxCertified);
+    type->set_additional_options("{}");
+  }
+  return paymentTypes;
+}
+
 void ServeCatalogue(FakeCloud& cloud, int products, bool enableSync) {
   pb::HelloWorld world;
   world.set_message("World");
@@ -92,26 +116,9 @@ void ServeCatalogue(FakeCloud& cloud, int products, bool enableSync) {
   table->set_name("1");
   cloud.SetReply("GetWorkPremises", premises);
 
-  pb::Employees employees;
-  auto* employee = employees.add_employees();
-  employee->set_id(std::string(kCatalogueEmployeeId));
-  employee->set_name("Ana");
-  employee->set_access_pin("1234");
-  auto* group = employee->mutable_employee_permission_group();
-  group->set_id(std::string(kPermissionGroupId));
-  group->set_name("Waiters");
-  group->add_permissions(102);
-  cloud.SetReply("GetEmployees", employees);
+  cloud.SetReply("GetEmployees", CatalogueEmployees());
 
-  pb::PaymentTypes paymentTypes;
-  for (auto [id, name] : {std::pair{kCashPaymentTypeId, "Cash"}, std::pair{kCardPaymentTypeId, "Card"}}) {
-    auto* type = paymentTypes.add_payment_types();
-    type->set_id(std::string(id));
-    type->set_name(name);
-    type->set_active(true);
-    type->set_additional_options("{}");
-  }
-  cloud.SetReply("GetPaymentTypes", paymentTypes);
+  cloud.SetReply("GetPaymentTypes", CataloguePaymentTypes(false));
 
   pb::VATGroups vatGroups;
   auto* vat = vatGroups.add_vat_groups();

@@ -20,6 +20,8 @@ inline constexpr std::string_view kCataloguePrinterId = "00000000000000000000c0c
 inline constexpr std::string_view kCatalogueVatGroupId = "00000000000000000000c0c3";
 inline constexpr std::string_view kCatalogueEmployeeId = "00000000000000000000c0c4";
 inline constexpr std::string_view kCatalogueTableId = "00000000000000000000c0c5";
+inline constexpr std::string_view kCatalogueCashPaymentTypeId = "00000000000000000000c0e1";
+inline constexpr std::string_view kCatalogueCardPaymentTypeId = "00000000000000000000c0e2";
 inline constexpr std::string_view kCatalogueVatGroupName = "Standard rate";
 inline constexpr std::string_view kCatalogueCashRegisterName = "Bar counter";
 
@@ -28,6 +30,10 @@ TarnoEndpointAPI_gRPC::CashRegisterWithBusinessUnit CatalogueCashRegister(bool e
 // `count` products with ids ...d0000001 onwards, each priced by the catalogue's price list.
 TarnoEndpointAPI_gRPC::Products CatalogueProducts(int count);
 TarnoEndpointAPI_gRPC::PriceListItems CataloguePriceListItems(int count);
+// The employee Ana (PIN 1234) of the group Waiters, with the right to edit every table (102).
+TarnoEndpointAPI_gRPC::Employees CatalogueEmployees();
+// Cash (...c0e1) and card (...c0e2), active, with the tax certification as given.
+TarnoEndpointAPI_gRPC::PaymentTypes CataloguePaymentTypes(bool taxCertified);
 
 void ServeCatalogue(FakeCloud& cloud, int products = 3, bool enableSync = false);
 

@@ -229,9 +229,11 @@ class FakeCloud::Service final
 
 platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::Start() { return start(nullptr); }
 
+platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::Start(std::uint16_t port) { return start(nullptr, port); }
+
 platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::StartTLS(const FakeCloudTLS& tls) { return start(&tls); }
 
-platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::start(const FakeCloudTLS* tls) {
+platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::start(const FakeCloudTLS* tls, std::uint16_t wanted) {
   gRPCDialling::SettleBeforeDialling();
   std::unique_ptr<FakeCloud> cloud(new FakeCloud());
   cloud->service_ = std::make_unique<Service>(*cloud);
@@ -243,10 +245,16 @@ platform::Result<std::unique_ptr<FakeCloud>> FakeCloud::start(const FakeCloudTLS
   }
   int port = 0;
   grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", credentials, &port);
+  // A port asked for is this server's alone: without this, gRPC shares it with another listener that
+  // allows the same.
+  if (wanted != 0) builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+  builder.AddListeningPort("127.0.0.1:" + std::to_string(wanted), credentials, &port);
   builder.RegisterService(cloud->service_.get());
   cloud->server_ = builder.BuildAndStart();
-  if (cloud->server_ == nullptr || port == 0) return platform::Fail("fake cloud: the server did not start");
+  if (cloud->server_ == nullptr || port == 0) {
+    return platform::Fail(wanted == 0 ? std::string("fake cloud: the server did not start")
+                                      : "fake cloud: the server did not start on port " + std::to_string(wanted));
+  }
   cloud->address_ = (tls != nullptr ? "localhost:" : "127.0.0.1:") + std::to_string(port);
   return cloud;
 }

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -109,8 +110,9 @@ struct FakeCloudTLS {
 
 class FakeCloud {
  public:
-  // Starts the server on 127.0.0.1 with a port the OS chooses.
+  // Starts the server on 127.0.0.1 with a port the OS chooses, or on `port` (fails when it is taken).
   static platform::Result<std::unique_ptr<FakeCloud>> Start();
+  static platform::Result<std::unique_ptr<FakeCloud>> Start(std::uint16_t port);
   // The same, serving TLS only; Address() is "localhost:<port>".
   static platform::Result<std::unique_ptr<FakeCloud>> StartTLS(const FakeCloudTLS& tls);
 
@@ -148,7 +150,7 @@ class FakeCloud {
 
  private:
   FakeCloud() = default;
-  static platform::Result<std::unique_ptr<FakeCloud>> start(const FakeCloudTLS* tls);
+  static platform::Result<std::unique_ptr<FakeCloud>> start(const FakeCloudTLS* tls, std::uint16_t port = 0);
 
   class Service;  // serves the calls and reports them here
 

@@ -94,6 +94,31 @@ TEST_F(FakeCloudTest, AnswersAsProgrammedPerMethodAndRecordsEveryCall) {
   EXPECT_FALSE(cloud->WaitForCalls("GetServerTime", 3, 10ms));
 }
 
+TEST_F(FakeCloudTest, APortAskedForIsServedOrRefusedWhenTaken) {
+  const auto port = static_cast<std::uint16_t>(std::stoi(cloud->Address().substr(cloud->Address().rfind(':') + 1)));
+  // The running fake holds its port: a second one may not share it.
+  auto second = FakeCloud::Start(port);
+  ASSERT_FALSE(second.has_value());
+  EXPECT_NE(second.error().Message().find(std::to_string(port)), std::string::npos) << second.error().Message();
+
+  // Free again, the port is served, and answers.
+  cloud.reset();
+  stub.reset();
+  channel.reset();
+  auto again = FakeCloud::Start(port);
+  ASSERT_TRUE(again.has_value()) << again.error().Message();
+  EXPECT_EQ((*again)->Address(), "127.0.0.1:" + std::to_string(port));
+  pb::HelloWorld world;
+  world.set_message("World");
+  (*again)->SetReply("SayHelloWorld", world);
+  auto againStub = pb::TarnoEndpointAPI_gRPC::NewStub((*again)->Dial());
+  grpc::ClientContext context;
+  withDeadline(context);
+  pb::HelloWorld hello, reply;
+  ASSERT_TRUE(againStub->SayHelloWorld(&context, hello, &reply).ok());
+  EXPECT_EQ(reply.message(), "World");
+}
+
 TEST_F(FakeCloudTest, QueuedAnswersComeFirstInOrderThenTheProgrammedOne) {
   pb::Time programmed, first, third;
   programmed.set_time(9);

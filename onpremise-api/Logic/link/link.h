@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,7 +109,9 @@ class Link : private LinkUses {
   // Lifetime: the destructor stops a running loop and waits for every scheduler run and every task it
   // started, whichever thread runs them.
 
-  // Starts StartIntervalChecking with `ctx` on a thread of its own and returns at once.
+  // Starts StartIntervalChecking with `ctx` on a thread of its own and returns at once. The first call
+  // says on the console when PERIODIC_CLOUD_SYNC_INTERVAL is set to a text it syncs by otherwise than
+  // written (periodicCloudSyncNotice); later calls and the scheduler's own runs say nothing.
   void EnableIntervalChecking(const platform::Context& ctx);
   // Runs the scheduler on the calling thread until it is stopped (see above); every step uses `ctx`.
   void StartIntervalChecking(const platform::Context& ctx);
@@ -116,6 +119,10 @@ class Link : private LinkUses {
   // PERIODIC_CLOUD_SYNC_INTERVAL ("5m", "1h30m", "150s"): its whole minutes, and 1 when the text is no
   // duration (empty, a bare number) or is below two minutes.
   static std::int64_t periodicCloudSyncEveryTicks(std::string_view text);
+  // The console line for a PERIODIC_CLOUD_SYNC_INTERVAL that is set (`text`; nothing: unset) but is no
+  // duration, or is one under two minutes other than one minute, naming the text and the period used;
+  // empty when the setting is unset or is read as written (whole minutes of a duration from two minutes).
+  static std::string periodicCloudSyncNotice(std::optional<std::string_view> text);
   // One sync round (the flag asks the cloud to send the result to every cash register). Success at once
   // while the cloud is not connected; the push's error otherwise, with the store left alone. Nothing
   // after a successful push fails the round.
@@ -223,6 +230,7 @@ class Link : private LinkUses {
   bool isIntervalCheckingEnabled = false;
   IntervalTicksFactory intervalTicks = [] { return NewSteadyIntervalTicks(); };
   std::string wrapperAddress = "http://127.0.0.1:80";
+  std::once_flag syncPeriodTold;
   // Sync rounds one at a time; the rounds started and not ended (waiting ones included), under
   // syncRoundsMutex, keep the sync-in-progress flag up.
   std::mutex syncRoundMutex;

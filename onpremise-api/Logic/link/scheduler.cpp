@@ -1,8 +1,10 @@
 // The interval scheduler: its start conditions, the wrapper handshake, its loop and the work of each tick.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -37,6 +39,8 @@ constexpr auto kUnsentIssuedBillAge = 60s;
 // call; the background task's own deadline is not handed to them.
 constexpr auto kPackagingPushTask = 10min;
 constexpr std::string_view kWrapperPath = "/set_active_db_details";
+
+constexpr const char* kSyncIntervalVariable = "PERIODIC_CLOUD_SYNC_INTERVAL";
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -99,7 +103,26 @@ std::int64_t Link::periodicCloudSyncEveryTicks(std::string_view text) {
   return std::chrono::duration_cast<std::chrono::minutes>(*period).count();
 }
 
+std::string Link::periodicCloudSyncNotice(std::optional<std::string_view> text) {
+  if (!text) return "";
+  const std::string setting = std::string(kSyncIntervalVariable) + " \"" + std::string(*text) + "\": ";
+  auto period = platform::ParseDuration(*text);
+  if (!period) return setting + "not a duration such as \"5m\"; syncing every 1 minute";
+  if (*period < 2min && *period != 1min) return setting + "under 2 minutes; syncing every 1 minute";
+  return "";
+}
+
 void Link::EnableIntervalChecking(const Context& ctx) {
+  // Said at start-up, whether or not the scheduler can run yet: an operator who set the period sees at
+  // once what it became, and each later scheduler run reads the setting again without a word.
+  std::call_once(syncPeriodTold, [] {
+    const char* setting = std::getenv(kSyncIntervalVariable);
+    const std::string notice =
+        periodicCloudSyncNotice(setting ? std::optional<std::string_view>(setting) : std::nullopt);
+    if (notice.empty()) return;
+    std::printf("%s\n", notice.c_str());
+    std::fflush(stdout);
+  });
   auto hold = schedulerRuns.holdScheduler();
   if (!hold) return;
   // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
@@ -152,7 +175,7 @@ void Link::runIntervalChecking(const Context& ctx) {
   (void)InitDOMSController(runCtx);
 
   auto ticks = intervalTicks();
-  const std::int64_t everyTicks = periodicCloudSyncEveryTicks(environment("PERIODIC_CLOUD_SYNC_INTERVAL"));
+  const std::int64_t everyTicks = periodicCloudSyncEveryTicks(environment(kSyncIntervalVariable));
 
   (void)syncFuelPumpPrices(runCtx);
   (void)syncDomsGasStationState(runCtx);

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,35 @@ TEST(SchedulerSyncPeriod, WholeMinutesOfTheDurationTextAndOneBelowTwoMinutesOrWi
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Link::periodicCloudSyncEveryTicks(c.text), c.every) << '"' << c.text << '"';
+  }
+}
+
+TEST(SchedulerSyncPeriod, ASettingReadOtherwiseThanWrittenIsNamedWithThePeriodUsed) {
+  const std::string notADuration = "\": not a duration such as \"5m\"; syncing every 1 minute";
+  const std::string underTwoMinutes = "\": under 2 minutes; syncing every 1 minute";
+  struct Case {
+    std::optional<std::string_view> text;  // nothing: unset
+    std::string notice;
+  } cases[] = {
+      // Unset, or read as written: nothing to say.
+      {std::nullopt, ""},
+      {"1m", ""},
+      {"60s", ""},
+      {"2m", ""},
+      {"150s", ""},
+      {"1h30m", ""},
+      // Not a duration: a bare number, a unit the reading does not know, nothing at all.
+      {"5", "PERIODIC_CLOUD_SYNC_INTERVAL \"5" + notADuration},
+      {"5min", "PERIODIC_CLOUD_SYNC_INTERVAL \"5min" + notADuration},
+      {"", "PERIODIC_CLOUD_SYNC_INTERVAL \"" + notADuration},
+      // A duration raised or cut to the one-minute period.
+      {"90s", "PERIODIC_CLOUD_SYNC_INTERVAL \"90s" + underTwoMinutes},
+      {"1m59s", "PERIODIC_CLOUD_SYNC_INTERVAL \"1m59s" + underTwoMinutes},
+      {"30s", "PERIODIC_CLOUD_SYNC_INTERVAL \"30s" + underTwoMinutes},
+      {"-5m", "PERIODIC_CLOUD_SYNC_INTERVAL \"-5m" + underTwoMinutes},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Link::periodicCloudSyncNotice(c.text), c.notice) << (c.text ? '"' + std::string(*c.text) + '"' : "unset");
   }
 }
 
@@ -421,6 +451,29 @@ TEST_F(SchedulerTest, WithoutTheCloudTheMinuteWorkRunsAndTheThreeMinuteWorkIsSki
   before = cloud_->Calls().size();
   ASSERT_TRUE(feed_->Fire(IntervalTick::ThreeMinutes));
   EXPECT_EQ(CallsFrom(before), std::vector<std::string>{"GetBuyersDeltaPageGrpc"});
+}
+
+TEST_F(SchedulerTest, AnUnreadableSyncPeriodIsSaidOnceAtTheFirstStartAndNotByTheRuns) {
+  ::setenv("PERIODIC_CLOUD_SYNC_INTERVAL", "5", 1);
+  Install();
+  status_->SetConnectedStatus(true);
+  testing::internal::CaptureStdout();
+  link().EnableIntervalChecking(ctx_);  // its run takes the loop
+  {
+    std::unique_lock lock(feed_->mu);
+    ASSERT_TRUE(feed_->changed.wait_for(lock, kPatience, [&] { return feed_->waiting; }));
+  }
+  link().EnableIntervalChecking(ctx_);  // finds the loop running
+  // Two minute ticks: the period read is one minute, and the ticks say nothing either.
+  ASSERT_TRUE(feed_->Fire(IntervalTick::OneMinute));
+  ASSERT_TRUE(feed_->Fire(IntervalTick::OneMinute));
+  cloud_->DisableIntervalSyncing();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cloud_->Count("SyncWithCloud"), 2);
+  const std::string line = "PERIODIC_CLOUD_SYNC_INTERVAL \"5\": not a duration such as \"5m\"; syncing every 1 minute\n";
+  std::size_t said = 0;
+  for (auto at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << out;
 }
 
 // ---- lifetime ----

@@ -1,0 +1,205 @@
+// The one way the C++ benches start the shipped service binary and know that it started (the shell benches
+// have bench/service.sh for the same).
+//
+// The port: the service listens on 127.0.0.1:0, so the kernel hands it a port that is free; no bench picks
+// a number that another process may hold. BENCH_SERVICE_LISTEN, when set and not empty, names the address
+// instead (an IPv4 address with a port, e.g. 127.0.0.1:8000), to try a given port by hand.
+//
+// Started means: the process itself holds a listening TCP socket (its descriptors under /proc/<pid>/fd
+// matched with the listening sockets of /proc/<pid>/net/tcp and tcp6, so that another process listening on
+// the same port is never taken for it) and GET /ping answers 200 there. Start fails, saying why, when the
+// process ends first (with its exit status), when nothing of it listens within the patience given or when
+// /ping does not answer 200; the message ends with the last lines of the service's console.
+//
+// Thread safety: one bench thread per ServiceProcess.
+#pragma once
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace bench_service {
+
+inline const std::string kApi = "/api/onpremise/v1";
+
+// The status of GET `target` on 127.0.0.1:`port`, 0 when nothing answered; the body in `body` when asked for.
+inline unsigned Get(std::uint16_t port, const std::string& target, std::string* body = nullptr) {
+  namespace http = boost::beast::http;
+  boost::asio::io_context ioc;
+  boost::beast::tcp_stream stream(ioc);
+  boost::beast::error_code ec;
+  stream.socket().connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+  if (ec) return 0;
+  http::request<http::empty_body> request(http::verb::get, target, 11);
+  request.set(http::field::host, "127.0.0.1");
+  http::write(stream, request, ec);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response, ec);
+  if (ec) return 0;
+  if (body != nullptr) *body = std::move(response.body());
+  return response.result_int();
+}
+
+// The TCP ports on which process `pid` holds a listening socket (IPv4 and IPv6), in ascending order.
+inline std::vector<std::uint16_t> ListeningPorts(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::set<std::string> inodes;
+  if (DIR* fds = ::opendir((proc + "/fd").c_str())) {
+    while (const dirent* entry = ::readdir(fds)) {
+      char target[64];
+      const std::string link = proc + "/fd/" + entry->d_name;
+      const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      const std::string text(target, static_cast<std::size_t>(n));
+      if (text.starts_with("socket:[") && text.ends_with("]")) inodes.insert(text.substr(8, text.size() - 9));
+    }
+    ::closedir(fds);
+  }
+  std::set<std::uint16_t> ports;
+  for (const char* table : {"/net/tcp", "/net/tcp6"}) {
+    std::ifstream in(proc + table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      constexpr const char* kListen = "0A";
+      const auto colon = local.rfind(':');
+      if (state != kListen || colon == std::string::npos || !inodes.contains(inode)) continue;
+      ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
+    }
+  }
+  return {ports.begin(), ports.end()};
+}
+
+// What a bench starts the service with.
+struct ServiceLaunch {
+  std::string binary;
+  std::string log;  // the console (standard output and error)
+  std::vector<std::pair<std::string, std::string>> set;  // environment variables set
+  std::vector<std::string> unset;                        // and cleared
+};
+
+class ServiceProcess {
+ public:
+  ServiceProcess() = default;
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+  ~ServiceProcess() { Stop(); }
+
+  // Starts the service and waits until it has started (see above): empty then, else what went wrong; a
+  // service that did not start is stopped.
+  std::string Start(const ServiceLaunch& launch, std::chrono::seconds patience = std::chrono::seconds(60)) {
+    Stop();
+    log_ = launch.log;
+    const char* chosen = std::getenv("BENCH_SERVICE_LISTEN");
+    const std::string listen = chosen != nullptr && *chosen != '\0' ? chosen : "127.0.0.1:0";
+    pid_ = ::fork();
+    if (pid_ < 0) return "fork failed";
+    if (pid_ == 0) {
+      for (const auto& [name, value] : launch.set) ::setenv(name.c_str(), value.c_str(), 1);
+      for (const auto& name : launch.unset) ::unsetenv(name.c_str());
+      ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
+      if (std::freopen(log_.c_str(), "w", stdout) == nullptr || std::freopen(log_.c_str(), "a", stderr) == nullptr) {
+        std::_Exit(127);
+      }
+      ::execl(launch.binary.c_str(), launch.binary.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+      if (!Running()) return failed(launch.binary + " did not start: it " + exitText() + " before it listened");
+      for (std::uint16_t port : ListeningPorts(pid_)) {
+        if (Get(port, kApi + "/ping") == 200) {
+          port_ = port;
+          return "";
+        }
+      }
+      if (std::chrono::steady_clock::now() > giveUp) {
+        const auto ports = ListeningPorts(pid_);
+        std::string what = ports.empty() ? "held no listening socket"
+                                         : "listened on port " + std::to_string(ports.front()) +
+                                               " but GET /ping did not answer 200";
+        Stop();
+        return failed(launch.binary + " did not start: after " + std::to_string(patience.count()) + " s it " + what);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Stops the service (SIGTERM) and waits until it has exited.
+  void Stop() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, &status_, 0);
+    }
+    pid_ = -1;
+    reaped_ = false;
+    port_ = 0;
+  }
+
+  bool Running() {
+    if (pid_ <= 0 || reaped_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+  }
+
+  // The running service's process id (-1 when stopped) and its port (0 when stopped).
+  pid_t Pid() const { return reaped_ ? -1 : pid_; }
+  std::uint16_t Port() const { return port_; }
+
+  // What the service wrote to its console so far, and its last `lines` lines.
+  std::string Console() const {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string ConsoleTail(std::size_t lines = 20) const {
+    std::string log = Console();
+    std::size_t at = log.size();
+    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = log.rfind('\n', at - 1);
+    return at == std::string::npos ? log : log.substr(at + 1);
+  }
+
+ private:
+  std::string exitText() const {
+    if (WIFEXITED(status_)) return "exited with status " + std::to_string(WEXITSTATUS(status_));
+    if (WIFSIGNALED(status_)) return "was ended by signal " + std::to_string(WTERMSIG(status_));
+    return "ended";
+  }
+  std::string failed(const std::string& what) {
+    const std::string tail = ConsoleTail();
+    pid_ = -1;
+    reaped_ = false;
+    return what + "; its console's last lines:\n" + tail;
+  }
+
+  std::string log_;
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool reaped_ = false;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace bench_service
