@@ -4,7 +4,9 @@
 #
 # The benches that drive the service binary adopted run in the same loop as the Google Benchmark binaries
 # (they ignore its flags); among them store_ops_bench counts the store operations of adding an item and of
-# issuing from the service's trace spans, which it sends to a fake APM server of the bench's own.
+# issuing from the service's trace spans, which it sends to a fake APM server of the bench's own, and
+# frozen_cloud_memory_bench samples the service's memory while the cloud hangs (some five minutes as run
+# here; FROZEN_MINUTES=60 runs it for the hour that shows a slow growth).
 #
 # HTTP: the service runs as `make run` starts it (build/bin/onpremise-api, a fresh store file in a temporary
 # folder through DB_PATH, SERVER_PORT_TESTING=127.0.0.1:<port>, its console output to a file; the error

@@ -13,6 +13,9 @@
 // more (its staff's rights, settings, rooms) changes it in the `configure` step of Start, before the
 // service first asks.
 //
+// A bench may put something between the service and the fake cloud (a forwarder it can freeze): Start's
+// `dialVia` gets the fake cloud's address and returns the one the service dials (empty: it failed).
+//
 // Stop and Restart stop the service and start it again on the same store file (a bench writes records into
 // the stopped service's file in between); it comes back adopted, its command stream open again.
 //
@@ -257,14 +260,16 @@ class Venue {
  public:
   static std::unique_ptr<Venue> Start(std::string& failure) { return Start(failure, {}); }
 
-  // The same, with configure(cloud) run after the venue's own programming and before the service starts, and
-  // the service's traces sent to the APM server at `apmServerUrl` when it is not empty.
+  // The same, with configure(cloud) run after the venue's own programming and before the service starts, the
+  // service's traces sent to the APM server at `apmServerUrl` when it is not empty, and its cloud link dialled
+  // at dialVia(the fake cloud's address) when dialVia is given.
   static std::unique_ptr<Venue> Start(std::string& failure,
                                       const std::function<void(fake_cloud::FakeCloud&)>& configure,
-                                      std::string apmServerUrl = {}) {
+                                      std::string apmServerUrl = {},
+                                      const std::function<std::string(const std::string&)>& dialVia = {}) {
     auto venue = std::unique_ptr<Venue>(new Venue());
     venue->apmServerUrl_ = std::move(apmServerUrl);
-    if (!venue->start(failure, configure)) return nullptr;
+    if (!venue->start(failure, configure, dialVia)) return nullptr;
     return venue;
   }
 
@@ -327,7 +332,8 @@ class Venue {
  private:
   Venue() = default;
 
-  bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure) {
+  bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure,
+             const std::function<std::string(const std::string&)>& dialVia) {
     service_ = bench_service::Binary();
     employee_ = std::string(fake_cloud::kCatalogueEmployeeId);
     folder_ = dir_.Path().string();
@@ -337,6 +343,8 @@ class Venue {
     cloud_ = std::move(*cloud);
     ServeVenue(*cloud_);
     if (configure) configure(*cloud_);
+    cloudAddress_ = dialVia ? dialVia(cloud_->Address()) : cloud_->Address();
+    if (cloudAddress_.empty()) return (failure = "no address to dial the fake cloud at", false);
     auto printer = fake_printer::FakePrinter::Start();
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
     printer_ = std::move(*printer);
@@ -365,7 +373,7 @@ class Venue {
     if (pid_ == 0) {
       ::setenv("DB_PATH", store_.c_str(), 1);
       ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
-      ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloud_->Address().c_str(), 1);
+      ::setenv("TARNO_CONNECTOR_GRPC_ADDRESS", cloudAddress_.c_str(), 1);
       ::setenv("TARNO_CONNECTOR_REGISTRATION_API", registration_.Url().c_str(), 1);
       ::setenv("PRINT_SERVICE_CONNECTOR_GRPC", printer_->Address().c_str(), 1);
       ::setenv("USE_TLS", "false", 1);
@@ -392,7 +400,7 @@ class Venue {
   }
 
   platform::kv::TempDir dir_;
-  std::string service_, employee_, folder_, log_, store_, apmServerUrl_;
+  std::string service_, employee_, folder_, log_, store_, apmServerUrl_, cloudAddress_;
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   http_fake::Server registration_;
