@@ -6,6 +6,8 @@
 # (they ignore its flags); among them store_ops_bench counts the store operations of adding an item and of
 # issuing from the service's trace spans, which it sends to a fake APM server of the bench's own, and
 # tab_pushes_bench measures how the tab pushes reach a fake cloud that answers at once, late or never.
+# frozen_cloud_memory_bench samples the service's memory while the cloud hangs (some five minutes as run
+# here; FROZEN_MINUTES=60 runs it for the hour that shows a slow growth).
 #
 # HTTP: the service runs as `make run` starts it (build/bin/onpremise-api, a fresh store file in a temporary
 # folder through DB_PATH, on a port the kernel hands it (bench/service.sh), its console output to a file;

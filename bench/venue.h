@@ -15,6 +15,8 @@
 //
 // The service listens on a port the kernel hands it, and a start counts only once that process answers
 // /ping there (bench/service_process.h); a start that fails says why, with the service's last console lines.
+// A bench may put something between the service and the fake cloud (a forwarder it can freeze): Start's
+// `dialVia` gets the fake cloud's address and returns the one the service dials (empty: it failed).
 //
 // Stop and Restart stop the service and start it again on the same store file (a bench writes records into
 // the stopped service's file in between); it comes back adopted, its command stream open again, on a port
@@ -210,14 +212,16 @@ class Venue {
  public:
   static std::unique_ptr<Venue> Start(std::string& failure) { return Start(failure, {}); }
 
-  // The same, with configure(cloud) run after the venue's own programming and before the service starts, and
-  // the service's traces sent to the APM server at `apmServerUrl` when it is not empty.
+  // The same, with configure(cloud) run after the venue's own programming and before the service starts, the
+  // service's traces sent to the APM server at `apmServerUrl` when it is not empty, and its cloud link dialled
+  // at dialVia(the fake cloud's address) when dialVia is given.
   static std::unique_ptr<Venue> Start(std::string& failure,
                                       const std::function<void(fake_cloud::FakeCloud&)>& configure,
-                                      std::string apmServerUrl = {}) {
+                                      std::string apmServerUrl = {},
+                                      const std::function<std::string(const std::string&)>& dialVia = {}) {
     auto venue = std::unique_ptr<Venue>(new Venue());
     venue->apmServerUrl_ = std::move(apmServerUrl);
-    if (!venue->start(failure, configure)) return nullptr;
+    if (!venue->start(failure, configure, dialVia)) return nullptr;
     return venue;
   }
 
@@ -267,7 +271,8 @@ class Venue {
  private:
   Venue() = default;
 
-  bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure) {
+  bool start(std::string& failure, const std::function<void(fake_cloud::FakeCloud&)>& configure,
+             const std::function<std::string(const std::string&)>& dialVia) {
     service_ = bench_service::Binary();
     employee_ = std::string(fake_cloud::kCatalogueEmployeeId);
     folder_ = dir_.Path().string();
@@ -277,6 +282,8 @@ class Venue {
     cloud_ = std::move(*cloud);
     ServeVenue(*cloud_);
     if (configure) configure(*cloud_);
+    cloudAddress_ = dialVia ? dialVia(cloud_->Address()) : cloud_->Address();
+    if (cloudAddress_.empty()) return (failure = "no address to dial the fake cloud at", false);
     auto printer = fake_printer::FakePrinter::Start();
     if (!printer) return (failure = "fake printer: " + printer.error().Message(), false);
     printer_ = std::move(*printer);
@@ -298,13 +305,13 @@ class Venue {
 
   // Starts the service binary on the store file: true once it has started (bench/service_process.h).
   bool launch(std::string& failure) {
-    failure = process_.Start(bench_service::AdoptedLaunch(service_, log_, store_, cloud_->Address(),
+    failure = process_.Start(bench_service::AdoptedLaunch(service_, log_, store_, cloudAddress_,
                                                           registration_.Url(), printer_->Address(), apmServerUrl_));
     return failure.empty();
   }
 
   platform::kv::TempDir dir_;
-  std::string service_, employee_, folder_, log_, store_, apmServerUrl_;
+  std::string service_, employee_, folder_, log_, store_, apmServerUrl_, cloudAddress_;
   std::unique_ptr<fake_cloud::FakeCloud> cloud_;
   std::unique_ptr<fake_printer::FakePrinter> printer_;
   http_fake::Server registration_;

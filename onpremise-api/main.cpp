@@ -85,11 +85,37 @@ void raiseDescriptorLimit() {
 // malloc_trim gives back outside the main arena, and resident memory grows with each refresh. Setting both
 // thresholds keeps glibc's defaults and switches the raising off: blocks from 128 KiB are mapped and go
 // back to the system when freed, and an arena gives back what lies free at its top beyond 128 KiB.
+//
+// glibc makes up to eight arenas per processor, and an arena keeps the pages of what was freed in it for
+// its own next allocations. The service runs a thread per background task (a push, a journal event) beside
+// its HTTP workers, so the same memory is taken and freed in ever more arenas: while the cloud hung, the
+// pushes waiting for it (some 20 MB at 100 edits a second) filled up and drained again and again, each time
+// in other arenas, and resident memory grew to several times what was live and stayed there once the
+// pushes had gone. At most kArenas arenas keep that multiple small (threads beyond that share them; two
+// cost the store-reading routes a third of their requests a second, eight cost none measurably).
+constexpr int kArenas = 8;
+
 void pinAllocatorThresholds() {
   constexpr int kThreshold = 128 * 1024;
-  if (mallopt(M_MMAP_THRESHOLD, kThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, kThreshold) != 1) {
+  if (mallopt(M_MMAP_THRESHOLD, kThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, kThreshold) != 1 ||
+      mallopt(M_ARENA_MAX, kArenas) != 1) {
     platform::log::Err("pinning the allocator's thresholds failed");
   }
+}
+
+// The free pages among live blocks stay resident until malloc_trim gives them back, whichever arena they are
+// in. Once a minute it does: memory that a burst took (a backlog of pushes, a day's report) goes back to the
+// system within a minute of the burst's end. A trim walks the free blocks of every arena, a few milliseconds
+// for a heap of a hundred megabytes, during which allocations in the arena being walked wait.
+constexpr auto kReturnFreeMemoryInterval = std::chrono::minutes(1);
+
+void returnFreeMemoryEveryMinute() {
+  std::thread([] {
+    for (;;) {
+      std::this_thread::sleep_for(kReturnFreeMemoryInterval);
+      malloc_trim(0);
+    }
+  }).detach();
 }
 
 // Interrupts (SIGINT, SIGTERM) are taken by one watcher thread with sigwait, not by a handler. main
@@ -322,6 +348,7 @@ int main() {
   platform::log::StartConsoleWriter();
   platform::log::CaptureStdio();
   pinAllocatorThresholds();
+  returnFreeMemoryEveryMinute();
   raiseDescriptorLimit();
   // The local zone is settled before anything reads the clock: a TZ that names no zone is said now, at
   // start-up, not at the first bill it would sign.
