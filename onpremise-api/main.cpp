@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "libs/platform/context/background.h"
 #include "libs/platform/context/context.h"
@@ -95,6 +96,13 @@ void raiseDescriptorLimit() {
 // cost the store-reading routes a third of their requests a second, eight cost none measurably).
 constexpr int kArenas = 8;
 
+// A sanitizer brings an allocator of its own, which takes none of glibc's settings.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcAllocates = false;
+#else
+constexpr bool kGlibcAllocates = true;
+#endif
+
 void pinAllocatorThresholds() {
   constexpr int kThreshold = 128 * 1024;
   if (mallopt(M_MMAP_THRESHOLD, kThreshold) != 1 || mallopt(M_TRIM_THRESHOLD, kThreshold) != 1 ||
@@ -143,7 +151,11 @@ class InterruptWatcher {
     const sigset_t signals = interruptSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     static InterruptWatcher watcher;
-    std::thread([] { watcher.watch(); }).detach();
+    std::thread thread([] { watcher.watch(); });
+    // Named, so that whoever sends the first interrupt can tell that it will be taken: a blocked mask alone
+    // can be a moment of the runtime's own (a sanitizer blocks every signal while it starts a thread).
+    pthread_setname_np(thread.native_handle(), "interrupts");
+    thread.detach();
     return watcher;
   }
 
@@ -206,6 +218,18 @@ class InterruptWatcher {
   std::chrono::steady_clock::time_point at_{};  // GUARDED_BY(mu_)
 };
 
+// What start-up makes and never destroys (threads of requests and of the cloud link may still use it when
+// the process ends) stays reachable from here, however start-up ends, so that the leak check at the exit
+// does not take it for a leak: a server whose start failed is no longer held by anything else.
+template <class T>
+T* keptForTheProcess(T* made) {
+  static std::mutex mu;
+  static auto* kept = new std::vector<const void*>;
+  std::lock_guard lock(mu);
+  kept->push_back(made);
+  return made;
+}
+
 int startUpFailed(const std::string& what, const platform::Error& err) {
   platform::log::Err("start-up failed: " + what + ": " + err.Message());
   return kExitStatus;
@@ -241,7 +265,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
 
   // Never destroyed: its threads run until the process ends.
   if (interrupts.StopsBefore("starting the cloud link")) return kExitStatus;
-  auto* cloudLink = new gRPCLogic::CloudLink(store, status);
+  auto* cloudLink = keptForTheProcess(new gRPCLogic::CloudLink(store, status));
   cloudLink->Start(background);
   const std::shared_ptr<Seams::CloudLink> cloud(cloudLink, [](Seams::CloudLink*) {});
   // One printer-service client serves the print dispatcher (and, for jobs another register relays through
@@ -296,7 +320,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   });
 
   // Never destroyed: requests still running when the process ends may hold it.
-  auto* http = new HTTP_API::ApiServer(*logic);
+  auto* http = keptForTheProcess(new HTTP_API::ApiServer(*logic));
 
   // Once the server starts, the stop waits for its start to return: it never meets a server still being
   // built.
@@ -347,8 +371,10 @@ int main() {
   InterruptWatcher& interrupts = InterruptWatcher::Start();
   platform::log::StartConsoleWriter();
   platform::log::CaptureStdio();
-  pinAllocatorThresholds();
-  returnFreeMemoryEveryMinute();
+  if constexpr (kGlibcAllocates) {
+    pinAllocatorThresholds();
+    returnFreeMemoryEveryMinute();
+  }
   raiseDescriptorLimit();
   // The local zone is settled before anything reads the clock: a TZ that names no zone is said now, at
   // start-up, not at the first bill it would sign.

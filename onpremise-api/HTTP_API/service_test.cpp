@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/env.h"
@@ -14,15 +15,15 @@
 namespace HTTP_API {
 namespace {
 
-// True once the process has blocked its interrupts: from then on it takes them itself, and before it
-// serves that is start-up.
+// True once the process takes its interrupts itself; before it serves, that is start-up.
 bool takesInterrupts(pid_t pid) {
+  // The service names its interrupt watcher, which it starts once the interrupts are blocked for good; a
+  // blocked mask alone may be a sanitizer's moment while it starts a thread, before the service runs.
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   for (int i = 0; i < 3000; ++i) {
-    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("SigBlk:") && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0) {
-        return true;
-      }
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+      if (ReadFile((task.path() / "comm").string()) == "interrupts\n") return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -36,9 +36,17 @@ class FrontEnd {
     auto& socket = beast::get_lowest_layer(ws_).socket();
     socket.open(net::ip::tcp::v4());
     if (receiveBuffer > 0) socket.set_option(net::socket_base::receive_buffer_size(receiveBuffer));
+    // The reader's own ending closes the socket object: the end of the test wakes a reader still reading
+    // through the descriptor taken here, and never touches that object beside it.
+    descriptor_ = socket.native_handle();
   }
   ~FrontEnd() {
-    ::shutdown(beast::get_lowest_layer(ws_).socket().native_handle(), SHUT_RDWR);
+    bool ended = false;
+    {
+      std::lock_guard lock(mu_);
+      ended = ended_;
+    }
+    if (!ended) ::shutdown(descriptor_, SHUT_RDWR);
     if (reader_.joinable()) reader_.join();
   }
 
@@ -106,6 +114,7 @@ class FrontEnd {
  private:
   net::io_context ioc_;
   websocket::stream<beast::tcp_stream> ws_{ioc_};
+  int descriptor_ = -1;  // the connection's, for waking the reader at the end
   std::thread reader_;
   std::mutex mu_;
   std::condition_variable arrived_;
