@@ -20,10 +20,6 @@
 
 namespace HTTP_API {
 
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates,
-// nothing above U+10FFFF.
-bool ValidUTF8(std::string_view text);
-
 // The refusal of path parameter `name` holding `text`, or nothing when it may go on.
 std::optional<std::string> PathTextRefusal(std::string_view name, std::string_view text);
 

@@ -1,37 +1,10 @@
 #include "libs/platform/errors/quote.h"
 
-#include <cstdint>
 #include <cstdio>
 
+#include "libs/platform/errors/utf8.h"
+
 namespace platform {
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length;
-  std::uint32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  std::uint32_t codePoint = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  return codePoint < minimum || codePoint > 0x10FFFF || surrogate ? 0 : length;
-}
-
-}  // namespace
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";
@@ -51,7 +24,7 @@ std::string Quote(std::string_view text) {
       default:
         if (c >= 0x20 && c < 0x7F) {
           out += static_cast<char>(c);
-        } else if (std::size_t length = c >= 0x80 ? utf8SequenceLength(text) : 0; length > 0) {
+        } else if (std::size_t length = c >= 0x80 ? Utf8SequenceLength(text) : 0; length > 0) {
           out.append(text.substr(0, length));
           consumed = length;
         } else {
