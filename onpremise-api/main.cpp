@@ -88,11 +88,10 @@ void raiseDescriptorLimit() {
 // back to the system when freed, and an arena gives back what lies free at its top beyond 128 KiB.
 //
 // glibc makes up to eight arenas per processor, and an arena keeps the pages of what was freed in it for
-// its own next allocations. The service runs a thread per background task (a push, a journal event) beside
-// its HTTP workers, so the same memory is taken and freed in ever more arenas: while the cloud hung, the
-// pushes waiting for it (some 20 MB at 100 edits a second) filled up and drained again and again, each time
-// in other arenas, and resident memory grew to several times what was live and stayed there once the
-// pushes had gone. At most kArenas arenas keep that multiple small (threads beyond that share them; two
+// its own next allocations. The service's background executor and HTTP workers are dozens of threads, so
+// the same memory is taken and freed in ever more arenas: while the cloud hung, the pushes waiting for it
+// (some 20 MB at 100 edits a second) filled up and drained again and again, each time in other arenas,
+// and resident memory grew to several times what was live and stayed there once the pushes had gone. At most kArenas arenas keep that multiple small (threads beyond that share them; two
 // cost the store-reading routes a third of their requests a second, eight cost none measurably).
 constexpr int kArenas = 8;
 

@@ -5,8 +5,11 @@
 #include <future>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/executor.h"
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/Seams/seams.h"
@@ -358,6 +361,38 @@ class CountingLink final : public Seams::AbsentCloud {
   int cashRegisterPasses = 0;
   int fuelPasses = 0;
 };
+
+// A drain the executor refuses does not stop the journal: the writer it was for is written by the retry
+// with no other writer coming, and later writers are written as ever.
+TEST_F(JournalFrameTest, ARefusedDrainStopsNoEntryThenOrLater) {
+  const auto bill = StoredBill("tab-1", kTable);
+  platform::Executor background({.workers = 1, .queued = 1});
+  Journal journal(piece<Clock>(), *db_, *db_, *db_, *db_, *db_, *Seams::AbsentCloudLink(), background);
+  // The one worker busy and the queue's one place taken: the drain is refused.
+  std::promise<void> occupied;
+  std::promise<void> released;
+  std::shared_future<void> release = released.get_future().share();
+  ASSERT_TRUE(background.Submit(platform::Context(), "busy", 30s, [&](const platform::Context&) {
+    occupied.set_value();
+    release.wait();
+  }));
+  occupied.get_future().wait();
+  ASSERT_TRUE(background.Submit(platform::Context(), "busy", 30s, [release](const platform::Context&) { release.wait(); }));
+  auto writer = [&journal, bill, this](std::string_view line) {
+    return [&journal, bill, line = std::string(line), this](const platform::Context& ctx, const platform::Time& at) {
+      journal.createJournalEvent(ctx, bill, at, rec::Journal::ProductAdded,
+                                 rec::JournalProductData{line, kLine.ProductId, kLine.ProductName});
+    };
+  };
+  journal.startJournalWriter(As(kAna), writer("refused"));
+  EXPECT_EQ(reports_.CountContaining("background task journal event: refused"), 1u);
+  released.set_value();
+  for (int i = 0; i < 200 && Stored().size() < 1; ++i) std::this_thread::sleep_for(25ms);
+  EXPECT_EQ(Stored().size(), 1u) << "the refused drain's writer waited for another";
+  journal.startJournalWriter(As(kAna), writer("later"));
+  ASSERT_TRUE(background.WaitIdle(10s));
+  EXPECT_EQ(Stored().size(), 2u) << "a writer after the refusal was never written";
+}
 
 TEST_F(JournalFrameTest, SendingIsTheCloudLinksPassAndWithoutALinkEveryEventStays) {
   const auto bill = StoredBill("tab-1", kTable);

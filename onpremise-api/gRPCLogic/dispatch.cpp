@@ -31,8 +31,9 @@ void CloudLink::handleReceivedData(const pb::CommandRequest& command, Tarno_gRPC
 
   if (result && !result->noticeType.empty() && !result->noticeId.empty()) {
     if (auto hub = hub_.load()) {
-      // The hub's own pace never holds up the stream.
-      platform::RunInBackground(ctx, "change notice", kNoticeTimeout,
+      // The hub's own pace never holds up the stream. Refused (reported): the front ends see the change at
+      // their next reload.
+      (void)platform::RunInBackground(ctx, "change notice", kNoticeTimeout,
                                 [hub, type = result->noticeType, id = result->noticeId](const platform::Context&) {
                                   (*hub)(type, id);
                                 });

@@ -1,5 +1,6 @@
-// Local changes pushed to the cloud for the other cash registers: one unary call each, no queue, no
-// retry (the periodic sync sends every open bill, table and split payment again).
+// Local changes pushed to the cloud for the other cash registers: one unary call each, no retry (the
+// periodic sync sends every open bill, table and split payment again). The business logic's push queue
+// (Logic/core/tab_pushes.h) orders these calls per record; this side only makes them.
 #include <array>
 #include <string>
 #include <utility>

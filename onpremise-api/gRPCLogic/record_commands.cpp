@@ -170,7 +170,8 @@ platform::Result<CloudLink::CommandResult> CloudLink::updateBuyer(const platform
   // The buyer may sit on any bill the front ends show: they reload everything, so the notice names
   // nothing, and the frame sends no notice without an id.
   if (auto hub = hub_.load()) {
-    platform::RunInBackground(ctx, "change notice", kCommandNoticeTimeout,
+    // Refused (reported): the front ends see the buyer at their next reload.
+    (void)platform::RunInBackground(ctx, "change notice", kCommandNoticeTimeout,
                               [hub](const platform::Context&) { (*hub)("refreshAll", ""); });
   }
   return CommandResult{};

@@ -154,7 +154,8 @@ Result<void> CloudLink::SyncEmployeeTimeEvents(const Context& ctx) {
   }
 
   if (auto hub = hub_.load()) {
-    platform::RunInBackground(ctx, "employee time notice", kSyncNoticeTimeout, [hub](const Context&) {
+    // Refused (reported): the front ends see the events at their next reload.
+    (void)platform::RunInBackground(ctx, "employee time notice", kSyncNoticeTimeout, [hub](const Context&) {
       (*hub)("employee_time_changed", std::string(kNoRecordId));
     });
   }

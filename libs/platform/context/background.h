@@ -1,15 +1,14 @@
 // Background tasks: short work that an operation starts and does not wait for (journal writes, pushes
-// to the cloud). Each task runs on a thread of its own with a context made for it: the caller's values and
-// span, none of its cancellation, and a deadline of the task's own, so a finished request neither cancels
-// the task nor keeps it alive past its deadline.
+// to the cloud). They all go through one bounded executor (executor.h), the process's, whose stop the
+// service's owner (main) runs once the HTTP server and the cloud link have stopped and before the store
+// closes. Each task gets a context made for it: the caller's values and span, none of its cancellation,
+// and a deadline of the task's own, so a finished request neither cancels the task nor keeps it alive
+// past its deadline.
 //
 // A task owns its inputs: capture by value, never references to the caller's locals. Nothing of a task
-// reaches the caller; an exception escaping it is caught and reported to the error tracker. When too many
-// tasks run at once (a stuck peer), new ones are refused and reported instead of piling up threads.
-//
-// The tasks write what the edits that started them promised (journal events) and read the store for what
-// they send: the service's stop lets them end before it closes the store (StopBackgroundTasks), and
-// refuses new ones from then on.
+// reaches the caller; an exception escaping it is caught and reported to the error tracker. Work beyond
+// the executor's bound is refused and reported instead of piling up threads: RunInBackground's result
+// cannot be ignored, and each caller says what a refusal means for it.
 //
 // Thread safety: every function may be called from any thread.
 #pragma once
@@ -21,33 +20,29 @@
 #include <vector>
 
 #include "libs/platform/context/context.h"
+#include "libs/platform/context/executor.h"
 #include "libs/platform/time/duration.h"
 
 namespace platform {
 
-inline constexpr std::size_t kMaxBackgroundTasks = 256;
+// The process's executor: made at its first use, never destroyed (a task cut off by the process's exit
+// must not meet a destroyed executor).
+Executor& BackgroundExecutor();
 
-// Starts `task` with a context derived from `parent.Detached()` with `timeout`. Never blocks on the
-// task and never fails the caller. `name` labels reports ("journal event", "push open bill"). True when
-// the task was started; false when it was refused (and reported), for a caller that must know whether
-// its task will run.
-bool RunInBackground(const Context& parent, std::string name, Duration timeout,
-                     std::function<void(const Context&)> task);
+// Submits `task` to the process's executor (Executor::Submit): true when it will run; false when it was
+// refused (and reported).
+[[nodiscard]] bool RunInBackground(const Context& parent, std::string name, Duration timeout,
+                                   std::function<void(const Context&)> task);
 
-// Blocks until no background task runs or `timeout` passes; true when none runs. For shutdown and tests.
+// Blocks until no background task waits or runs, or `timeout` passes; true when none does. For tests.
 bool WaitForBackgroundTasks(Duration timeout);
 
-// The number of tasks running now.
+// The number of tasks queued or running now.
 std::size_t RunningBackgroundTasks();
 
-// A task that was still running when the stop gave up waiting for it.
-struct BackgroundTask {
-  std::string name;
-  Duration running;
-};
-
-// The stop: waits until no task runs (the tasks started meanwhile too) or `deadline` passes, then refuses
-// every new task (reported as a refusal). Returns the tasks still running then, the longest-running first.
+// The stop of the process's executor (Executor::Stop): waits until no task waits or runs (the tasks
+// started meanwhile too) or `deadline` passes, then refuses every new task. Returns the tasks still running
+// or queued then, the longest first.
 std::vector<BackgroundTask> StopBackgroundTasks(std::chrono::steady_clock::time_point deadline);
 
 // True from the moment the stop begins waiting. Work that only costs time and promises nothing durable

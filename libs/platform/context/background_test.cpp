@@ -18,12 +18,12 @@ const ContextKey kBill("bill");
 TEST(Background, TaskKeepsValuesOutlivesTheRequestAndHasItsOwnDeadline) {
   auto [request, cancel] = Context().WithValue(kBill, std::string("b1")).WithTimeout(1h);
   std::atomic<bool> release{false}, sawValue{false}, aliveAfterRequest{false}, ownDeadline{false};
-  RunInBackground(request, "push open bill", 30s, [&](const Context& ctx) {
+  EXPECT_TRUE(RunInBackground(request, "push open bill", 30s, [&](const Context& ctx) {
     sawValue = ctx.ValueAs<std::string>(kBill) && *ctx.ValueAs<std::string>(kBill) == "b1";
     ownDeadline = ctx.Deadline().has_value() && ctx.Deadline() < request.Deadline();
     while (!release) std::this_thread::sleep_for(1ms);
     aliveAfterRequest = !ctx.Done();
-  });
+  }));
   cancel();
   release = true;
   ASSERT_TRUE(WaitForBackgroundTasks(60s));
@@ -34,8 +34,8 @@ TEST(Background, TaskKeepsValuesOutlivesTheRequestAndHasItsOwnDeadline) {
 
 TEST(Background, EscapingExceptionIsCaughtAndReported) {
   test_support::ReportCollector reports;
-  RunInBackground(Context(), "journal event", 30s, [](const Context&) { throw std::runtime_error("disk gone"); });
-  RunInBackground(Context(), "journal event", 30s, [](const Context&) { throw 42; });
+  EXPECT_TRUE(RunInBackground(Context(), "journal event", 30s, [](const Context&) { throw std::runtime_error("disk gone"); }));
+  EXPECT_TRUE(RunInBackground(Context(), "journal event", 30s, [](const Context&) { throw 42; }));
   ASSERT_TRUE(WaitForBackgroundTasks(60s));
   EXPECT_EQ(reports.CountContaining("journal event: disk gone"), 1u);
   EXPECT_EQ(RunningBackgroundTasks(), 0u);
@@ -43,10 +43,10 @@ TEST(Background, EscapingExceptionIsCaughtAndReported) {
 
 TEST(Background, TaskSeesItsDeadlinePass) {
   std::atomic<bool> expired{false};
-  RunInBackground(Context(), "short", 20ms, [&](const Context& ctx) {
+  EXPECT_TRUE(RunInBackground(Context(), "short", 20ms, [&](const Context& ctx) {
     ctx.WaitDone(60s);
     expired = ctx.Err().Is(ErrDeadlineExceeded);
-  });
+  }));
   ASSERT_TRUE(WaitForBackgroundTasks(60s));
   EXPECT_TRUE(expired);
 }
@@ -59,15 +59,15 @@ TEST(Background, TheStopWaitsForTheTasksAndWhatTheyStartThenRefusesNewOnes) {
   std::atomic<int> ended{0};
   std::atomic<bool> sawStopping{false};
   EXPECT_FALSE(BackgroundTasksStopping());
-  RunInBackground(Context(), "journal event", 30s, [&](const Context&) {
+  EXPECT_TRUE(RunInBackground(Context(), "journal event", 30s, [&](const Context&) {
     while (!release) std::this_thread::sleep_for(1ms);
     sawStopping = BackgroundTasksStopping();  // the tasks the stop waits for can tell it has begun
-    RunInBackground(Context(), "push", 30s, [&](const Context&) {
+    EXPECT_TRUE(RunInBackground(Context(), "push", 30s, [&](const Context&) {
       std::this_thread::sleep_for(20ms);
       ++ended;
-    });
+    }));
     ++ended;
-  });
+  }));
   std::thread releaser([&] {
     std::this_thread::sleep_for(50ms);
     release = true;
@@ -88,9 +88,9 @@ TEST(Background, TheStopWaitsForTheTasksAndWhatTheyStartThenRefusesNewOnes) {
 // A task that has not ended at the stop's deadline is named, with how long it has run.
 TEST(Background, TheStopNamesTheTasksStillRunningAtItsDeadline) {
   std::atomic<bool> release{false};
-  RunInBackground(Context(), "catch-up with the cloud", 30s, [&](const Context&) {
+  EXPECT_TRUE(RunInBackground(Context(), "catch-up with the cloud", 30s, [&](const Context&) {
     while (!release) std::this_thread::sleep_for(1ms);
-  });
+  }));
   const auto left = StopBackgroundTasks(std::chrono::steady_clock::now() + 20ms);
   release = true;
   ResumeBackgroundTasksForTesting();

@@ -108,7 +108,8 @@ Result<EmployeeTimeStatus> Backoffice::LogEmployeeTimeEvent(const Context& ctx, 
   if (!after) return Fail(after.error());
   // While the link is down the push would fail anyway; the periodic exchange sends the event later.
   if (status.GetConnectedStatus()) {
-    platform::RunInBackground(Context::Background(), "push time event", kTimeEventPushDeadline,
+    // Refused (reported), like a failed push: the periodic exchange sends the event later.
+    (void)platform::RunInBackground(Context::Background(), "push time event", kTimeEventPushDeadline,
                               // By reference, as the core's own pushes hold theirs: whoever drops the
                               // collaborators waits for the background tasks first.
                               [&backofficeCloud = backofficeCloud, event = std::move(event)](const Context& task) {

@@ -32,6 +32,9 @@ using platform::Fail;
 using platform::Result;
 
 constexpr auto kJournalTaskDeadline = std::chrono::seconds(30);
+constexpr auto kJournalDrainDeadline = std::chrono::hours(24);
+// After a refused drain: the executor's queue was full, which a second usually clears.
+constexpr auto kJournalDrainRetry = std::chrono::seconds(1);
 constexpr auto kJournalRoundGathering = std::chrono::milliseconds(10);
 constexpr std::size_t kJournalRoundFull = 64;
 
@@ -66,19 +69,72 @@ void Journal::startJournalWriter(const Context& ctx, JournalWriter writer, const
   });
 }
 
+Journal::~Journal() {
+  std::optional<platform::Executor::TimerId> retry;
+  {
+    std::lock_guard lock(journalQueue.mutex);
+    retry = journalQueue.retry;
+  }
+  if (retry) background.Cancel(*retry);
+}
+
 void Journal::queueJournalWriter(const Context& ctx, PendingJournalWriter pending) {
-  std::lock_guard lock(journalQueue.mutex);
-  journalQueue.writers.push_back(std::move(pending));
-  if (journalQueue.draining) {
-    if (journalQueue.writers.size() >= kJournalRoundFull) journalQueue.arrived.notify_one();
+  {
+    std::lock_guard lock(journalQueue.mutex);
+    journalQueue.writers.push_back(std::move(pending));
+    if (journalQueue.draining) {
+      if (journalQueue.writers.size() >= kJournalRoundFull) journalQueue.arrived.notify_one();
+      return;
+    }
+    journalQueue.draining = true;
+  }
+  startDrain(ctx);
+}
+
+void Journal::startDrain(const Context& ctx) {
+  // The drain outlives the writers' own deadlines when they keep coming; each writer runs on its own context.
+  if (background.Submit(ctx, "journal event", kJournalDrainDeadline, [this](const Context&) { drainJournal(); })) {
     return;
   }
-  journalQueue.draining = true;
-  // The drain outlives the writers' own deadlines when they keep coming; each writer runs on its own context.
-  platform::RunInBackground(ctx, "journal event", std::chrono::hours(24), [this](const Context&) { drainJournal(); });
+  // Refused (the executor reported it): the writers stay queued, and a retry is armed so that they are not
+  // left waiting for a next writer that may not come.
+  {
+    std::lock_guard lock(journalQueue.mutex);
+    journalQueue.draining = false;
+    if (journalQueue.retry) return;
+  }
+  auto retry = background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry, "journal event retry",
+                                   [this] { retryDrain(); });
+  std::lock_guard lock(journalQueue.mutex);
+  // Refused only once the stop has begun: the next writer tries the drain again, while the stop takes tasks.
+  if (retry && !journalQueue.draining) journalQueue.retry = retry;
+}
+
+void Journal::retryDrain() {
+  {
+    std::lock_guard lock(journalQueue.mutex);
+    journalQueue.retry.reset();
+    if (journalQueue.draining || journalQueue.writers.empty()) return;
+    journalQueue.draining = true;
+  }
+  startDrain(Context::Background());
 }
 
 void Journal::drainJournal() {
+  // However the drain ends, the queue does not stay marked draining with nobody draining it.
+  struct DrainEnds {
+    Journal& journal;
+    bool returned = false;
+    ~DrainEnds() {
+      if (returned) return;
+      {
+        std::lock_guard lock(journal.journalQueue.mutex);
+        journal.journalQueue.draining = !journal.journalQueue.writers.empty();
+        if (!journal.journalQueue.draining) return;
+      }
+      journal.startDrain(Context::Background());
+    }
+  } ends{*this};
   for (;;) {
     std::vector<PendingJournalWriter> round;
     {
@@ -89,6 +145,7 @@ void Journal::drainJournal() {
                                     [&] { return journalQueue.writers.size() >= kJournalRoundFull; });
       if (journalQueue.writers.empty()) {
         journalQueue.draining = false;
+        ends.returned = true;
         return;
       }
       round.swap(journalQueue.writers);
@@ -100,6 +157,9 @@ void Journal::drainJournal() {
         pending.writer(pending.ctx, pending.at);
       } catch (const std::exception& e) {
         CustomSentry::CaptureError(pending.ctx, platform::Error::New(std::string("journal event: ") + e.what()));
+      } catch (...) {
+        // One writer's fault must not cost the round, or the writers behind it, their events.
+        CustomSentry::CaptureError(pending.ctx, platform::Error::New("journal event: unknown exception"));
       }
     }
     gathering = nullptr;

@@ -32,7 +32,9 @@
 #include <vector>
 
 #include "libs/CommonLib/DataStructures/journal.h"
+#include "libs/platform/context/background.h"
 #include "libs/platform/context/context.h"
+#include "libs/platform/context/executor.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/time/time.h"
@@ -94,24 +96,31 @@ struct JournalKnown {
 
 class Journal {
  public:
+  // `background` runs the drain (the process's executor unless a test gives its own).
   Journal(const Clock& clock, DB::Schema& schema, DB::Configuration& configuration, DB::Catalogue& catalogue,
-          DB::OpenBills& openBills, DB::Journals& journals, Seams::JournalsCloud& cloud)
+          DB::OpenBills& openBills, DB::Journals& journals, Seams::JournalsCloud& cloud,
+          platform::Executor& background = platform::BackgroundExecutor())
       : clock(clock),
         schema(schema),
         configuration(configuration),
         catalogue(catalogue),
         openBills(openBills),
         journals(journals),
-        cloud(cloud) {}
+        cloud(cloud),
+        background(background) {}
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
+  // Cancels a retry of the drain still armed. REQUIRES: no drain runs (the executor has gone idle).
+  ~Journal();
 
   // Takes the present moment from the clock and the trigger's JournalTrigger (from `known`, then from what
   // the request context keeps: its register while the catalogue version is unchanged, its acting employee
   // of the same set; the rest read now), and queues `writer` with both, on a context that keeps the values
   // of `ctx` but not its cancellation, with a deadline of 30 s from now; the journal's one background task
   // ("journal event", drainJournal) runs it, started here when none runs, so waiting for background tasks
-  // waits for every queued writer. Inside an edit's one write the writer is queued once the write has
+  // waits for every queued writer. A drain the executor refuses (reported) is tried again a second later
+  // (and at the stop's beginning), so neither the writers queued then nor those queued later are left
+  // without one. Inside an edit's one write the writer is queued once the write has
   // reached the disk (OneWrite::afterWrite). Returns before any writer runs and never fails.
   void startJournalWriter(const platform::Context& ctx, JournalWriter writer, const JournalKnown& known = {});
 
@@ -178,6 +187,11 @@ class Journal {
   };
   // Queues a started writer and starts the drain, under `ctx`, when none runs (startJournalWriter).
   void queueJournalWriter(const platform::Context& ctx, PendingJournalWriter pending);
+  // Submits the drain, the queue marked draining by the caller; a refusal unmarks it and arms a retry.
+  // REQUIRES: journalQueue.mutex is not held (a refusal is reported).
+  void startDrain(const platform::Context& ctx);
+  // The armed retry: starts the drain when writers wait and none runs.
+  void retryDrain();
   // The one background task that runs started writers while any are queued: each round takes every writer
   // queued, runs them one after another, and writes the events they made in one transaction; when that
   // write fails each event is written alone and a failure is reported on its writer's context as
@@ -191,6 +205,7 @@ class Journal {
   DB::OpenBills& openBills;
   DB::Journals& journals;
   Seams::JournalsCloud& cloud;
+  platform::Executor& background;
 
   // getTableNameByTableId's answers for one catalogue set at one catalogue version: a name and hidden flag,
   // or the store's not-found; a newer version or another set starts afresh.
@@ -206,6 +221,7 @@ class Journal {
     std::condition_variable arrived;
     std::vector<PendingJournalWriter> writers;
     bool draining = false;
+    std::optional<platform::Executor::TimerId> retry;  // a retry of a refused drain, armed
   } journalQueue;
 };
 

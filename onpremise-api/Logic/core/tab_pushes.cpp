@@ -1,6 +1,7 @@
 // Pushes of tab changes to the cloud: each on a fresh context of its own, skipped as a success while the
 // cloud is not connected or the register's sync is off; those started in the background wait in their
-// record's queue, and a bounded set of senders takes the first push of every record without a call out.
+// record's queue, a bounded set of senders (tasks of the executor) takes the first push of every record
+// without a call out, and one timer drops what is still waiting at its deadline.
 #include "onpremise-api/Logic/core/tab_pushes.h"
 
 #include <chrono>
@@ -35,6 +36,8 @@ constexpr std::string_view kInvoiceNote = "update_issued_bill_invoice_note";
 constexpr std::string_view kUpdateTab = "updateTab";
 // The kind of an archived bill's push, which goes by a call of its own.
 constexpr std::string_view kArchivedBill = "archived bill";
+// After the executor refused a sender: its queue was full, which a second usually clears.
+constexpr auto kSenderRetry = std::chrono::seconds(1);
 
 // The JSON record the edit type names, or an error when the payload is of another kind.
 template <class Record>
@@ -90,13 +93,22 @@ std::string recordOf(const TabPushPayload& payload) {
 }  // namespace
 
 TabPushes::~TabPushes() {
-  std::unique_lock lock(mu);
-  closing = true;
-  ready.clear();
-  for (auto it = records.begin(); it != records.end();) {
-    it->second.waiting.clear();
-    it = it->second.inFlight ? std::next(it) : records.erase(it);
+  std::vector<platform::Executor::TimerId> armed;
+  {
+    std::lock_guard lock(mu);
+    closing = true;
+    ready.clear();
+    for (auto it = records.begin(); it != records.end();) {
+      it->second.waiting.clear();
+      it = it->second.inFlight ? std::next(it) : records.erase(it);
+    }
+    for (const auto& [token, timer] : timers) {
+      if (timer.id) armed.push_back(*timer.id);
+    }
   }
+  // A timer that fires meanwhile finds nothing waiting and arms no other.
+  for (auto id : armed) background.Cancel(id);
+  std::unique_lock lock(mu);
   // The senders only end their call and stop; none takes anything more.
   changed.wait(lock, [this] { return senders == 0; });
 }
@@ -121,9 +133,13 @@ Result<void> TabPushes::SyncOpenTabBill(TabPushPayload payload, std::string_view
     TabPushes& pushes;
     const std::string& record;
     ~TurnEnds() {
-      std::lock_guard lock(pushes.mu);
-      pushes.endCall(record);
-      pushes.startSenders();
+      std::size_t wanted = 0;
+      {
+        std::lock_guard lock(pushes.mu);
+        pushes.endCall(record);
+        wanted = pushes.sendersWanted();
+      }
+      pushes.startSenders(wanted);
     }
   } turnEnds{*this, record};
   return push(payload, editType, deadline);
@@ -215,7 +231,7 @@ void TabPushes::startInTurn(std::string record, QueuedPush queued) {
   // The sender would skip the push all the same; queueing edits while the link is down is pure cost.
   if (!status.GetConnectedStatus()) return;
   OneWrite::afterWrite([this, record = std::move(record), queued = std::move(queued)]() mutable {
-    // The deadline runs from the moment the edit is on disk, as the push's task would have started then.
+    // The deadline runs from the moment the edit is on disk; the queue's timer drops the push then.
     queued.deadline = std::chrono::steady_clock::now() +
                       (queued.kind == kArchivedBill ? limits.archivedBillDeadline : limits.pushDeadline);
     enqueue(std::move(record), std::move(queued));
@@ -223,31 +239,112 @@ void TabPushes::startInTurn(std::string record, QueuedPush queued) {
 }
 
 void TabPushes::enqueue(std::string record, QueuedPush queued) {
-  std::lock_guard lock(mu);
-  if (closing) return;
-  auto& queue = records[record];
-  // Only the last waiting push may give way: one further ahead has others of the record behind it, which
-  // must still find it before them.
-  if (!queue.waiting.empty() && queue.waiting.back().kind == kUpdateTab && queued.kind == kUpdateTab) {
-    queue.waiting.back() = std::move(queued);
-    return;
+  const SteadyTime deadline = queued.deadline;
+  std::size_t wanted = 0;
+  {
+    std::lock_guard lock(mu);
+    if (closing) return;
+    auto& queue = records[record];
+    // Only the last waiting push may give way: one further ahead has others of the record behind it, which
+    // must still find it before them.
+    if (!queue.waiting.empty() && queue.waiting.back().kind == kUpdateTab && queued.kind == kUpdateTab) {
+      queue.waiting.back() = std::move(queued);
+    } else {
+      const bool idle = queue.waiting.empty() && !queue.inFlight;
+      queue.waiting.push_back(std::move(queued));
+      if (idle) ready.push_back(std::move(record));
+    }
+    wanted = sendersWanted();
   }
-  const bool idle = queue.waiting.empty() && !queue.inFlight;
-  queue.waiting.push_back(std::move(queued));
-  if (idle) ready.push_back(std::move(record));
-  startSenders();
+  armTimer(deadline);
+  startSenders(wanted);
 }
 
-void TabPushes::startSenders() {
+std::size_t TabPushes::sendersWanted() {
+  std::size_t wanted = 0;
   while (!closing && senders < limits.senders && senders - calling < ready.size()) {
-    // The sender's own deadline does not bound it: each push it sends has its own.
-    if (!platform::RunInBackground(Context::Background(), "push", limits.pushDeadline,
-                                   [this](const Context&) { sendQueued(); })) {
-      // Refused (too many tasks): the pushes wait for a running sender, the next push or their deadline.
-      return;
-    }
     ++senders;
+    ++wanted;
   }
+  return wanted;
+}
+
+void TabPushes::startSenders(std::size_t count) {
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    // The sender's own deadline does not bound it: each push it sends has its own.
+    if (!background.Submit(Context::Background(), "push", limits.pushDeadline,
+                           [this](const Context&) { sendQueued(); })) {
+      ++refused;
+    }
+  }
+  if (refused == 0) return;
+  {
+    std::lock_guard lock(mu);
+    senders -= refused;
+    changed.notify_all();
+  }
+  // Refused (the executor reported it): the pushes wait for a running sender, the next push or the timer.
+  armTimer(std::chrono::steady_clock::now() + kSenderRetry);
+}
+
+void TabPushes::armTimer(SteadyTime deadline) {
+  std::uint64_t token = 0;
+  {
+    std::lock_guard lock(mu);
+    if (closing) return;
+    for (const auto& [armedToken, timer] : timers) {
+      if (timer.at <= deadline) return;  // it fires first, and arms the next
+    }
+    token = ++lastTimerToken;
+    timers.emplace(token, ArmedTimer{deadline, std::nullopt});
+  }
+  auto armed = background.SubmitAt(deadline, "push deadline", [this, token] { onTimer(token); });
+  std::lock_guard lock(mu);
+  auto it = timers.find(token);
+  if (it == timers.end()) return;  // it has fired already
+  if (armed) {
+    it->second.id = armed;
+  } else {
+    // Refused only once the stop has begun, when what waits is left to the next sync round.
+    timers.erase(it);
+  }
+}
+
+void TabPushes::onTimer(std::uint64_t token) {
+  std::vector<std::string> reports;
+  std::optional<SteadyTime> next;
+  std::size_t wanted = 0;
+  {
+    std::lock_guard lock(mu);
+    timers.erase(token);
+    if (closing) return;
+    const SteadyTime now = std::chrono::steady_clock::now();
+    for (auto it = records.begin(); it != records.end();) {
+      auto& waiting = it->second.waiting;
+      const bool wasReady = !waiting.empty() && !it->second.inFlight;
+      for (auto push = waiting.begin(); push != waiting.end();) {
+        if (now < push->deadline) {
+          if (!next || push->deadline < *next) next = push->deadline;
+          ++push;
+          continue;
+        }
+        if (auto due = noteDropped(*push, it->first)) reports.push_back(std::move(*due));
+        push = waiting.erase(push);
+      }
+      if (wasReady && waiting.empty()) std::erase(ready, it->first);
+      it = waiting.empty() && !it->second.inFlight ? records.erase(it) : std::next(it);
+    }
+    // What drops here with no sender about would otherwise wait for the next push to be reported.
+    if (senders == 0) {
+      if (auto due = takeDropReport()) reports.push_back(std::move(*due));
+    }
+    changed.notify_all();
+    if (!background.Stopping()) wanted = sendersWanted();
+  }
+  for (const auto& text : reports) CustomSentry::CaptureError(Context::Background(), platform::Error::New(text));
+  startSenders(wanted);
+  if (next) armTimer(*next);
 }
 
 void TabPushes::endCall(const std::string& record) {
@@ -272,7 +369,7 @@ void TabPushes::sendQueued() {
   };
   // At the stop a sender finishes the call it has out and takes no more: what waits is sent again by the
   // next sync round, and the store these pushes read is about to close.
-  while (!closing && !ready.empty() && !platform::BackgroundTasksStopping()) {
+  while (!closing && !ready.empty() && !background.Stopping()) {
     std::string record = std::move(ready.front());
     ready.pop_front();
     auto& queue = records.at(record);
@@ -302,9 +399,13 @@ void TabPushes::sendQueued() {
     // A fault in one push must not leave its record, or the pushes behind it, without a sender.
     report(std::move(fault));
   }
-  report(takeDropReport());
+  // The sender leaves in the same hold of the lock in which it found nothing more to take: a push queued
+  // after it has let the lock go sees it gone and starts another.
   --senders;
   changed.notify_all();
+  auto last = takeDropReport();
+  lock.unlock();
+  if (last) CustomSentry::CaptureError(Context::Background(), platform::Error::New(*last));
 }
 
 std::optional<std::string> TabPushes::noteDropped(const QueuedPush& dropped, const std::string& record) {

@@ -16,18 +16,25 @@
 // pushes. A still-waiting "updateTab" whose record's next push is another "updateTab" gives way to it: the
 // newer state holds the older one, and a record edited on while the cloud hangs keeps one state queued.
 //
+// Senders are tasks of the executor given at construction (the process's background executor). A sender
+// the executor refuses (reported) leaves its pushes queued: the queue's one timer, armed for the earliest
+// deadline of what waits, starts senders again when it fires, so no refusal strands the pushes behind it.
+//
 // A push still waiting when its deadline has passed (60 s; 15 s for an archived bill) is dropped unsent,
 // as that deadline would have failed it, and reported: the first of a run of drops at once, then at most
-// one report a minute with the count, and the rest when nothing is left to send.
+// one report a minute with the count, and the rest when nothing is left to send. The timer drops it at
+// its deadline, whether or not another push comes.
 //
 // Thread safety: every operation may be called from any number of threads at once. Destroying the object
-// drops what still waits and waits for the calls in flight.
+// drops what still waits, cancels the timer and waits for the calls in flight.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,7 +43,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
+#include "libs/platform/context/background.h"
+#include "libs/platform/context/executor.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
 #include "onpremise-api/DataStructures/issued_bill.h"
@@ -80,8 +90,14 @@ struct TabPushLimits {
 class TabPushes {
  public:
   TabPushes(DB::Schema& schema, DB::Configuration& configuration, MutexLock::SharedStatus& status,
-            Seams::TabPushesCloud& cloud, TabPushLimits limits = {})
-      : schema(schema), configuration(configuration), status(status), cloud(cloud), limits(limits) {}
+            Seams::TabPushesCloud& cloud, TabPushLimits limits = {},
+            platform::Executor& background = platform::BackgroundExecutor())
+      : schema(schema),
+        configuration(configuration),
+        status(status),
+        cloud(cloud),
+        limits(limits),
+        background(background) {}
   TabPushes(const TabPushes&) = delete;
   TabPushes& operator=(const TabPushes&) = delete;
   ~TabPushes();
@@ -130,8 +146,16 @@ class TabPushes {
   void sendQueued();
   // REQUIRES(mu): the record's call has ended; the record waits for a sender again or is forgotten.
   void endCall(const std::string& record);
-  // REQUIRES(mu): starts senders while records wait that no idle sender will take.
-  void startSenders();
+  // REQUIRES(mu): counts the senders to start while records wait that no idle sender will take.
+  std::size_t sendersWanted();
+  // Submits `count` senders counted by sendersWanted; a refused one is uncounted and the timer is armed
+  // to try again. REQUIRES: mu is not held (a refusal is reported).
+  void startSenders(std::size_t count);
+  // Arms the queue's timer for `deadline` unless it fires sooner already. REQUIRES: mu is not held.
+  void armTimer(SteadyTime deadline);
+  // The timer: drops every waiting push whose deadline has passed, starts senders for the rest when none
+  // would take them, and arms itself for the next deadline.
+  void onTimer(std::uint64_t token);
   // REQUIRES(mu): counts a dropped push; the report to make now, if one is due.
   std::optional<std::string> noteDropped(const QueuedPush& dropped, const std::string& record);
   // REQUIRES(mu): the report of the drops not yet reported, if any.
@@ -142,6 +166,7 @@ class TabPushes {
   MutexLock::SharedStatus& status;
   Seams::TabPushesCloud& cloud;
   const TabPushLimits limits;
+  platform::Executor& background;
 
   std::mutex mu;
   std::condition_variable changed;                       // a record's call ended, or a sender stopped
@@ -153,6 +178,14 @@ class TabPushes {
   std::size_t droppedUnreported = 0;          // GUARDED_BY(mu)
   std::string lastDropped;                    // GUARDED_BY(mu): what the latest drop was, for its report
   std::optional<SteadyTime> lastDropReport;   // GUARDED_BY(mu)
+  // GUARDED_BY(mu): the timers armed and not yet fired, by a token of ours (the executor's id is known only
+  // once armed): when each fires and its id.
+  struct ArmedTimer {
+    SteadyTime at;
+    std::optional<platform::Executor::TimerId> id;
+  };
+  std::map<std::uint64_t, ArmedTimer> timers;
+  std::uint64_t lastTimerToken = 0;
 };
 
 }  // namespace Logic

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/executor.h"
+#include "libs/platform/sentry/capture.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/tab_pushes_cloud.h"
@@ -335,6 +339,79 @@ TEST_F(TabPushesTest, AWaitedPushTakesItsTurnAmongTheRecordsPushes) {
   pushes.reset();
   EXPECT_EQ(cloud_.Arrived(), (std::vector<std::string>{Sent("updateTab", bill), Sent("issuedBill", issued),
                                                          Sent("deleteTab", bill)}));
+}
+
+// The last sender leaves in the same hold of the lock in which it found nothing more: a push queued while
+// it makes its closing drop report (with the lock let go) starts a sender of its own instead of waiting,
+// unsent, for a push of any record to come.
+TEST_F(TabPushesTest, APushQueuedDuringTheLastSendersDropReportReachesTheCloud) {
+  TabPushLimits limits;
+  limits.senders = 1;
+  limits.pushDeadline = std::chrono::milliseconds(200);
+  auto pushes = Pushes(limits);
+  std::mutex mu;
+  int dropReports = 0;
+  auto previous = platform::sentry::SetCaptureHookForTesting([&](const platform::Error& err) {
+    if (err.Message().find("tab pushes: ") == std::string::npos) return;
+    std::lock_guard lock(mu);
+    // The second report is the one the sender makes as it leaves: the first drop went at once, the
+    // second waited for the run to end.
+    if (++dropReports == 2) pushes->startTabPush(Bill("b2", "#1"), "updateTab");
+  });
+  cloud_.HoldNext();
+  pushes->startTabPush(Bill("b1", "#1"), "updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(1));
+  pushes->startTabPush(Bill("b1", "#2"), "deleteTab");
+  pushes->startTabPush(Bill("b1", "#3"), "deleteTab");
+  std::this_thread::sleep_for(limits.pushDeadline + std::chrono::milliseconds(50));
+  cloud_.Release();
+  const bool arrived = cloud_.WaitForArrivals(2);
+  platform::sentry::SetCaptureHookForTesting(std::move(previous));
+  pushes.reset();
+  ASSERT_TRUE(arrived) << "the push queued during the last sender's report stayed unsent";
+  EXPECT_EQ(cloud_.Arrived().back(), Sent("updateTab", Bill("b2", "#1")));
+}
+
+// A push waiting behind a hung call is dropped, and reported, at its own deadline: no other push has to
+// come along for that to happen.
+TEST_F(TabPushesTest, AWaitingPushIsDroppedAtItsDeadlineWithNoOtherPushComing) {
+  test_support::ReportCollector reports;
+  TabPushLimits limits;
+  limits.pushDeadline = std::chrono::milliseconds(50);
+  auto pushes = Pushes(limits);
+  cloud_.HoldNext();
+  pushes->startTabPush(Bill("b1", "#1"), "updateTab");
+  ASSERT_TRUE(cloud_.WaitForArrivals(1));
+  pushes->startTabPush(Bill("b1", "#2"), "deleteTab");
+  for (int i = 0; i < 200 && reports.CountContaining("tab pushes: 1 dropped") == 0; ++i) LetStrayCallsArrive();
+  EXPECT_EQ(reports.CountContaining("tab pushes: 1 dropped"), 1u) << "the call is still held, and nothing fired";
+  cloud_.Release();
+  pushes.reset();
+  EXPECT_EQ(cloud_.Arrived().size(), 1u) << "the dropped push went out";
+}
+
+// A sender the executor refuses leaves its pushes queued, not stranded: the queue's timer starts a sender
+// again once the executor takes work.
+TEST_F(TabPushesTest, ARefusedSenderIsStartedAgainOnceTheExecutorTakesWork) {
+  test_support::ReportCollector reports;
+  platform::Executor background({.workers = 1, .queued = 1});
+  // The one worker busy and the queue's one place taken: the next task is refused.
+  auto occupied = std::make_shared<std::promise<void>>();
+  auto released = std::make_shared<std::promise<void>>();
+  auto release = released->get_future().share();
+  ASSERT_TRUE(background.Submit(platform::Context(), "busy", std::chrono::seconds(30), [=](const platform::Context&) {
+    occupied->set_value();
+    release.wait();
+  }));
+  occupied->get_future().wait();
+  ASSERT_TRUE(background.Submit(platform::Context(), "busy", std::chrono::seconds(30),
+                                [=](const platform::Context&) { release.wait(); }));
+  TabPushes pushes(schema_, configuration_, status_, cloud_, {}, background);
+  pushes.startTabPush(Bill("b1", "#1"), "updateTab");
+  EXPECT_EQ(reports.CountContaining("background task push: refused"), 1u);
+  released->set_value();
+  EXPECT_TRUE(cloud_.WaitForArrivals(1)) << "the refused sender's push was stranded";
+  EXPECT_TRUE(background.WaitIdle(std::chrono::seconds(10)));
 }
 
 }  // namespace

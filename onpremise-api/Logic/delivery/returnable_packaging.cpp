@@ -156,11 +156,11 @@ Result<void> Delivery::ReturnReturnablePackaging(const Context& outer, Returnabl
         journal.startJournalWriter(ctx, [this, packaging](const Context& task, const platform::Time& at) {
           createJournalReturnablePackagingReturned(task, at, packaging);
         });
-        platform::RunInBackground(ctx, "push returnable packaging", kReturnPushDeadline,
-                                  [this, packaging](const Context& task) {
-                                    // A failed push leaves the record unsent for the scheduler's packaging push.
-                                    (void)packagingCloud.AddReturnablePackaging(task, packaging);
-                                  });
+        // A refused (reported) or failed push leaves the record unsent for the scheduler's packaging push.
+        (void)platform::RunInBackground(ctx, "push returnable packaging", kReturnPushDeadline,
+                                        [this, packaging](const Context& task) {
+                                          (void)packagingCloud.AddReturnablePackaging(task, packaging);
+                                        });
 
         if (auto printed = issuing.PrintReturnablePackaging(ctx, packaging, 0, 0); !printed) {
           CustomSentry::CaptureError(ctx, printed.error());
@@ -277,7 +277,9 @@ Result<void> Delivery::IssueReturnablePackagingBill(const Context& outer) {
         bill.PrinterFooter = printer->PrinterFooter;
         bill.LogoId = businessUnit.LogoId;
 
-        platform::RunInBackground(
+        // Refused (reported): the state printout goes unprinted; it is a courtesy copy, asked for again
+        // from the reports.
+        (void)platform::RunInBackground(
             ctx, "returnable packaging state printout", std::chrono::seconds(30),
             [this](const Context& task) { (void)reports.GetReturnablePackagingStatusesPrintout(task); });
 

@@ -80,7 +80,9 @@ Result<WoltOrderBill> Delivery::acceptWoltOrder(const Context& ctx, const DataSt
 void Delivery::startWoltAcceptancePrint(const Context& ctx, std::string woltId, std::string database) {
   auto hold = schedulerRuns.holdScheduler();
   if (!hold) return;
-  platform::RunInBackground(
+  // Refused (reported): the accepted order's ticket goes unprinted, as after a failed print; staff print it
+  // from the order.
+  (void)platform::RunInBackground(
       ctx, "print accepted delivery order", woltAcceptanceDeadline,
       [this, hold, poll = woltAcceptancePoll, woltId = std::move(woltId),
        database = std::move(database)](const Context& task) {

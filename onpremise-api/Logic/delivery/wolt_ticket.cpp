@@ -115,15 +115,14 @@ Result<void> Delivery::PrintWoltOrderOnPrinter(const Context& outer, const std::
     // goes out on its own holds the scheduler's bookkeeping, so that the dispatcher outlives it; once
     // closing has begun it goes out before the call returns instead.
     auto hold = target.InterfaceType == 0 ? SchedulerRuns::Hold() : schedulerRuns.holdScheduler();
-    if (!hold) {
+    // Refused (reported), the ticket goes out before the call returns, as once closing has begun.
+    if (!hold || !platform::RunInBackground(ctx, "print delivery order", kBackgroundPrintDeadline,
+                                            [&dispatcher = printer, hold, payload = *payload, language,
+                                             printerId = target.Id](const Context& task) {
+                                              (void)dispatcher.Print(task, payload, DataStructures::WoltPrintOrder,
+                                                                     language, printerId);
+                                            })) {
       (void)printer.Print(ctx, *payload, DataStructures::WoltPrintOrder, language, target.Id);
-    } else {
-      platform::RunInBackground(ctx, "print delivery order", kBackgroundPrintDeadline,
-                                [&dispatcher = printer, hold, payload = std::move(*payload), language,
-                                 printerId = target.Id](const Context& task) {
-                                  (void)dispatcher.Print(task, payload, DataStructures::WoltPrintOrder, language,
-                                                         printerId);
-                                });
     }
     return {};
   };

@@ -514,14 +514,16 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
        {std::pair{&issuedPackaging, returned.Total}, std::pair{&returnedPackaging, std::int64_t{0}}}) {
     if (record->ReturnablePackaging.empty()) continue;
     if (auto stored = paymentRecords.AddReturnablePackaging(ctx, *record); !stored) return fail(stored.error(), uuid);
-    platform::RunInBackground(ctx, "push returnable packaging", kPackagingPushDeadline,
-                              [this, copy = *record](const Context& task) {
-                                (void)packagingCloud.AddReturnablePackaging(task, copy);
-                              });
-    platform::RunInBackground(ctx, "print returnable packaging", kPackagingPushDeadline,
-                              [this, ctx, copy = *record, issuedTotal, returnedTotal](const Context&) {
-                                (void)PrintReturnablePackaging(ctx, copy, issuedTotal, returnedTotal);
-                              });
+    // Refused (reported): the record stays unsent, and the scheduler's packaging push sends it.
+    (void)platform::RunInBackground(ctx, "push returnable packaging", kPackagingPushDeadline,
+                                    [this, copy = *record](const Context& task) {
+                                      (void)packagingCloud.AddReturnablePackaging(task, copy);
+                                    });
+    // Refused (reported): the slip goes unprinted, as after a failed print; staff reprint it.
+    (void)platform::RunInBackground(ctx, "print returnable packaging", kPackagingPushDeadline,
+                                    [this, ctx, copy = *record, issuedTotal, returnedTotal](const Context&) {
+                                      (void)PrintReturnablePackaging(ctx, copy, issuedTotal, returnedTotal);
+                                    });
   }
   firstSendEnded.End();
 

@@ -46,7 +46,8 @@ platform::Result<DataStructures::ConnectionStatus> Link::CheckConnectionStatus(c
 }
 
 void Link::startSync(const platform::Context& ctx) {
-  platform::RunInBackground(ctx, "catch-up with the cloud", kCatchUpTimeout, [this](const platform::Context& ctx) {
+  // Refused (reported): the minute's round catches up instead, and the stream keeper reopens the stream.
+  (void)platform::RunInBackground(ctx, "catch-up with the cloud", kCatchUpTimeout, [this](const platform::Context& ctx) {
     EnableIntervalChecking(platform::Context::Background());
     (void)SyncDataWithCloud(ctx, true);
     cloudLinkState.ConnectGrpcStream();

@@ -231,8 +231,9 @@ void Link::oneMinuteWork(const Context& outer, std::int64_t& minute, std::int64_
   for (auto push : {&Link::SyncReturnablePackaging, &Link::SyncReturnablePackagingIssuedBills}) {
     auto hold = schedulerRuns.holdScheduler();
     if (!hold) break;
-    platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
-                              [this, hold, push, outer](const Context&) { (void)(this->*push)(outer); });
+    // Refused (reported): what is unsent stays so, and the next minute's run pushes it.
+    (void)platform::RunInBackground(outer, "push returnable packaging", kPackagingPushTask,
+                                    [this, hold, push, outer](const Context&) { (void)(this->*push)(outer); });
   }
   (void)backoffice.SyncCashRegisterNotices(ctx);
   (void)backoffice.SyncDepositSpecifications(ctx);

@@ -40,8 +40,11 @@ void notifyFrontEnds(const Context& ctx, Seams::FrontEndNotices& link, Scheduler
     link.NotifyFrontEnds(type, "");
     return;
   }
-  platform::RunInBackground(ctx, type + " notice", kNoticeTask,
-                            [&link, hold, type](const Context&) { link.NotifyFrontEnds(type, ""); });
+  // Refused (reported), the notice goes out on the caller's thread, as once closing has begun.
+  if (!platform::RunInBackground(ctx, type + " notice", kNoticeTask,
+                                 [&link, hold, type](const Context&) { link.NotifyFrontEnds(type, ""); })) {
+    link.NotifyFrontEnds(type, "");
+  }
 }
 
 }  // namespace

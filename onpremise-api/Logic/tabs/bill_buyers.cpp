@@ -111,8 +111,10 @@ Result<void> Tabs::UpdateBuyerOnOpenBills(const Context& outer, const DataStruct
     auto refreshed = AddBuyerToBill(ctx, bill.UUId, buyer.Id, true);
     if (!refreshed && first) first = Fail(refreshed.error());
   }
-  platform::RunInBackground(ctx, "refreshAll notice", kNoticeDeadline,
-                            [&link = frontEndNotices](const Context&) { link.NotifyFrontEnds("refreshAll", ""); });
+  // Refused (reported): the front ends see the buyer at their next reload; a notice promises nothing more.
+  (void)platform::RunInBackground(ctx, "refreshAll notice", kNoticeDeadline, [&link = frontEndNotices](const Context&) {
+    link.NotifyFrontEnds("refreshAll", "");
+  });
   return first;
 }
 

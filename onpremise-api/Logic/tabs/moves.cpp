@@ -153,7 +153,8 @@ Result<void> Tabs::UpdateTableIdOnBillByUuidReversal(const Context& outer,
   const ObjectId employeeId = usercontext::GetUserId(ctx);
   for (const auto& bill : *bills) {
     if (!bill.Products.empty()) continue;
-    platform::RunInBackground(ctx, "remove empty bill", kEmptyBillRemovalTask,
+    // Refused (reported): the empty bill stays on its table, where staff can remove it.
+    (void)platform::RunInBackground(ctx, "remove empty bill", kEmptyBillRemovalTask,
                               [this, uuid = bill.UUId, employeeId](const Context& task) {
                                 syncLock.Lock();
                                 (void)deleteOpenTabBillWithRemoveType(task, uuid, employeeId, true, false,

@@ -121,14 +121,14 @@ Result<void> Tabs::sendTicket(const Context& ctx, const std::string& database, c
   }
   const std::string language = usercontext::GetLocaleCode(ctx);
   // What the dispatcher answers is its own business: it reports its failures itself.
-  if (printerConfig->InterfaceType == 0) {
+  // Refused (reported), the ticket goes out before the call returns, as a ticket for interface 0 does.
+  if (printerConfig->InterfaceType == 0 ||
+      !platform::RunInBackground(ctx, "print ticket", kBackgroundPrintDeadline,
+                                 [&dispatcher = printer, payload = *payload, reportType, language,
+                                  printerId](const Context& task) {
+                                   (void)dispatcher.Print(task, payload, reportType, language, printerId);
+                                 })) {
     (void)printer.Print(ctx, *payload, reportType, language, printerId);
-  } else {
-    platform::RunInBackground(ctx, "print ticket", kBackgroundPrintDeadline,
-                              [&dispatcher = printer, payload = std::move(*payload), reportType, language,
-                               printerId](const Context& task) {
-                                (void)dispatcher.Print(task, payload, reportType, language, printerId);
-                              });
   }
   return {};
 }

@@ -1,0 +1,159 @@
+// The executor against its contract: a bounded pool that takes a burst in order, refuses past its queue
+// without stranding what it took, timers that fire at their time with nothing else coming and at the
+// stop's beginning, cancelled timers that never run, and a stop that drains, then names and drops.
+#include "libs/platform/context/executor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "testing/support/reports.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A task that holds its worker until the gate opens.
+class Gate {
+ public:
+  Executor::Task Holder() {
+    return [this](const Context&) {
+      ++held_;
+      open_.wait();
+    };
+  }
+  void Open() { opened_.set_value(); }
+  int Held() const { return held_; }
+
+ private:
+  std::promise<void> opened_;
+  std::shared_future<void> open_ = opened_.get_future().share();
+  std::atomic<int> held_{0};
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return done();
+}
+
+TEST(Executor, ABurstRunsEveryTaskOnNoMoreThreadsThanItsBound) {
+  Executor executor({.workers = 8, .queued = 2000});
+  std::atomic<int> ran{0};
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_TRUE(executor.Submit(Context(), "burst", 30s, [&](const Context&) { ++ran; }));
+  }
+  ASSERT_TRUE(executor.WaitIdle(60s));
+  EXPECT_EQ(ran, 1000);
+  EXPECT_LE(executor.Workers(), 8u);
+  EXPECT_EQ(executor.Pending(), 0u);
+}
+
+// Past its queue's bound a task is refused and reported; what was taken still runs, and the executor
+// takes work again once its queue has room.
+TEST(Executor, PastItsQueueATaskIsRefusedAndReportedAndWhatWasTakenRuns) {
+  test_support::ReportCollector reports;
+  Executor executor({.workers = 1, .queued = 1});
+  Gate gate;
+  ASSERT_TRUE(executor.Submit(Context(), "busy", 30s, gate.Holder()));
+  ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; }));
+  std::atomic<bool> queuedRan{false};
+  ASSERT_TRUE(executor.Submit(Context(), "queued", 30s, [&](const Context&) { queuedRan = true; }));
+  EXPECT_FALSE(executor.Submit(Context(), "journal event", 30s, [](const Context&) {}));
+  EXPECT_EQ(reports.CountContaining("background task journal event: refused, too many tasks waiting"), 1u);
+  gate.Open();
+  ASSERT_TRUE(executor.WaitIdle(60s));
+  EXPECT_TRUE(queuedRan);
+  EXPECT_TRUE(executor.Submit(Context(), "later", 30s, [](const Context&) {}));
+  EXPECT_TRUE(executor.WaitIdle(60s));
+}
+
+// A timer fires at its time though nothing else comes, earlier timers first, and one cancelled never runs.
+TEST(Executor, TimersFireInTheirOrderWithNothingElseComingAndACancelledOneNever) {
+  Executor executor;
+  std::mutex mu;
+  std::vector<int> fired;
+  auto note = [&](int which) {
+    return [&, which] {
+      std::lock_guard lock(mu);
+      fired.push_back(which);
+    };
+  };
+  const auto now = Clock::now();
+  ASSERT_TRUE(executor.SubmitAt(now + 60ms, "late", note(2)));
+  auto cancelled = executor.SubmitAt(now + 30ms, "cancelled", note(9));
+  ASSERT_TRUE(cancelled);
+  ASSERT_TRUE(executor.SubmitAt(now + 20ms, "early", note(1)));
+  executor.Cancel(*cancelled);
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard lock(mu);
+    return fired.size() == 2;
+  }));
+  std::this_thread::sleep_for(50ms);
+  std::lock_guard lock(mu);
+  EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+  EXPECT_GE(Clock::now(), now + 60ms);
+}
+
+// The stop fires every timer at once, so what a client held for later goes while tasks are still taken
+// (the task a timer submits runs), then refuses timers; past its deadline it names what still runs or
+// waits, drops what waits and refuses tasks.
+TEST(Executor, TheStopFiresTimersDrainsThenNamesAndDropsWhatIsLeft) {
+  test_support::ReportCollector reports;
+  Executor executor({.workers = 1, .queued = 8});
+  std::atomic<bool> retried{false};
+  ASSERT_TRUE(executor.SubmitAt(Clock::now() + 1h, "journal event retry", [&] {
+    EXPECT_TRUE(executor.Submit(Context(), "journal event", 30s, [&](const Context&) { retried = true; }));
+  }));
+  const auto left = executor.Stop(Clock::now() + 10s);
+  EXPECT_TRUE(left.empty());
+  EXPECT_TRUE(retried);
+  EXPECT_TRUE(executor.Stopping());
+  EXPECT_FALSE(executor.SubmitAt(Clock::now(), "late", [] {}));
+  EXPECT_FALSE(executor.Submit(Context(), "journal event", 30s, [](const Context&) {}));
+  EXPECT_EQ(reports.CountContaining("background task journal event: refused, the service is stopping"), 1u);
+
+  executor.Resume();
+  Gate gate;
+  std::atomic<bool> droppedRan{false};
+  ASSERT_TRUE(executor.Submit(Context(), "catch-up with the cloud", 30s, gate.Holder()));
+  ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; }));
+  ASSERT_TRUE(executor.Submit(Context(), "print ticket", 30s, [&](const Context&) { droppedRan = true; }));
+  const auto named = executor.Stop(Clock::now() + 20ms);
+  gate.Open();
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(named[0].name, "catch-up with the cloud");
+  EXPECT_EQ(named[1].name, "print ticket");
+  EXPECT_TRUE(executor.WaitIdle(60s));
+  EXPECT_FALSE(droppedRan) << "a task queued past the stop's deadline ran against a closing store";
+}
+
+// What escapes a task or a timer is reported and the worker goes on; a task's context has its own
+// deadline and none of the caller's cancellation.
+TEST(Executor, EscapesAreReportedAndTasksGetContextsOfTheirOwn) {
+  test_support::ReportCollector reports;
+  Executor executor({.workers = 1, .queued = 8});
+  auto [request, cancel] = Context().WithTimeout(1h);
+  cancel();
+  std::promise<bool> live;
+  ASSERT_TRUE(executor.Submit(Context(), "journal event", 30s, [](const Context&) { throw 42; }));
+  ASSERT_TRUE(executor.SubmitAt(Clock::now(), "push deadline", [] { throw std::runtime_error("gone"); }));
+  ASSERT_TRUE(executor.Submit(request, "push", 30s, [&](const Context& ctx) {
+    live.set_value(!ctx.Done() && ctx.Deadline().has_value());
+  }));
+  EXPECT_TRUE(live.get_future().get());
+  ASSERT_TRUE(WaitFor([&] { return reports.Count() == 2; }));
+  EXPECT_EQ(reports.CountContaining("background task journal event: unknown exception"), 1u);
+  EXPECT_EQ(reports.CountContaining("background task push deadline: gone"), 1u);
+}
+
+}  // namespace
+}  // namespace platform
