@@ -9,6 +9,9 @@
 // Input<Text> (endpoint.h) applies it to every text parameter an endpoint declares; the handlers written
 // by hand read theirs with TextParam.
 //
+// A uuid a request body carries (body_identifiers.h) meets the same rule, said of the body:
+// "<name, its underscores as blanks> in the body is not valid UTF-8" and "<...> too long".
+//
 // Thread safety: pure functions; TextParam acts on the caller's request only.
 #pragma once
 
@@ -22,6 +25,10 @@ namespace HTTP_API {
 
 // The refusal of path parameter `name` holding `text`, or nothing when it may go on.
 std::optional<std::string> PathTextRefusal(std::string_view name, std::string_view text);
+
+// The refusal of the identifier `name` (a bill's or line's uuid) holding `text` in a request body, or
+// nothing when it may go on.
+std::optional<std::string> BodyIdentifierRefusal(std::string_view name, std::string_view text);
 
 // The text of path parameter `name`; nothing, with 400 and the refusal answered, when the rule refuses it.
 std::optional<std::string> TextParam(Request& r, std::string_view name);
