@@ -41,4 +41,15 @@ std::optional<std::string> TextParam(Request& r, std::string_view name) {
   return text;
 }
 
+bool TextParamsPass(Request& r, std::span<const std::string_view> names) {
+  for (const auto& [name, text] : r.Params()) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+    if (auto refused = PathTextRefusal(name, text)) {
+      r.AbortWithError(400, *refused);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace HTTP_API
