@@ -5,8 +5,9 @@
 //      Int, UInt); the first failure answers 400 with the parser's message (Id can answer another status and
 //      report the failure; Text refuses what path_texts.h says) and ends the request;
 //   2. then the body is decoded into its record (Body<T>); a failure answers 400 with the decoder's
-//      message; where the route asks for it, the record is encoded again as indented JSON and kept in
-//      the request context under "payload" for error reports;
+//      message, and so does an identifier of the body that body_identifiers.h refuses; where the route
+//      asks for it, the record is encoded again as indented JSON and kept in the request context under
+//      "payload" for error reports;
 //   3. the operation is called with the request context first and the inputs in their declared order;
 //   4. its Result becomes the answer: a value is encoded as JSON with 200 (an EncodedJSON is sent as it
 //      is), after the secrets of a record that holds them are blanked (DataStructures/answer_secrets.h),
@@ -41,6 +42,7 @@
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/json/codec.h"
 #include "onpremise-api/DataStructures/answer_secrets.h"
+#include "onpremise-api/HTTP_API/body_identifiers.h"
 #include "onpremise-api/HTTP_API/path_texts.h"
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/statuses.h"
@@ -179,6 +181,12 @@ struct Input<Body<T>> {
   static bool Read(const Body<T>& in, Request& r, std::optional<Type>& out) {
     out.emplace();
     if (!r.BindJSON(*out)) return false;
+    if constexpr (requires { IdentifiersRefusal(*out); }) {
+      if (auto refused = IdentifiersRefusal(*out)) {
+        r.AbortWithError(400, *refused);
+        return false;
+      }
+    }
     if (in.Keep != Payload::None) {
       const char* indent = in.Keep == Payload::Tabs ? "\t" : "  ";
       if (in.Redact) {

@@ -7,12 +7,16 @@
 //   - a text longer than the longest identifier (DataStructures/identifiers.h), which names no record the
 //     store has or can take: "<name, its underscores as blanks> too long" ("bill uuid too long").
 // Input<Text> (endpoint.h) applies it to every text parameter an endpoint declares; the handlers written
-// by hand read theirs with TextParam.
+// by hand read theirs with TextParam or check them with TextParamsPass.
 //
-// Thread safety: pure functions; TextParam acts on the caller's request only.
+// A uuid a request body carries (body_identifiers.h) meets the same rule, said of the body:
+// "<name, its underscores as blanks> in the body is not valid UTF-8" and "<...> too long".
+//
+// Thread safety: pure functions; TextParam and TextParamsPass act on the caller's request only.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,7 +27,15 @@ namespace HTTP_API {
 // The refusal of path parameter `name` holding `text`, or nothing when it may go on.
 std::optional<std::string> PathTextRefusal(std::string_view name, std::string_view text);
 
+// The refusal of the identifier `name` (a bill's or line's uuid) holding `text` in a request body, or
+// nothing when it may go on.
+std::optional<std::string> BodyIdentifierRefusal(std::string_view name, std::string_view text);
+
 // The text of path parameter `name`; nothing, with 400 and the refusal answered, when the rule refuses it.
 std::optional<std::string> TextParam(Request& r, std::string_view name);
+
+// Whether the path parameters named in `names` all pass, tried in the order the path names them; false,
+// with 400 and the first refusal answered, when one does not.
+bool TextParamsPass(Request& r, std::span<const std::string_view> names);
 
 }  // namespace HTTP_API

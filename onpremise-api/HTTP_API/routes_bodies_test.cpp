@@ -211,5 +211,44 @@ TEST_F(BodyDecodingTest, ASplitPaymentsCustomDataIsKeptUnlessTheBodyGivesIt) {
   }
 }
 
+// The identifiers a body carries on into the store meet the rule of the path texts: one that no path
+// parameter could hold is refused with 400, naming its field, before any operation runs, whatever comes
+// before it in the body.
+TEST_F(BodyDecodingTest, ABodyIdentifierNoPathCouldHoldIsRefusedAndChangesNothing) {
+  const std::string bill = OpenBill();
+  const std::string long600(600, 'a');
+  const std::string line = R"({"product_uuid":"line-1","joined_products_uuid":["line-1"],"quantity":100})";
+  const std::string longLine = R"({"product_uuid":")" + long600 + R"(","quantity":100})";
+  const std::string longJoined = R"({"product_uuid":"line-2","joined_products_uuid":["line-2",")" + long600 + R"("]})";
+  const std::string table = kTable.Hex();
+  const struct {
+    std::string path, body, answer;
+  } cases[] = {
+      {"/split_bills/" + table, R"([{"uuid":")" + bill + R"(","products":[)" + line + "," + longLine + "]}]",
+       R"({"error":"product uuid too long"})"},
+      {"/split_bills/" + table, R"([{"uuid":")" + bill + R"(","products":[)" + line + R"(]},{"uuid":")" + long600 +
+       R"("}])", R"({"error":"bill uuid too long"})"},
+      {"/split_bills/" + table + "/merge_bills", R"([{"uuid":")" + bill + R"(","products":[)" + longJoined + "]}]",
+       R"({"error":"joined products uuid too long"})"},
+      {"/bills/update_tables/" + kTable2.Hex(), R"({"bills":[")" + bill + R"(",")" + long600 + R"("]})",
+       R"({"error":"bill uuid too long"})"},
+      {"/bills/join_products", "[" + line + "," + longLine + "]", R"({"error":"product uuid too long"})"},
+      {"/bills/join_products", "[" + longJoined + "]", R"({"error":"joined products uuid too long"})"},
+  };
+
+  ASSERT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(20)));
+  ClearPushes();
+  const std::string before = storeFile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.body.substr(0, 120));
+    auto reply = Call(http::verb::post, c.path, c.body);
+    EXPECT_EQ(reply.status, 400u);
+    EXPECT_EQ(reply.body, c.answer);
+  }
+  EXPECT_TRUE(Pushes().empty());
+  EXPECT_TRUE(storeFile() == before) << "the store file changed";
+  EXPECT_TRUE(Reports().empty());
+}
+
 }  // namespace
 }  // namespace HTTP_API

@@ -260,5 +260,32 @@ TEST_F(MoveRoutesTest, RestoringAReversedBillNeedsTheIssuedBillAndItsArchivedBil
   EXPECT_FALSE(IsOpen(kTable));
 }
 
+// A move checks every uuid of its list before any bill moves: one that no bill can have is refused with
+// 400, and neither the bills before it nor the target table change. A uuid a bill could have but none
+// has is the store's "not found", as it always was.
+TEST_F(MoveRoutesTest, AUuidNoBillCanHaveMovesNoBillOfTheList) {
+  const std::string first = OpenBillOn(kTable, {kSoup});
+  const std::string second = OpenBillOn(kTable, {kBeer});
+  const size_t mark = Mark();
+  const std::vector<std::string> lists[] = {
+      {first, std::string(600, 'a'), second},
+      {first, second, std::string(1 << 16, 'b')},
+  };
+  for (const auto& bills : lists) {
+    SCOPED_TRACE(bills.back().substr(0, 40));
+    auto reply = Move(kTable3, bills);
+    EXPECT_EQ(reply.status, 400u);
+    EXPECT_EQ(reply.body, R"({"error":"bill uuid too long"})");
+  }
+  EXPECT_EQ(BillsOn(kTable).size(), 2u);
+  EXPECT_FALSE(IsOpen(kTable3));
+  EXPECT_TRUE(PushesSince(mark).empty());
+
+  auto unknown = Move(kTable3, {std::string(502, 'a'), first});
+  EXPECT_EQ(unknown.status, 422u);
+  EXPECT_EQ(unknown.body, R"({"error":"not found"})");
+  EXPECT_EQ(BillsOn(kTable).size(), 2u);
+}
+
 }  // namespace
 }  // namespace HTTP_API

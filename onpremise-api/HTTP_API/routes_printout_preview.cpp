@@ -20,22 +20,25 @@ using Preview = Reports::Preview;
 using PreviewCall = std::function<Preview(Reports&, Request&)>;
 
 // The endpoint of a preview route: 200 with the fragment, its content type and "Content-Disposition:
-// html"; a failure is the JSON error object with the status of `failures`.
+// html"; a failure is the JSON error object with the status of `failures`. Its path parameters are texts
+// that go on to the store and the cloud as its "/printout" twin's do, so they meet the same rule
+// (path_texts.h) first, in the order the path names them, and are refused with the same 400.
 Endpoint previewEndpoint(std::shared_ptr<Logic::Root> root, std::vector<std::string_view> params,
                          Failures failures, PreviewCall call) {
   auto reports = endpoint_detail::areaOf<Reports>(std::move(root));
-  return Custom(
-      [reports = std::move(reports), failures = std::move(failures), call = std::move(call)](Request& r) {
-        const auto preview = call(*reports, r);
-        if (!preview) {
-          const auto a = AnswerFor(preview.error(), failures);
-          r.AbortWithError(a.Status, a.Text);
-          return;
-        }
-        r.SetHeader("Content-Disposition", "html");
-        r.Data(200, preview->ContentType, preview->Text);
-      },
-      std::move(params));
+  Handler run = [reports = std::move(reports), params, failures = std::move(failures),
+                 call = std::move(call)](Request& r) {
+    if (!TextParamsPass(r, params)) return;
+    const auto preview = call(*reports, r);
+    if (!preview) {
+      const auto a = AnswerFor(preview.error(), failures);
+      r.AbortWithError(a.Status, a.Text);
+      return;
+    }
+    r.SetHeader("Content-Disposition", "html");
+    r.Data(200, preview->ContentType, preview->Text);
+  };
+  return Custom(std::move(run), std::move(params));
 }
 
 using DatesPreview = Preview (Reports::*)(const platform::Context&, const std::string&, const std::string&);

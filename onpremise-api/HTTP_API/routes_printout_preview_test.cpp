@@ -234,5 +234,57 @@ TEST_F(PrintoutPreviewRoutesTest, EachRouteChecksItsOwnRightAfterThePrintoutsRig
   EXPECT_EQ(Preview("/my_tip/cash_register" + d, kGuest).status, 403u);
 }
 
+// A preview reads the same path texts as its "/printout" twin and sends them on to the store and the
+// cloud the same way, so it refuses what its twin refuses, with the same 400 and before the cloud is
+// asked; a text too long is named, never quoted back.
+TEST_F(PrintoutPreviewRoutesTest, PreviewsRefuseThePathTextsTheirPrintoutTwinsRefuse) {
+  const std::string tenKB(10 * 1024, '9');
+  const std::string day = "2024-05-09";
+  struct Case {
+    std::string printout, preview;  // the twins' paths under their groups
+    std::string answer;
+  } cases[] = {
+      {"/employee_schedule/%FF", "/employee_schedule/%FF",
+       R"({"error":"path parameter week_start is not valid UTF-8"})"},
+      {"/all_employees_schedule/2024-05-06%C5", "/all_employees_schedule/2024-05-06%C5",
+       R"({"error":"path parameter week_start is not valid UTF-8"})"},
+      {"/employee_schedule/" + tenKB, "/employee_schedule/" + tenKB, R"({"error":"week start too long"})"},
+      {"/end_of_day_turnover/%FF%FF/" + day, "/end_of_day_turnover/%FF%FF/" + day,
+       R"({"error":"path parameter date_start is not valid UTF-8"})"},
+      {"/categories_turnover/" + day + "/" + tenKB, "/categories_turnover/" + day + "/" + tenKB,
+       R"({"error":"date end too long"})"},
+      {"/employees_time/" + tenKB + "/%ED%A0%80", "/employees_time/" + tenKB + "/%ED%A0%80",
+       R"({"error":"date start too long"})"},
+      {"/payment_types_turnover/%C0%AF/" + day + "/" + day, "/payment_types_turnover/%C0%AF/" + day + "/" + day,
+       R"({"error":"path parameter type is not valid UTF-8"})"},
+      {"/stock/%E2%82", "/stock/%E2%82", R"({"error":"path parameter type is not valid UTF-8"})"},
+      {"/reconciliation/" + tenKB, "/reconciliation/" + tenKB, R"({"error":"type too long"})"},
+      {"/returnable_packaging_payment_types_turnover/%80", "/returnable_packaging_payment_types_turnover/%80",
+       R"({"error":"path parameter type is not valid UTF-8"})"},
+      {"/tip_amount_by_employee_turnover/cash_register/%FF/" + day,
+       "/tip_amount_by_employee/cash_register/%FF/" + day,
+       R"({"error":"path parameter dateStart is not valid UTF-8"})"},
+      {"/bills_with_tips/" + day + "/" + tenKB, "/bills_with_tips/" + day + "/" + tenKB,
+       R"({"error":"dateEnd too long"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preview.substr(0, 80));
+    const auto twin = Get(port_, std::string(kAPIPath) + "/printout" + c.printout, {{"User", kManager.Hex()}});
+    EXPECT_EQ(twin.status, 400u);
+    EXPECT_EQ(twin.body, c.answer);
+    const auto preview = Preview(c.preview, kManager);
+    EXPECT_EQ(preview.status, 400u);
+    EXPECT_EQ(preview.body, c.answer);
+    EXPECT_EQ(preview.contentType, "application/json; charset=utf-8");
+  }
+  EXPECT_TRUE(fakeCloud_->CallsTo("GetEmployeesSchedules").empty());
+
+  // A week the rule takes goes on to the cloud as before.
+  Preview("/employee_schedule/2024-05-06", kManager);
+  const auto asked = fakeCloud_->CallsTo("GetEmployeesSchedules");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].request.find("2024-05-06"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace HTTP_API::routes_printout_preview_test

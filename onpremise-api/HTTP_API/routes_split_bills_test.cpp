@@ -310,5 +310,91 @@ TEST_F(SplitRoutesTest, FailuresAnswerTheStatusOfTheirRoute) {
   EXPECT_EQ(BillsOn(kTable2).size(), 1u);
 }
 
+// A split stores its lines under the uuids the body gives them, and a line is edited and removed through
+// its uuid in the path: a body uuid that no path parameter may hold is refused before anything is stored,
+// or the line could never be edited or removed. A merge, whose bill the front end sends back in a split,
+// refuses the same. Every uuid a path may hold is stored as sent and names its line from then on.
+TEST_F(SplitRoutesTest, BodyUuidsNoPathCouldHoldAreRefusedBeforeAnythingIsStored) {
+  const OrderBill kept = Stored(OpenBillOn(kTable, {kSoup, kBeer}));
+  const std::string pastTheLongest(600, 'a');
+  OrderBill changed = kept;
+  changed.Products[0].Quantity = 300;
+  struct Case {
+    std::string name;
+    void (*spoil)(OrderBill&, const std::string& uuid);
+    std::string answer;
+  } cases[] = {
+      {"a line uuid", [](OrderBill& b, const std::string& u) { b.Products[1].ProductUUId = u; },
+       R"({"error":"product uuid too long"})"},
+      {"a uuid joined into a line",
+       [](OrderBill& b, const std::string& u) { b.Products[0].JoinedProductsUuid.push_back(u); },
+       R"({"error":"joined products uuid too long"})"},
+      {"a packaging line's uuid",
+       [](OrderBill& b, const std::string& u) {
+         b.ReturnablePackagingItems.push_back(b.Products[0]);
+         b.ReturnablePackagingItems[0].ProductUUId = u;
+       },
+       R"({"error":"product uuid too long"})"},
+      {"a removed line's uuid",
+       [](OrderBill& b, const std::string& u) {
+         DataStructures::DeletedOrderProduct removed;
+         removed.ProductUUID = u;
+         b.DeletedOrderProducts.push_back(removed);
+       },
+       R"({"error":"product uuid too long"})"},
+      {"a bill uuid", [](OrderBill& b, const std::string& u) { b.UUId = u; }, R"({"error":"bill uuid too long"})"},
+  };
+  const size_t mark = Mark();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderBill spoilt = changed;
+    c.spoil(spoilt, pastTheLongest);
+    // The spoilt bill comes second: the first one must not be stored either.
+    const std::string body = platform::json::Encode(platform::List<OrderBill>{changed, spoilt}).value();
+    auto split = Call(http::verb::post, "/split_bills/" + kTable.Hex(), body);
+    EXPECT_EQ(split.status, 400u);
+    EXPECT_EQ(split.body, c.answer);
+    auto merged = Call(http::verb::post, "/split_bills/" + kTable.Hex() + "/merge_bills", body);
+    EXPECT_EQ(merged.status, 400u);
+    EXPECT_EQ(merged.body, c.answer);
+  }
+  EXPECT_EQ(BillsOn(kTable), (platform::List<OrderBill>{kept}));
+  EXPECT_TRUE(PushesSince(mark).empty());
+  EXPECT_TRUE(Events(rec::Journal::OrderSplit).empty());
+
+  // Uuids the path may hold: the longest, letters beyond ASCII, and a stray byte, which the body's
+  // decoding has made U+FFFD before any rule sees it. Each line is stored, edited and removed by its uuid.
+  const struct {
+    std::string uuid;  // the line's uuid in the body, its bytes as sent
+    std::string path;  // the stored uuid, as a path sends it
+  } uuids[] = {
+      {std::string(502, 'a'), std::string(502, 'a')},
+      {"\xc5\xa1\xe2\x82\xac-line", "%C5%A1%E2%82%AC-line"},
+      {"line-\xff", "line-%EF%BF%BD"},
+  };
+  for (const auto& u : uuids) {
+    SCOPED_TRACE(u.path.substr(0, 40));
+    const std::string placeholder = "line-to-send";
+    OrderBill withLine = Stored(BillsOn(kTable)[0].UUId);
+    withLine.Products.push_back(LineLike(withLine, placeholder));
+    // The encoder would write the stray byte as U+FFFD itself; the body carries the bytes as given.
+    std::string body = platform::json::Encode(platform::List<OrderBill>{withLine}).value();
+    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + u.uuid.size())) {
+      body.replace(at, placeholder.size(), u.uuid);
+    }
+    ASSERT_EQ(Call(http::verb::post, "/split_bills/" + kTable.Hex(), body).status, 200u);
+    const auto stored = BillsOn(kTable);
+    ASSERT_EQ(stored.size(), 1u);
+    const std::string bill = stored[0].UUId;
+    ASSERT_EQ(stored[0].Products.size(), 3u);
+    auto noted = Call(http::verb::post, "/bills/notes/" + bill + "/" + u.path, R"({"note":"brez ledu"})");
+    EXPECT_EQ(noted.status, 200u) << noted.body;
+    EXPECT_EQ(Stored(bill).Products[2].Notes, "brez ledu");
+    auto removed = Call(http::verb::delete_, "/bills/" + bill + "/" + u.path + "/" + kAna.Hex());
+    EXPECT_EQ(removed.status, 200u) << removed.body;
+    EXPECT_EQ(Stored(bill).Products.size(), 2u);
+  }
+}
+
 }  // namespace
 }  // namespace HTTP_API
