@@ -155,7 +155,13 @@ TEST_F(TabRoutesTest, StepsUpAndDownAndTheirEdges) {
   EXPECT_EQ(reply.status, 422u);
   EXPECT_EQ(Stored(bill).Products.size(), 2u);
 
-  // One piece down removes the line and keeps a deleted-line record.
+  // One piece down removes the line and keeps a deleted-line record, which names who removed it but
+  // answers no PIN to whoever asks.
+  DataStructures::Employee ana;
+  ana.Id = kAna;
+  ana.Name = "Ana";
+  ana.AccessPIN = "4711";
+  StoreEmployee(ana);
   reply = sum(water, "decrement");
   ASSERT_EQ(reply.status, 200u) << reply.body;
   ASSERT_EQ(Decode<OrderBill>(reply.body).Products.size(), 1u);
@@ -165,6 +171,8 @@ TEST_F(TabRoutesTest, StepsUpAndDownAndTheirEdges) {
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].Product.ProductUUId, water);
   EXPECT_EQ(deleted[0].Employee.Id, kAna);
+  EXPECT_EQ(deleted[0].Employee.AccessPIN, "");
+  EXPECT_EQ(reply.body.find("4711"), std::string::npos) << reply.body;
   EXPECT_EQ(Call(http::verb::get, "/bills/deleted/unknown").body, "[]");
 
   const auto actions = Actions();

@@ -157,6 +157,8 @@ Result<OrderBill> Tabs::DeleteItemFromBill(const Context& outer, const std::stri
     DataStructures::DeletedProduct deleted;
     deleted.BillUuid = billUUID;
     deleted.Employee = std::move(*employee);
+    // The record is answered to any caller (GET /bills/deleted/...): who removed the line, never their PIN.
+    deleted.Employee.AccessPIN.clear();
     deleted.Product = *line;
     deleted.DeletedTime = clock.now();
     deleted.CourseMenu = line->CourseMenu;
@@ -231,6 +233,8 @@ Result<platform::List<DataStructures::DeletedProduct>> Tabs::GetDeletedProductsB
   auto products = openBills.GetDeletedProductsByBillUUid(span.Ctx(), billUUid);
   if (!products) return Fail(products.error());
   if (products->empty()) return platform::List<DataStructures::DeletedProduct>::Empty();
+  // Records stored before the PIN was cleared at the removal still hold it.
+  for (auto& deleted : *products) deleted.Employee.AccessPIN.clear();
   return products;
 }
 
