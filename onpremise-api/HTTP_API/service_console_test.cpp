@@ -130,7 +130,10 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
       ++refusals;
       continue;
     }
-    if (line.starts_with("Starting server on port ") || line.starts_with("[SENTRY CONSOLE] ")) continue;
+    if (line.starts_with("Starting server on port ") || line.starts_with("syncing every ") ||
+        line.starts_with("[SENTRY CONSOLE] ")) {
+      continue;
+    }
     ASSERT_TRUE(std::regex_match(line, request)) << line.substr(0, 200);
     if (line.find("&p=") == std::string::npos) continue;
     EXPECT_NE(line.find("&p=" + pad + "\""), std::string::npos) << line.substr(0, 200);
