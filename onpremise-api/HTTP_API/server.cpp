@@ -512,6 +512,24 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
 // ---- the server ----
 
+namespace {
+
+// The addresses a listening socket takes connections on, with its port: "127.0.0.1:40123", "[::1]:8000";
+// every interface of an IPv6 socket that takes IPv4 too: "0.0.0.0:8000 and [::]:8000".
+std::string boundAddresses(tcp::acceptor& acceptor, const tcp::endpoint& bound) {
+  const std::string port = std::to_string(bound.port());
+  const auto address = bound.address();
+  if (address.is_v4()) return address.to_string() + ":" + port;
+  const std::string v6 = "[" + address.to_string() + "]:" + port;
+  if (!address.is_unspecified()) return v6;
+  net::ip::v6_only v6Only;
+  beast::error_code ec;
+  acceptor.get_option(v6Only, ec);
+  return ec || v6Only.value() ? v6 : "0.0.0.0:" + port + " and " + v6;
+}
+
+}  // namespace
+
 Server::Server(net::io_context& ioc, const Router& router, WorkerPool& pool, platform::Context base,
                ServerOptions options)
     : ioc_(ioc),
@@ -547,7 +565,9 @@ platform::Result<void> Server::Listen(std::string_view address) {
   if (ec) return fail("bind", ec);
   acceptor_.listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("listen", ec);
-  port_ = acceptor_.local_endpoint().port();
+  const tcp::endpoint bound = acceptor_.local_endpoint();
+  port_ = bound.port();
+  listeningOn_ = boundAddresses(acceptor_, bound);
   return {};
 }
 

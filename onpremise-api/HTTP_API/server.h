@@ -38,9 +38,9 @@
 // by a Hijacker are no longer the server's and are not waited for.
 //
 // Thread safety: Listen, Serve and Shutdown are called once each, in this order, from one thread;
-// Shutdown may be called from any thread. Port may be read at any time after Listen. CutConnections may
-// be called from any thread. The io_context must outlive the Server's I/O: stop its threads before
-// destroying the Server (connections still pending in it then end when it is destroyed).
+// Shutdown may be called from any thread. Port and ListeningOn may be read at any time after Listen.
+// CutConnections may be called from any thread. The io_context must outlive the Server's I/O: stop its
+// threads before destroying the Server (connections still pending in it then end when it is destroyed).
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -79,6 +79,9 @@ class Server {
   // Binds and listens; the failure (address taken, no such address) is returned.
   platform::Result<void> Listen(std::string_view address);
   std::uint16_t Port() const { return port_; }
+  // After Listen: the addresses bound, with the port taken ("127.0.0.1:40123"; every interface of both
+  // families: "0.0.0.0:8000 and [::]:8000").
+  const std::string& ListeningOn() const { return listeningOn_; }
   // Starts accepting; returns at once.
   void Serve();
   // See the header comment; fails when requests were still in progress at the deadline.
@@ -118,6 +121,7 @@ class Server {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer sweeper_;
   std::uint16_t port_ = 0;
+  std::string listeningOn_;
   std::atomic<bool> stopping_{false};
   const std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
 
