@@ -53,6 +53,9 @@ using platform::Time;
 
 constexpr std::int64_t kStartAmount = 100'000'000;  // 100.00
 constexpr std::int64_t kBillTotal = 4'000'000;      // each bill of issued_bills_file.h
+// The goals: each route within 2 times the raw walk, the memory after the calls within 1.5 times before.
+constexpr double kRouteGoal = 2;
+constexpr double kMemoryGoal = 1.5;
 
 int fail(const std::string& what, const bench::Venue* venue = nullptr) {
   if (venue != nullptr) std::fprintf(stderr, "the service's last lines:\n%s\n", venue->LogTail().c_str());
@@ -318,8 +321,12 @@ int main() {
     const double raw = bench::Percentile(times[bills][measure::Raw], 0.5);
     for (measure which : kMeasures) {
       const auto& t = times[bills][which];
-      std::printf("%7d %-24s %26s %10.2f\n", bills, nameOf(which), bench::Spread(t, "%.2f").c_str(),
-                  bench::Percentile(t, 0.5) / raw);
+      const double ratio = bench::Percentile(t, 0.5) / raw;
+      // The routes have the goal; the baselines are what it is measured against.
+      const bool route = which == measure::CashUp || which == measure::List;
+      const std::string verdict = route ? "  " + bench::Verdict("within 2x", ratio <= kRouteGoal) : "";
+      std::printf("%7d %-24s %26s %10.2f%s\n", bills, nameOf(which), bench::Spread(t, "%.2f").c_str(), ratio,
+                  verdict.c_str());
     }
   }
   std::printf("\n== the service's resident memory in kB: before the first call, after ten cash-ups, after ten "
@@ -329,9 +336,10 @@ int main() {
   for (int bills : sizes) {
     const Memory& m = memory[bills];
     const auto ratio = [&](long after) { return static_cast<double>(after) / static_cast<double>(m.before); };
-    std::printf("%7d %10ld %12ld %8.2f %12ld %8.2f %10ld %10ld %12ld %12ld\n", bills, m.before, m.afterCashUps,
+    const double most = std::max(ratio(m.afterCashUps), ratio(m.afterLists));
+    std::printf("%7d %10ld %12ld %8.2f %12ld %8.2f %10ld %10ld %12ld %12ld  %s\n", bills, m.before, m.afterCashUps,
                 ratio(m.afterCashUps), m.afterLists, ratio(m.afterLists), m.peak, m.anonBefore, m.anonAfterCashUps,
-                m.anonAfterLists);
+                m.anonAfterLists, bench::Verdict("within 1.5x", most <= kMemoryGoal).c_str());
   }
   return 0;
 }

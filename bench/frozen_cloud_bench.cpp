@@ -189,8 +189,10 @@ int main() {
                 bench::Spread(w->max, "%.2f").c_str());
   }
   const double worst = *std::max_element(frozen.max.begin(), frozen.max.end());
-  std::printf("goal: adds within %.0f ms while the cloud is frozen; frozen max %.2f ms, max / goal %.2f\n", kGoalMillis,
-              worst, worst / kGoalMillis);
+  char goal[64];
+  std::snprintf(goal, sizeof goal, "adds within %.0f ms while the cloud is frozen", kGoalMillis);
+  std::printf("frozen max %.2f ms, max / goal %.2f; %s\n", worst, worst / kGoalMillis,
+              bench::Verdict(goal, worst <= kGoalMillis).c_str());
   std::printf("== service log: %ld error reports\n", venue->Reports());
   return 0;
 }

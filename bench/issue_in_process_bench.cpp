@@ -306,9 +306,9 @@ int main() {
   std::printf("== one issue in-process, median (min-max) of %ld rounds\n", rounds);
   std::printf("%22s %22s %30s %22s %16s\n", "p50 ms", "p99 ms", "goal ms (10 commits + 1 sig)", "p50 / goal per round",
               "p50 / goal");
-  std::printf("%22s %22s %30s %22s %16.2f\n", bench::Spread(p50s, "%.2f").c_str(), bench::Spread(p99s, "%.2f").c_str(),
-              bench::Spread(goals, "%.2f").c_str(), bench::Spread(ratios, "%.2f").c_str(),
-              bench::Percentile(p50s, 0.5) / bench::Percentile(goals, 0.5));
-  std::printf("goal: p50 / goal <= 1\n");
+  const double ratio = bench::Percentile(p50s, 0.5) / bench::Percentile(goals, 0.5);
+  std::printf("%22s %22s %30s %22s %16.2f  %s\n", bench::Spread(p50s, "%.2f").c_str(),
+              bench::Spread(p99s, "%.2f").c_str(), bench::Spread(goals, "%.2f").c_str(),
+              bench::Spread(ratios, "%.2f").c_str(), ratio, bench::Verdict("p50 / goal <= 1", ratio <= 1).c_str());
   return 0;
 }

@@ -128,10 +128,13 @@ int main() {
   const double one = summaries.empty() ? 0 : bench::Percentile(summaries.front().perSecond, 0.5);
   for (const auto& s : summaries) {
     const double goal = bench::Percentile(s.goal, 0.5);
-    std::printf("%8d %24s %26s %26s %26s %12.2f %14.2f\n", s.clients, bench::Spread(s.perSecond, "%.1f").c_str(),
+    const double ratio = bench::Percentile(s.p50, 0.5) / goal;
+    // The goal is one client's: with more, each issue also waits for the others' commits.
+    const std::string verdict = s.clients == 1 ? "  " + bench::Verdict("p50 / goal <= 1", ratio <= 1) : "";
+    std::printf("%8d %24s %26s %26s %26s %12.2f %14.2f%s\n", s.clients, bench::Spread(s.perSecond, "%.1f").c_str(),
                 bench::Spread(s.p50, "%.2f").c_str(), bench::Spread(s.p99, "%.2f").c_str(),
-                bench::Spread(s.goal, "%.2f").c_str(), bench::Percentile(s.p50, 0.5) / goal,
-                one > 0 ? bench::Percentile(s.perSecond, 0.5) / one : 0.0);
+                bench::Spread(s.goal, "%.2f").c_str(), ratio, one > 0 ? bench::Percentile(s.perSecond, 0.5) / one : 0.0,
+                verdict.c_str());
   }
   std::printf("== service log: %ld error reports\n", venue->Reports());
   return 0;

@@ -9,11 +9,13 @@
 # the register's language: PREVIEW_LANGUAGE (sl, en, hr, ar or de; sl when unset).
 #
 #   [PREVIEW_LANGUAGE=en] bash bench/preview_pictures.sh [build-folder] [output-folder]
-#       default build, build/preview_pictures/<language>
+#       default build, build/preview_pictures/<language>; needs the target preview_pictures_bench
 set -euo pipefail
 language=${PREVIEW_LANGUAGE:-sl}
 build=${1:-build}
 out=${2:-$build/preview_pictures/$language}
+source "$(dirname "$0")/service.sh"
+require_built "$build" preview_pictures_bench
 helper=$(realpath "$build/bench/preview_pictures_bench")
 
 if ! command -v chromium >/dev/null; then

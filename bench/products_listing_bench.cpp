@@ -158,8 +158,12 @@ int main() {
     const double ping = bench::Percentile(rates[targets[0]], 0.5);
     for (const auto& target : targets) {
       const auto& r = rates[target];
-      std::printf("%6d %-12s %28s %10.2f\n", connections, target.substr(api.size()).c_str(),
-                  bench::Spread(r).c_str(), bench::Percentile(r, 0.5) / ping);
+      const double ratio = bench::Percentile(r, 0.5) / ping;
+      // The listing has the goal; /ping is what it is measured against.
+      const bool listing = target == targets[1];
+      const std::string verdict = listing ? "  " + bench::Verdict("at least 0.8", ratio >= 0.8) : "";
+      std::printf("%6d %-12s %28s %10.2f%s\n", connections, target.substr(api.size()).c_str(),
+                  bench::Spread(r).c_str(), ratio, verdict.c_str());
     }
   }
   return 0;

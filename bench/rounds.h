@@ -1,5 +1,5 @@
-// The settings and the summaries the benches share: numbers from the environment, and the median with the
-// spread of a measure over the rounds of a run.
+// The settings and the summaries the benches share: numbers from the environment, the median with the
+// spread of a measure over the rounds of a run, and the verdict on a goal.
 //
 // Thread safety: pure functions.
 #pragma once
@@ -47,6 +47,13 @@ inline std::string Spread(const std::vector<double>& values, const char* format 
   std::snprintf(high, sizeof high, format, *std::max_element(values.begin(), values.end()));
   std::snprintf(out, sizeof out, "%s (%s-%s)", median, low, high);
   return out;
+}
+
+// The verdict printed beside a figure that has a goal: "goal: within 3x — met", or "— missed". A bench
+// says it and goes on: speed varies with the machine and its load, so a missed goal is for a person to
+// weigh, not a failure of the run.
+inline std::string Verdict(const std::string& goal, bool met) {
+  return "goal: " + goal + (met ? " — met" : " — missed");
 }
 
 }  // namespace bench

@@ -27,9 +27,10 @@
 # MINIMAL_THREADS sets the minimal server's I/O threads (default: one per processor).
 #
 # Failures: a bench binary that exits with other than 0, or a Google Benchmark one that reports an error
-# (it still exits 0 then), is named at once and the others still run; a service that does not start, or an
-# HTTP run that answers no request, ends the script at once. Either way the script ends with status 1 and
-# its last line names what failed, so `make bench` fails.
+# (it still exits 0 then), is named at once and the others still run; a bench target that is not built
+# (named with the command that builds it), a service that does not start (tried once before the first
+# bench, when wrk is at hand), or an HTTP run that answers no request, ends the script at once. Either way
+# the script ends with status 1 and its last line names what failed, so `make bench` fails.
 set -euo pipefail
 build=${1:-build}
 source "$(dirname "$0")/service.sh"
@@ -45,6 +46,20 @@ finish() {
 }
 trap finish EXIT
 cleanup() { :; }
+
+# What the run needs is built (make bench builds it all; make run and make demo build only the service),
+# and the service of the HTTP part starts: a service that cannot (a taken BENCH_SERVICE_LISTEN) ends the
+# run now rather than after every other bench has run.
+require_built "$build" http_bench tab_bench catalogue_listing_bench
+[ -n "${SERVICE:-}" ] || require_built "$build" onpremise-api
+service=${SERVICE:-$build/bin/onpremise-api}
+helper=$build/bench/http_bench
+if command -v wrk >/dev/null; then
+  preflight=$(mktemp -d)
+  check_service "$service" "$preflight" || { rm -rf "$preflight"; exit 1; }
+  rm -rf "$preflight"
+fi
+
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] && [ -z "${HTTP_ONLY:-}" ] || continue
   case "$(basename "$b")" in http_bench | tab_bench | catalogue_listing_bench) continue ;; esac
@@ -61,8 +76,6 @@ for b in "$build"/bench/*_bench; do
 done
 rm -f "${TMPDIR:-/tmp}/bench-output.$$"
 
-service=${SERVICE:-$build/bin/onpremise-api}
-helper=$build/bench/http_bench
 if ! command -v wrk >/dev/null || [ ! -x "$helper" ] || [ ! -x "$service" ]; then
   echo "== wrk: skipped (wrk, $helper or $service missing)"
   exit 0

@@ -15,6 +15,13 @@
 #   Returns 1, saying why, when the wrk run answered no request or answered any with other than 2xx/3xx.
 # listening_ports <pid>, http_status <port> <path>
 #   The TCP ports a process listens on; the status of GET <path> on 127.0.0.1:<port> (0: no answer).
+# require_built <build folder> <target> [<target> ...]
+#   Returns 1, saying on stderr which target to build, when a target's binary is not in the build folder
+#   (bench targets in <build>/bench, the service and the fakes in <build>/bin): `make run` and `make demo`
+#   build only the service (and the fake cloud), `make build` and `make bench` build everything.
+# check_service <binary> <folder>
+#   Starts the binary on a store of its own in <folder> and stops it again: a bench that has work to do
+#   before it needs the service (measures in process) learns at once that the service cannot start.
 # Nothing here prints while it waits.
 
 service_pid=""
@@ -99,4 +106,26 @@ wrk_answered() {
     echo "== $label: $other of $requests answers were not 2xx/3xx" >&2
     return 1
   fi
+}
+
+require_built() {
+  local build=$1 target path missing=()
+  shift
+  for target in "$@"; do
+    case "$target" in
+      onpremise-api | fake_cloud_sim) path=$build/bin/$target ;;
+      *) path=$build/bench/$target ;;
+    esac
+    [ -x "$path" ] || missing+=("$target")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== not built: ${missing[*]} (in $build); build it first: cmake --build $build --target ${missing[*]}" \
+    "(or make build, which builds every bench and the service)" >&2
+  return 1
+}
+
+check_service() {
+  start_service "$1" "$2/check-service.log" DB_PATH="$2/check-service.db" || return 1
+  stop_service
+  rm -f "$2/check-service.db" "$2/check-service.db-lock" "$2/check-service.log"
 }

@@ -5,6 +5,9 @@
 // a number that another process may hold. BENCH_SERVICE_LISTEN, when set and not empty, names the address
 // instead (an IPv4 address with a port, e.g. 127.0.0.1:8000), to try a given port by hand.
 //
+// A service binary that is not there (building a bench's target alone does not build it) fails Start at
+// once, naming the target to build.
+//
 // Started means: the process itself holds a listening TCP socket (its descriptors under /proc/<pid>/fd
 // matched with the listening sockets of /proc/<pid>/net/tcp and tcp6, so that another process listening on
 // the same port is never taken for it) and GET /ping answers 200 there. Start fails, saying why, when the
@@ -114,6 +117,9 @@ class ServiceProcess {
   std::string Start(const ServiceLaunch& launch, std::chrono::seconds patience = std::chrono::seconds(60)) {
     Stop();
     log_ = launch.log;
+    if (::access(launch.binary.c_str(), X_OK) != 0) {
+      return "no " + launch.binary + ": build it first (cmake --build build --target onpremise-api, or make build)";
+    }
     const char* chosen = std::getenv("BENCH_SERVICE_LISTEN");
     const std::string listen = chosen != nullptr && *chosen != '\0' ? chosen : "127.0.0.1:0";
     pid_ = ::fork();

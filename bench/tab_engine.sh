@@ -5,9 +5,17 @@
 # is measured and reported). The bench fails on the first answer that is not the bill.
 #
 #   bash bench/tab_engine.sh [build-folder]
+#   needs the targets tab_bench and onpremise-api (make build builds both)
 #   TAB_ROUNDS (3) rounds of TAB_SECONDS (10) per measure; TAB_CONNECTIONS ("16 64");
 #   SERVICE=<binary> measures another build of the service
 set -euo pipefail
 build=${1:-build}
-export SERVICE=${SERVICE:-$(realpath "$build/bin/onpremise-api")}
+source "$(dirname "$0")/service.sh"
+if [ -n "${SERVICE:-}" ]; then
+  require_built "$build" tab_bench
+else
+  require_built "$build" tab_bench onpremise-api
+  SERVICE=$(realpath "$build/bin/onpremise-api")
+fi
+export SERVICE
 exec "$(realpath "$build/bench/tab_bench")"

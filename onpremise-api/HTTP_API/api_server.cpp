@@ -71,7 +71,6 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
   engine->pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
   engine->server = std::make_unique<Server>(engine->ioc, router, *engine->pool, platform::Context::Background(), options.Server);
   const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
-  platform::log::Out("Starting server on port " + address);
 
   hub = std::make_shared<WebSocket::Hub>(engine->ioc, options.Hub);
 
@@ -85,6 +84,8 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
   const std::size_t threads =
       options.IOThreads != 0 ? options.IOThreads : std::max<std::size_t>(2, std::thread::hardware_concurrency() / 4);
   for (std::size_t i = 0; i < threads; ++i) engine->ioThreads.emplace_back([this] { engine->ioc.run(); });
+  // Said once it is true, with the port the kernel handed out for ":0".
+  platform::log::Out("listening on " + engine->server->ListeningOn());
   return {};
 }
 

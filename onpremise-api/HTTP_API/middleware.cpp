@@ -5,43 +5,21 @@
 #include <exception>
 #include <string>
 
-#include "libs/platform/log/log.h"
 #include "libs/platform/sentry/client.h"
 #include "libs/platform/time/time.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/HTTP_API/access_log.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
 
 namespace HTTP_API {
-
-namespace {
-
-// The local wall-clock time as the log line writes it. Formatting it costs a time-zone lookup, so each
-// thread keeps the text of the current second.
-const char* logTime() {
-  thread_local std::int64_t second = -1;
-  thread_local char text[32] = {};
-  const platform::Time now = platform::Time::Now();
-  if (now.Unix() != second) {
-    now.Strftime(text, sizeof text, "%Y/%m/%d - %H:%M:%S");
-    second = now.Unix();
-  }
-  return text;
-}
-
-}  // namespace
 
 Handler RequestLogger() {
   return [](Request& r) {
     const auto started = std::chrono::steady_clock::now();
     r.Next();
     const auto latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    // The line is formatted whole before the console takes it, so that lines of concurrent requests never
-    // mix; the console's writer thread writes it out (libs/platform/log).
-    platform::log::Console().Printf(platform::log::Stream::Out, "[HTTP] %s | %3u | %12.3fms | %15s | %-7.*s \"%.*s\"",
-                                    logTime(), r.StatusCode(), latency.count(), r.ClientIP().c_str(),
-                                    static_cast<int>(r.MethodName().size()), r.MethodName().data(),
-                                    static_cast<int>(r.Target().size()), r.Target().data());
+    LogAccess(r.StatusCode(), latency, r.ClientIP(), r.MethodName(), r.Target());
   };
 }
 

@@ -167,7 +167,7 @@ Router::Router() : root_(std::make_unique<Node>()) {
   redirect_.push_back([](Request& r) {
     r.Status(r.Method() == http::verb::get ? 301 : 307);
   });
-  notFound_.push_back([](Request& r) { r.Data(404, "text/plain", "404 page not found"); });
+  notFound_.push_back([](Request& r) { r.Data(404, kPlainTextContentType, "404 page not found"); });
 }
 
 Router::~Router() = default;

@@ -62,6 +62,8 @@ struct HijackedStream;
 using Hijacker = std::function<void(HijackedStream&& connection, BeastRequest request)>;
 
 inline constexpr std::string_view kJSONContentType = "application/json; charset=utf-8";
+// The server's own refusals, the not-found answer and the refused WebSocket handshake.
+inline constexpr std::string_view kPlainTextContentType = "text/plain; charset=utf-8";
 
 class Request {
  public:

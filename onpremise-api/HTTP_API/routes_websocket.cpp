@@ -17,11 +17,14 @@ void ApiServer::GetWebsocketTest(Request& r) {
     r.CloseAfterAnswer();
     if (refused->status == 426) r.SetHeader("Sec-WebSocket-Version", WebSocket::kVersion);
     // The handshake's own answer goes first; the error object follows it in the body.
-    r.Data(refused->status, "text/plain; charset=utf-8",
+    r.Data(refused->status, kPlainTextContentType,
            std::string(http::obsolete_reason(static_cast<http::status>(refused->status))) + "\n");
     r.AbortWithError(500, refused->why);
     return;
   }
+  // The WebSocket layer answers the handshake (101) once it has the connection; the request says that
+  // status now, so that its access line and trace name what goes over the wire.
+  r.Status(static_cast<unsigned>(http::status::switching_protocols));
   r.Hijack([hub = hub](HijackedStream&& connection, BeastRequest request) {
     WebSocket::ServeWs(hub, std::move(connection.Stream), std::move(request));
   });

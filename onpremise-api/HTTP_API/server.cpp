@@ -30,6 +30,7 @@
 #include <stdexcept>
 
 #include "libs/platform/sentry/capture.h"
+#include "onpremise-api/HTTP_API/access_log.h"
 #include "onpremise-api/HTTP_API/hijacked_stream.h"
 #include "onpremise-api/foundation/Allocator/allocator.h"
 
@@ -341,6 +342,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
         if (auto ec = readBody(parser)) return refuseOrClose(ec);
         request.request_.body() = std::move(parser.get().body());
         unread = false;
+      } else if (match.outcome == Router::Outcome::NotFound) {
+        unread = !dropBody(parser);
       }
     }
 
@@ -358,6 +361,15 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     if (!response.keep_alive()) return unread ? linger() : close();
     if (buffer_.size() == 0 && buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
     ReadHead();
+  }
+
+  // The body of a request to a path no route has: a 404 is no fault of the framing, so a body that can be
+  // read within the limits is read and dropped and the connection goes on. One whose length is over the
+  // limit is not read at all, nor one whose client waits for "100 Continue" (it may never send the body);
+  // false then, or when the body could not be read whole, and the connection ends after the 404.
+  bool dropBody(RequestParser& parser) {
+    if (expectsContinue(parser.get())) return false;
+    return !readBody(parser);
   }
 
   // Reads the body with blocking calls, within the request's read time-out.
@@ -407,12 +419,19 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     const unsigned status = ec == http::error::header_limit && !requestLineEnded() ? 414 : refusalStatus(ec);
     if (status == 0) return close();
     refusal_ = BeastResponse(static_cast<http::status>(status), 11);
-    refusal_.set(http::field::content_type, "text/plain; charset=utf-8");
+    refusal_.set(http::field::content_type, kPlainTextContentType);
     refusal_.body() = std::to_string(status) + " " + std::string(http::obsolete_reason(refusal_.result()));
     refusal_.keep_alive(false);
     refusal_.prepare_payload();
     arm(server_.options_.writeTimeout);
-    http::async_write(socket_, refusal_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    const auto refused = std::chrono::steady_clock::now();
+    http::async_write(socket_, refusal_, [self = shared_from_this(), refused](beast::error_code ec, std::size_t) {
+      // No route ran, so no access line was written for the request: the refusal writes its own, once its
+      // answer is out or has failed.
+      const auto& head = self->parser_->get();
+      LogAccess(self->refusal_.result_int(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - refused),
+                self->clientIP_, head.method_string(), head.target());
       if (ec) return self->close();
       self->linger();
     });
@@ -512,6 +531,24 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
 // ---- the server ----
 
+namespace {
+
+// The addresses a listening socket takes connections on, with its port: "127.0.0.1:40123", "[::1]:8000";
+// every interface of an IPv6 socket that takes IPv4 too: "0.0.0.0:8000 and [::]:8000".
+std::string boundAddresses(tcp::acceptor& acceptor, const tcp::endpoint& bound) {
+  const std::string port = std::to_string(bound.port());
+  const auto address = bound.address();
+  if (address.is_v4()) return address.to_string() + ":" + port;
+  const std::string v6 = "[" + address.to_string() + "]:" + port;
+  if (!address.is_unspecified()) return v6;
+  net::ip::v6_only v6Only;
+  beast::error_code ec;
+  acceptor.get_option(v6Only, ec);
+  return ec || v6Only.value() ? v6 : "0.0.0.0:" + port + " and " + v6;
+}
+
+}  // namespace
+
 Server::Server(net::io_context& ioc, const Router& router, WorkerPool& pool, platform::Context base,
                ServerOptions options)
     : ioc_(ioc),
@@ -547,7 +584,9 @@ platform::Result<void> Server::Listen(std::string_view address) {
   if (ec) return fail("bind", ec);
   acceptor_.listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("listen", ec);
-  port_ = acceptor_.local_endpoint().port();
+  const tcp::endpoint bound = acceptor_.local_endpoint();
+  port_ = bound.port();
+  listeningOn_ = boundAddresses(acceptor_, bound);
   return {};
 }
 

@@ -16,12 +16,16 @@
 // Framing and Host: a Transfer-Encoding other than one "chunked" (any case), or any on an HTTP/1.0
 // request, gets 400 before a byte of the body is read, as do Transfer-Encoding beside Content-Length,
 // an HTTP/1.1 request without Host, two Host fields and a Host that is no host[:port].
-// Anything else that does not parse gets 400. A refused request's connection is closed; the rest of
-// what the client sends is read and dropped for about a second first, so that the client sees the
-// answer, and a client still sending after that is reset, so that one that writes its whole body
-// before it reads is not left blocked in its write.
-// A request to an unknown path (or one answered by a redirect) is answered without reading its body;
-// when a body was announced the connection is closed after the answer, as after a refusal.
+// Anything else that does not parse gets 400. No route runs for a refused request, so the refusal writes
+// its access line itself (access_log.h), once its answer is out. A refused request's connection is
+// closed; the rest of what the client sends is read and dropped for about a second first, so that the
+// client sees the answer, and a client still sending after that is reset, so that one that writes its
+// whole body before it reads is not left blocked in its write.
+// A request to an unknown path is answered 404 and keeps its connection: a body it announced is read and
+// dropped first, within the same limits. When its announced length is over the limit, when its client
+// waits for "100 Continue" or when the body does not come whole, the 404 goes out without the body read
+// and the connection is closed after it, as after a refusal. A request answered by a redirect is answered
+// without reading its body, and when a body was announced its connection is closed after the answer.
 // "Expect: 100-continue" (HTTP/1.1) gets "100 Continue" just before the body is read, that is once the
 // route is found and the announced length is within the limit; otherwise the client gets only the
 // final answer.
@@ -38,9 +42,9 @@
 // by a Hijacker are no longer the server's and are not waited for.
 //
 // Thread safety: Listen, Serve and Shutdown are called once each, in this order, from one thread;
-// Shutdown may be called from any thread. Port may be read at any time after Listen. CutConnections may
-// be called from any thread. The io_context must outlive the Server's I/O: stop its threads before
-// destroying the Server (connections still pending in it then end when it is destroyed).
+// Shutdown may be called from any thread. Port and ListeningOn may be read at any time after Listen.
+// CutConnections may be called from any thread. The io_context must outlive the Server's I/O: stop its
+// threads before destroying the Server (connections still pending in it then end when it is destroyed).
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -79,6 +83,9 @@ class Server {
   // Binds and listens; the failure (address taken, no such address) is returned.
   platform::Result<void> Listen(std::string_view address);
   std::uint16_t Port() const { return port_; }
+  // After Listen: the addresses bound, with the port taken ("127.0.0.1:40123"; every interface of both
+  // families: "0.0.0.0:8000 and [::]:8000").
+  const std::string& ListeningOn() const { return listeningOn_; }
   // Starts accepting; returns at once.
   void Serve();
   // See the header comment; fails when requests were still in progress at the deadline.
@@ -118,6 +125,7 @@ class Server {
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer sweeper_;
   std::uint16_t port_ = 0;
+  std::string listeningOn_;
   std::atomic<bool> stopping_{false};
   const std::shared_ptr<Registry> registry_ = std::make_shared<Registry>();
 

@@ -143,6 +143,60 @@ TEST_F(ServiceTest, ExpectContinueIsAnsweredBeforeTheBodyOrRefused) {
   }
 }
 
+// A path no route has is no fault of the request's framing: its 404 is plain text like the server's
+// refusals, and the connection goes on, a body it announced read and dropped (the next request on the
+// connection is served, not taken from that body). A body it can't take within the limit is not read,
+// and the connection ends after the 404.
+TEST_F(ServiceTest, NotFoundIsPlainTextAndKeepsTheConnectionUnlessItsBodyIsOverTheLimit) {
+  Options options;
+  options.Server.bodyLimit = 1000;
+  Start([](Group& api) { api.POST("/echo", {[](Request& r) { r.Data(200, "text/plain", r.Body()); }}); }, options);
+  const auto head = [](const std::string& line, const std::string& fields) {
+    return line + " HTTP/1.1\r\nHost: test\r\n" + fields + "\r\n";
+  };
+  const std::string unknown = kAPI + "/nothing";
+  // What the body holds would be a request of its own, if it were read as one.
+  const std::string hidden = "GET " + kAPI + "/nothing HTTP/1.1\r\nHost: test\r\n\r\n";
+  std::stringstream hex;
+  hex << std::hex << hidden.size();
+  const std::string overLimit(1001, 'x');
+  struct Case {
+    std::string name;
+    std::string request;
+    bool wantKept;
+  } cases[] = {
+      {"no body", head("GET " + unknown, ""), true},
+      {"a body of a length", head("POST " + unknown, "Content-Length: " + std::to_string(hidden.size()) + "\r\n") + hidden,
+       true},
+      {"a chunked body", head("POST " + unknown, "Transfer-Encoding: chunked\r\n") + hex.str() + "\r\n" + hidden +
+                             "\r\n0\r\n\r\n",
+       true},
+      {"a known path under another method, with a body",
+       head("PUT " + kAPI + "/echo", "Content-Length: " + std::to_string(hidden.size()) + "\r\n") + hidden, true},
+      {"a length over the limit", head("POST " + unknown, "Content-Length: 1001\r\n") + overLimit, false},
+      {"a chunked body over the limit",
+       head("POST " + unknown, "Transfer-Encoding: chunked\r\n") + "3e9\r\n" + overLimit + "\r\n0\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port_);
+    ASSERT_TRUE(connection.Write(c.request)) << c.name;
+    auto answer = connection.Read();
+    EXPECT_EQ(answer.status, 404u) << c.name;
+    EXPECT_EQ(answer.headers["content-type"], kPlainTextContentType) << c.name;
+    EXPECT_EQ(answer.body, "404 page not found") << c.name;
+    if (!c.wantKept) {
+      EXPECT_EQ(answer.headers["connection"], "close") << c.name;
+      EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(answer.headers.contains("connection")) << c.name;
+    ASSERT_TRUE(connection.Write(head("POST " + kAPI + "/echo", "Content-Length: 2\r\n") + "ok")) << c.name;
+    auto next = connection.Read();
+    EXPECT_EQ(next.status, 200u) << c.name;
+    EXPECT_EQ(next.body, "ok") << c.name;
+  }
+}
+
 // A body whose framing the server does not understand would be read as no body at all, and what it
 // holds (here a request of its own) as the next request on the connection. Each such request gets one
 // 400 and the connection ends; the hidden request is never served. One "chunked" in any case is read.

@@ -130,7 +130,10 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
       ++refusals;
       continue;
     }
-    if (line.starts_with("Starting server on port ") || line.starts_with("[SENTRY CONSOLE] ")) continue;
+    if (line.starts_with("listening on ") || line.starts_with("syncing every ") ||
+        line.starts_with("[SENTRY CONSOLE] ")) {
+      continue;
+    }
     ASSERT_TRUE(std::regex_match(line, request)) << line.substr(0, 200);
     if (line.find("&p=") == std::string::npos) continue;
     EXPECT_NE(line.find("&p=" + pad + "\""), std::string::npos) << line.substr(0, 200);
@@ -138,6 +141,95 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
   }
   EXPECT_EQ(longLines, kEach);
   EXPECT_EQ(refusals, kEach);
+}
+
+// An access line as the console writes it: status, client, method and target.
+struct AccessLine {
+  unsigned status = 0;
+  std::string client, method, target;
+  bool operator==(const AccessLine&) const = default;
+};
+
+std::vector<AccessLine> accessLinesOf(const std::string& text) {
+  static const std::regex access(
+      R"re(\[HTTP\] [-0-9/ :]+ \| ([0-9 ]{3}) \| +[0-9.]+ms \| +([0-9a-f.:]+) \| ([A-Z]*) +"(.*)")re");
+  std::vector<AccessLine> found;
+  for (const std::string& line : linesOf(text)) {
+    std::smatch match;
+    if (!line.starts_with("[HTTP] ")) continue;
+    EXPECT_TRUE(std::regex_match(line, match, access)) << line.substr(0, 200);
+    if (match.empty()) continue;
+    found.push_back({static_cast<unsigned>(std::stoi(match[1].str())), match[2].str(), match[3].str(), match[4].str()});
+  }
+  return found;
+}
+
+// The server's own refusals answer before any route runs (or instead of reading a route's body); each
+// has its one access line all the same, with the status sent and what was read of the request line.
+TEST_F(ServiceConsoleTest, EveryRefusalOfTheServerHasItsAccessLine) {
+  const std::uint16_t port = StartService();
+  const std::string ping = std::string(kAPIPath) + "/ping";
+  const auto request = [](const std::string& target, const std::string& fields) {
+    return "GET " + target + " HTTP/1.1\r\n" + fields + "\r\n";
+  };
+  struct Case {
+    std::string name;
+    std::string sent;
+    unsigned wantStatus;
+    std::string wantMethod, wantTarget;  // empty: the request line never came whole
+  } cases[] = {
+      {"no Host", request(ping + "?case=host", ""), 400, "GET", ping + "?case=host"},
+      {"a head that does not parse", "\x01\x02 nothing\r\n\r\n", 400, "", ""},
+      {"a transfer coding it can't frame", request(ping + "?case=gzip", "Host: t\r\nTransfer-Encoding: gzip\r\n"),
+       400, "GET", ping + "?case=gzip"},
+      {"a chunk that does not parse",
+       request(ping + "?case=chunk", "Host: t\r\nTransfer-Encoding: chunked\r\n") + "zz\r\n", 400, "GET",
+       ping + "?case=chunk"},
+      {"a body over the limit", request(ping + "?case=large", "Host: t\r\nContent-Length: 9437184\r\n"), 413, "GET",
+       ping + "?case=large"},
+      {"a target that does not end within the head limit", "GET /" + std::string((1 << 20) + 4096, 't'), 414, "", ""},
+      {"a field too large", request(ping + "?case=field", "Host: t\r\nX-Big: " + std::string(70000, 'b') + "\r\n"),
+       431, "GET", ping + "?case=field"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.Connected()) << c.name;
+    // Written beside the read: the server answers a head over its limit before the client has sent it all.
+    std::thread sender([&] { connection.Write(c.sent); });
+    EXPECT_EQ(connection.Read(std::chrono::seconds(20)).status, c.wantStatus) << c.name;
+    EXPECT_TRUE(connection.ClosedWithin(std::chrono::seconds(10))) << c.name;
+    connection.Cut();
+    sender.join();
+  }
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1);
+
+  const auto lines = accessLinesOf(ReadFile(out_));
+  for (const auto& c : cases) {
+    const AccessLine want{c.wantStatus, "127.0.0.1", c.wantMethod, c.wantTarget};
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << c.name << ReadFile(out_).substr(0, 3000);
+  }
+  // The pings of the start and nothing else.
+  EXPECT_EQ(lines.size(), std::size(cases) + static_cast<std::size_t>(Pings()));
+}
+
+// A WebSocket upgrade's access line says the status that went over the wire: 101, not the 200 of a
+// chain that wrote nothing.
+TEST_F(ServiceConsoleTest, AWebSocketUpgradeIsLoggedWith101) {
+  const std::uint16_t port = StartService();
+  const std::string target = std::string(kAPIPath) + "/ws/sync_client";
+  {
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.Write("GET " + target +
+                                 " HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+    EXPECT_EQ(connection.Read().status, 101u);
+  }
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1);
+  const auto lines = accessLinesOf(ReadFile(out_));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), AccessLine{101, "127.0.0.1", "GET", target}), 1)
+      << ReadFile(out_).substr(0, 3000);
 }
 
 // Standard output a pipe that nobody reads: every request is answered all the same. Once the pipe is read

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <regex>
 
 #include "libs/platform/json/codec.h"
 #include "libs/platform/kv/env.h"
@@ -46,7 +47,7 @@ TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
     ASSERT_EQ(kill(pid_, signal), 0);
     kill(pid_, signal);  // a second interrupt changes nothing
     EXPECT_EQ(WaitExit(), 1) << "signal " << signal << "\n" << ReadFile(err_);
-    EXPECT_NE(ReadFile(out_).find("Starting server on port " + address + "\n"), std::string::npos);
+    EXPECT_NE(ReadFile(out_).find("listening on " + address + "\n"), std::string::npos);
     EXPECT_EQ(Get(port, std::string(kAPIPath) + "/ping").status, 0u);
 
     // The store was closed: it opens again at once.
@@ -88,7 +89,7 @@ TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
       {"address taken", dir_.File("taken.db"), takenAddress, "start-up failed: HTTP server: listen tcp " + takenAddress},
   };
   for (const auto& c : cases) {
-    Spawn(c.dbPath, c.address);
+    Spawn(c.dbPath, c.address, {"PERIODIC_CLOUD_SYNC_INTERVAL=5m"});
     EXPECT_EQ(WaitExit(), 1) << c.name;
     const std::string err = ReadFile(err_);
     EXPECT_NE(err.find(c.wantMessage), std::string::npos) << c.name << ": " << err;
@@ -102,8 +103,73 @@ TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
     for (auto at = console.find(why); at != std::string::npos; at = console.find(why, at + 1)) ++said;
     EXPECT_EQ(said, 1u) << c.name << ": " << console;
   }
-  // What was printed before the failure is written out too.
-  EXPECT_NE(ReadFile(out_).find("Starting server on port " + takenAddress + "\n"), std::string::npos);
+  // What was printed before the failure is written out too, and a server that could not listen names
+  // its address on standard output nowhere, as if it served there.
+  const std::string out = ReadFile(out_);
+  EXPECT_NE(out.find("syncing every 5 minutes (PERIODIC_CLOUD_SYNC_INTERVAL \"5m\")\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(takenAddress), std::string::npos) << out;
+}
+
+// True when a TCP connection to `address` (an IP address) and `port` is taken.
+bool connects(const std::string& address, std::uint16_t port) {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::socket socket(ioc);
+  boost::system::error_code ec;
+  socket.connect({boost::asio::ip::make_address(address), port}, ec);
+  return !ec;
+}
+
+// The listening line comes once the socket is bound, with the port the kernel handed out for ":0" and,
+// for every interface, each family that the socket takes.
+TEST_F(ServiceBinaryTest, TheListeningLineNamesWhatWasBoundWithThePortTaken) {
+  // What the machine offers: an IPv6 socket at all (the server then takes both families on one), and
+  // the IPv6 loopback address.
+  const auto canBind = [](const boost::asio::ip::tcp::endpoint& at) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor probe(ioc);
+    boost::system::error_code ec;
+    probe.open(at.protocol(), ec);
+    if (!ec) probe.bind(at, ec);
+    return !ec;
+  };
+  const bool ipv6 = canBind({boost::asio::ip::address_v6::any(), 0});
+  const bool ipv6Loopback = canBind({boost::asio::ip::address_v6::loopback(), 0});
+  struct Case {
+    std::string address;
+    std::string line;    // the line's pattern; (P) is the port taken
+    std::string client;  // an address the test reaches the port on
+  } cases[] = {
+      {"127.0.0.1:0", R"(listening on 127\.0\.0\.1:(P))", "127.0.0.1"},
+      {"[::1]:0", R"(listening on \[::1\]:(P))", "::1"},
+      {":0", ipv6 ? R"(listening on 0\.0\.0\.0:(P) and \[::\]:\1)" : R"(listening on 0\.0\.0\.0:(P))", "127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    if (c.address.starts_with("[") && !ipv6Loopback) continue;
+    Spawn(dir_.File("bolt.db"), c.address);
+    std::string pattern = c.line;
+    pattern.replace(pattern.find("(P)"), 3, "([1-9][0-9]*)");
+    const std::regex wanted(pattern);
+    std::smatch found;
+    int lines = 0;
+    for (int i = 0; i < 3000 && lines == 0; ++i) {
+      const std::string out = ReadFile(out_);
+      std::istringstream in(out);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("listening on")) continue;
+        ++lines;
+        EXPECT_TRUE(std::regex_match(line, wanted)) << c.address << ": " << line;
+        std::smatch match;
+        if (std::regex_match(line, match, wanted)) found = match;
+      }
+      if (lines == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(lines, 1) << c.address << "\n" << ReadFile(out_) << ReadFile(err_);
+    ASSERT_FALSE(found.empty()) << c.address;
+    const auto port = static_cast<std::uint16_t>(std::stoi(found[1].str()));
+    EXPECT_TRUE(connects(c.client, port)) << c.address << " on port " << port;
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(), 1) << c.address << "\n" << ReadFile(err_);
+  }
 }
 
 // Request log lines go through the console's queue: a request costs no write call of its own, and every
@@ -127,7 +193,7 @@ TEST_F(ServiceBinaryTest, RequestLinesAreBufferedAndAllWrittenAtTheStop) {
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitExit(), 1);
   const std::string out = ReadFile(out_);
-  EXPECT_NE(("\n" + out).find("\nStarting server on port "), std::string::npos) << out.substr(0, 300);
+  EXPECT_NE(("\n" + out).find("\nlistening on 127.0.0.1:"), std::string::npos) << out.substr(0, 300);
   std::istringstream lines(out);
   std::string line;
   int logged = 0, next = 0;

@@ -32,7 +32,7 @@ class StoreFileTest : public ServiceBinaryTest {
   // Starts the service, waits until it serves and stops it: the store file it leaves is its own.
   void RunOnce(const std::string& dbPath) {
     Spawn(dbPath, "127.0.0.1:0");
-    ASSERT_TRUE(WaitForOutput("Starting server on port")) << ReadFile(err_);
+    ASSERT_TRUE(WaitForOutput("listening on 127.0.0.1:")) << ReadFile(err_);
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     ASSERT_EQ(WaitExit(), 1) << ReadFile(err_);
   }
@@ -85,7 +85,7 @@ TEST_F(StoreFileTest, AStoreLeftShortByAStopRightAfterACommitStartsAndSaysSoOnce
   ASSERT_LT(size, required);
 
   Spawn(path, "127.0.0.1:0");
-  ASSERT_TRUE(WaitForOutput("Starting server on port")) << ReadFile(err_);
+  ASSERT_TRUE(WaitForOutput("listening on 127.0.0.1:")) << ReadFile(err_);
   EXPECT_THAT(ReadFile(out_), HasSubstr(": store file " + path + " held " + std::to_string(size) +
                                         " bytes, short of the " + std::to_string(required) +
                                         " its header counts, with every page in use within them: extended to " +
@@ -102,7 +102,7 @@ TEST_F(StoreFileTest, AnEmptyStoreFileStartsANewInstallationAndSaysSo) {
   const std::string path = dir_.File("bolt.db");
   std::ofstream(path).close();
   Spawn(path, "127.0.0.1:0");
-  ASSERT_TRUE(WaitForOutput("Starting server on port")) << ReadFile(err_);
+  ASSERT_TRUE(WaitForOutput("listening on 127.0.0.1:")) << ReadFile(err_);
   EXPECT_THAT(ReadFile(out_), HasSubstr("[SENTRY CONSOLE] "));
   EXPECT_THAT(ReadFile(out_), HasSubstr(": store file " + path +
                                         " was empty (0 bytes): starting it as a new installation\n"));

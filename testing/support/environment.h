@@ -35,4 +35,24 @@ class EnvironmentVariable {
   std::optional<std::string> saved_;
 };
 
+// VERSION and ENVIRONMENT as the error tracker and the tracer read them, like the service's other
+// settings: "dev" only when the variable is absent; one that is present counts, even empty, and an empty
+// one is left out of what is sent. Each case: the variables (nothing: unset) and what is sent (nothing:
+// left out).
+struct VersionAndEnvironmentCase {
+  std::optional<std::string> version, environment;
+  std::optional<std::string> wantVersion, wantEnvironment;
+
+  std::string Name() const {
+    return "VERSION " + version.value_or("unset") + ", ENVIRONMENT " + environment.value_or("unset");
+  }
+};
+
+inline const VersionAndEnvironmentCase kVersionAndEnvironmentCases[] = {
+    {std::nullopt, std::nullopt, "dev", "dev"},
+    {"", "", std::nullopt, std::nullopt},
+    {"2.4.1", "", "2.4.1", std::nullopt},
+    {"", "production", std::nullopt, "production"},
+};
+
 }  // namespace test_support

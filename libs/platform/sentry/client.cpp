@@ -62,9 +62,10 @@ Client& client() {
   return *c;
 }
 
+// A variable that is present counts as set, even when empty (as the service's other settings are read).
 std::string envOr(const char* name, std::string fallback) {
   const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::string(v) : std::move(fallback);
+  return v != nullptr ? std::string(v) : std::move(fallback);
 }
 
 std::string newEventId() {

@@ -47,7 +47,8 @@ struct Options {
 };
 
 // The settings: DSN from SENTRY_DSN, release from VERSION and environment from ENVIRONMENT (both "dev"
-// when unset or empty), server name from the host name.
+// when unset; a variable that is present counts, even empty, and an empty one is left out of the event),
+// server name from the host name.
 Options OptionsFromEnvironment();
 
 // Fails, sending nothing, when the DSN is not empty and does not parse.

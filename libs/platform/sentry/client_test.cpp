@@ -5,8 +5,12 @@
 
 #include <boost/json.hpp>
 
+#include <optional>
+#include <string>
+
 #include "libs/platform/sentry/capture.h"
 #include "testing/http_fake/http_fake.h"
+#include "testing/support/environment.h"
 
 namespace platform::sentry {
 namespace {
@@ -57,6 +61,27 @@ TEST_F(SentryClient, EventArrivesAsEnvelopeWithTagsAndBreadcrumbs) {
   EXPECT_EQ(crumbs[0].at("message").as_string(), "/api/onpremise/v1/bills");
   // The report's breadcrumbs stay with the report.
   EXPECT_TRUE(CurrentScope().Breadcrumbs().empty());
+}
+
+// VERSION and ENVIRONMENT are read as the service's other settings are (test_support's cases).
+TEST_F(SentryClient, ReleaseAndEnvironmentComeFromTheVariablesPresentEvenEmpty) {
+  for (const auto& c : test_support::kVersionAndEnvironmentCases) {
+    const std::string name = c.Name();
+    http_fake::Server server;
+    const test_support::EnvironmentVariable version("VERSION", c.version), environment("ENVIRONMENT", c.environment),
+        dsn("SENTRY_DSN", "http://pubkey:seckey@127.0.0.1:" + std::to_string(server.Port()) + "/17");
+    ASSERT_TRUE(Init(OptionsFromEnvironment())) << name;
+    CaptureException(Error::New("disk full"));
+    ASSERT_TRUE(Flush(20s)) << name;
+    ASSERT_EQ(server.Requests().size(), 1u) << name;
+    const auto event = payloadOf(server.Requests()[0].Body);
+    const auto* release = event.if_contains("release");
+    const auto* environmentField = event.if_contains("environment");
+    EXPECT_EQ(release ? std::optional<std::string>(release->as_string()) : std::nullopt, c.wantVersion) << name;
+    EXPECT_EQ(environmentField ? std::optional<std::string>(environmentField->as_string()) : std::nullopt,
+              c.wantEnvironment)
+        << name;
+  }
 }
 
 TEST_F(SentryClient, WithoutAddressNothingIsSentButTheConsoleEchoes) {

@@ -41,7 +41,8 @@ struct Options {
 };
 
 // ServerUrl from ELASTIC_APM_SERVER_URL, version from VERSION and environment from ENVIRONMENT (both
-// "dev" when unset or empty).
+// "dev" when unset; a variable that is present counts, even empty, and an empty one is left out of the
+// metadata).
 Options OptionsFromEnvironment();
 
 // Fails, leaving the tracer off, when the server address does not parse as http or https.

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+
 #include <map>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "testing/http_fake/http_fake.h"
+#include "testing/support/environment.h"
 
 namespace platform::tracing {
 namespace {
@@ -89,6 +93,30 @@ TEST_F(Tracer, TransactionAndNestedSpansReachTheIntakeApi) {
   EXPECT_EQ(inner.at("transaction_id").as_string(), txId);
   EXPECT_EQ(inner.at("trace_id").as_string(), tx.at("trace_id").as_string());
   EXPECT_GE(inner.at("duration").to_number<double>(), 0.0);
+}
+
+// VERSION and ENVIRONMENT are read as the service's other settings are (test_support's cases).
+TEST_F(Tracer, MetadataNamesVersionAndEnvironmentPresentEvenEmpty) {
+  for (const auto& c : test_support::kVersionAndEnvironmentCases) {
+    const std::string name = c.Name();
+    http_fake::Server server;
+    const test_support::EnvironmentVariable version("VERSION", c.version), environment("ENVIRONMENT", c.environment),
+        address("ELASTIC_APM_SERVER_URL", server.Url() + "/");
+    ASSERT_TRUE(Init(OptionsFromEnvironment())) << name;
+    StartTransaction(Context(), "sync round", "scheduler").End();
+    ASSERT_TRUE(Flush(20s)) << name;
+    std::optional<boost::json::object> service;
+    for (const auto& line : linesOf(server)) {
+      if (line.contains("metadata")) service = line.at("metadata").at("service").as_object();
+    }
+    ASSERT_TRUE(service) << name;
+    const auto field = [&](const char* key) -> std::optional<std::string> {
+      if (const auto* value = service->if_contains(key)) return std::string(value->as_string());
+      return std::nullopt;
+    };
+    EXPECT_EQ(field("version"), c.wantVersion) << name;
+    EXPECT_EQ(field("environment"), c.wantEnvironment) << name;
+  }
 }
 
 TEST_F(Tracer, SpansOutsideATransactionAndBeyondTheLimitAreNotRecorded) {

@@ -110,8 +110,8 @@ class Link : private LinkUses {
   // started, whichever thread runs them.
 
   // Starts StartIntervalChecking with `ctx` on a thread of its own and returns at once. The first call
-  // says on the console when PERIODIC_CLOUD_SYNC_INTERVAL is set to a text it syncs by otherwise than
-  // written (periodicCloudSyncNotice); later calls and the scheduler's own runs say nothing.
+  // says on the console the period of the sync rounds and what PERIODIC_CLOUD_SYNC_INTERVAL made of it
+  // (periodicCloudSyncNotice); later calls and the scheduler's own runs say nothing.
   void EnableIntervalChecking(const platform::Context& ctx);
   // Runs the scheduler on the calling thread until it is stopped (see above); every step uses `ctx`.
   void StartIntervalChecking(const platform::Context& ctx);
@@ -119,9 +119,11 @@ class Link : private LinkUses {
   // PERIODIC_CLOUD_SYNC_INTERVAL ("5m", "1h30m", "150s"): its whole minutes, and 1 when the text is no
   // duration (empty, a bare number) or is below two minutes.
   static std::int64_t periodicCloudSyncEveryTicks(std::string_view text);
-  // The console line for a PERIODIC_CLOUD_SYNC_INTERVAL that is set (`text`; nothing: unset) but is no
-  // duration, or is one under two minutes other than one minute, naming the text and the period used;
-  // empty when the setting is unset or is read as written (whole minutes of a duration from two minutes).
+  // The console line of the sync period for PERIODIC_CLOUD_SYNC_INTERVAL as set (`text`; nothing: unset):
+  // the period in use with the setting it came from ("syncing every 5 minutes (PERIODIC_CLOUD_SYNC_INTERVAL
+  // \"5m\")", the default when unset); a text that is no duration, or a duration under two minutes other
+  // than one minute, is named first with what became of it ("PERIODIC_CLOUD_SYNC_INTERVAL \"5\": not a
+  // duration such as \"5m\"; syncing every 1 minute").
   static std::string periodicCloudSyncNotice(std::optional<std::string_view> text);
   // One sync round (the flag asks the cloud to send the result to every cash register). Success at once
   // while the cloud is not connected; the push's error otherwise, with the store left alone. Nothing

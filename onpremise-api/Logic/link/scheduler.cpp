@@ -104,22 +104,22 @@ std::int64_t Link::periodicCloudSyncEveryTicks(std::string_view text) {
 }
 
 std::string Link::periodicCloudSyncNotice(std::optional<std::string_view> text) {
-  if (!text) return "";
-  const std::string setting = std::string(kSyncIntervalVariable) + " \"" + std::string(*text) + "\": ";
+  if (!text) return "syncing every 1 minute (" + std::string(kSyncIntervalVariable) + " unset: the default)";
+  const std::string setting = std::string(kSyncIntervalVariable) + " \"" + std::string(*text) + "\"";
   auto period = platform::ParseDuration(*text);
-  if (!period) return setting + "not a duration such as \"5m\"; syncing every 1 minute";
-  if (*period < 2min && *period != 1min) return setting + "under 2 minutes; syncing every 1 minute";
-  return "";
+  if (!period) return setting + ": not a duration such as \"5m\"; syncing every 1 minute";
+  if (*period < 2min && *period != 1min) return setting + ": under 2 minutes; syncing every 1 minute";
+  const std::int64_t minutes = periodicCloudSyncEveryTicks(*text);
+  return "syncing every " + std::to_string(minutes) + (minutes == 1 ? " minute (" : " minutes (") + setting + ")";
 }
 
 void Link::EnableIntervalChecking(const Context& ctx) {
-  // Said at start-up, whether or not the scheduler can run yet: an operator who set the period sees at
-  // once what it became, and each later scheduler run reads the setting again without a word.
+  // Said at start-up, whether or not the scheduler can run yet: an operator sees at once the period in
+  // use and what a setting became, and each later scheduler run reads the setting again without a word.
   std::call_once(syncPeriodTold, [] {
     const char* setting = std::getenv(kSyncIntervalVariable);
     const std::string notice =
         periodicCloudSyncNotice(setting ? std::optional<std::string_view>(setting) : std::nullopt);
-    if (notice.empty()) return;
     std::printf("%s\n", notice.c_str());
     std::fflush(stdout);
   });

@@ -48,20 +48,22 @@ TEST(SchedulerSyncPeriod, WholeMinutesOfTheDurationTextAndOneBelowTwoMinutesOrWi
   }
 }
 
-TEST(SchedulerSyncPeriod, ASettingReadOtherwiseThanWrittenIsNamedWithThePeriodUsed) {
+TEST(SchedulerSyncPeriod, ThePeriodInUseIsSaidAndASettingReadOtherwiseThanWrittenIsNamedWithIt) {
   const std::string notADuration = "\": not a duration such as \"5m\"; syncing every 1 minute";
   const std::string underTwoMinutes = "\": under 2 minutes; syncing every 1 minute";
   struct Case {
     std::optional<std::string_view> text;  // nothing: unset
     std::string notice;
   } cases[] = {
-      // Unset, or read as written: nothing to say.
-      {std::nullopt, ""},
-      {"1m", ""},
-      {"60s", ""},
-      {"2m", ""},
-      {"150s", ""},
-      {"1h30m", ""},
+      // Unset: the default period, said as such.
+      {std::nullopt, "syncing every 1 minute (PERIODIC_CLOUD_SYNC_INTERVAL unset: the default)"},
+      // Read as written: the period in use, in whole minutes, with the setting it came from.
+      {"1m", "syncing every 1 minute (PERIODIC_CLOUD_SYNC_INTERVAL \"1m\")"},
+      {"60s", "syncing every 1 minute (PERIODIC_CLOUD_SYNC_INTERVAL \"60s\")"},
+      {"2m", "syncing every 2 minutes (PERIODIC_CLOUD_SYNC_INTERVAL \"2m\")"},
+      {"150s", "syncing every 2 minutes (PERIODIC_CLOUD_SYNC_INTERVAL \"150s\")"},
+      {"5m", "syncing every 5 minutes (PERIODIC_CLOUD_SYNC_INTERVAL \"5m\")"},
+      {"1h30m", "syncing every 90 minutes (PERIODIC_CLOUD_SYNC_INTERVAL \"1h30m\")"},
       // Not a duration: a bare number, a unit the reading does not know, nothing at all.
       {"5", "PERIODIC_CLOUD_SYNC_INTERVAL \"5" + notADuration},
       {"5min", "PERIODIC_CLOUD_SYNC_INTERVAL \"5min" + notADuration},

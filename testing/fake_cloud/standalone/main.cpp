@@ -4,7 +4,8 @@
 // cash and card, three drinks), a registration service that knows every installation that registers and
 // adopts it (at once, or on the command "adopt"), and a printer service that takes every print. It prints
 // the addresses, the settings to start the service with and the ids a front end needs, then every call it
-// receives: "<- cloud METHOD", "<- registration PATH TOKEN", "<- printer REPORT_TYPE".
+// receives ("<- cloud METHOD", "<- registration PATH TOKEN", "<- printer REPORT_TYPE") and what its
+// commands did, each line after the local time of day: "14:03:27 <- cloud GetProducts".
 //
 // Thread safety: the registration service's handler runs on its server's threads, the commands on a
 // thread of their own and the call printer on another; what they share is under a mutex.
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -152,10 +154,16 @@ class Registrations {
     return installations_.size();
   }
 
+  // A line of what the peers received or did, after the local time of day: whoever reads peers.log can
+  // tell when a call came (an offline bill reaching the cloud once it serves again).
   static void say(const std::string& line) {
     static std::mutex out;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char time[16] = "--:--:--";
+    if (::localtime_r(&now, &local) != nullptr) std::strftime(time, sizeof time, "%H:%M:%S", &local);
     std::lock_guard lock(out);
-    std::cout << line << std::endl;
+    std::cout << time << ' ' << line << std::endl;
   }
 
  private:
