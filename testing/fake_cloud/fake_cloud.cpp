@@ -265,7 +265,15 @@ FakeCloud::~FakeCloud() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (server_) server_->Shutdown(std::chrono::system_clock::now() + 200ms);
+  if (!server_) return;
+  // The handlers record into the members, so every one of them ends before the members go: Shutdown
+  // returns once none runs, and destroying the server joins the threads of the unary ones.
+  server_->Shutdown(std::chrono::system_clock::now() + 200ms);
+  server_->Wait();
+  server_.reset();
+  // A stream's handler runs on one of gRPC's own threads, which nothing joins; it recorded under mu_, and
+  // taking it once more orders that before the members go.
+  std::lock_guard lock(mu_);
 }
 
 std::shared_ptr<grpc::Channel> FakeCloud::Dial() const {

@@ -166,7 +166,6 @@ class FakeCloud {
 
   std::string address_;
   std::unique_ptr<Service> service_;
-  std::unique_ptr<grpc::Server> server_;
 
   mutable std::mutex mu_;
   mutable std::condition_variable changed_;
@@ -175,6 +174,9 @@ class FakeCloud {
   std::map<std::string, std::deque<Answer>, std::less<>> queued_;  // GUARDED_BY(mu_)
   std::vector<FakeCloudCall> calls_;                        // GUARDED_BY(mu_)
   std::vector<std::shared_ptr<FakeExchange>> exchanges_;    // GUARDED_BY(mu_)
+
+  // Last, so that it goes first: the handlers it runs use the service and the members above.
+  std::unique_ptr<grpc::Server> server_;
 };
 
 }  // namespace fake_cloud

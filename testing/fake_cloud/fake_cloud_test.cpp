@@ -5,7 +5,9 @@
 
 #include <grpcpp/channel.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.grpc.pb.h"
 #include "testing/support/sanitizers.h"
@@ -164,6 +166,35 @@ TEST_F(FakeCloudTest, DelayEndsWhenTheCallerGivesUp) {
   ASSERT_TRUE(cloud->WaitForCalls("GetLogos", 2, 5s));
   cloud.reset();
   waiting.join();
+}
+
+// Calls and streams that keep arriving while the fake stops: each is recorded before what it is recorded
+// in goes (under a sanitizer, a handler that outlives the members it touches is reported here).
+TEST_F(FakeCloudTest, CallsArrivingWhileItStopsAreServedBeforeItsStateGoes) {
+  ASSERT_TRUE(channel->WaitForConnected(std::chrono::system_clock::now() + 5s));
+  std::atomic<bool> done{false};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&, i] {
+      while (!done) {
+        grpc::ClientContext context;
+        withDeadline(context, 2s);
+        if (i == 0) {
+          auto stream = stub->ExchangeData(&context);
+          stream->WritesDone();
+          stream->Finish();
+          continue;
+        }
+        pb::Time reply;
+        stub->GetServerTime(&context, pb::Empty(), &reply);
+      }
+    });
+  }
+  ASSERT_TRUE(cloud->WaitForCalls("GetServerTime", 20, 10s));
+  ASSERT_TRUE(cloud->WaitForCalls("ExchangeData", 2, 10s));
+  cloud.reset();
+  done = true;
+  for (auto& c : callers) c.join();
 }
 
 TEST_F(FakeCloudTest, StreamSendsQueuedCommandsBeforeItsEnd) {

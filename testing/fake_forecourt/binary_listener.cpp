@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <utility>
 #include <stdexcept>
 
 namespace fake_forecourt {
@@ -56,6 +58,43 @@ int portOf(int fd) {
   return ntohs(addr.sin_port);
 }
 
+// The range the kernel takes the local ports of outgoing connections from.
+std::pair<int, int> outgoingPortRange() {
+  int low = 32768, high = 60999;
+  if (std::FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(f, "%d %d", &low, &high) != 2) low = 32768, high = 60999;
+    std::fclose(f);
+  }
+  return {low, high};
+}
+
+// The first ports of the pairs outside that range, from a random start: test processes side by side then
+// seldom try the same pair first.
+std::vector<int> pairsOutsideOutgoingRange() {
+  const auto [low, high] = outgoingPortRange();
+  std::vector<int> firsts;
+  for (int p = 1024; p + 1 < std::min(low, 65536); ++p) firsts.push_back(p);
+  for (int p = std::max(high + 1, 1024); p + 1 <= 65535; ++p) firsts.push_back(p);
+  if (firsts.empty()) return firsts;
+  std::random_device seed;
+  const auto start = std::uniform_int_distribution<std::size_t>(0, firsts.size() - 1)(seed);
+  std::rotate(firsts.begin(), firsts.begin() + static_cast<std::ptrdiff_t>(start), firsts.end());
+  return firsts;
+}
+
+// Listens on `first` (0: a port the kernel chooses) and the port after it; false, with nothing left open,
+// when either is taken.
+bool listenOnPair(const std::string& address, int first, int& fd1, int& fd2) {
+  fd1 = listenOn(address, first);
+  if (fd1 < 0) return false;
+  const int port = portOf(fd1);
+  fd2 = port < 65535 ? listenOn(address, port + 1) : -1;
+  if (fd2 >= 0) return true;
+  ::close(fd1);
+  fd1 = -1;
+  return false;
+}
+
 }  // namespace
 
 BinaryListener::BinaryListener(Station& station) : BinaryListener(station, Options()) {}
@@ -70,26 +109,29 @@ BinaryListener::BinaryListener(Station& station, Options options) : station_(sta
     if (options_.Port < 0 || options_.Port >= 65535) {
       throw std::runtime_error("no port pair at " + std::to_string(options_.Port));
     }
-    listen1_ = listenOn(options_.Address, options_.Port);
-    if (listen1_ >= 0) listen2_ = listenOn(options_.Address, options_.Port + 1);
-    if (listen2_ < 0) {
-      if (listen1_ >= 0) ::close(listen1_);
+    if (!listenOnPair(options_.Address, options_.Port, listen1_, listen2_)) {
       throw std::runtime_error("cannot listen on " + options_.Address + ":" + std::to_string(options_.Port) + " and " +
                                std::to_string(options_.Port + 1));
     }
-    port_ = options_.Port;
+  } else {
+    // The controller's APC 2 is the port after APC 1's, so the pair is two adjacent ports. A port the kernel
+    // hands a listener is odd, and its even neighbour is where the kernel binds the local end of outgoing
+    // connections: on a machine that opens many (a load test beside), one of them, or its TIME-WAIT, which
+    // SO_REUSEADDR does not take over, sits there as often as not. So the pairs outside that range come
+    // first; the kernel's ports are for a machine whose range leaves no room outside it.
+    bool found = false;
+    for (int first : pairsOutsideOutgoingRange()) {
+      if ((found = listenOnPair(options_.Address, first, listen1_, listen2_))) break;
+    }
+    for (int attempt = 0; attempt < 1000 && !found; ++attempt) {
+      found = listenOnPair(options_.Address, 0, listen1_, listen2_);
+    }
+    if (!found) {
+      std::fprintf(stderr, "fake_forecourt: no pair of ports\n");
+      std::abort();
+    }
   }
-  for (int attempt = 0; attempt < 100 && listen2_ < 0; ++attempt) {
-    if (listen1_ >= 0) ::close(listen1_);
-    listen1_ = listenOn(options_.Address, 0);
-    if (listen1_ < 0) continue;
-    port_ = portOf(listen1_);
-    if (port_ < 65535) listen2_ = listenOn(options_.Address, port_ + 1);
-  }
-  if (listen2_ < 0) {
-    std::fprintf(stderr, "fake_forecourt: no pair of ports\n");
-    std::abort();
-  }
+  port_ = portOf(listen1_);
   subscription_ = station_.Subscribe([this](const Message& m) {
     const std::string frame = binary::Frame(binary::EncodeEvent(m));
     std::vector<std::shared_ptr<conn>> targets;

@@ -61,8 +61,9 @@ class BinaryListener {
     std::function<void(const LoggedRequest&)> OnRequest;
   };
 
-  // Listens on two consecutive ports at once. With no port given, aborts the test binary when no free pair
-  // can be had; with one given, throws std::runtime_error when either is taken.
+  // Listens on two consecutive ports at once. With no port given, takes a free pair outside the range the
+  // kernel binds outgoing connections in (where their TIME-WAITs cannot take it) and aborts the test binary
+  // when no free pair can be had; with one given, throws std::runtime_error when either is taken.
   explicit BinaryListener(Station& station);
   BinaryListener(Station& station, Options options);
   ~BinaryListener();
