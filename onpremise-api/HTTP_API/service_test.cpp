@@ -149,7 +149,7 @@ TEST_F(ServiceBinaryTest, TheListeningLineNamesWhatWasBoundWithThePortTaken) {
     std::string pattern = c.line;
     pattern.replace(pattern.find("(P)"), 3, "([1-9][0-9]*)");
     const std::regex wanted(pattern);
-    std::smatch found;
+    std::string found;  // the port, copied: a match points into a line that goes
     int lines = 0;
     for (int i = 0; i < 3000 && lines == 0; ++i) {
       const std::string out = ReadFile(out_);
@@ -159,13 +159,13 @@ TEST_F(ServiceBinaryTest, TheListeningLineNamesWhatWasBoundWithThePortTaken) {
         ++lines;
         EXPECT_TRUE(std::regex_match(line, wanted)) << c.address << ": " << line;
         std::smatch match;
-        if (std::regex_match(line, match, wanted)) found = match;
+        if (std::regex_match(line, match, wanted)) found = match[1].str();
       }
       if (lines == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(lines, 1) << c.address << "\n" << ReadFile(out_) << ReadFile(err_);
     ASSERT_FALSE(found.empty()) << c.address;
-    const auto port = static_cast<std::uint16_t>(std::stoi(found[1].str()));
+    const auto port = static_cast<std::uint16_t>(std::stoi(found));
     EXPECT_TRUE(connects(c.client, port)) << c.address << " on port " << port;
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitExit(), 1) << c.address << "\n" << ReadFile(err_);

@@ -150,7 +150,9 @@ void Executor::work() {
     if (timers.empty()) {
       workAvailable.wait(lock);
     } else {
-      workAvailable.wait_until(lock, timers.begin()->first);
+      // A copy: the timer may be cancelled, and its node freed, while this worker waits for it.
+      const SteadyTime until = timers.begin()->first;
+      workAvailable.wait_until(lock, until);
     }
     --idleWorkers;
   }
