@@ -30,16 +30,21 @@ struct Context::CancelState {
   std::condition_variable cv;
   Error err;                                       // guarded by mu
   std::vector<std::weak_ptr<CancelState>> children;  // guarded by mu
+  // Made by the first OnCancel only: most contexts never get a callback.
+  std::stop_source callbacks{std::nostopstate};  // guarded by mu
 
   void Cancel(const Error& why) {
     std::vector<std::weak_ptr<CancelState>> toCancel;
+    std::stop_source toRun{std::nostopstate};
     {
       std::lock_guard lock(mu);
       if (!err.Empty()) return;
       err = why;
       toCancel.swap(children);
+      toRun = callbacks;
     }
     cv.notify_all();
+    toRun.request_stop();
     for (auto& weak : toCancel) {
       if (auto child = weak.lock()) child->Cancel(why);
     }
@@ -165,6 +170,30 @@ bool Context::WaitDone(Duration timeout) const {
     if (cancel_->cv.wait_until(lock, wakeAt, [&] { return !cancel_->err.Empty(); })) return true;
   }
   return Done();
+}
+
+CancelCallback Context::OnCancel(std::function<void()> callback) const {
+  CancelCallback kept;
+  if (!cancel_) return kept;
+  std::stop_token token;
+  bool cancelled = false;
+  {
+    std::lock_guard lock(cancel_->mu);
+    cancelled = !cancel_->err.Empty();
+    if (!cancelled) {
+      if (!cancel_->callbacks.stop_possible()) cancel_->callbacks = std::stop_source();
+      token = cancel_->callbacks.get_token();
+    }
+  }
+  // Cancelled before: the cancellation ran the callbacks it had, and this one was not among them.
+  if (cancelled) {
+    callback();
+    return kept;
+  }
+  // Runs the callback here and now when the cancellation came in between.
+  kept.registration_ =
+      std::make_unique<std::stop_callback<std::function<void()>>>(std::move(token), std::move(callback));
+  return kept;
 }
 
 }  // namespace platform

@@ -13,8 +13,12 @@
 // Detached() keeps the values and the span but leaves cancellation and deadline behind: background work
 // that must outlive the request starts from it and adds a deadline of its own.
 //
+// OnCancel lets a wait that cannot poll (a call of a client library in flight) end at the cancellation: the
+// callback runs once, on the thread that cancels, or at once when the context is cancelled already. A passed
+// deadline does not run it; such a wait is given the deadline itself.
+//
 // Thread safety: Context values may be copied and read from any number of threads. A CancelFunc may be
-// called from any thread, any number of times.
+// called from any thread, any number of times. A CancelCallback belongs to the thread that holds it.
 #pragma once
 
 #include <any>
@@ -22,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +59,18 @@ extern const Error ErrDeadlineExceeded;  // "context deadline exceeded"
 
 using CancelFunc = std::function<void()>;
 using SteadyTime = std::chrono::steady_clock::time_point;
+
+// A callback registered on a context's cancellation (Context::OnCancel). Destroying it unregisters the
+// callback; when the callback runs on another thread just then, the destruction waits for it to end, so
+// that what the callback touches may go right after. Empty (nothing registered) by default.
+class CancelCallback {
+ public:
+  CancelCallback() = default;
+
+ private:
+  friend class Context;
+  std::unique_ptr<std::stop_callback<std::function<void()>>> registration_;
+};
 
 class Context {
  public:
@@ -93,6 +110,10 @@ class Context {
   bool Done() const { return !Err().Empty(); }
   // Blocks until the context is done or `timeout` passes; true when done.
   bool WaitDone(Duration timeout) const;
+  // Runs `callback` once the context is cancelled (by its own cancel function or an ancestor's), or at once
+  // when it is cancelled already; never for a context that cannot be cancelled, nor for a passed deadline.
+  // Keep the answer for as long as the callback may run (see CancelCallback).
+  [[nodiscard]] CancelCallback OnCancel(std::function<void()> callback) const;
 
   struct ValueNode;
   struct CancelState;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -61,6 +62,69 @@ TEST(Context, DetachedKeepsValuesAndSpanButNotCancellation) {
   EXPECT_FALSE(detached.Done());
   EXPECT_FALSE(detached.Deadline().has_value());
   EXPECT_EQ(*detached.ValueAs<int>(kUser), 1);
+}
+
+// A wait that can't poll ends at the cancellation: its callback runs once, whichever way the cancellation
+// comes and whenever the callback was registered; an unregistered one never runs.
+TEST(Context, OnCancelRunsOnceForACancellationBeforeOrAfterItsRegistration) {
+  struct Case {
+    const char* name;
+    bool cancelFirst;     // cancelled before the callback is registered
+    bool throughParent;   // the parent's cancellation, not the context's own
+    bool unregisterFirst; // the registration is dropped before the cancellation
+    int wantRuns;
+  } cases[] = {
+      {"own cancel after registering", false, false, false, 1},
+      {"parent's cancel after registering", false, true, false, 1},
+      {"own cancel before registering", true, false, false, 1},
+      {"parent's cancel before registering", true, true, false, 1},
+      {"dropped before the cancel", false, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    auto [parent, cancelParent] = Context().WithCancel();
+    auto [child, cancelChild] = parent.WithCancel();
+    const auto cancel = [&, cancelParent = cancelParent, cancelChild = cancelChild] {
+      c.throughParent ? cancelParent() : cancelChild();
+    };
+    std::atomic<int> runs{0};
+    if (c.cancelFirst) cancel();
+    {
+      CancelCallback kept = child.OnCancel([&] { ++runs; });
+      if (!c.cancelFirst && !c.unregisterFirst) cancel();
+    }
+    cancel();
+    cancel();
+    EXPECT_EQ(runs.load(), c.wantRuns) << c.name;
+  }
+}
+
+TEST(Context, OnCancelIgnoresADeadlineAndAContextThatCannotBeCancelled) {
+  std::atomic<int> runs{0};
+  auto [timed, release] = Context().WithTimeout(1ms);
+  CancelCallback onTimed = timed.OnCancel([&] { ++runs; });
+  CancelCallback onRoot = Context().OnCancel([&] { ++runs; });
+  EXPECT_TRUE(timed.WaitDone(60s));
+  EXPECT_EQ(runs.load(), 0);
+  release();  // the release is a cancellation
+  EXPECT_EQ(runs.load(), 1);
+}
+
+// Dropping the registration while the callback runs on the cancelling thread waits for the callback: what
+// it touches may go once the registration is gone.
+TEST(Context, DroppingTheRegistrationWaitsForACallbackUnderWay) {
+  auto [ctx, cancel] = Context().WithCancel();
+  std::atomic<bool> entered{false};
+  std::atomic<bool> finished{false};
+  auto kept = std::make_unique<CancelCallback>(ctx.OnCancel([&] {
+    entered = true;
+    std::this_thread::sleep_for(50ms);
+    finished = true;
+  }));
+  std::thread canceller([cancel = cancel] { cancel(); });
+  while (!entered) std::this_thread::yield();
+  kept.reset();
+  EXPECT_TRUE(finished.load());
+  canceller.join();
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "libs/platform/context/stop.h"
+
+namespace platform {
+namespace {
+
+const ContextKey kStop("stop");
+
+}  // namespace
+
+const Error ErrStopping = Error::New("the service is stopping");
+
+Context WithStop(const Context& ctx, const Context& signal) { return ctx.WithValue(kStop, signal); }
+
+bool StopCame(const Context& ctx) {
+  const auto* signal = ctx.ValueAs<Context>(kStop);
+  return signal != nullptr && signal->Done();
+}
+
+Error PeerWaitErr(const Context& ctx) {
+  if (Error err = ctx.Err(); !err.Empty()) return err;
+  return StopCame(ctx) ? ErrStopping : Error();
+}
+
+PeerWaitEnd OnPeerWaitEnd(const Context& ctx, const std::function<void()>& end) {
+  PeerWaitEnd kept;
+  kept.cancelled = ctx.OnCancel(end);
+  if (const auto* signal = ctx.ValueAs<Context>(kStop)) kept.stopped = signal->OnCancel(end);
+  return kept;
+}
+
+}  // namespace platform

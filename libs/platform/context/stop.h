@@ -1,0 +1,52 @@
+// The stop of a part of the service (the HTTP server, the cloud link's command stream, the scheduler) as
+// the work that part runs sees it: a signal that the work's context carries as a value (WithStop), done
+// once the part's stop has begun.
+//
+// The signal is not the context's cancellation, on purpose: the work's store writes under way, and the
+// steps that record what the work did, go on to their end. Only the work's waits on peers (a call to the
+// cloud, an outbound HTTP exchange) end at the signal, as they do when the context is cancelled: a call in
+// flight through OnPeerWaitEnd, a client that polls through PeerWaitErr. The work then answers with what it
+// did (a bill issued while the cloud hung is issued, and sent later as after any failed send) before the
+// part's deadline, instead of being cut off unanswered by the process's end.
+//
+// A failure of work whose stop has come is the stop's doing, not a fault: the error reports leave it out
+// (StopCame).
+//
+// The signal travels with the values: Detached keeps it, so background work that a request started ends
+// its peer waits at the server's stop as well (that work is taken up again by the rounds that resend).
+//
+// Thread safety: as Context. A PeerWaitEnd belongs to the thread that holds it.
+#pragma once
+
+#include <functional>
+
+#include "libs/platform/context/context.h"
+#include "libs/platform/errors/error.h"
+
+namespace platform {
+
+// What a peer wait ended by the stop fails with (wrapped by the client that polled).
+extern const Error ErrStopping;  // "the service is stopping"
+
+// `ctx` carrying `signal` as its stop (a later WithStop hides it).
+Context WithStop(const Context& ctx, const Context& signal);
+
+// True once the stop that `ctx` carries is done; false when it carries none.
+bool StopCame(const Context& ctx);
+
+// For a client that polls while it waits on a peer: ctx.Err(), else ErrStopping once the stop came, else
+// empty (the wait may go on).
+Error PeerWaitErr(const Context& ctx);
+
+// Keeps `end` registered on both ends of a peer wait (see OnPeerWaitEnd).
+struct PeerWaitEnd {
+  CancelCallback cancelled;
+  CancelCallback stopped;
+};
+
+// Runs `end` when `ctx` is cancelled or its stop comes, at once when either has already; `end` may run
+// twice (once for each), so it must be harmless to repeat (grpc::ClientContext::TryCancel is). Keep the
+// answer for as long as the wait lasts (see CancelCallback).
+[[nodiscard]] PeerWaitEnd OnPeerWaitEnd(const Context& ctx, const std::function<void()>& end);
+
+}  // namespace platform
