@@ -13,6 +13,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/client.h"
 #include "libs/platform/context/context.h"
+#include "libs/platform/context/stop.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
 
@@ -27,6 +28,9 @@ platform::Result<Reply> CloudLink::call(const platform::Context& ctx, std::strin
   if (!current) return platform::Fail(notDialled());
   grpc::ClientContext context;
   auto span = stampCall(ctx, method, current->token, context);
+  // A caller that gives up (its context cancelled, or its stop come: a request at the server's stop) ends
+  // the call in flight, and hears the cloud's Cancelled at once instead of waiting for the deadline.
+  const platform::PeerWaitEnd ends = platform::OnPeerWaitEnd(ctx, [&context] { context.TryCancel(); });
   auto reply = ((*current->client).*op)(context, request);
   if (!reply) afterFailedCall(span.Ctx(), reply.error());
   return reply;

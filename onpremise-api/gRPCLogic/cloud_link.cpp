@@ -50,16 +50,22 @@ std::string_view statusText(const platform::Error& err) {
 CloudLink::CloudLink(std::shared_ptr<DB::DB> db, std::shared_ptr<MutexLock::SharedStatus> mutexLock)
     : db_(std::move(db)), mutexLock_(std::move(mutexLock)) {}
 
-CloudLink::~CloudLink() {
-  std::thread keeper;
-  {
-    std::lock_guard lock(keeperMu_);
-    stopping_ = true;
-    if (stream_) stream_->Context().TryCancel();
-    keeper = std::move(keeper_);
-  }
+CloudLink::~CloudLink() { Stop(std::chrono::steady_clock::time_point::max()); }
+
+bool CloudLink::Stop(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(keeperMu_);
+  stopping_ = true;
   keeperWake_.notify_all();
+  // The command in hand ends its waits on peers, so that it can finish and be answered in time; one that
+  // sees the signal finds the stop begun.
+  stopSignal_.second();
+  keeperWake_.wait_until(lock, deadline, [this] { return !handling_; });
+  if (stream_) stream_->Context().TryCancel();
+  if (!keeperWake_.wait_until(lock, deadline, [this] { return !keeperRunning_; })) return false;
+  std::thread keeper = std::move(keeper_);
+  lock.unlock();
   if (keeper.joinable()) keeper.join();
+  return true;
 }
 
 void CloudLink::Start(const platform::Context& ctx) {

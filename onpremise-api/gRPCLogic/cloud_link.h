@@ -18,7 +18,9 @@
 //
 // Every unary call goes through one path (call, below): metadata "token" (as at the last dial),
 // "version" (VERSION read at each call, "dev" only when absent) and "device_type" "0"; a deadline of
-// the earlier of the caller's and now plus CustomTimeout's time for the method; a trace span. A call the
+// the earlier of the caller's and now plus CustomTimeout's time for the method; a trace span. The call is
+// cancelled (code Cancelled) when the caller's context is cancelled or its stop comes (platform/context/
+// stop.h), also in flight. A call the
 // cloud refuses with code 16 (Unauthenticated) marks the register deleted in the store and closes both
 // stop signals, and still returns its error.
 //
@@ -35,11 +37,19 @@
 // between is not lost; the scheduler's is made by the scheduler (NewIntervalSyncingSignal). Replacing a
 // signal and closing it happen under one lock; each closes once.
 //
+// Stop (the service's stop, after the HTTP server's): no keeper starts from then on; the command in hand
+// ends its waits on peers (its context carries the link's stop, platform/context/stop.h), finishes and is
+// answered; a command received from then on is answered "stopping" without touching the store; then the
+// stream is cancelled and the keeper waited for, until the deadline. Failures of the commands from the
+// stop on are not reported.
+//
 // Thread safety: every public operation may be called from any thread at any time. The destructor (for
-// tests; the service never destroys its cloud link) ends the keeper and waits for it.
+// tests; the service never destroys its cloud link) stops the link as Stop does and waits for the keeper
+// without a deadline.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -104,6 +114,9 @@ class CloudLink final : public Seams::CloudLink {
 
   // EstablishConnection (its result not examined), then ConnectGrpcStream.
   void Start(const platform::Context& ctx);
+  // The stop of the command stream (see above); true when the keeper has ended by `deadline` (joined), false
+  // when it is still at work then (it is left to the process's end). Later calls wait for the keeper again.
+  bool Stop(std::chrono::steady_clock::time_point deadline);
   // Nothing unless the stored installation is adopted. Then dials the cloud (lazily: the transport
   // connects in the background) with the stored token, swaps the client in, and runs RefreshDatabase,
   // whose result is not examined. A store failure is returned; a dial that fails is reported and
@@ -509,7 +522,7 @@ class CloudLink final : public Seams::CloudLink {
   // ---- the stream (stream.cpp) ----
 
   void keep();
-  // Whether the destructor runs.
+  // Whether Stop has run.
   bool stopping();
   // One attempt; always ends with an error (the plain end of the stream included).
   platform::Result<void> StartGrpcStream(const platform::Context& ctx);
@@ -587,10 +600,14 @@ class CloudLink final : public Seams::CloudLink {
   platform::CancelFunc disableSyncing_;          // GUARDED_BY(signalsMu_); empty until a stream attempt made one
   platform::CancelFunc disableIntervalSyncing_;  // GUARDED_BY(signalsMu_); empty until the scheduler made one
 
+  // The link's stop as the commands' contexts carry it; done once Stop runs.
+  const std::pair<platform::Context, platform::CancelFunc> stopSignal_ = platform::Context::Background().WithCancel();
+
   std::mutex keeperMu_;
-  std::condition_variable keeperWake_;
+  std::condition_variable keeperWake_;  // the keeper's pause, its end and the end of a command
   bool keeperRunning_ = false;  // GUARDED_BY(keeperMu_)
-  bool stopping_ = false;       // GUARDED_BY(keeperMu_); set by the destructor
+  bool stopping_ = false;       // GUARDED_BY(keeperMu_); set by Stop
+  bool handling_ = false;       // GUARDED_BY(keeperMu_); a command is being handled
   std::thread keeper_;          // GUARDED_BY(keeperMu_)
   std::shared_ptr<Tarno_gRPC::ExchangeDataStream> stream_;  // GUARDED_BY(keeperMu_); the open stream
 };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "libs/platform/context/stop.h"
 #include "libs/platform/kv/temp_dir.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 #include "testing/fake_cloud/test_certificates.h"
@@ -178,6 +179,36 @@ TEST_F(ConnectionTest, ACallPastItsDeadlineFailsAndTheProbeSaysError) {
   auto hello = link_->SayHelloWorld(ctx_);
   ASSERT_TRUE(hello);
   EXPECT_EQ(*hello, "error");
+}
+
+// A caller that gives up ends its call in flight: a cancelled context, or one whose stop came (a request
+// at the server's stop), hears Cancelled long before the cloud would have answered; the failure that
+// follows from the stop is not reported.
+TEST_F(ConnectionTest, ACallInFlightEndsWhenItsCallerIsCancelledOrItsStopComes) {
+  Connect();
+  cloud_->SetDelay("SendBillV2", 120s);
+  struct Case {
+    const char* name;
+    bool byStop;  // else by the context's own cancellation
+  } cases[] = {{"the context cancelled", false}, {"the stop came", true}};
+  for (const auto& c : cases) {
+    auto [signal, stop] = platform::Context().WithCancel();
+    auto [caller, cancel] = platform::WithStop(ctx_, signal).WithCancel();
+    const std::size_t before = cloud_->CallsTo("SendBillV2").size();
+    std::thread giver([&, stop = stop, cancel = cancel] {
+      // Once the call is at the cloud.
+      ASSERT_TRUE(cloud_->WaitForCalls("SendBillV2", before + 1, 20s));
+      c.byStop ? stop() : cancel();
+    });
+    DataStructures::IssuedBill bill;
+    bill.UUId = "9a0b7c52-7a43-4c1e-9d55-0d8e1c3e0f01";
+    reports_.Clear();
+    auto sent = link_->SendIssuedBill(caller, bill);
+    giver.join();
+    ASSERT_FALSE(sent.Err.Empty()) << c.name;
+    EXPECT_TRUE(sent.Err.Is(Tarno_gRPC::CodeError(grpc::StatusCode::CANCELLED))) << c.name << ": " << sent.Err.Message();
+    EXPECT_EQ(reports_.Count(), c.byStop ? 0u : 1u) << c.name;
+  }
 }
 
 TEST_F(ConnectionTest, TheProbeFailsOnlyForTheRefusedToken) {

@@ -1,11 +1,13 @@
 // The frame around every command of the stream: its own 30-s context, the dispatch on its type, the
 // notice of a command that succeeded, and the answer, which every command gets whatever happened: a
-// failed command answers its error's text, so the cloud learns why it did not take.
+// failed command answers its error's text, so the cloud learns why it did not take. From the link's stop
+// on, a command is answered that the service is stopping, and nothing of it is done.
 #include <chrono>
 #include <string>
 #include <utility>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/stop.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/gRPCLogic/call_path.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
@@ -21,10 +23,36 @@ constexpr auto kNoticeTimeout = 10s;
 }  // namespace
 
 void CloudLink::handleReceivedData(const pb::CommandRequest& command, Tarno_gRPC::ExchangeDataStream& stream) {
+  // Stop waits for the command in hand, not for one that comes after it began: that one meets a store the
+  // stop may have closed by the time it is done.
+  bool stopped = false;
+  {
+    std::lock_guard lock(keeperMu_);
+    stopped = stopping_;
+    handling_ = !stopped;
+  }
+  if (stopped) {
+    pb::CommandFinishedResponse answer;
+    answer.set_commandid(command.commandid());
+    answer.set_error(platform::ErrStopping.Message());
+    (void)stream.Send(answer);
+    return;
+  }
+  struct Handled {
+    CloudLink& link;
+    ~Handled() {
+      {
+        std::lock_guard lock(link.keeperMu_);
+        link.handling_ = false;
+      }
+      link.keeperWake_.notify_all();
+    }
+  } handled{*this};
+
   auto [timed, release] = platform::Context::Background().WithTimeout(kCommandTimeout);
   std::string name = pb::CommandType_Name(command.commandtype());
   if (name.empty()) name = "command " + std::to_string(command.commandtype());
-  auto transaction = platform::tracing::StartTransaction(timed, name, kSpanType);
+  auto transaction = platform::tracing::StartTransaction(platform::WithStop(timed, stopSignal_.first), name, kSpanType);
   const platform::Context& ctx = transaction.Ctx();
 
   auto result = dispatch(ctx, command);

@@ -65,8 +65,11 @@ void CloudLink::keep() {
     if (keeperWake_.wait_for(lock, kReopenPause, [this] { return stopping_; })) break;
   }
   cancel();
-  std::lock_guard lock(keeperMu_);
-  keeperRunning_ = false;
+  {
+    std::lock_guard lock(keeperMu_);
+    keeperRunning_ = false;
+  }
+  keeperWake_.notify_all();
 }
 
 platform::Result<void> CloudLink::StartGrpcStream(const platform::Context& ctx) {

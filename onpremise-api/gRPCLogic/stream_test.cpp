@@ -2,10 +2,14 @@
 // how it ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
+#include "libs/platform/context/stop.h"
+#include "libs/platform/json/codec.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
 
 namespace gRPCLogic {
@@ -136,6 +140,60 @@ TEST_F(StreamTest, ARefusedTokenOnTheStreamIsOneMoreFailure) {
   exchange->End(grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "unknown token"));
   EXPECT_NE(cloud_->WaitForExchange(15s, 1), nullptr);
   EXPECT_FALSE(db_->GetCashRegisterDeleted(ctx_)->Deleted);
+}
+
+// The service's stop: the command in hand ends its wait on the cloud and is answered; one that comes
+// meanwhile changes nothing (it is answered that the service is stopping, unless the stream is gone
+// first); the stream ends and the keeper with it, nothing reported. A second stop returns at once.
+TEST_F(StreamTest, StopAnswersTheCommandInHandChangesNothingMoreAndEndsTheKeeper) {
+  Connect();
+  auto exchange = OpenStream();
+  ASSERT_NE(exchange, nullptr);
+  cloud_->SetDelay("SendBillV2", 120s);
+  std::promise<void> entered;
+  std::atomic<bool> sendFailed{false};
+  Seams::CloudHooks hooks;
+  hooks.syncWithCloud = [&](const platform::Context& ctx, bool) -> platform::Result<void> {
+    entered.set_value();
+    // Held until the stop has begun, then a call to the cloud, which the stop ends at once.
+    EXPECT_TRUE(Eventually([&] { return platform::StopCame(ctx); }, 20s));
+    sendFailed = !link_->SendIssuedBill(ctx, DataStructures::IssuedBill{}).Err.Empty();
+    return {};
+  };
+  link_->SetHooks(hooks);
+  reports_.Clear();
+
+  TarnoEndpointAPI_gRPC::CommandRequest inHand;
+  inHand.set_commandtype(TarnoEndpointAPI_gRPC::RefreshAll);
+  inHand.set_commandid("in-hand");
+  ASSERT_TRUE(exchange->SendCommand(inHand));
+  ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+  DataStructures::OrderBill late;
+  late.UUId = "b-late";
+  late.TableId = Id("0000000000000000000000b1");
+  TarnoEndpointAPI_gRPC::CommandRequest meanwhile;
+  meanwhile.set_commandtype(TarnoEndpointAPI_gRPC::UpdateTab);
+  meanwhile.set_commandid("meanwhile");
+  meanwhile.set_commanddata(platform::json::Encode(late).value_or(""));
+  ASSERT_TRUE(exchange->SendCommand(meanwhile));
+
+  EXPECT_TRUE(link_->Stop(std::chrono::steady_clock::now() + 20s));
+  EXPECT_TRUE(sendFailed.load());
+  auto answer = exchange->ReadAnswer(10s);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->commandid(), "in-hand");
+  EXPECT_EQ(answer->error(), "");
+  if (auto second = exchange->ReadAnswer(1s)) {
+    EXPECT_EQ(second->commandid(), "meanwhile");
+    EXPECT_EQ(second->error(), platform::ErrStopping.Message());
+  }
+  EXPECT_FALSE(db_->GetBillById(ctx_, "b-late"));
+  EXPECT_TRUE(exchange->WaitUntilOver(10s));
+  EXPECT_EQ(reports_.Count(), 0u) << reports_.Messages().front();
+  // Stopped for good: nothing starts a keeper again, and a second stop has nothing to wait for.
+  link_->ConnectGrpcStream();
+  EXPECT_EQ(cloud_->WaitForExchange(500ms, 1), nullptr);
+  EXPECT_TRUE(link_->Stop(std::chrono::steady_clock::now()));
 }
 
 }  // namespace

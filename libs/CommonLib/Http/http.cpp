@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 
+#include "libs/platform/context/stop.h"
 #include "libs/platform/http/client.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/tracing/tracer.h"
@@ -32,14 +33,18 @@ CallResult call(const platform::Context& ctx, std::string_view spanName, std::st
       req.Headers.emplace_back(std::move(key), value);
     }
   }
-  const auto remaining = *callCtx.Deadline() - std::chrono::steady_clock::now();
+  // Rounded up to the client's milliseconds, so that its own time-out never comes before the deadline: the
+  // failure then reads as the caller's deadline.
+  const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*callCtx.Deadline() - std::chrono::steady_clock::now());
   req.Timeout = std::max<platform::Duration>(std::chrono::duration_cast<platform::Duration>(remaining), 1ms);
-  req.Interrupted = [&ctx = callCtx] { return ctx.Err(); };
+  // A caller that gives up, or whose stop came, ends the exchange.
+  req.Interrupted = [&ctx = callCtx] { return platform::PeerWaitErr(ctx); };
 
   platform::http::Response res = platform::http::Do(req);
   cancel();
   if (res.Status == 0) {
-    platform::sentry::CaptureException(res.Err);
+    // What the stop ended is the stop's doing, not a fault.
+    if (!platform::StopCame(callCtx)) platform::sentry::CaptureException(res.Err);
     return CallResult{"", 0, res.Err};
   }
   return CallResult{std::move(res.Body), res.Status, res.Err};

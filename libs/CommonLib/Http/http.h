@@ -10,7 +10,8 @@
 // Results: every status, 4xx and 5xx included, is a normal answer with an empty Err. A request that
 // cannot be built (bad method, address or header) or sent (no connection, TLS, time-out, cancellation)
 // gives status 0, no body and an error, which is also reported to the error tracker (without request
-// breadcrumbs). A body cut off after the status arrived gives that status, what came of the body and the
+// breadcrumbs). The stop that the context carries (platform/context/stop.h) ends the exchange as a
+// cancellation does (its error Is platform::ErrStopping), unreported. A body cut off after the status arrived gives that status, what came of the body and the
 // error, unreported.
 //
 // Thread safety: calls share no state and may run in parallel.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 
+#include "libs/platform/context/stop.h"
 #include "testing/http_fake/http_fake.h"
 #include "testing/support/reports.h"
 
@@ -102,6 +104,25 @@ TEST(HttpCall, CancelledContextSendsNothing) {
   CallResult r = Call(ctx, "GET", server.Url(), std::nullopt);
   EXPECT_TRUE(r.Err.Is(platform::ErrCanceled));
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// A call waiting on a peer that hangs ends when the caller's stop comes (the server's stop, for a
+// request), and says so without a report: the stop is no fault.
+TEST(HttpCall, TheCallersStopEndsAWaitingCallUnreported) {
+  http_fake::Server server;
+  server.SetHandler([](const http_fake::Request&) { return reply(200, "late", 60s); });
+  Reports reports;
+  auto [signal, stop] = platform::Context().WithCancel();
+  const platform::Context ctx = platform::WithStop(platform::Context(), signal);
+  std::thread stopper([&, stop = stop] {
+    ASSERT_TRUE(server.WaitForRequests(1));
+    stop();
+  });
+  CallResult r = Call(ctx, "GET", server.Url(), std::nullopt);
+  stopper.join();
+  EXPECT_EQ(r.StatusCode, 0);
+  EXPECT_TRUE(r.Err.Is(platform::ErrStopping)) << r.Err.Message();
+  EXPECT_EQ(reports.Count(), 0);
 }
 
 TEST(HttpCall, CanonicalHeaderKey) {

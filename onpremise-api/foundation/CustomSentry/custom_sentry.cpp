@@ -1,5 +1,6 @@
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 
+#include "libs/platform/context/stop.h"
 #include "libs/platform/sentry/client.h"
 
 namespace CustomSentry {
@@ -21,6 +22,7 @@ void SetBreadcrumbs(const platform::Context& ctx, platform::sentry::Scope& scope
 }
 
 void CaptureError(const platform::Context& ctx, const platform::Error& err) {
+  if (platform::StopCame(ctx)) return;
   platform::sentry::Scope scope = platform::sentry::CurrentScope();
   SetBreadcrumbs(ctx, scope);
   platform::sentry::CaptureException(err, scope);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/platform/context/stop.h"
 #include "libs/platform/sentry/client.h"
 #include "testing/http_fake/http_fake.h"
 
@@ -111,6 +112,20 @@ TEST_F(CustomSentryReports, ReportCarriesTagsEndpointAndRedactedPayload) {
   EXPECT_EQ(crumbs[1].at("category").as_string(), "Payload");
   EXPECT_EQ(crumbs[1].at("message").as_string(), "{\n  \"pin\": \"[redacted]\",\n  \"cash_register\": \"b1\"\n}");
   EXPECT_EQ(server_.Requests()[0].Body.find("s3cr3t"), std::string::npos);
+}
+
+// What fails once its work's stop has come is the stop's doing: only the report made before the stop goes.
+TEST_F(CustomSentryReports, AFailureAfterTheStopOfItsWorkIsNotReported) {
+  auto [signal, stop] = platform::Context().WithCancel();
+  const platform::Context ctx = platform::WithStop(request("/api/onpremise/v1/finish_orders"), signal);
+  CaptureError(ctx, platform::Error::New("before the stop"));
+  stop();
+  CaptureError(ctx, platform::Error::New("after the stop"));
+  CaptureError(ctx.Detached(), platform::Error::New("after the stop, in the background"));
+
+  const auto got = events();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(server_.Requests()[0].Body.find("before the stop"), std::string::npos);
 }
 
 TEST_F(CustomSentryReports, ConcurrentReportsKeepTheirOwnBreadcrumbs) {
