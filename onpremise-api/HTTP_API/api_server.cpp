@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/platform/context/stop.h"
 #include "libs/platform/ids/object_id.h"
 #include "libs/platform/log/log.h"
 #include "onpremise-api/DataStructures/permission_codes.h"
@@ -69,7 +70,9 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
 
   const std::size_t processors = std::max<std::size_t>(2, std::thread::hardware_concurrency());
   engine->pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
-  engine->server = std::make_unique<Server>(engine->ioc, router, *engine->pool, platform::Context::Background(), options.Server);
+  engine->server = std::make_unique<Server>(engine->ioc, router, *engine->pool,
+                                            platform::WithStop(platform::Context::Background(), requestsStop.first),
+                                            options.Server);
   const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
 
   hub = std::make_shared<WebSocket::Hub>(engine->ioc, options.Hub);
@@ -93,6 +96,8 @@ void ApiServer::Stop() {
   std::call_once(stopOnce, [this] {
     if (!engine->server) return;
     const auto deadline = std::chrono::steady_clock::now() + options.ShutdownTimeout;
+    // The requests stop waiting on peers, and finish with what they did.
+    requestsStop.second();
     // Without I/O threads (the server never listened) no front end is connected.
     const bool frontEnds = hub && !engine->ioThreads.empty();
     // The front ends hear of the stop at once, while the requests in progress finish.
@@ -101,6 +106,8 @@ void ApiServer::Stop() {
       CustomSentry::CaptureError(ctx, stopped.error());
     }
     if (frontEnds) hub->AwaitGone(deadline);
+    // The threads of the requests that were cut off stay with them (the shutdown's report names them).
+    (void)engine->pool->Stop(deadline);
   });
 }
 

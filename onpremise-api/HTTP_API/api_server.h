@@ -11,9 +11,14 @@
 // serving starts (route_table.h). Errors are answered as the JSON error object {"error": message}.
 //
 // Stop: keep-alive off, no new connections, requests in progress finish within `ShutdownTimeout`; a
-// failure or the time-out is reported and the stop goes on. Meanwhile every WebSocket front end gets a
-// close message 1001 (going away) and its connection is closed within the same `ShutdownTimeout`; one
-// still open then (a stalled socket) is cut. Stop acts once; later calls return at once.
+// failure or the time-out is reported and the stop goes on. What the requests wait on at peers (the
+// cloud's calls, outbound HTTP) ends at the start of the stop: the requests' contexts carry the server's
+// stop (platform/context/stop.h), so a request that changed the store is answered with what it did (an
+// issue whose send to the cloud hung answers the issued bill, which the resend round sends later) instead
+// of being cut off; its store writes go on. Meanwhile every WebSocket front end gets a close message 1001
+// (going away) and its connection is closed within the same `ShutdownTimeout`; one still open then (a
+// stalled socket) is cut. Then the worker threads are joined, those still in a request at the time-out left
+// to the process's end. Stop acts once; later calls return at once.
 //
 // Thread safety: Start and Stop are called once each, from any thread but an I/O thread of the server;
 // Hub and Port may be read from any thread after Start. The destructor (for tests) stops the I/O threads
@@ -28,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "libs/platform/context/context.h"
@@ -174,6 +180,8 @@ class ApiServer {
   Router router;
   std::shared_ptr<WebSocket::Hub> hub;
   std::once_flag stopOnce;
+  // The requests' stop, done at the start of Stop.
+  const std::pair<platform::Context, platform::CancelFunc> requestsStop = platform::Context::Background().WithCancel();
 };
 
 }  // namespace HTTP_API

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "libs/platform/context/stop.h"
 #include "onpremise-api/DataStructures/open_bill.h"
 #include "onpremise-api/HTTP_API/service_binary.h"
 #include "onpremise-api/foundation/usercontext/usercontext.h"
@@ -486,6 +487,28 @@ TEST_F(StopTest, ReportsRequestsThatOutlastTheDeadline) {
   EXPECT_EQ(shutdownReports(), 1);
   proceed.set_value();
   stuck.get();
+}
+
+// What a request waits on at a peer ends at the start of the stop, while its context stays live for the
+// store writes it still makes: the request is answered with what it did, within the shutdown time-out.
+TEST_F(StopTest, EndsWhatARequestWaitsOnAtAPeerAndTheRequestIsAnswered) {
+  std::promise<void> entered;
+  Start([&](Group& api) {
+    api.GET("/waiting", {[&](Request& r) {
+              auto [ended, end] = platform::Context().WithCancel();
+              const platform::PeerWaitEnd ends = platform::OnPeerWaitEnd(r.Ctx(), [end = end] { end(); });
+              entered.set_value();
+              const bool endedByTheStop = ended.WaitDone(std::chrono::seconds(20)) && platform::StopCame(r.Ctx());
+              r.Data(200, "text/plain", endedByTheStop && !r.Ctx().Done() ? "done, the peer given up" : "other");
+            }});
+  });
+  auto waiting = std::async(std::launch::async, [&] { return Get(port_, kAPI + "/waiting"); });
+  entered.get_future().wait();
+  http_->Stop();
+  auto reply = waiting.get();
+  EXPECT_EQ(reply.status, 200u);
+  EXPECT_EQ(reply.body, "done, the peer given up");
+  EXPECT_EQ(shutdownReports(), 0);
 }
 
 // A refused request ends its session like any other: the session leaves the registry, so the stop still

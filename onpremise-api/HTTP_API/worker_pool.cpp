@@ -20,13 +20,18 @@ WorkerPool::WorkerPool(Options options) : options_(options) {
   for (std::size_t i = 0; i < options_.minThreads; ++i) startThread();
 }
 
-WorkerPool::~WorkerPool() {
-  std::unique_lock lock(mu_);
-  stopping_ = true;
-  tasks_.clear();
-  for (Worker* worker : idle_) worker->ready.release();
-  idle_.clear();
-  ended_.wait(lock, [&] { return threads_ == 0; });
+WorkerPool::~WorkerPool() { (void)Stop(std::chrono::steady_clock::time_point::max()); }
+
+std::size_t WorkerPool::Stop(std::chrono::steady_clock::time_point deadline) {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    dropped.swap(tasks_);
+    for (Worker* worker : idle_) worker->ready.release();
+    idle_.clear();
+  }
+  return threads.Join(deadline);
 }
 
 std::size_t WorkerPool::Threads() {
@@ -36,6 +41,10 @@ std::size_t WorkerPool::Threads() {
 
 void WorkerPool::Submit(std::function<void()> task) {
   std::unique_lock lock(mu_);
+  if (stopping_) {
+    lock.unlock();
+    return;  // the task's captures go here, outside the lock
+  }
   if (!idle_.empty()) {
     Worker* worker = idle_.back();
     idle_.pop_back();
@@ -51,8 +60,9 @@ void WorkerPool::Submit(std::function<void()> task) {
 }
 
 void WorkerPool::startThread() {
+  // The new thread waits for mu_, which the caller holds, before it looks at the count.
+  threads.Start([this] { run(); });
   ++threads_;
-  std::thread([this] { run(); }).detach();
 }
 
 void WorkerPool::runTask(std::function<void()>& task) {
@@ -117,7 +127,6 @@ void WorkerPool::run() {
     lock.lock();
   }
   --threads_;
-  ended_.notify_all();
 }
 
 }  // namespace HTTP_API

@@ -12,8 +12,12 @@
 //
 // A task must not throw; one that does is caught, reported and dropped.
 //
-// Thread safety: Submit may be called from any thread. The destructor waits for the running tasks to
-// end and drops the queued ones; no Submit may race with it.
+// The threads are the pool's own (platform::OwnedThreads): Stop drops the queued tasks, ends the idle
+// threads and joins every thread whose task ends by its deadline; a thread still in its task then is left
+// to the process's end. A task submitted after Stop is dropped.
+//
+// Thread safety: Submit and Stop may be called from any thread but the pool's. The destructor stops the
+// pool and waits for every running task to end; no Submit may race with it.
 #pragma once
 
 #include <atomic>
@@ -24,6 +28,8 @@
 #include <functional>
 #include <mutex>
 #include <vector>
+
+#include "libs/platform/threads/owned_threads.h"
 
 namespace HTTP_API {
 
@@ -43,6 +49,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void Submit(std::function<void()> task);
+  // The stop (see above); the number of threads still in their task at `deadline`.
+  std::size_t Stop(std::chrono::steady_clock::time_point deadline);
 
   // Threads alive now (busy or idle).
   std::size_t Threads();
@@ -59,12 +67,12 @@ class WorkerPool {
 
   const Options options_;
   std::mutex mu_;
-  std::condition_variable ended_;
   std::vector<Worker*> idle_;                 // waiting for a task of their own; the last became idle last
   std::deque<std::function<void()>> tasks_;  // waiting for a thread
   std::size_t threads_ = 0;
   bool stopping_ = false;
   std::atomic<std::size_t> spinning_{0};
+  platform::OwnedThreads threads;
 };
 
 }  // namespace HTTP_API

@@ -84,5 +84,30 @@ TEST(WorkerPoolTest, AThrowingTaskIsDroppedAndTheThreadGoesOn) {
   EXPECT_TRUE(done.WaitFor(1));
 }
 
+// The stop joins the threads whose tasks end by its deadline and leaves the one still at work; what is
+// submitted after it never runs. The destructor waits for the one left.
+TEST(WorkerPoolTest, TheStopJoinsWhatEndsInTimeAndLeavesAStuckTask) {
+  Counter done;
+  std::promise<void> release;
+  auto go = release.get_future().share();
+  {
+    WorkerPool pool({.minThreads = 2, .maxThreads = 8, .idleTime = 1s});
+    Counter started;
+    pool.Submit([&, go] {
+      started.Add();
+      go.wait();
+      done.Add();
+    });
+    pool.Submit([&] { done.Add(); });
+    ASSERT_TRUE(started.WaitFor(1));
+    ASSERT_TRUE(done.WaitFor(1));
+    EXPECT_EQ(pool.Stop(std::chrono::steady_clock::now() + 100ms), 1u);
+    EXPECT_EQ(pool.Threads(), 1u);
+    pool.Submit([&] { done.Add(); });
+    release.set_value();
+  }
+  EXPECT_EQ(done.Count(), 2);
+}
+
 }  // namespace
 }  // namespace HTTP_API

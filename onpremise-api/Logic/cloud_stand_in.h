@@ -79,7 +79,7 @@ class ScriptedCloud final : public Seams::AbsentCloud {
     record("GetBillsFromOtherCashRegistersSync");
     return {};
   }
-  platform::Result<Seams::ReceivedOpenTabs> SyncWithCloud(const platform::Context&, bool sendToAll) override {
+  platform::Result<Seams::ReceivedOpenTabs> SyncWithCloud(const platform::Context& ctx, bool sendToAll) override {
     record(sendToAll ? "SyncWithCloud(all)" : "SyncWithCloud");
     const int inside = ++insideSyncWithCloud;
     {
@@ -87,6 +87,7 @@ class ScriptedCloud final : public Seams::AbsentCloud {
       mostAtOnce_ = std::max(mostAtOnce_, inside);
     }
     if (duringSyncWithCloud) duringSyncWithCloud();
+    if (waitingInSyncWithCloud) waitingInSyncWithCloud(ctx);
     --insideSyncWithCloud;
     return received;
   }
@@ -128,6 +129,8 @@ class ScriptedCloud final : public Seams::AbsentCloud {
   // Run inside SyncWithCloud and inside GetCashRegisterNoticesArrayGrpc (a one-minute step).
   std::function<void()> duringSyncWithCloud;
   std::function<void()> duringNotices;
+  // Run inside SyncWithCloud with its context: a wait on the cloud as the test plays it.
+  std::function<void(const platform::Context&)> waitingInSyncWithCloud;
   std::atomic<int> statusCalls{0}, dials{0}, streamStarts{0}, streamStops{0}, schedulerStops{0}, syncingCleared{0},
       signals{0}, insideSyncWithCloud{0};
 

@@ -184,6 +184,10 @@ Root::Root(Collaborators with) : core(std::make_unique<Core>(std::move(with))) {
 
 Root::~Root() { core->Piece<SchedulerRuns>().closeScheduler(); }
 
+bool Root::Stop(std::chrono::steady_clock::time_point deadline) {
+  return core->Piece<SchedulerRuns>().closeScheduler(deadline);
+}
+
 template <class A>
 A& AreaOf(Root& root) {
   return root.Area<A>();

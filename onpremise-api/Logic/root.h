@@ -4,12 +4,14 @@
 // operation of its own. New operations go into an area.
 //
 // Start-up creates it once with NewController, which names the collaborators that are not built yet
-// and chooses the card-terminal provider. The destructor stops a running scheduler loop and waits for
-// every scheduler run and every task it started, whichever thread runs them, before any area goes.
+// and chooses the card-terminal provider. The service's stop stops the scheduler (Stop); the destructor
+// stops a running scheduler loop and waits for every scheduler run and every task it started, whichever
+// thread runs them, before any area goes.
 //
 // Thread safety: Area may be called from any number of threads at once; the areas state their own.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <type_traits>
 
@@ -36,6 +38,12 @@ class Root {
   Root& operator=(const Root&) = delete;
   // Stops a running scheduler loop and waits for the scheduler's runs and tasks.
   ~Root();
+
+  // The scheduler's part of the service's stop: its loop ends at once, the steps under way end their waits
+  // on peers (their context is cancelled, and carries that as their stop: nothing they fail from then on
+  // is reported) and the scheduler's threads are joined. True when all of that ended by `deadline`; false
+  // when a run or a task is still at work then. The scheduler does not start again.
+  bool Stop(std::chrono::steady_clock::time_point deadline);
 
   // One area or one piece of the core; the reference lives as long as the root.
   template <class A>

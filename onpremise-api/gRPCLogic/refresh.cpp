@@ -206,10 +206,9 @@ Result<Labels> CloudLink::refreshLocked(const Context& ctx) {
   auto hooks = hooks_.load();
   if (!installation->SuccessfulFirstDownload) {
     (void)db_->UpdateOnpremiseFirstDownload(ctx, labels);
-    if (hooks && hooks->startIntervalSync) {
-      // The scheduler runs for as long as the service does: no deadline of the refresh's reaches it.
-      std::thread([hooks] { hooks->startIntervalSync(Context::Background()); }).detach();
-    }
+    // The scheduler runs for as long as the service does, on a thread the business logic owns: no deadline
+    // of the refresh's reaches it, and the hook returns at once.
+    if (hooks && hooks->startIntervalSync) hooks->startIntervalSync(Context::Background());
     ConnectGrpcStream();
   } else {
     auto former = db_->GetCashRegister(ctx, current);

@@ -1,5 +1,7 @@
 #include "onpremise-api/Logic/core/scheduler_runs.h"
 
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace Logic {
@@ -38,12 +40,34 @@ SchedulerRuns::LoopStop SchedulerRuns::stopLoopOnClose(platform::CancelFunc stop
   });
 }
 
-void SchedulerRuns::closeScheduler() {
+platform::Result<void> SchedulerRuns::runOnThread(std::function<void()> body) {
+  auto hold = holdScheduler();
+  if (!hold) return {};
+  try {
+    threads.Start([hold = std::move(hold), body = std::move(body)]() mutable {
+      body();
+      body = nullptr;  // what the run holds goes before its hold
+    });
+  } catch (const std::system_error& e) {
+    return platform::Fail(std::string("no thread: ") + e.what());
+  }
+  return {};
+}
+
+void SchedulerRuns::closeScheduler() { (void)closeScheduler(std::chrono::steady_clock::time_point::max()); }
+
+bool SchedulerRuns::closeScheduler(std::chrono::steady_clock::time_point deadline) {
   auto runs = state;
-  std::unique_lock lock(runs->mutex);
-  runs->closing = true;
-  if (runs->stopLoop) runs->stopLoop();
-  runs->released.wait(lock, [&] { return runs->holds == 0; });
+  bool done = false;
+  {
+    std::unique_lock lock(runs->mutex);
+    runs->closing = true;
+    if (runs->stopLoop) runs->stopLoop();
+    done = runs->released.wait_until(lock, deadline, [&] { return runs->holds == 0; });
+  }
+  // Once every hold is released, the threads are only returning.
+  (void)threads.Join(done ? std::chrono::steady_clock::time_point::max() : deadline);
+  return done;
 }
 
 }  // namespace Logic

@@ -6,8 +6,9 @@
 // the core's sync lock; rounds run one after another, never at once. The scheduler runs one at a time; its
 // running flag is read and written under the interval-checking lock of the status object.
 //
-// Lifetime: the scheduler and the tasks it starts hold the core's scheduler bookkeeping; the root closes
-// it before any area goes, which stops a running loop and waits for every run and task.
+// Lifetime: the scheduler and the tasks it starts hold the core's scheduler bookkeeping, which also owns the
+// scheduler's threads; the root closes it at the service's stop and before any area goes, which stops a
+// running loop, waits for every run and task and joins the threads.
 //
 // It uses what LinkUses lists: the store areas it reads and writes, the cloud link, the status object, the
 // registration service's address and token (a secret, never logged), the core's pieces it calls,
@@ -109,8 +110,9 @@ class Link : private LinkUses {
   // Lifetime: the destructor stops a running loop and waits for every scheduler run and every task it
   // started, whichever thread runs them.
 
-  // Starts StartIntervalChecking with `ctx` on a thread of its own and returns at once. The first call
-  // says on the console the period of the sync rounds and what PERIODIC_CLOUD_SYNC_INTERVAL made of it
+  // Starts StartIntervalChecking with `ctx` on a thread of its own (the core's scheduler bookkeeping owns
+  // it, and the root's stop joins it) and returns at once; nothing once the scheduler is closed. The first
+  // call says on the console the period of the sync rounds and what PERIODIC_CLOUD_SYNC_INTERVAL made of it
   // (periodicCloudSyncNotice); later calls and the scheduler's own runs say nothing.
   void EnableIntervalChecking(const platform::Context& ctx);
   // Runs the scheduler on the calling thread until it is stopped (see above); every step uses `ctx`.

@@ -6,12 +6,11 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/stop.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/configuration.h"
@@ -123,15 +122,10 @@ void Link::EnableIntervalChecking(const Context& ctx) {
     std::printf("%s\n", notice.c_str());
     std::fflush(stdout);
   });
-  auto hold = schedulerRuns.holdScheduler();
-  if (!hold) return;
-  // The scheduler runs as long as the process does, so it gets a thread of its own rather than a
-  // deadline-bound background task; the hold lets the destructor wait for it.
-  try {
-    std::thread([this, hold, ctx = ctx.Detached()] { runIntervalChecking(ctx); }).detach();
-  } catch (const std::system_error& e) {
-    CustomSentry::CaptureError(ctx, platform::Error::New(std::string("interval scheduler: no thread: ") + e.what()));
-  }
+  // The scheduler runs until the service stops, so it gets a thread of its own rather than a
+  // deadline-bound background task; the thread is the bookkeeping's, which the stop joins.
+  auto started = schedulerRuns.runOnThread([this, ctx = ctx.Detached()] { runIntervalChecking(ctx); });
+  if (!started) CustomSentry::CaptureError(ctx, platform::Error::Wrap(started.error(), "interval scheduler"));
 }
 
 void Link::StartIntervalChecking(const Context& ctx) {
@@ -160,11 +154,13 @@ void Link::runIntervalChecking(const Context& ctx) {
 
   if (!intervalCheckingMayStart(ctx)) return;
 
-  // The loop ends on the cloud link's signal or on the root's end; the steps' context ends with
-  // the root too, so a stuck call does not hold up the destructor for long.
+  // The loop ends on the cloud link's signal or on the scheduler's close (the service's stop, the root's
+  // end). The steps' context ends with the close too, so that a call under way ends at once, and carries
+  // that end as their stop: what fails from then on is the stop's doing, not a fault.
   const Context signal = cloudLinkState.NewIntervalSyncingSignal();
   auto [loopStop, stopLoop] = signal.WithCancel();
-  auto [runCtx, stopRun] = ctx.WithCancel();
+  auto [run, stopRun] = ctx.WithCancel();
+  const Context runCtx = platform::WithStop(run, run);
   const auto forgetStop = schedulerRuns.stopLoopOnClose([stopLoop, stopRun] {
     stopLoop();
     stopRun();

@@ -3,6 +3,7 @@
 // and a real store file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/stop.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
@@ -521,6 +523,71 @@ TEST_F(SchedulerTest, DestroyingTheRootWaitsForATickInHand) {
   tick.join();
   run_.join();
   EXPECT_EQ(cloud_->Count("SyncWithCloud"), 1);
+  EXPECT_EQ(feed_->stops, 1);
+}
+
+// ---- the service's stop ----
+
+// Hands one tick to the loop without waiting for its work.
+void handOver(TickFeed& feed, IntervalTick tick) {
+  std::lock_guard lock(feed.mu);
+  feed.queued.push_back(tick);
+  feed.changed.notify_all();
+}
+
+// The stop ends a round that waits on the cloud (its context is cancelled, and carries that as its stop),
+// then the loop, and joins the scheduler's thread; no run starts after it.
+TEST_F(SchedulerTest, TheStopEndsARoundWaitingOnTheCloudAndTheLoopAndNoRunStartsAfterIt) {
+  Install();
+  status_->SetConnectedStatus(true);
+  std::promise<void> entered;
+  std::atomic<bool> endedByTheStop{false};
+  cloud_->waitingInSyncWithCloud = [&](const platform::Context& ctx) {
+    entered.set_value();
+    endedByTheStop = ctx.WaitDone(kPatience) && platform::StopCame(ctx);
+  };
+  link().EnableIntervalChecking(ctx_);
+  {
+    std::unique_lock lock(feed_->mu);
+    ASSERT_TRUE(feed_->changed.wait_for(lock, kPatience, [&] { return feed_->waiting; }));
+  }
+  handOver(*feed_, IntervalTick::OneMinute);
+  ASSERT_EQ(entered.get_future().wait_for(kPatience), std::future_status::ready);
+
+  EXPECT_TRUE(root_->Stop(std::chrono::steady_clock::now() + kPatience));
+  EXPECT_TRUE(endedByTheStop.load());
+  EXPECT_EQ(feed_->stops, 1);
+  EXPECT_FALSE(feed_->Waiting());
+  const auto calls = cloud_->Calls().size();
+  link().EnableIntervalChecking(ctx_);
+  link().StartIntervalChecking(ctx_);
+  EXPECT_EQ(feed_->tickers, 1);
+  EXPECT_EQ(cloud_->Calls().size(), calls);
+}
+
+// A round that does not end in time does not hold the stop past its deadline; the root's end still waits
+// for it.
+TEST_F(SchedulerTest, TheStopGivesUpOnARoundStillAtWorkAtItsDeadline) {
+  Install();
+  status_->SetConnectedStatus(true);
+  std::promise<void> entered;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  cloud_->duringSyncWithCloud = [&entered, released] {
+    entered.set_value();
+    released.wait();
+  };
+  link().EnableIntervalChecking(ctx_);
+  {
+    std::unique_lock lock(feed_->mu);
+    ASSERT_TRUE(feed_->changed.wait_for(lock, kPatience, [&] { return feed_->waiting; }));
+  }
+  handOver(*feed_, IntervalTick::OneMinute);
+  ASSERT_EQ(entered.get_future().wait_for(kPatience), std::future_status::ready);
+
+  EXPECT_FALSE(root_->Stop(std::chrono::steady_clock::now() + 100ms));
+  release.set_value();
+  root_.reset();
   EXPECT_EQ(feed_->stops, 1);
 }
 

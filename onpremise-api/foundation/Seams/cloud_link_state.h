@@ -29,7 +29,8 @@ namespace Seams {
 struct CloudHooks {
   // The sync round; the flag asks the cloud to send the result to every cash register.
   std::function<platform::Result<void>(const platform::Context&, bool sendToAll)> syncWithCloud;
-  // The interval scheduler, started as a task after the first successful full download.
+  // Starts the interval scheduler after the first successful full download, on a thread of the business
+  // logic's own, and returns at once.
   std::function<void(const platform::Context&)> startIntervalSync;
   // Prints a delivery order's ticket (with `firstTime`, only its lines not printed yet).
   std::function<platform::Result<void>(const platform::Context&, const std::string& database, bool firstTime,
