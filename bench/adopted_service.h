@@ -17,6 +17,7 @@
 
 #include "bench/service_process.h"
 #include "libs/platform/kv/temp_dir.h"
+#include "testing/fake_cloud/registration.h"
 #include "testing/fake_printer/fake_printer.h"
 #include "testing/http_fake/http_fake.h"
 
@@ -32,19 +33,7 @@ inline std::string Binary() {
 
 // The fake registration service's answers that adopt the installation: the register is known and its
 // token handed out.
-inline void ServeAdoption(http_fake::Server& registration) {
-  registration.SetHandler([](const http_fake::Request& r) {
-    http_fake::Reply reply;
-    if (r.Target.ends_with("/check_register")) {
-      reply.Body = R"({"status":true})";
-    } else if (r.Target.ends_with("/get_credentials")) {
-      reply.Body = R"({"token":"bench-token","reassigned":false})";
-    } else {
-      reply.Status = 404;
-    }
-    return reply;
-  });
-}
+inline void ServeAdoption(http_fake::Server& registration) { fake_cloud::ServeAdoption(registration, "bench-token"); }
 
 // The service's environment for a bench: its store, the cloud, the registration service and the printer
 // service at the fakes, no TLS, and no error tracker (nor APM unless `apmServerUrl` names one).

@@ -6,14 +6,18 @@
 // server. The cloud link starts before the business logic exists: for an adopted installation it dials
 // and runs its first download then, so HTTP serves only after that; its hooks into the business logic are
 // wired right after, and it sends change notices once the HTTP server (and with it the WebSocket hub) runs.
-// An interrupt (SIGINT or SIGTERM) stops the service in order: the HTTP server stops accepting and finishes
-// its requests (at most 3 s), the background tasks those requests started end (within the same 3 s from
-// the interrupt; one that does not is named), the store is closed, pending error reports are flushed (at
-// most 5 s), and the process exits with status 1. An interrupt during start-up ends it after the step
-// under way (a step that takes longer than 3 s more is not waited for), the same way. A start-up that
-// fails says why on the error output and exits with status 1 after the same close and flush. Every console
-// line goes through one logger (libs/platform/log): whole, in order, never holding up a request, and
-// written out before the process exits, at most a second more.
+// What starts is written down as it starts (Lifetime), and the stop stops it in the reverse order. An
+// interrupt (SIGINT or SIGTERM) stops the service so: the HTTP server stops accepting, ends what its
+// requests wait on at peers and lets them finish (at most 3 s); the scheduler ends and its thread is
+// joined; the cloud link's command stream answers the command in hand and closes, its keeper joined; the
+// background tasks end (within the same 3 s from the interrupt; one that does not is named); the store is
+// closed; pending error reports are flushed (at most 5 s), one console line says when each part stopped,
+// and the process exits with status 1. So nothing that touches the store outlives it. An interrupt during
+// start-up ends it after the step under way (a step that takes longer than 3 s more is not waited for)
+// and stops what had started, the same way. A start-up that fails says why on the error output and exits
+// with status 1 after the same stop and flush. Every console line goes through one logger
+// (libs/platform/log): whole, in order, never holding up a request, and written out before the process
+// exits, at most a second more.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +25,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -28,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +67,9 @@ namespace {
 constexpr int kExitStatus = 1;
 // From the interrupt: the requests in progress, then the background tasks they started (README).
 constexpr auto kStopDeadline = std::chrono::seconds(3);
+// What the scheduler and the command stream get at least, should the requests have taken the whole
+// deadline: they stop by ending what they wait on, which takes moments.
+constexpr auto kStopGrace = std::chrono::seconds(1);
 constexpr auto kReportFlushTimeout = std::chrono::seconds(5);
 constexpr auto kTraceFlushTimeout = std::chrono::seconds(1);
 constexpr auto kLogFlushTimeout = std::chrono::seconds(1);
@@ -217,6 +226,57 @@ class InterruptWatcher {
   std::chrono::steady_clock::time_point at_{};  // GUARDED_BY(mu_)
 };
 
+// The parts of the service that have started, in the order they started. The stop stops them in the
+// reverse order, so that each part stops while what it uses still runs and a stop early in start-up stops
+// only what had started: the HTTP server, the scheduler, the command stream, the background work, the store.
+// Each stop step gets the stop's deadline; the timeline says when each ended, counted from the stop's start.
+//
+// Thread safety: the main thread's.
+class Lifetime {
+ public:
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  // `part` has started; `stop` stops it by the deadline it is given.
+  void Started(std::string part, std::function<void(Deadline)> stop) {
+    parts_.push_back({std::move(part), std::move(stop)});
+  }
+
+  // Stops every part that started, the last first, by `deadline`; the stop began at `began`. Once only.
+  void Stop(std::chrono::steady_clock::time_point began, Deadline deadline) {
+    began_ = began;
+    for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) {
+      part->stop(deadline);
+      Stopped(part->name);
+    }
+    parts_.clear();
+  }
+
+  // Notes that `what` is over now, in the timeline.
+  void Stopped(const std::string& what) {
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - began_;
+    char at[32];
+    std::snprintf(at, sizeof at, " %.3f s", since.count());
+    timeline_ += (timeline_.empty() ? "" : ", ") + what + at;
+  }
+
+  // "HTTP server 0.003 s, scheduler 0.004 s, ...": when each part had stopped, from the stop's start.
+  const std::string& Timeline() const { return timeline_; }
+
+ private:
+  struct Part {
+    std::string name;
+    std::function<void(Deadline)> stop;
+  };
+  std::vector<Part> parts_;
+  std::chrono::steady_clock::time_point began_{};
+  std::string timeline_;
+};
+
+// The later of `deadline` and a moment from now (kStopGrace).
+Lifetime::Deadline withGrace(Lifetime::Deadline deadline) {
+  return std::max(deadline, std::chrono::steady_clock::now() + kStopGrace);
+}
+
 // What start-up makes and never destroys (threads of requests and of the cloud link may still use it when
 // the process ends) stays reachable from here, however start-up ends, so that the leak check at the exit
 // does not take it for a leak: a server whose start failed is no longer held by anything else.
@@ -245,15 +305,44 @@ auto sayingItsFailure(Step step) {
   return result;
 }
 
-// Start-up, serving and the stop; the store is handed out so that leaving closes it whatever happens.
-int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
+// The background tasks of the requests end before the store closes (their journal events are what the
+// requests promised); those still running at the stop's deadline are named, and they meet a closed store.
+void stopBackgroundTasks(std::chrono::steady_clock::time_point deadline) {
+  const auto left = platform::StopBackgroundTasks(deadline);
+  if (!left.empty()) {
+    std::map<std::string, std::pair<int, platform::Duration>> byName;  // how many, the longest running
+    for (const auto& task : left) {
+      auto& [count, longest] = byName[task.name];
+      ++count;
+      longest = std::max(longest, task.running);
+    }
+    std::string names;
+    for (const auto& [name, seen] : byName) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s%s (%d, running for up to %.1f s)", names.empty() ? "" : ", ",
+                    name.c_str(), seen.first, std::chrono::duration<double>(seen.second).count());
+      names += line;
+    }
+    platform::sentry::CaptureException(
+        platform::Error::New("stop: background tasks still running as the store closes: " + names));
+  }
+}
+
+// Start-up and serving. Each part is written into `lifetime` as it starts, so that leaving stops what
+// started, whatever happens; the stop is main's.
+int run(Lifetime& lifetime, InterruptWatcher& interrupts) {
   const platform::Context background = platform::Context::Background();
 
   // The store reports its own failures.
   if (interrupts.StopsBefore("opening the store")) return kExitStatus;
   auto opened = sayingItsFailure([] { return BoltDB::BoltDB::New(); });
   if (!opened) return startUpFailed("opening the store", opened.error());
-  store = *opened;
+  std::shared_ptr<BoltDB::BoltDB> store = *opened;
+  lifetime.Started("store", [store](Lifetime::Deadline) {
+    if (auto closed = store->Close(); !closed) platform::sentry::CaptureException(closed.error());
+  });
+  // The background tasks read and write the store: they end before it closes.
+  lifetime.Started("background work", [](Lifetime::Deadline deadline) { stopBackgroundTasks(deadline); });
   if (interrupts.StopsBefore("initialising the store")) return kExitStatus;
   if (auto initialised = sayingItsFailure([&] { return store->Init(); }); !initialised) {
     return startUpFailed("initialising the store", initialised.error());
@@ -262,9 +351,15 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
 
   auto status = std::make_shared<MutexLock::SharedStatus>();
 
-  // Never destroyed: its threads run until the process ends.
+  // Never destroyed: requests cut off by the stop may still hold it when the process ends.
   if (interrupts.StopsBefore("starting the cloud link")) return kExitStatus;
   auto* cloudLink = keptForTheProcess(new gRPCLogic::CloudLink(store, status));
+  lifetime.Started("command stream", [cloudLink](Lifetime::Deadline deadline) {
+    if (!cloudLink->Stop(withGrace(deadline))) {
+      platform::log::Err("stop: the cloud link's command stream was still at work at its deadline; it is left "
+                         "to the exit");
+    }
+  });
   cloudLink->Start(background);
   const std::shared_ptr<Seams::CloudLink> cloud(cloudLink, [](Seams::CloudLink*) {});
   // One printer-service client serves the print dispatcher (and, for jobs another register relays through
@@ -290,6 +385,11 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   });
   // NewController has reported its failure.
   if (!logic) return startUpFailed("creating the business logic", logic.error());
+  lifetime.Started("scheduler", [c = *logic](Lifetime::Deadline deadline) {
+    if (!c->Stop(withGrace(deadline))) {
+      platform::log::Err("stop: the scheduler was still at work at its deadline; it is left to the exit");
+    }
+  });
   (*logic)->Area<Logic::Link>().EnableIntervalChecking(background);
   // The cloud link calls back into the business logic through these; the sync round joins them with the
   // scheduler.
@@ -298,7 +398,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
         return c->Area<Logic::Link>().SyncDataWithCloud(ctx, sendToAll);
       },
       .startIntervalSync = [c = *logic](const platform::Context& ctx) {
-        c->Area<Logic::Link>().StartIntervalChecking(ctx);
+        c->Area<Logic::Link>().EnableIntervalChecking(ctx);
       },
       .printWoltOrder = [c = *logic](const platform::Context& ctx, const std::string& database, bool firstTime,
                                      const DataStructures::WoltOrderBill& order) {
@@ -322,8 +422,9 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
   auto* http = keptForTheProcess(new HTTP_API::ApiServer(*logic));
 
   // Once the server starts, the stop waits for its start to return: it never meets a server still being
-  // built.
+  // built. A server whose start failed is stopped too: its worker threads are joined.
   if (interrupts.StopsBefore("starting the HTTP server")) return kExitStatus;
+  lifetime.Started("HTTP server", [http](Lifetime::Deadline) { http->Stop(); });
   if (auto started = sayingItsFailure([&] { return http->Start(background); }); !started) {
     return startUpFailed("HTTP server", started.error());
   }
@@ -333,32 +434,7 @@ int run(std::shared_ptr<BoltDB::BoltDB>& store, InterruptWatcher& interrupts) {
 
   interrupts.StartUpOver();
   interrupts.Wait();
-  http->Stop();
   return kExitStatus;
-}
-
-// The background tasks of the requests end before the store closes (their journal events are what the
-// requests promised); those still running at the stop's deadline are named, and they meet a closed store.
-void closeStore(BoltDB::BoltDB& store, std::chrono::steady_clock::time_point deadline) {
-  const auto left = platform::StopBackgroundTasks(deadline);
-  if (!left.empty()) {
-    std::map<std::string, std::pair<int, platform::Duration>> byName;  // how many, the longest running
-    for (const auto& task : left) {
-      auto& [count, longest] = byName[task.name];
-      ++count;
-      longest = std::max(longest, task.running);
-    }
-    std::string names;
-    for (const auto& [name, seen] : byName) {
-      char line[160];
-      std::snprintf(line, sizeof line, "%s%s (%d, running for up to %.1f s)", names.empty() ? "" : ", ",
-                    name.c_str(), seen.first, std::chrono::duration<double>(seen.second).count());
-      names += line;
-    }
-    platform::sentry::CaptureException(
-        platform::Error::New("stop: background tasks still running as the store closes: " + names));
-  }
-  if (auto closed = store.Close(); !closed) platform::sentry::CaptureException(closed.error());
 }
 
 }  // namespace
@@ -388,11 +464,12 @@ int main() {
   platform::sentry::SetTag("VERSION", envOr("VERSION", "dev"));
   platform::sentry::SetTag("ENVIRONMENT", envOr("ENVIRONMENT", "dev"));
 
-  std::shared_ptr<BoltDB::BoltDB> store;
+  // Kept to the end of the process: no part is destroyed, whatever its stop left running.
+  static Lifetime& lifetime = *new Lifetime;
   int status = kExitStatus;
   std::string fault;
   try {
-    status = run(store, interrupts);
+    status = run(lifetime, interrupts);
   } catch (const std::exception& e) {
     fault = e.what();
   } catch (...) {
@@ -400,11 +477,10 @@ int main() {
   }
   interrupts.StartUpOver();
 
-  // Leaving: the background tasks and the store, then the fault, then the reports and the lines still
+  // Leaving: what started, in the reverse order, then the fault, then the reports and the lines still
   // queued.
-  if (store) {
-    closeStore(*store, interrupts.InterruptedAt().value_or(std::chrono::steady_clock::now()) + kStopDeadline);
-  }
+  const auto began = interrupts.InterruptedAt().value_or(std::chrono::steady_clock::now());
+  lifetime.Stop(began, began + kStopDeadline);
   if (!fault.empty()) {
     const platform::Error err = platform::Error::New("fault: " + fault);
     {
@@ -417,6 +493,8 @@ int main() {
   }
   platform::sentry::Flush(kReportFlushTimeout);
   platform::tracing::Flush(kTraceFlushTimeout);
+  lifetime.Stopped("reports");
+  platform::log::Out("stop: " + lifetime.Timeline() + "; exiting with status " + std::to_string(status));
   platform::log::Flush(kLogFlushTimeout);
 #if defined(__SANITIZE_ADDRESS__)
   // std::_Exit skips LeakSanitizer's check at exit: it runs here, and a leak ends the process with the

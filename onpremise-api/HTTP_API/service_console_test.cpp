@@ -124,10 +124,16 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
 
   const std::regex request("\\[HTTP\\] [-0-9/ :]+ \\| [0-9 ]{3} \\| +[0-9.]+ms \\| +[0-9.]+ \\| [A-Z]+ +\"/[^\"]*\"");
   const std::regex refusal("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} websocket: .*");
-  int longLines = 0, refusals = 0;
+  const std::regex stop("stop: HTTP server [0-9.]+ s, scheduler [0-9.]+ s, command stream [0-9.]+ s, background work "
+                        "[0-9.]+ s, store [0-9.]+ s, reports [0-9.]+ s; exiting with status 1");
+  int longLines = 0, refusals = 0, stops = 0;
   for (const std::string& line : linesOf(ReadFile(log))) {
     if (std::regex_match(line, refusal)) {
       ++refusals;
+      continue;
+    }
+    if (std::regex_match(line, stop)) {
+      ++stops;
       continue;
     }
     if (line.starts_with("listening on ") || line.starts_with("syncing every ") ||
@@ -141,6 +147,7 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
   }
   EXPECT_EQ(longLines, kEach);
   EXPECT_EQ(refusals, kEach);
+  EXPECT_EQ(stops, 1);
 }
 
 // An access line as the console writes it: status, client, method and target.

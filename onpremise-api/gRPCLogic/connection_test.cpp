@@ -206,7 +206,8 @@ TEST_F(ConnectionTest, ACallInFlightEndsWhenItsCallerIsCancelledOrItsStopComes) 
     auto sent = link_->SendIssuedBill(caller, bill);
     giver.join();
     ASSERT_FALSE(sent.Err.Empty()) << c.name;
-    EXPECT_TRUE(sent.Err.Is(Tarno_gRPC::CodeError(grpc::StatusCode::CANCELLED))) << c.name << ": " << sent.Err.Message();
+    EXPECT_TRUE(sent.Err.Is(Tarno_gRPC::CodeError(grpc::StatusCode::CANCELLED)))
+        << c.name << ": " << sent.Err.Message();
     EXPECT_EQ(reports_.Count(), c.byStop ? 0u : 1u) << c.name;
   }
 }

@@ -35,7 +35,8 @@ CallResult call(const platform::Context& ctx, std::string_view spanName, std::st
   }
   // Rounded up to the client's milliseconds, so that its own time-out never comes before the deadline: the
   // failure then reads as the caller's deadline.
-  const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*callCtx.Deadline() - std::chrono::steady_clock::now());
+  const auto remaining =
+      std::chrono::ceil<std::chrono::milliseconds>(*callCtx.Deadline() - std::chrono::steady_clock::now());
   req.Timeout = std::max<platform::Duration>(std::chrono::duration_cast<platform::Duration>(remaining), 1ms);
   // A caller that gives up, or whose stop came, ends the exchange.
   req.Interrupted = [&ctx = callCtx] { return platform::PeerWaitErr(ctx); };

@@ -127,6 +127,11 @@ struct TickFeed {
     std::lock_guard lock(mu);
     return waiting && queued.empty();
   }
+  // Blocks until the loop waits for a tick; false when it does not within kPatience.
+  bool AwaitWaiting() {
+    std::unique_lock lock(mu);
+    return changed.wait_for(lock, kPatience, [&] { return waiting; });
+  }
   // Hands one tick over and blocks until its work is done, that is until the loop waits again.
   bool Fire(IntervalTick tick) {
     std::unique_lock lock(mu);
@@ -270,6 +275,18 @@ class SchedulerTest : public RootTest {
     b.TaxNumber = "SI1";
     b.SendToCloud = false;
     ASSERT_TRUE(db_->CreateBuyer(ctx_, b));
+  }
+
+  // The sync rounds from now on hold, once entered, until the test releases them.
+  struct HeldRounds {
+    std::promise<void> entered;
+    std::promise<void> release;
+  };
+  void HoldRounds(HeldRounds& held) {
+    cloud_->duringSyncWithCloud = [&entered = held.entered, released = held.release.get_future().share()] {
+      entered.set_value();
+      released.wait();
+    };
   }
 
   std::shared_ptr<ScriptedCloud> cloud_ = std::make_shared<ScriptedCloud>();
@@ -504,21 +521,16 @@ TEST_F(SchedulerTest, DestroyingTheRootStopsTheLoopAndWaitsForIt) {
 TEST_F(SchedulerTest, DestroyingTheRootWaitsForATickInHand) {
   Install();
   status_->SetConnectedStatus(true);
-  std::promise<void> entered;
-  std::promise<void> release;
-  auto released = release.get_future().share();
-  cloud_->duringSyncWithCloud = [&entered, released] {
-    entered.set_value();
-    released.wait();
-  };
+  HeldRounds held;
+  HoldRounds(held);
   ASSERT_TRUE(StartsLoop());
   std::thread tick([this] { EXPECT_TRUE(feed_->Fire(IntervalTick::OneMinute)); });
-  entered.get_future().wait();
+  held.entered.get_future().wait();
 
   // The destructor waits for the round in hand; it can't finish while the round is held.
   auto destroyed = std::async(std::launch::async, [this] { root_.reset(); });
   EXPECT_EQ(destroyed.wait_for(50ms), std::future_status::timeout);
-  release.set_value();
+  held.release.set_value();
   destroyed.wait();
   tick.join();
   run_.join();
@@ -547,10 +559,7 @@ TEST_F(SchedulerTest, TheStopEndsARoundWaitingOnTheCloudAndTheLoopAndNoRunStarts
     endedByTheStop = ctx.WaitDone(kPatience) && platform::StopCame(ctx);
   };
   link().EnableIntervalChecking(ctx_);
-  {
-    std::unique_lock lock(feed_->mu);
-    ASSERT_TRUE(feed_->changed.wait_for(lock, kPatience, [&] { return feed_->waiting; }));
-  }
+  ASSERT_TRUE(feed_->AwaitWaiting());
   handOver(*feed_, IntervalTick::OneMinute);
   ASSERT_EQ(entered.get_future().wait_for(kPatience), std::future_status::ready);
 
@@ -570,23 +579,15 @@ TEST_F(SchedulerTest, TheStopEndsARoundWaitingOnTheCloudAndTheLoopAndNoRunStarts
 TEST_F(SchedulerTest, TheStopGivesUpOnARoundStillAtWorkAtItsDeadline) {
   Install();
   status_->SetConnectedStatus(true);
-  std::promise<void> entered;
-  std::promise<void> release;
-  auto released = release.get_future().share();
-  cloud_->duringSyncWithCloud = [&entered, released] {
-    entered.set_value();
-    released.wait();
-  };
+  HeldRounds held;
+  HoldRounds(held);
   link().EnableIntervalChecking(ctx_);
-  {
-    std::unique_lock lock(feed_->mu);
-    ASSERT_TRUE(feed_->changed.wait_for(lock, kPatience, [&] { return feed_->waiting; }));
-  }
+  ASSERT_TRUE(feed_->AwaitWaiting());
   handOver(*feed_, IntervalTick::OneMinute);
-  ASSERT_EQ(entered.get_future().wait_for(kPatience), std::future_status::ready);
+  ASSERT_EQ(held.entered.get_future().wait_for(kPatience), std::future_status::ready);
 
   EXPECT_FALSE(root_->Stop(std::chrono::steady_clock::now() + 100ms));
-  release.set_value();
+  held.release.set_value();
   root_.reset();
   EXPECT_EQ(feed_->stops, 1);
 }

@@ -1,0 +1,263 @@
+// The stop of the service binary adopted by a venue, its cloud link up at the fake cloud: what a cloud
+// command sent during the stop gets, what an issue waiting on a hung cloud gets, and stops early in
+// start-up. The store must outlive everything that touches it: nothing may meet it closed.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "onpremise-api/HTTP_API/service_binary.h"
+#include "testing/fake_cloud/catalogue.h"
+#include "testing/fake_cloud/fake_cloud.h"
+#include "testing/fake_cloud/registration.h"
+#include "testing/fake_cloud/venue.h"
+#include "testing/fake_printer/fake_printer.h"
+#include "testing/http_fake/http_fake.h"
+
+namespace HTTP_API::service_stop_test {
+namespace {
+
+namespace pb = ::TarnoEndpointAPI_gRPC;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kClosedStore = "database not open";
+const std::string kEmployee(fake_cloud::kCatalogueEmployeeId);
+// The catalogue's first product, and no table.
+constexpr std::string_view kProduct = "d00000000000000000000001";
+constexpr std::string_view kNoTable = "000000000000000000000000";
+
+// The service as a venue runs it: adopted through a fake registration service, its cloud link at the
+// fake cloud serving the venue, its prints at a fake printer service. Its error tracker takes reports
+// slowly (as one that can't be reached does): the stop's flush of a pending report then lasts seconds,
+// and whatever outlives the store's close in that time shows.
+class AdoptedServiceStop : public ServiceBinaryTest {
+ protected:
+  void SetUp() override {
+    auto cloud = fake_cloud::FakeCloud::Start();
+    ASSERT_TRUE(cloud) << cloud.error().Message();
+    cloud_ = std::move(*cloud);
+    fake_cloud::ServeVenue(*cloud_);
+    auto printer = fake_printer::FakePrinter::Start();
+    ASSERT_TRUE(printer) << printer.error().Message();
+    printer_ = std::move(*printer);
+    fake_cloud::ServeAdoption(registration_, "venue-token");
+    tracker_.SetHandler([](const http_fake::Request&) {
+      http_fake::Reply reply;
+      reply.Delay = 60s;
+      return reply;
+    });
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"TARNO_CONNECTOR_GRPC_ADDRESS=" + cloud_->Address(),
+            "TARNO_CONNECTOR_REGISTRATION_API=" + registration_.Url(),
+            "PRINT_SERVICE_CONNECTOR_GRPC=" + printer_->Address(),
+            "USE_TLS=false",
+            "SENTRY_DSN=http://key@127.0.0.1:" + std::to_string(tracker_.Port()) + "/1"};
+  }
+
+  // Starts the service on its store file, adopting the installation on the first start; the port, once
+  // it serves and its command stream (the `streams`-th the cloud saw) is open.
+  std::uint16_t StartAdopted() {
+    const std::uint16_t port = StartService(Environment());
+    if (streams_ == 0) {
+      const Reply adopted = Call(port, http::verb::get, "/register/check");
+      EXPECT_EQ(adopted.status, 200u) << adopted.body;
+    }
+    exchange_ = cloud_->WaitForExchange(30s, streams_);
+    EXPECT_NE(exchange_, nullptr) << ReadFile(out_);
+    ++streams_;
+    return port;
+  }
+
+  Reply Call(std::uint16_t port, http::verb method, const std::string& target, std::string body = {}) {
+    return Send(port, method, std::string(kAPIPath) + target, {{"User", kEmployee}}, std::move(body), 30s);
+  }
+
+  // A bill with the product on it, paid in cash: its uuid.
+  std::string PaidBill(std::uint16_t port) {
+    const Reply opened = Call(port, http::verb::get, "/bills/" + std::string(kNoTable) + "/new");
+    EXPECT_EQ(opened.status, 200u) << opened.body;
+    boost::system::error_code ec;
+    const auto bills = boost::json::parse(opened.body, ec);
+    if (ec || !bills.is_object() || !bills.as_object().contains("bills")) return "";
+    const std::string uuid(bills.at("bills").as_array().back().at("uuid").as_string());
+    const Reply added = Call(port, http::verb::post, "/bills/" + uuid + "/" + std::string(kProduct), "{}");
+    EXPECT_EQ(added.status, 200u) << added.body;
+    const auto answer = boost::json::parse(added.body, ec);
+    if (ec) return "";
+    const auto& bill = answer.as_object().contains("bill") ? answer.at("bill") : answer;
+    const auto total = bill.at("total_price").to_number<std::int64_t>();
+    const Reply paid = Call(port, http::verb::post, "/payment_types/process_payment",
+                            R"({"bill_uuid":")" + uuid + R"(","payment_type_id":")" +
+                                std::string(fake_cloud::kVenueCashPaymentTypeId) + R"(","amount":)" +
+                                std::to_string(total) + "}");
+    EXPECT_EQ(paid.status, 200u) << paid.body;
+    return uuid;
+  }
+
+  // A report waits for the slow tracker: one command whose payload does not decode.
+  void LeaveAReportPending() {
+    const std::size_t before = tracker_.Requests().size();
+    pb::CommandRequest command;
+    command.set_commandtype(pb::LogEmployeeTimeEvent);
+    command.set_commandid("undecodable");
+    command.set_commanddata("\xff not a message");
+    ASSERT_TRUE(exchange_->SendCommand(command));
+    ASSERT_TRUE(exchange_->ReadAnswer(10s).has_value());
+    ASSERT_TRUE(tracker_.WaitForRequests(before + 1));
+  }
+
+  // Sends store-reading commands one after another from now until the stream is over (the service has
+  // closed it, or has exited); the answers' errors, in order.
+  std::vector<std::string> CommandsUntilTheStreamEnds() {
+    std::vector<std::string> errors;
+    pb::CommandRequest command;
+    command.set_commandtype(pb::RequestBillDataByIdentifier);
+    command.set_commanddata("N1");
+    for (int i = 0; i < 2000; ++i) {
+      command.set_commandid("during-the-stop-" + std::to_string(i));
+      if (!exchange_->SendCommand(command)) break;
+      if (auto answer = exchange_->ReadAnswer(20ms)) errors.push_back(answer->error());
+    }
+    while (auto answer = exchange_->ReadAnswer(100ms)) errors.push_back(answer->error());
+    return errors;
+  }
+
+  std::string Console() { return ReadFile(out_) + ReadFile(err_); }
+
+  std::unique_ptr<fake_cloud::FakeCloud> cloud_;
+  std::unique_ptr<fake_printer::FakePrinter> printer_;
+  http_fake::Server registration_;
+  http_fake::Server tracker_;
+  std::shared_ptr<fake_cloud::FakeExchange> exchange_;
+  std::size_t streams_ = 0;
+};
+
+// A cloud command sent during the stop meets an open store or none: the command stream closes before the
+// store does, and the commands that reach the link meanwhile are answered as usual or that the service
+// is stopping.
+TEST_F(AdoptedServiceStop, ACloudCommandDuringTheStopMeetsNoClosedStore) {
+  StartAdopted();
+  ASSERT_NE(exchange_, nullptr);
+  LeaveAReportPending();
+
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const std::vector<std::string> errors = CommandsUntilTheStreamEnds();
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+
+  const auto unexpected = std::find_if(errors.begin(), errors.end(), [](const std::string& error) {
+    return !error.empty() && error != "the service is stopping";
+  });
+  EXPECT_EQ(unexpected, errors.end()) << std::count_if(errors.begin(), errors.end(), [&](const std::string& error) {
+    return error == *unexpected;
+  }) << " of " << errors.size() << " answers: " << *unexpected;
+  EXPECT_EQ(Console().find(kClosedStore), std::string::npos) << Console();
+}
+
+// An issue that waits on a hung cloud when the stop comes is answered with the bill it issued, before the
+// process exits; the bill is stored, marked for the resend round, as after any failed send, and the send the
+// stop ended is no error report.
+TEST_F(AdoptedServiceStop, AnIssueWaitingOnAHungCloudIsAnsweredWithItsBillBeforeTheExit) {
+  const std::uint16_t port = StartAdopted();
+  const std::string bill = PaidBill(port);
+  ASSERT_FALSE(bill.empty());
+  const std::size_t sendsBefore = cloud_->CallsTo("SendBillV2").size();
+  cloud_->SetDelay("SendBillV2", 120s);
+  auto issue = std::async(std::launch::async, [&] {
+    return Call(port, http::verb::post, "/finish_orders/" + bill + "/" + kEmployee);
+  });
+  bool reached = false;
+  for (std::size_t seen = sendsBefore; !reached && cloud_->WaitForCalls("SendBillV2", seen + 1, 30s); ++seen) {
+    reached = cloud_->CallsTo("SendBillV2")[seen].Request<pb::IssuedBill>().original_uuid() == bill;
+  }
+  ASSERT_TRUE(reached) << ReadFile(out_);
+
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const Reply answer = issue.get();
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+  ASSERT_EQ(answer.status, 200u) << answer.body;
+  boost::system::error_code ec;
+  const auto body = boost::json::parse(answer.body, ec);
+  ASSERT_FALSE(ec) << answer.body;
+  EXPECT_EQ(body.at("error").as_string(), "success");
+  const std::string issued(body.at("new_uuid").as_string());
+
+  ::setenv("DB_PATH", dir_.File("bolt.db").c_str(), 1);
+  auto store = BoltDB::BoltDB::New();
+  ASSERT_TRUE(store) << store.error().Message();
+  const platform::Context ctx;
+  auto stored = (*store)->GetIssuedBillById(ctx, issued);
+  ASSERT_TRUE(stored) << stored.error().Message();
+  EXPECT_EQ(stored->OriginalUUId, bill);
+  auto unsent = (*store)->GetUnsentIssuedBillsForFURS(ctx, platform::Duration(0));
+  ASSERT_TRUE(unsent);
+  EXPECT_TRUE(std::any_of(unsent->begin(), unsent->end(), [&](const auto& b) { return b.UUId == issued; }));
+  EXPECT_TRUE((*store)->Close());
+  EXPECT_EQ(Console().find("Canceled"), std::string::npos) << Console();
+}
+
+// A stop early in start-up stops what had started and nothing else, in the reverse order: at every point,
+// from before the store opens to serving, nothing meets a closed store. The installation is adopted and
+// downloaded, so each start dials the cloud, downloads, opens the stream and runs the scheduler.
+TEST_F(AdoptedServiceStop, AStopEarlyInStartUpMeetsNoClosedStore) {
+  StartAdopted();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  ASSERT_EQ(WaitExit(), 1) << ReadFile(err_);
+
+  // The cloud's calls before this start, for the points that wait for a call of its own.
+  std::size_t productsBefore = 0;
+  struct Case {
+    const char* name;
+    // Waits for the point of start-up to stop at; false when start-up never reached it.
+    std::function<bool(std::uint16_t port)> reached;
+  } cases[] = {
+      {"once the interrupts are taken",
+       [&](std::uint16_t) {
+         const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+         for (int i = 0; i < 3000; ++i) {
+           std::error_code error;
+           for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+             if (ReadFile((task.path() / "comm").string()) == "interrupts\n") return true;
+           }
+           std::this_thread::sleep_for(1ms);
+         }
+         return false;
+       }},
+      {"during the download",
+       [&](std::uint16_t) { return cloud_->WaitForCalls("GetProducts", productsBefore + 1, 30s); }},
+      {"once the stream is open", [&](std::uint16_t) { return cloud_->WaitForExchange(30s, streams_) != nullptr; }},
+      {"once it serves", [&](std::uint16_t port) { return Serves(port); }},
+  };
+  for (const auto& c : cases) {
+    const std::uint16_t port = FreePort();
+    const std::size_t streamsBefore = cloud_->CallsTo("ExchangeData").size();
+    productsBefore = cloud_->CallsTo("GetProducts").size();
+    Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), Environment());
+    ASSERT_TRUE(c.reached(port)) << c.name << "\n" << ReadFile(err_);
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    // A stream it opened gets commands until it closes.
+    if (auto exchange = cloud_->WaitForExchange(1ms, streamsBefore)) {
+      exchange_ = exchange;
+      (void)CommandsUntilTheStreamEnds();
+    }
+    EXPECT_EQ(WaitExit(), 1) << c.name << "\n" << ReadFile(err_);
+    streams_ = cloud_->CallsTo("ExchangeData").size();
+    EXPECT_EQ(Console().find(kClosedStore), std::string::npos) << c.name << "\n" << Console();
+    ::setenv("DB_PATH", dir_.File("bolt.db").c_str(), 1);
+    auto reopened = BoltDB::BoltDB::New();  // the store was closed
+    ASSERT_TRUE(reopened) << c.name << ": " << reopened.error().Message();
+    EXPECT_TRUE((*reopened)->Close());
+  }
+}
+
+}  // namespace
+}  // namespace HTTP_API::service_stop_test
