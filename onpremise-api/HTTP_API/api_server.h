@@ -11,11 +11,11 @@
 // serving starts (route_table.h). Errors are answered as the JSON error object {"error": message}.
 //
 // Stop: keep-alive off, no new connections, requests in progress finish within `ShutdownTimeout`; a
-// failure or the time-out is reported and the stop goes on. What the requests wait on at peers (the
-// cloud's calls, outbound HTTP) ends at the start of the stop: the requests' contexts carry the server's
-// stop (platform/context/stop.h), so a request that changed the store is answered with what it did (an
-// issue whose send to the cloud hung answers the issued bill, which the resend round sends later) instead
-// of being cut off; its store writes go on. Meanwhile every WebSocket front end gets a close message 1001
+// failure or the time-out is reported and the stop goes on. What the requests wait on at the cloud ends at
+// the start of the stop (but for the calls that move money; see CloudLink): the requests' contexts carry
+// the server's stop (platform/context/stop.h), so a request that changed the store is answered with what it
+// did (an issue whose send to the cloud hung answers the issued bill, which the resend round sends later)
+// instead of being cut off; its store writes go on. Meanwhile every WebSocket front end gets a close message 1001
 // (going away) and its connection is closed within the same `ShutdownTimeout`; one still open then (a
 // stalled socket) is cut. Then the worker threads are joined, those still in a request at the time-out left
 // to the process's end. Stop acts once; later calls return at once.

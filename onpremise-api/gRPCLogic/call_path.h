@@ -30,7 +30,9 @@ platform::Result<Reply> CloudLink::call(const platform::Context& ctx, std::strin
   auto span = stampCall(ctx, method, current->token, context);
   // A caller that gives up (its context cancelled, or its stop come: a request at the server's stop) ends
   // the call in flight, and hears the cloud's Cancelled at once instead of waiting for the deadline.
-  const platform::PeerWaitEnd ends = platform::OnPeerWaitEnd(ctx, [&context] { context.TryCancel(); });
+  const auto cancel = [&context] { context.TryCancel(); };
+  const platform::PeerWaitEnd ends = endsAtTheStop(method) ? platform::OnPeerWaitEnd(ctx, cancel)
+                                                           : platform::PeerWaitEnd{ctx.OnCancel(cancel), {}};
   auto reply = ((*current->client).*op)(context, request);
   if (!reply) afterFailedCall(span.Ctx(), reply.error());
   return reply;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/status.h"
@@ -53,12 +54,15 @@ CloudLink::CloudLink(std::shared_ptr<DB::DB> db, std::shared_ptr<MutexLock::Shar
 CloudLink::~CloudLink() { Stop(std::chrono::steady_clock::time_point::max()); }
 
 bool CloudLink::Stop(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(keeperMu_);
-  stopping_ = true;
+  {
+    std::lock_guard lock(keeperMu_);
+    stopping_ = true;
+  }
   keeperWake_.notify_all();
   // The command in hand ends its waits on peers, so that it can finish and be answered in time; one that
   // sees the signal finds the stop begun.
   stopSignal_.second();
+  std::unique_lock lock(keeperMu_);
   keeperWake_.wait_until(lock, deadline, [this] { return !handling_; });
   if (stream_) stream_->Context().TryCancel();
   if (!keeperWake_.wait_until(lock, deadline, [this] { return !keeperRunning_; })) return false;
@@ -145,6 +149,12 @@ void CloudLink::afterFailedCall(const platform::Context& ctx, const platform::Er
   (void)db_->UpdateCashRegisterDeleted(ctx, DataStructures::CashRegisterDeleted{true, platform::Time::Now()});
   DisableSyncing();
   DisableIntervalSyncing();
+}
+
+bool CloudLink::endsAtTheStop(std::string_view method) {
+  static constexpr std::string_view kMovingMoney[] = {"HandlePosIntegrationPayment", "HandlePosIntegrationRefund",
+                                                      "HandlePosIntegrationRevert", "ChargeRoom"};
+  return std::find(std::begin(kMovingMoney), std::end(kMovingMoney), method) == std::end(kMovingMoney);
 }
 
 platform::Error CloudLink::notDialled() {

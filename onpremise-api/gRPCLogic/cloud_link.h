@@ -19,8 +19,8 @@
 // Every unary call goes through one path (call, below): metadata "token" (as at the last dial),
 // "version" (VERSION read at each call, "dev" only when absent) and "device_type" "0"; a deadline of
 // the earlier of the caller's and now plus CustomTimeout's time for the method; a trace span. The call is
-// cancelled (code Cancelled) when the caller's context is cancelled or its stop comes (platform/context/
-// stop.h), also in flight. A call the
+// cancelled (code Cancelled) when the caller's context is cancelled or, but for the calls that move money,
+// its stop comes (platform/context/stop.h), also in flight. A call the
 // cloud refuses with code 16 (Unauthenticated) marks the register deleted in the store and closes both
 // stop signals, and still returns its error.
 //
@@ -518,6 +518,10 @@ class CloudLink final : public Seams::CloudLink {
   // The reaction to code 16.
   void afterFailedCall(const platform::Context& ctx, const platform::Error& err);
   static platform::Error notDialled();
+  // Whether the caller's stop ends a call of `method` in flight: not for the calls that move money at the
+  // peer (a card payment at the terminal, a hotel room charge), whose effect can't be taken back or sent
+  // again once they are out; they keep to their deadline.
+  static bool endsAtTheStop(std::string_view method);
 
   // ---- the stream (stream.cpp) ----
 

@@ -212,6 +212,23 @@ TEST_F(ConnectionTest, ACallInFlightEndsWhenItsCallerIsCancelledOrItsStopComes) 
   }
 }
 
+// A card payment at the terminal is not ended by its caller's stop: once out, it keeps to its deadline,
+// and its answer comes through.
+TEST_F(ConnectionTest, ACardPaymentInFlightOutlivesItsCallersStop) {
+  Connect();
+  cloud_->SetDelay("HandlePosIntegrationPayment", 300ms);
+  auto [signal, stop] = platform::Context().WithCancel();
+  const platform::Context caller = platform::WithStop(ctx_, signal);
+  std::thread stopper([&, stop = stop] {
+    ASSERT_TRUE(cloud_->WaitForCalls("HandlePosIntegrationPayment", 1, 20s));
+    stop();
+  });
+  auto paid = link_->HandlePosIntegrationPayment(caller, pb::PosIntegrationPaymentRequest{});
+  stopper.join();
+  EXPECT_TRUE(platform::StopCame(caller));
+  EXPECT_TRUE(paid) << paid.error().Message();
+}
+
 TEST_F(ConnectionTest, TheProbeFailsOnlyForTheRefusedToken) {
   Connect();
   struct Case {

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <chrono>
 
-#include "libs/platform/context/stop.h"
 #include "libs/platform/http/client.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/tracing/tracer.h"
@@ -38,14 +37,13 @@ CallResult call(const platform::Context& ctx, std::string_view spanName, std::st
   const auto remaining =
       std::chrono::ceil<std::chrono::milliseconds>(*callCtx.Deadline() - std::chrono::steady_clock::now());
   req.Timeout = std::max<platform::Duration>(std::chrono::duration_cast<platform::Duration>(remaining), 1ms);
-  // A caller that gives up, or whose stop came, ends the exchange.
-  req.Interrupted = [&ctx = callCtx] { return platform::PeerWaitErr(ctx); };
+  // A caller that gives up ends the exchange; its stop does not (see the header).
+  req.Interrupted = [&ctx = callCtx] { return ctx.Err(); };
 
   platform::http::Response res = platform::http::Do(req);
   cancel();
   if (res.Status == 0) {
-    // What the stop ended is the stop's doing, not a fault.
-    if (!platform::StopCame(callCtx)) platform::sentry::CaptureException(res.Err);
+    platform::sentry::CaptureException(res.Err);
     return CallResult{"", 0, res.Err};
   }
   return CallResult{std::move(res.Body), res.Status, res.Err};

@@ -10,8 +10,9 @@
 // Results: every status, 4xx and 5xx included, is a normal answer with an empty Err. A request that
 // cannot be built (bad method, address or header) or sent (no connection, TLS, time-out, cancellation)
 // gives status 0, no body and an error, which is also reported to the error tracker (without request
-// breadcrumbs). The stop that the context carries (platform/context/stop.h) ends the exchange as a
-// cancellation does (its error Is platform::ErrStopping), unreported. A body cut off after the status arrived gives that status, what came of the body and the
+// breadcrumbs). The stop that the context carries (platform/context/stop.h) does not end an exchange: the
+// calls made here move money (a wallet charge, a card scheme's), whose effect at the peer can't be taken
+// back once they are out; they keep to their deadline, and a caller that gives up still ends them. A body cut off after the status arrived gives that status, what came of the body and the
 // error, unreported.
 //
 // Thread safety: calls share no state and may run in parallel.

@@ -106,11 +106,11 @@ TEST(HttpCall, CancelledContextSendsNothing) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
-// A call waiting on a peer that hangs ends when the caller's stop comes (the server's stop, for a
-// request), and says so without a report: the stop is no fault.
-TEST(HttpCall, TheCallersStopEndsAWaitingCallUnreported) {
+// The calls made here move money: the caller's stop (the server's, for a request) lets one that is out
+// come back with its answer.
+TEST(HttpCall, TheCallersStopLetsACallThatIsOutFinish) {
   http_fake::Server server;
-  server.SetHandler([](const http_fake::Request&) { return reply(200, "late", 60s); });
+  server.SetHandler([](const http_fake::Request&) { return reply(200, "charged", 300ms); });
   Reports reports;
   auto [signal, stop] = platform::Context().WithCancel();
   const platform::Context ctx = platform::WithStop(platform::Context(), signal);
@@ -118,10 +118,11 @@ TEST(HttpCall, TheCallersStopEndsAWaitingCallUnreported) {
     ASSERT_TRUE(server.WaitForRequests(1));
     stop();
   });
-  CallResult r = Call(ctx, "GET", server.Url(), std::nullopt);
+  CallResult r = Call(ctx, "POST", server.Url() + "/charge", std::string("{}"));
   stopper.join();
-  EXPECT_EQ(r.StatusCode, 0);
-  EXPECT_TRUE(r.Err.Is(platform::ErrStopping)) << r.Err.Message();
+  EXPECT_TRUE(platform::StopCame(ctx));
+  EXPECT_EQ(r.StatusCode, 200) << r.Err.Message();
+  EXPECT_EQ(r.Body, "charged");
   EXPECT_EQ(reports.Count(), 0);
 }
 

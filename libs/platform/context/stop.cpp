@@ -16,11 +16,6 @@ bool StopCame(const Context& ctx) {
   return signal != nullptr && signal->Done();
 }
 
-Error PeerWaitErr(const Context& ctx) {
-  if (Error err = ctx.Err(); !err.Empty()) return err;
-  return StopCame(ctx) ? ErrStopping : Error();
-}
-
 PeerWaitEnd OnPeerWaitEnd(const Context& ctx, const std::function<void()>& end) {
   PeerWaitEnd kept;
   kept.cancelled = ctx.OnCancel(end);

@@ -4,8 +4,8 @@
 //
 // The signal is not the context's cancellation, on purpose: the work's store writes under way, and the
 // steps that record what the work did, go on to their end. Only the work's waits on peers (a call to the
-// cloud, an outbound HTTP exchange) end at the signal, as they do when the context is cancelled: a call in
-// flight through OnPeerWaitEnd, a client that polls through PeerWaitErr. The work then answers with what it
+// cloud) end at the signal, as they do when the context is cancelled (OnPeerWaitEnd); a client whose calls
+// can't be taken back once they are out (a payment) leaves the signal alone. The work then answers with what it
 // did (a bill issued while the cloud hung is issued, and sent later as after any failed send) before the
 // part's deadline, instead of being cut off unanswered by the process's end.
 //
@@ -25,7 +25,7 @@
 
 namespace platform {
 
-// What a peer wait ended by the stop fails with (wrapped by the client that polled).
+// What work refused because its part is stopping answers.
 extern const Error ErrStopping;  // "the service is stopping"
 
 // `ctx` carrying `signal` as its stop (a later WithStop hides it).
@@ -33,10 +33,6 @@ Context WithStop(const Context& ctx, const Context& signal);
 
 // True once the stop that `ctx` carries is done; false when it carries none.
 bool StopCame(const Context& ctx);
-
-// For a client that polls while it waits on a peer: ctx.Err(), else ErrStopping once the stop came, else
-// empty (the wait may go on).
-Error PeerWaitErr(const Context& ctx);
 
 // Keeps `end` registered on both ends of a peer wait (see OnPeerWaitEnd).
 struct PeerWaitEnd {
