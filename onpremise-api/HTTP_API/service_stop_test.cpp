@@ -157,7 +157,7 @@ TEST_F(AdoptedServiceStop, ACloudCommandDuringTheStopMeetsNoClosedStore) {
   const auto unexpected = std::find_if(errors.begin(), errors.end(), [](const std::string& error) {
     return !error.empty() && error != "the service is stopping";
   });
-  EXPECT_EQ(unexpected, errors.end()) << std::count_if(errors.begin(), errors.end(), [&](const std::string& error) {
+  EXPECT_TRUE(unexpected == errors.end()) << std::count_if(errors.begin(), errors.end(), [&](const std::string& error) {
     return error == *unexpected;
   }) << " of " << errors.size() << " answers: " << *unexpected;
   EXPECT_EQ(Console().find(kClosedStore), std::string::npos) << Console();
