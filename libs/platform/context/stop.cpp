@@ -16,6 +16,10 @@ bool StopCame(const Context& ctx) {
   return signal != nullptr && signal->Done();
 }
 
+bool EndedByTheStop(const Context& ctx, const Error& err) {
+  return StopCame(ctx) && (err.Is(ErrCanceled) || err.Is(ErrCallCanceled) || err.Is(ErrStopping));
+}
+
 PeerWaitEnd OnPeerWaitEnd(const Context& ctx, const std::function<void()>& end) {
   PeerWaitEnd kept;
   kept.cancelled = ctx.OnCancel(end);

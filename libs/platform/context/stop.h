@@ -9,8 +9,9 @@
 // did (a bill issued while the cloud hung is issued, and sent later as after any failed send) before the
 // part's deadline, instead of being cut off unanswered by the process's end.
 //
-// A failure of work whose stop has come is the stop's doing, not a fault: the error reports leave it out
-// (StopCame).
+// A failure that the stop caused (a peer wait it ended, work it refused) is the stop's doing, not a fault:
+// the error reports leave it out (EndedByTheStop). Any other failure of work whose stop has come (a store
+// write that failed while the requests finish) is still a fault, and reported.
 //
 // The signal travels with the values: Detached keeps it, so background work that a request started ends
 // its peer waits at the server's stop as well (that work is taken up again by the rounds that resend).
@@ -33,6 +34,11 @@ Context WithStop(const Context& ctx, const Context& signal);
 
 // True once the stop that `ctx` carries is done; false when it carries none.
 bool StopCame(const Context& ctx);
+
+// True when `err` is what the stop that `ctx` carries made of its work: the stop came, and `err` is a
+// cancellation (of the context, or of a peer call: ErrCallCanceled) or a refusal for the stop
+// (ErrStopping).
+bool EndedByTheStop(const Context& ctx, const Error& err);
 
 // Keeps `end` registered on both ends of a peer wait (see OnPeerWaitEnd).
 struct PeerWaitEnd {

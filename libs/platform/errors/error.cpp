@@ -11,6 +11,8 @@ Error Error::New(std::string message) {
   return Error(std::make_shared<const Rep>(Rep{std::move(message), nullptr}));
 }
 
+const Error ErrCallCanceled = Error::New("");
+
 Error Error::Wrap(const Error& cause, std::string_view context) {
   std::string message(context);
   if (!cause.Message().empty()) {

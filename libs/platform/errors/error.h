@@ -47,6 +47,12 @@ class Error {
   std::shared_ptr<const Rep> rep_;
 };
 
+// A call to a peer that ended because its caller gave up on it (a gRPC call cancelled from this side). It
+// has no text of its own: a peer client's error for such an end wraps it, keeping its own text, so that code
+// far from the call can tell an end of the caller's doing from a failure of the peer.
+extern const Error ErrCallCanceled;
+
+
 template <class T>
 using Result = std::expected<T, Error>;
 

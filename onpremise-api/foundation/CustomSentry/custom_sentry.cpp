@@ -22,7 +22,7 @@ void SetBreadcrumbs(const platform::Context& ctx, platform::sentry::Scope& scope
 }
 
 void CaptureError(const platform::Context& ctx, const platform::Error& err) {
-  if (platform::StopCame(ctx)) return;
+  if (platform::EndedByTheStop(ctx, err)) return;
   platform::sentry::Scope scope = platform::sentry::CurrentScope();
   SetBreadcrumbs(ctx, scope);
   platform::sentry::CaptureException(err, scope);

@@ -12,9 +12,10 @@
 // depth and whatever the case of the key, is replaced by "[redacted]"; a body that is not JSON is
 // replaced whole.
 //
-// A failure of work whose stop has come (platform::StopCame: the HTTP server's requests once the server
-// stops, a command of the stream or a scheduler round once the link or the scheduler stops) is not
-// reported: the stop ended that work, and what it left undone is taken up again as after any failed call.
+// A failure the stop caused (platform::EndedByTheStop: a peer call the stop of the HTTP server, the
+// command stream or the scheduler cancelled, work it refused) is not reported: the stop ended that work,
+// and what it left undone is taken up again as after any failed call. Any other failure of that work (a
+// store write that failed while the requests finish) is reported as ever.
 //
 // Thread safety: every function may be called from any thread at any time.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <map>
 #include <thread>
@@ -115,17 +116,37 @@ TEST_F(CustomSentryReports, ReportCarriesTagsEndpointAndRedactedPayload) {
 }
 
 // What fails once its work's stop has come is the stop's doing: only the report made before the stop goes.
-TEST_F(CustomSentryReports, AFailureAfterTheStopOfItsWorkIsNotReported) {
+// What the stop made of a request's work (a peer call it cancelled, work it refused) is not reported; any
+// other failure of that work is, before the stop and after it, in the request and in what it left running.
+TEST_F(CustomSentryReports, OnlyTheFailuresTheStopCausedAreLeftOutOfTheReports) {
   auto [signal, stop] = platform::Context().WithCancel();
   const platform::Context ctx = platform::WithStop(request("/api/onpremise/v1/finish_orders"), signal);
-  CaptureError(ctx, platform::Error::New("before the stop"));
+  const platform::Error peerCancelled = platform::Error::Wrap(platform::ErrCallCanceled, "rpc error: code = Canceled");
+  CaptureError(ctx, platform::Error::Wrap(peerCancelled, "before the stop, cancelled"));
   stop();
-  CaptureError(ctx, platform::Error::New("after the stop"));
-  CaptureError(ctx.Detached(), platform::Error::New("after the stop, in the background"));
+  struct Case {
+    platform::Context ctx;
+    platform::Error err;
+  };
+  const Case cases[] = {
+      {ctx, platform::Error::Wrap(peerCancelled, "sending the bill")},
+      {ctx.Detached(), platform::Error::Wrap(peerCancelled, "push in the background")},
+      {ctx, platform::Error::Wrap(platform::ErrCanceled, "waiting for the lock")},
+      {ctx, platform::ErrStopping},
+      {ctx, platform::Error::New("after the stop, the store failed")},
+      {ctx.Detached(), platform::Error::New("after the stop, in the background, the store failed")},
+  };
+  for (const auto& c : cases) CaptureError(c.ctx, c.err);
 
   const auto got = events();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_NE(server_.Requests()[0].Body.find("before the stop"), std::string::npos);
+  ASSERT_EQ(got.size(), 3u);
+  const auto& bodies = server_.Requests();
+  auto reported = [&](std::string_view text) {
+    return std::any_of(bodies.begin(), bodies.end(), [&](const auto& r) { return r.Body.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(reported("before the stop, cancelled"));
+  EXPECT_TRUE(reported("after the stop, the store failed"));
+  EXPECT_TRUE(reported("in the background, the store failed"));
 }
 
 TEST_F(CustomSentryReports, ConcurrentReportsKeepTheirOwnBreadcrumbs) {

@@ -21,6 +21,8 @@ const std::array<platform::Error, kCodeNames.size()>& codeErrors() {
   static const auto errors = [] {
     std::array<platform::Error, kCodeNames.size()> all;
     for (auto& e : all) e = platform::Error::New("");
+    // A call this side cancelled is also its caller's doing (platform::ErrCallCanceled), still without text.
+    all[static_cast<size_t>(grpc::StatusCode::CANCELLED)] = platform::Error::Wrap(platform::ErrCallCanceled, "");
     return all;
   }();
   return errors;
