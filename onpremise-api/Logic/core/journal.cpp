@@ -73,6 +73,7 @@ Journal::~Journal() {
   std::optional<platform::Executor::TimerId> retry;
   {
     std::lock_guard lock(journalQueue.mutex);
+    journalQueue.closing = true;  // a retry firing now arms no other
     retry = journalQueue.retry;
   }
   if (retry) background.Cancel(*retry);
@@ -101,23 +102,43 @@ void Journal::startDrain(const Context& ctx) {
   {
     std::lock_guard lock(journalQueue.mutex);
     journalQueue.draining = false;
-    if (journalQueue.retry) return;
+    // One retry at a time, and none once the destructor runs.
+    if (journalQueue.retry || journalQueue.arming || journalQueue.closing) return;
+    journalQueue.arming = true;
   }
   auto retry = background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry, "journal event retry",
                                    [this] { retryDrain(); });
   std::lock_guard lock(journalQueue.mutex);
+  journalQueue.arming = false;
   // Refused only once the stop has begun: the next writer tries the drain again, while the stop takes tasks.
-  if (retry && !journalQueue.draining) journalQueue.retry = retry;
+  // Kept whether or not a drain runs by now, so that the destructor can cancel it.
+  if (retry) journalQueue.retry = retry;
 }
 
 void Journal::retryDrain() {
+  // The retry stays armed in journalQueue.retry until it has done, so that the destructor waits for it.
   {
     std::lock_guard lock(journalQueue.mutex);
-    journalQueue.retry.reset();
-    if (journalQueue.draining || journalQueue.writers.empty()) return;
+    if (journalQueue.draining || journalQueue.writers.empty()) {
+      journalQueue.retry.reset();
+      return;
+    }
     journalQueue.draining = true;
   }
-  startDrain(Context::Background());
+  const bool started = background.Submit(Context::Background(), "journal event", kJournalDrainDeadline,
+                                         [this](const Context&) { drainJournal(); });
+  std::lock_guard lock(journalQueue.mutex);
+  if (started) {
+    journalQueue.retry.reset();
+    return;
+  }
+  // Refused again (reported): the next retry takes this one's place; none once the stop has begun, when
+  // the next writer tries the drain while the stop still takes tasks.
+  journalQueue.draining = false;
+  journalQueue.retry.reset();
+  if (journalQueue.closing) return;
+  journalQueue.retry = background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry,
+                                           "journal event retry", [this] { retryDrain(); });
 }
 
 void Journal::drainJournal() {

@@ -221,7 +221,9 @@ class Journal {
     std::condition_variable arrived;
     std::vector<PendingJournalWriter> writers;
     bool draining = false;
-    std::optional<platform::Executor::TimerId> retry;  // a retry of a refused drain, armed
+    std::optional<platform::Executor::TimerId> retry;  // a retry of a refused drain, armed or firing
+    bool arming = false;                                // a retry is being armed
+    bool closing = false;                               // the destructor runs
   } journalQueue;
 };
 

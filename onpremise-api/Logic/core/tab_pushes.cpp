@@ -294,16 +294,21 @@ void TabPushes::armTimer(SteadyTime deadline) {
     std::lock_guard lock(mu);
     if (closing) return;
     for (const auto& [armedToken, timer] : timers) {
-      if (timer.at <= deadline) return;  // it fires first, and arms the next
+      if (!timer.firing && timer.at <= deadline) return;  // it fires first, and arms the next
     }
     token = ++lastTimerToken;
     timers.emplace(token, ArmedTimer{deadline, std::nullopt});
   }
   auto armed = background.SubmitAt(deadline, "push deadline", [this, token] { onTimer(token); });
-  std::lock_guard lock(mu);
+  std::unique_lock lock(mu);
   auto it = timers.find(token);
   if (it == timers.end()) return;  // it has fired already
-  if (armed) {
+  if (armed && closing) {
+    // Armed by a timer that fires while the destructor waits for it: this one must not outlive the queue.
+    timers.erase(it);
+    lock.unlock();
+    background.Cancel(*armed);
+  } else if (armed) {
     it->second.id = armed;
   } else {
     // Refused only once the stop has begun, when what waits is left to the next sync round.
@@ -317,8 +322,13 @@ void TabPushes::onTimer(std::uint64_t token) {
   std::size_t wanted = 0;
   {
     std::lock_guard lock(mu);
-    timers.erase(token);
-    if (closing) return;
+    // The timer stays listed until it returns, so that the destructor waits for it (Cancel); firing, it
+    // no longer stands for the next deadline.
+    if (auto self = timers.find(token); self != timers.end()) self->second.firing = true;
+    if (closing) {
+      timers.erase(token);
+      return;
+    }
     const SteadyTime now = std::chrono::steady_clock::now();
     for (auto it = records.begin(); it != records.end();) {
       auto& waiting = it->second.waiting;
@@ -345,6 +355,8 @@ void TabPushes::onTimer(std::uint64_t token) {
   for (const auto& text : reports) CustomSentry::CaptureError(Context::Background(), platform::Error::New(text));
   startSenders(wanted);
   if (next) armTimer(*next);
+  std::lock_guard lock(mu);
+  timers.erase(token);
 }
 
 void TabPushes::endCall(const std::string& record) {

@@ -178,11 +178,12 @@ class TabPushes {
   std::size_t droppedUnreported = 0;          // GUARDED_BY(mu)
   std::string lastDropped;                    // GUARDED_BY(mu): what the latest drop was, for its report
   std::optional<SteadyTime> lastDropReport;   // GUARDED_BY(mu)
-  // GUARDED_BY(mu): the timers armed and not yet fired, by a token of ours (the executor's id is known only
-  // once armed): when each fires and its id.
+  // GUARDED_BY(mu): the timers armed and not yet returned, by a token of ours (the executor's id is known
+  // only once armed): when each fires and its id.
   struct ArmedTimer {
     SteadyTime at;
     std::optional<platform::Executor::TimerId> id;
+    bool firing = false;  // running now: it arms no later one by standing here
   };
   std::map<std::uint64_t, ArmedTimer> timers;
   std::uint64_t lastTimerToken = 0;
