@@ -92,11 +92,18 @@ void Journal::queueJournalWriter(const Context& ctx, PendingJournalWriter pendin
   startDrain(ctx);
 }
 
-void Journal::startDrain(const Context& ctx) {
+bool Journal::submitDrain(const Context& ctx) {
   // The drain outlives the writers' own deadlines when they keep coming; each writer runs on its own context.
-  if (background.Submit(ctx, "journal event", kJournalDrainDeadline, [this](const Context&) { drainJournal(); })) {
-    return;
-  }
+  return background.Submit(ctx, "journal event", kJournalDrainDeadline, [this](const Context&) { drainJournal(); });
+}
+
+std::optional<platform::Executor::TimerId> Journal::armRetry() {
+  return background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry, "journal event retry",
+                             [this] { retryDrain(); });
+}
+
+void Journal::startDrain(const Context& ctx) {
+  if (submitDrain(ctx)) return;
   // Refused (the executor reported it): the writers stay queued, and a retry is armed so that they are not
   // left waiting for a next writer that may not come.
   {
@@ -106,8 +113,7 @@ void Journal::startDrain(const Context& ctx) {
     if (journalQueue.retry || journalQueue.arming || journalQueue.closing) return;
     journalQueue.arming = true;
   }
-  auto retry = background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry, "journal event retry",
-                                   [this] { retryDrain(); });
+  auto retry = armRetry();
   std::lock_guard lock(journalQueue.mutex);
   journalQueue.arming = false;
   // Refused only once the stop has begun: the next writer tries the drain again, while the stop takes tasks.
@@ -125,8 +131,7 @@ void Journal::retryDrain() {
     }
     journalQueue.draining = true;
   }
-  const bool started = background.Submit(Context::Background(), "journal event", kJournalDrainDeadline,
-                                         [this](const Context&) { drainJournal(); });
+  const bool started = submitDrain(Context::Background());
   std::lock_guard lock(journalQueue.mutex);
   if (started) {
     journalQueue.retry.reset();
@@ -137,8 +142,7 @@ void Journal::retryDrain() {
   journalQueue.draining = false;
   journalQueue.retry.reset();
   if (journalQueue.closing) return;
-  journalQueue.retry = background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry,
-                                           "journal event retry", [this] { retryDrain(); });
+  journalQueue.retry = armRetry();
 }
 
 void Journal::drainJournal() {

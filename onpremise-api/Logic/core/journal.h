@@ -192,6 +192,10 @@ class Journal {
   void startDrain(const platform::Context& ctx);
   // The armed retry: starts the drain when writers wait and none runs.
   void retryDrain();
+  // Submits the drain (true when it will run) / arms a retry a second from now (its id, none once the stop
+  // has begun).
+  bool submitDrain(const platform::Context& ctx);
+  std::optional<platform::Executor::TimerId> armRetry();
   // The one background task that runs started writers while any are queued: each round takes every writer
   // queued, runs them one after another, and writes the events they made in one transaction; when that
   // write fails each event is written alone and a failure is reported on its writer's context as
