@@ -74,6 +74,9 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
                                             platform::WithStop(platform::Context::Background(), requestsStop.first),
                                             options.Server);
   const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
+  // The line a supervisor or an installer waits for, with the address as configured; "listening on"
+  // follows once the port is bound.
+  platform::log::Out("Starting server on port " + address);
 
   hub = std::make_shared<WebSocket::Hub>(engine->ioc, options.Hub);
 

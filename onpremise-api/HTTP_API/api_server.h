@@ -71,9 +71,10 @@ class ApiServer {
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
 
-  // Builds everything, listens and serves; returns once serving has begun, which it says on the console
-  // with the addresses bound ("listening on 127.0.0.1:40123"). `ctx` is the context that server failures
-  // are reported with. A failure to listen is reported and returned, and nothing is said of listening.
+  // Builds everything, listens and serves; returns once serving has begun. On the console it says the
+  // address as configured before it binds ("Starting server on port :8000"), and the addresses bound once
+  // serving has begun ("listening on 127.0.0.1:40123"). `ctx` is the context that server failures are
+  // reported with. A failure to listen is reported and returned, and nothing is said of listening.
   platform::Result<void> Start(const platform::Context& ctx);
   // The stop request; returns when the server has stopped.
   void Stop();

@@ -136,7 +136,8 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
       ++stops;
       continue;
     }
-    if (line.starts_with("listening on ") || line.starts_with("syncing every ") ||
+    if (line.starts_with("Starting server on port ") || line.starts_with("listening on ") ||
+        line.starts_with("syncing every ") ||
         line.starts_with("[SENTRY CONSOLE] ")) {
       continue;
     }

@@ -47,7 +47,13 @@ TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
     ASSERT_EQ(kill(pid_, signal), 0);
     kill(pid_, signal);  // a second interrupt changes nothing
     EXPECT_EQ(WaitExit(), 1) << "signal " << signal << "\n" << ReadFile(err_);
-    EXPECT_NE(ReadFile(out_).find("listening on " + address + "\n"), std::string::npos);
+    // The start line with the address as configured, then the address bound.
+    const std::string out = ReadFile(out_);
+    const auto starting = out.find("Starting server on port " + address + "\n");
+    EXPECT_NE(starting, std::string::npos) << out;
+    const auto listening = out.find("listening on " + address + "\n");
+    EXPECT_NE(listening, std::string::npos) << out;
+    EXPECT_GT(listening, starting) << out;
     EXPECT_EQ(Get(port, std::string(kAPIPath) + "/ping").status, 0u);
 
     // The store was closed: it opens again at once.
@@ -103,11 +109,12 @@ TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
     for (auto at = console.find(why); at != std::string::npos; at = console.find(why, at + 1)) ++said;
     EXPECT_EQ(said, 1u) << c.name << ": " << console;
   }
-  // What was printed before the failure is written out too, and a server that could not listen names
-  // its address on standard output nowhere, as if it served there.
+  // What was printed before the failure is written out too, the start line among it, and a server that
+  // could not listen never says it listens.
   const std::string out = ReadFile(out_);
   EXPECT_NE(out.find("syncing every 5 minutes (PERIODIC_CLOUD_SYNC_INTERVAL \"5m\")\n"), std::string::npos) << out;
-  EXPECT_EQ(out.find(takenAddress), std::string::npos) << out;
+  EXPECT_NE(out.find("Starting server on port " + takenAddress + "\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("listening on"), std::string::npos) << out;
 }
 
 // True when a TCP connection to `address` (an IP address) and `port` is taken.
@@ -164,6 +171,9 @@ TEST_F(ServiceBinaryTest, TheListeningLineNamesWhatWasBoundWithThePortTaken) {
       if (lines == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(lines, 1) << c.address << "\n" << ReadFile(out_) << ReadFile(err_);
+    // Before the bind, the start line names the address as it was configured.
+    EXPECT_NE(ReadFile(out_).find("Starting server on port " + c.address + "\n"), std::string::npos)
+        << ReadFile(out_);
     ASSERT_FALSE(found.empty()) << c.address;
     const auto port = static_cast<std::uint16_t>(std::stoi(found));
     EXPECT_TRUE(connects(c.client, port)) << c.address << " on port " << port;
