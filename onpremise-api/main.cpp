@@ -6,15 +6,16 @@
 // server. The cloud link starts before the business logic exists: for an adopted installation it dials
 // and runs its first download then, so HTTP serves only after that; its hooks into the business logic are
 // wired right after, and it sends change notices once the HTTP server (and with it the WebSocket hub) runs.
-// What starts is written down as it starts (Lifetime), and the stop stops it in the reverse order. An
-// interrupt (SIGINT or SIGTERM) stops the service so: the HTTP server stops accepting, ends what its
-// requests wait on at peers and lets them finish (at most 3 s); the scheduler ends and its thread is
-// joined; the cloud link's command stream answers the command in hand and closes, its keeper joined; the
-// background tasks end (within the same 3 s from the interrupt; one that does not is named); the store is
-// closed; pending error reports are flushed (at most 5 s), one console line says when each part stopped,
-// and the process exits with status 1. So nothing that touches the store outlives it. An interrupt during
-// start-up ends it after the step under way (a step that takes longer than 3 s more is not waited for)
-// and stops what had started, the same way. A start-up that fails says why on the error output and exits
+// What starts is written down as it starts (Lifetime), and the stop stops it in the reverse order, each part
+// within its budget (the table below). An interrupt (SIGINT or SIGTERM) stops the service so: the HTTP server
+// stops accepting, refuses every new money call, ends what its requests wait on at peers but for the money
+// calls and lets them finish (3 s; a request whose money call is out, until it has answered, at most 60 s);
+// the scheduler ends and its thread is joined; the cloud link's command stream answers the command in hand and
+// closes, its keeper joined; the background tasks end (one that does not is named); the store is closed;
+// pending error reports are flushed (at most 5 s), one console line says when each part stopped, and the
+// process exits with status 1. So nothing that touches the store outlives it. An interrupt during start-up
+// ends it after the step under way (a step that takes longer than 3 s more is not waited for) and stops what
+// had started, the same way. A start-up that fails says why on the error output and exits
 // with status 1 after the same stop and flush. Every console line goes through one logger
 // (libs/platform/log): whole, in order, never holding up a request, and written out before the process
 // exits, at most a second more.
@@ -40,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "libs/platform/context/background.h"
@@ -65,11 +67,33 @@
 namespace {
 
 constexpr int kExitStatus = 1;
-// From the interrupt: the requests in progress, then the background tasks they started (README).
-constexpr auto kStopDeadline = std::chrono::seconds(3);
-// What the scheduler and the command stream get at least, should the requests have taken the whole
-// deadline: they stop by ending what they wait on, which takes moments.
-constexpr auto kStopGrace = std::chrono::seconds(1);
+using namespace std::chrono_literals;
+
+// The stop, in one table: the parts in the order they start, each with what its stop may take, counted from
+// the moment that stop begins. The stop runs the table from the last row up, so that each part stops while
+// what it uses still runs (README, "Running it").
+struct PartStop {
+  const char* part;
+  std::chrono::milliseconds budget;
+};
+// Closes at once: nothing that touches it runs any more.
+constexpr PartStop kStore{"store", 0ms};
+// The journal writes and pushes the requests started; their waits on the cloud end at its beginning.
+constexpr PartStop kBackgroundWork{"background work", 2s};
+// The command in hand is answered, the stream closes and its keeper is joined.
+constexpr PartStop kCommandStream{"command stream", 1s};
+// A sync round under way ends between its steps; its thread is joined.
+constexpr PartStop kScheduler{"scheduler", 1s};
+// The requests in progress: their waits on peers end at its beginning, but for the money calls.
+constexpr PartStop kHttpServer{"HTTP server", 3s};
+// A request whose money call is out (a card payment at the terminal, a room charge, a wallet's or a card
+// scheme's charge) is waited for until its outcome is stored and answered, for at most this from the HTTP
+// server's stop: a customer at the terminal enters a PIN and is authorised well within it, and with the
+// parts after it (at most 4 s) and the flushes below (6 s) the whole stop stays some 20 s inside a service
+// manager's usual 90 s stop time-out, which would otherwise kill the process before the store closes.
+constexpr auto kMoneyCallsBudget = 60s;
+// A step of start-up still under way this long after an interrupt is not waited for.
+constexpr auto kStartUpStepGrace = 3s;
 constexpr auto kReportFlushTimeout = std::chrono::seconds(5);
 constexpr auto kTraceFlushTimeout = std::chrono::seconds(1);
 constexpr auto kLogFlushTimeout = std::chrono::seconds(1);
@@ -210,7 +234,7 @@ class InterruptWatcher {
     at_ = std::chrono::steady_clock::now();
     woken_.notify_all();
     // Later interrupts stay pending: the stop is under way and they change nothing.
-    if (woken_.wait_for(lock, kStopDeadline, [&] { return step_ == nullptr; })) return;
+    if (woken_.wait_for(lock, kStartUpStepGrace, [&] { return step_ == nullptr; })) return;
     const std::string step = step_;
     lock.unlock();
     platform::log::Err("start-up interrupted: " + step + " did not end within 3 s; ending without closing the store");
@@ -227,26 +251,37 @@ class InterruptWatcher {
 };
 
 // The parts of the service that have started, in the order they started. The stop stops them in the
-// reverse order, so that each part stops while what it uses still runs and a stop early in start-up stops
-// only what had started: the HTTP server, the scheduler, the command stream, the background work, the store.
-// Each stop step gets the stop's deadline; the timeline says when each ended, counted from the stop's start.
+// reverse order (kStore .. kHttpServer above), so that a stop early in start-up stops only what had
+// started. Each part's stop gets its budget from the table, counted from its own beginning, and may add a
+// note to the timeline; the timeline says when each ended, counted from the stop's start.
 //
 // Thread safety: the main thread's.
 class Lifetime {
  public:
   using Deadline = std::chrono::steady_clock::time_point;
+  // Stops a part by the deadline it is given; what it returns goes into the timeline beside the part.
+  using StopPart = std::function<std::string(Deadline)>;
 
-  // `part` has started; `stop` stops it by the deadline it is given.
-  void Started(std::string part, std::function<void(Deadline)> stop) {
-    parts_.push_back({std::move(part), std::move(stop)});
+  // `part` has started; `stop` stops it (and may return a note, or nothing).
+  template <class Stop>
+  void Started(const PartStop& part, Stop stop) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Stop, Deadline>>) {
+      parts_.push_back({part, [stop = std::move(stop)](Deadline deadline) {
+                          stop(deadline);
+                          return std::string();
+                        }});
+    } else {
+      parts_.push_back({part, std::move(stop)});
+    }
   }
 
-  // Stops every part that started, the last first, by `deadline`; the stop began at `began`. Once only.
-  void Stop(std::chrono::steady_clock::time_point began, Deadline deadline) {
+  // Stops every part that started, the last first, each within its budget; the stop began at `began`.
+  // Once only.
+  void Stop(std::chrono::steady_clock::time_point began) {
     began_ = began;
     for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) {
-      part->stop(deadline);
-      Stopped(part->name);
+      const std::string note = part->stop(std::chrono::steady_clock::now() + part->budget.budget);
+      Stopped(part->budget.part + (note.empty() ? "" : " " + note));
     }
     parts_.clear();
   }
@@ -264,18 +299,13 @@ class Lifetime {
 
  private:
   struct Part {
-    std::string name;
-    std::function<void(Deadline)> stop;
+    PartStop budget;
+    StopPart stop;
   };
   std::vector<Part> parts_;
   std::chrono::steady_clock::time_point began_{};
   std::string timeline_;
 };
-
-// The later of `deadline` and a moment from now (kStopGrace).
-Lifetime::Deadline withGrace(Lifetime::Deadline deadline) {
-  return std::max(deadline, std::chrono::steady_clock::now() + kStopGrace);
-}
 
 // What start-up makes and never destroys (threads of requests and of the cloud link may still use it when
 // the process ends) stays reachable from here, however start-up ends, so that the leak check at the exit
@@ -328,6 +358,28 @@ void stopBackgroundTasks(std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+// What the HTTP server's stop did about money calls, for the timeline ("waited 4.8 s for 1 money call"), and
+// each call it had to leave out, said on the console with what the front end must check after the restart:
+// the register has no outcome of it, and the money may have moved.
+std::string moneyCallsNote(const HTTP_API::StopOutcome& outcome) {
+  if (outcome.moneyCallsWaitedFor == 0) return {};
+  for (const auto& call : outcome.moneyCallsLeft) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%.1f s", std::chrono::duration<double>(call.running).count());
+    const platform::Error left = platform::Error::New("stop: left the " + call.what + " out after " + out +
+                                                      ", unrecorded; after the restart, check " + call.check);
+    platform::sentry::HeldEchoes held;  // said once, on the error output
+    platform::sentry::CaptureException(left);
+    held.Drop(left);
+    platform::log::Err(left.Message());
+  }
+  char note[96];
+  std::snprintf(note, sizeof note, "(waited %.1f s for %zu money call%s%s)",
+                std::chrono::duration<double>(outcome.waitedForMoneyCalls).count(), outcome.moneyCallsWaitedFor,
+                outcome.moneyCallsWaitedFor == 1 ? "" : "s", outcome.moneyCallsLeft.empty() ? "" : ", left out");
+  return note;
+}
+
 // Start-up and serving. Each part is written into `lifetime` as it starts, so that leaving stops what
 // started, whatever happens; the stop is main's.
 int run(Lifetime& lifetime, InterruptWatcher& interrupts) {
@@ -338,11 +390,11 @@ int run(Lifetime& lifetime, InterruptWatcher& interrupts) {
   auto opened = sayingItsFailure([] { return BoltDB::BoltDB::New(); });
   if (!opened) return startUpFailed("opening the store", opened.error());
   std::shared_ptr<BoltDB::BoltDB> store = *opened;
-  lifetime.Started("store", [store](Lifetime::Deadline) {
+  lifetime.Started(kStore, [store](Lifetime::Deadline) {
     if (auto closed = store->Close(); !closed) platform::sentry::CaptureException(closed.error());
   });
   // The background tasks read and write the store: they end before it closes.
-  lifetime.Started("background work", [](Lifetime::Deadline deadline) { stopBackgroundTasks(deadline); });
+  lifetime.Started(kBackgroundWork, [](Lifetime::Deadline deadline) { stopBackgroundTasks(deadline); });
   if (interrupts.StopsBefore("initialising the store")) return kExitStatus;
   if (auto initialised = sayingItsFailure([&] { return store->Init(); }); !initialised) {
     return startUpFailed("initialising the store", initialised.error());
@@ -354,8 +406,8 @@ int run(Lifetime& lifetime, InterruptWatcher& interrupts) {
   // Never destroyed: requests cut off by the stop may still hold it when the process ends.
   if (interrupts.StopsBefore("starting the cloud link")) return kExitStatus;
   auto* cloudLink = keptForTheProcess(new gRPCLogic::CloudLink(store, status));
-  lifetime.Started("command stream", [cloudLink](Lifetime::Deadline deadline) {
-    if (!cloudLink->Stop(withGrace(deadline))) {
+  lifetime.Started(kCommandStream, [cloudLink](Lifetime::Deadline deadline) {
+    if (!cloudLink->Stop(deadline)) {
       platform::log::Err("stop: the cloud link's command stream was still at work at its deadline; it is left "
                          "to the exit");
     }
@@ -385,8 +437,8 @@ int run(Lifetime& lifetime, InterruptWatcher& interrupts) {
   });
   // NewController has reported its failure.
   if (!logic) return startUpFailed("creating the business logic", logic.error());
-  lifetime.Started("scheduler", [c = *logic](Lifetime::Deadline deadline) {
-    if (!c->Stop(withGrace(deadline))) {
+  lifetime.Started(kScheduler, [c = *logic](Lifetime::Deadline deadline) {
+    if (!c->Stop(deadline)) {
       platform::log::Err("stop: the scheduler was still at work at its deadline; it is left to the exit");
     }
   });
@@ -424,7 +476,9 @@ int run(Lifetime& lifetime, InterruptWatcher& interrupts) {
   // Once the server starts, the stop waits for its start to return: it never meets a server still being
   // built. A server whose start failed is stopped too: its worker threads are joined.
   if (interrupts.StopsBefore("starting the HTTP server")) return kExitStatus;
-  lifetime.Started("HTTP server", [http](Lifetime::Deadline) { http->Stop(); });
+  lifetime.Started(kHttpServer, [http](Lifetime::Deadline) {
+    return moneyCallsNote(http->Stop({kHttpServer.budget, kMoneyCallsBudget}));
+  });
   if (auto started = sayingItsFailure([&] { return http->Start(background); }); !started) {
     return startUpFailed("HTTP server", started.error());
   }
@@ -479,8 +533,7 @@ int main() {
 
   // Leaving: what started, in the reverse order, then the fault, then the reports and the lines still
   // queued.
-  const auto began = interrupts.InterruptedAt().value_or(std::chrono::steady_clock::now());
-  lifetime.Stop(began, began + kStopDeadline);
+  lifetime.Stop(interrupts.InterruptedAt().value_or(std::chrono::steady_clock::now()));
   if (!fault.empty()) {
     const platform::Error err = platform::Error::New("fault: " + fault);
     {

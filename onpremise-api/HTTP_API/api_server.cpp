@@ -70,9 +70,10 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
 
   const std::size_t processors = std::max<std::size_t>(2, std::thread::hardware_concurrency());
   engine->pool = std::make_unique<WorkerPool>(WorkerPool::Options{.minThreads = processors});
-  engine->server = std::make_unique<Server>(engine->ioc, router, *engine->pool,
-                                            platform::WithStop(platform::Context::Background(), requestsStop.first),
-                                            options.Server);
+  engine->server = std::make_unique<Server>(
+      engine->ioc, router, *engine->pool,
+      platform::WithMoneyCalls(platform::WithStop(platform::Context::Background(), requestsStop.first), moneyCalls),
+      options.Server);
   const std::string address = options.Address.value_or(ListenAddressFromEnvironment());
   // The line a supervisor or an installer waits for, with the address as configured; "listening on"
   // follows once the port is bound.
@@ -95,23 +96,53 @@ platform::Result<void> ApiServer::Start(const platform::Context& startCtx) {
   return {};
 }
 
-void ApiServer::Stop() {
-  std::call_once(stopOnce, [this] {
+namespace {
+
+// How long the stop waits, once the money calls it waited for are over, for their requests' last step.
+constexpr auto kAnsweredGrace = std::chrono::milliseconds(200);
+
+}  // namespace
+
+StopOutcome ApiServer::Stop() { return Stop({options.ShutdownTimeout, options.ShutdownTimeout}); }
+
+StopOutcome ApiServer::Stop(StopBudget budget) {
+  StopOutcome outcome;
+  std::call_once(stopOnce, [&] {
     if (!engine->server) return;
-    const auto deadline = std::chrono::steady_clock::now() + options.ShutdownTimeout;
+    const auto began = std::chrono::steady_clock::now();
+    const auto deadline = began + budget.requests;
+    // No money call starts from here on; those out are waited for below.
+    moneyCalls->Close();
     // The requests stop waiting on peers, and finish with what they did.
     requestsStop.second();
     // Without I/O threads (the server never listened) no front end is connected.
     const bool frontEnds = hub && !engine->ioThreads.empty();
     // The front ends hear of the stop at once, while the requests in progress finish.
     if (frontEnds) hub->GoAway();
-    if (auto stopped = engine->server->Shutdown(options.ShutdownTimeout); !stopped) {
-      CustomSentry::CaptureError(ctx, stopped.error());
+    auto stopped = engine->server->Shutdown(budget.requests);
+    if (!stopped && moneyCalls->OutNow() != 0) {
+      // A money call cut off here may have moved money that the register never records: its request is
+      // waited for until its outcome is stored and answered, within the money calls' budget.
+      const auto waitBegan = std::chrono::steady_clock::now();
+      outcome.moneyCallsWaitedFor = moneyCalls->OutNow();
+      outcome.moneyCallsLeft = moneyCalls->Await(began + std::max(budget.moneyCalls, budget.requests));
+      outcome.waitedForMoneyCalls = std::chrono::steady_clock::now() - waitBegan;
+      // A request's calls count as out until its answer is written, so those have answered but for the
+      // moment between the two; what is still in progress then never held a money call, or holds one yet.
+      if (engine->server->AwaitIdle(std::chrono::steady_clock::now() + kAnsweredGrace)) {
+        stopped = {};
+      } else {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        stopped = platform::Fail("server shutdown: " + std::to_string(engine->server->Active()) +
+                                 " requests still in progress after " + std::to_string(waited.count()) + " ms");
+      }
     }
+    if (!stopped) CustomSentry::CaptureError(ctx, stopped.error());
     if (frontEnds) hub->AwaitGone(deadline);
     // The threads of the requests that were cut off stay with them (the shutdown's report names them).
     (void)engine->pool->Stop(deadline);
   });
+  return outcome;
 }
 
 // ---- middleware ----

@@ -10,8 +10,12 @@
 // routeIndex (routes.cpp) lists the groups in their registration order; they are registered once, before
 // serving starts (route_table.h). Errors are answered as the JSON error object {"error": message}.
 //
-// Stop: keep-alive off, no new connections, requests in progress finish within `ShutdownTimeout`; a
-// failure or the time-out is reported and the stop goes on. What the requests wait on at the cloud ends at
+// Stop: keep-alive off, no new connections, requests in progress finish within the requests' budget; a
+// failure or the time-out is reported and the stop goes on. A request with a money call out (a card payment
+// at the terminal, a room charge, a wallet's or a card scheme's charge: platform/context/money_calls.h) is
+// waited for longer, within the money calls' budget, until its outcome is stored and answered; from the
+// stop's beginning no request starts a new one (it is refused with "the service is stopping" and changes
+// nothing). The stop says what it waited for and what it left (StopOutcome). What the requests wait on at the cloud ends at
 // the start of the stop (but for the calls that move money; see CloudLink): the requests' contexts carry
 // the server's stop (platform/context/stop.h), so a request that changed the store is answered with what it
 // did (an issue whose send to the cloud hung answers the issued bill, which the resend round sends later)
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "libs/platform/context/context.h"
+#include "libs/platform/context/money_calls.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/HTTP_API/endpoint.h"
 #include "onpremise-api/HTTP_API/route_table.h"
@@ -49,6 +54,21 @@ namespace HTTP_API {
 
 inline constexpr std::string_view kAPIPath = "/api/onpremise/v1";
 inline constexpr std::string_view kNoPermission = "user does not have permission";
+
+// What the stop gives the requests in progress, counted from its beginning: `requests` for every request,
+// `moneyCalls` for one whose money call is out (at least `requests`).
+struct StopBudget {
+  std::chrono::milliseconds requests;
+  std::chrono::milliseconds moneyCalls;
+};
+
+// What the stop did about money calls: how long it waited past the requests' budget for those out, how
+// many it waited for, and those it left out at the money calls' budget.
+struct StopOutcome {
+  std::chrono::steady_clock::duration waitedForMoneyCalls{};
+  std::size_t moneyCallsWaitedFor = 0;
+  std::vector<platform::MoneyCalls::Out> moneyCallsLeft;
+};
 
 struct Options {
   // The listen address; the environment's (ListenAddressFromEnvironment) when not given.
@@ -76,8 +96,10 @@ class ApiServer {
   // serving has begun ("listening on 127.0.0.1:40123"). `ctx` is the context that server failures are
   // reported with. A failure to listen is reported and returned, and nothing is said of listening.
   platform::Result<void> Start(const platform::Context& ctx);
-  // The stop request; returns when the server has stopped.
-  void Stop();
+  // The stop request; returns when the server has stopped. Acts once; a later call returns at once with an
+  // empty outcome. Stop() gives the money calls no more than the requests (ShutdownTimeout).
+  StopOutcome Stop(StopBudget budget);
+  StopOutcome Stop();
 
   const std::shared_ptr<WebSocket::Hub>& Hub() const { return hub; }
   std::uint16_t Port() const;
@@ -183,6 +205,8 @@ class ApiServer {
   std::once_flag stopOnce;
   // The requests' stop, done at the start of Stop.
   const std::pair<platform::Context, platform::CancelFunc> requestsStop = platform::Context::Background().WithCancel();
+  // The requests' money calls, closed at the start of Stop.
+  const std::shared_ptr<platform::MoneyCalls> moneyCalls = std::make_shared<platform::MoneyCalls>();
 };
 
 }  // namespace HTTP_API

@@ -328,14 +328,22 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
   // On a worker thread: the route decides about the body, the chain runs, the answer is written.
   void serve() {
+    // The money calls the request makes stay out until its answer is written (or it is handed over), so
+    // that a stop waiting for them waits for the answer too.
+    const auto work = std::make_shared<platform::MoneyWork>();
     struct Ending {
       Server& server;
-      ~Ending() { server.end(); }
-    } ending{server_};
+      platform::MoneyWork& work;
+      ~Ending() {
+        work.End();
+        server.end();
+      }
+    } ending{server_, *work};
 
     RequestParser& parser = *parser_;
     bool unread = !parser.is_done();  // a body was announced and has not been read
-    Request request(unread ? BeastRequest(parser.get().base()) : parser.release(), clientIP_, server_.base_);
+    Request request(unread ? BeastRequest(parser.get().base()) : parser.release(), clientIP_,
+                    platform::WithMoneyWork(server_.base_, work));
     if (unread) {
       const auto match = server_.router_.Find(request.Method(), request.Path(), request.Target());
       if (match.outcome == Router::Outcome::Found) {
@@ -660,6 +668,11 @@ std::size_t Server::Active() { return active_; }
 
 void Server::CutConnections() {
   forEachSession([](Session& session) { session.Cut(); });
+}
+
+bool Server::AwaitIdle(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mu_);
+  return idle_.wait_until(lock, deadline, [&] { return active_ == 0; });
 }
 
 platform::Result<void> Server::Shutdown(std::chrono::milliseconds timeout) {

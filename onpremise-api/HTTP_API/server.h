@@ -41,6 +41,9 @@
 // (their answers go out with keep-alive off) and waits for them at most `timeout`. Connections taken over
 // by a Hijacker are no longer the server's and are not waited for.
 //
+// Every request's context carries a MoneyWork of its own (platform/context/money_calls.h), ended once its
+// answer is written: a money call the request made counts as out until then.
+//
 // Thread safety: Listen, Serve and Shutdown are called once each, in this order, from one thread;
 // Shutdown may be called from any thread. Port and ListeningOn may be read at any time after Listen.
 // CutConnections may be called from any thread. The io_context must outlive the Server's I/O: stop its
@@ -61,6 +64,7 @@
 #include <unordered_set>
 
 #include "libs/platform/context/context.h"
+#include "libs/platform/context/money_calls.h"
 #include "libs/platform/errors/error.h"
 #include "onpremise-api/HTTP_API/router.h"
 #include "onpremise-api/HTTP_API/server_options.h"
@@ -90,6 +94,8 @@ class Server {
   void Serve();
   // See the header comment; fails when requests were still in progress at the deadline.
   platform::Result<void> Shutdown(std::chrono::milliseconds timeout);
+  // After Shutdown: waits until no request is in progress or `deadline` passes; true when none is.
+  bool AwaitIdle(std::chrono::steady_clock::time_point deadline);
   // Ends every connection still served, also one in the middle of a request; for the end of tests, so
   // that the pool's threads return.
   void CutConnections();

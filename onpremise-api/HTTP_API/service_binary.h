@@ -264,9 +264,9 @@ class ServiceBinaryTest : public ::testing::Test {
   }
   int Pings() const { return pings_; }
 
-  // The exit status; -1 when the process did not end within 30 s (it is then killed).
-  int WaitExit() {
-    for (int i = 0; i < 3000; ++i) {
+  // The exit status; -1 when the process did not end `within` (it is then killed).
+  int WaitExit(std::chrono::seconds within = std::chrono::seconds(30)) {
+    for (int i = 0; i < within.count() * 100; ++i) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;

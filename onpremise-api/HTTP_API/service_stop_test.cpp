@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,8 @@ class AdoptedServiceStop : public ServiceBinaryTest {
     return Send(port, method, std::string(kAPIPath) + target, {{"User", kEmployee}}, std::move(body), 30s);
   }
 
-  // A bill with the product on it, paid in cash: its uuid.
-  std::string PaidBill(std::uint16_t port) {
+  // A bill with the product on it, paid in cash (or by the payment type given): its uuid.
+  std::string PaidBill(std::uint16_t port, std::string_view paymentTypeId = fake_cloud::kVenueCashPaymentTypeId) {
     const Reply opened = Call(port, http::verb::get, "/bills/" + std::string(kNoTable) + "/new");
     EXPECT_EQ(opened.status, 200u) << opened.body;
     boost::system::error_code ec;
@@ -97,8 +98,8 @@ class AdoptedServiceStop : public ServiceBinaryTest {
     const auto& bill = answer.as_object().contains("bill") ? answer.at("bill") : answer;
     const auto total = bill.at("total_price").to_number<std::int64_t>();
     const Reply paid = Call(port, http::verb::post, "/payment_types/process_payment",
-                            R"({"bill_uuid":")" + uuid + R"(","payment_type_id":")" +
-                                std::string(fake_cloud::kVenueCashPaymentTypeId) + R"(","amount":)" +
+                            R"({"bill_uuid":")" + uuid + R"(","payment_type_id":")" + std::string(paymentTypeId) +
+                                R"(","amount":)" +
                                 std::to_string(total) + "}");
     EXPECT_EQ(paid.status, 200u) << paid.body;
     return uuid;
@@ -257,6 +258,116 @@ TEST_F(AdoptedServiceStop, AStopEarlyInStartUpMeetsNoClosedStore) {
     ASSERT_TRUE(reopened) << c.name << ": " << reopened.error().Message();
     EXPECT_TRUE((*reopened)->Close());
   }
+}
+
+// The venue's card payments go to a terminal that the cloud drives: the register names the cloud's terminal
+// and its card payment type is a terminal's. The cloud answers each payment as approved after `answerAfter`.
+void ServeACloudTerminal(fake_cloud::FakeCloud& cloud, std::chrono::milliseconds answerAfter) {
+  auto cashRegister = fake_cloud::VenueCashRegister();
+  auto* terminal = cashRegister.mutable_cash_register_settings()->mutable_pos_integration_configuration();
+  terminal->set_pos_integration(true);
+  terminal->set_provider("Tandrix");
+  terminal->mutable_none();
+  cloud.SetReply("GetCashRegister", cashRegister);
+  auto paymentTypes = fake_cloud::CataloguePaymentTypes(true);
+  for (auto& type : *paymentTypes.mutable_payment_types()) {
+    if (type.id() == fake_cloud::kVenueCardPaymentTypeId) type.set_integration_type(pb::POS);
+  }
+  cloud.SetReply("GetPaymentTypes", paymentTypes);
+  pb::PosData approved;
+  approved.mutable_slip()->mutable_outcome()->set_uuid("terminal-slip-1");
+  approved.mutable_slip()->mutable_outcome()->set_status(pb::POS_TRANSACTION_STATUS(3));
+  cloud.SetReply("HandlePosIntegrationPayment", approved);
+  cloud.SetDelay("HandlePosIntegrationPayment", answerAfter);
+}
+
+// The card payment of `bill` as the store has it after the service stopped.
+std::optional<DataStructures::ProcessPayments> storedCardPayment(const std::string& dbPath, const std::string& bill) {
+  ::setenv("DB_PATH", dbPath.c_str(), 1);
+  auto store = BoltDB::BoltDB::New();
+  EXPECT_TRUE(store) << store.error().Message();
+  if (!store) return std::nullopt;
+  std::optional<DataStructures::ProcessPayments> card;
+  if (auto payments = (*store)->GetProcessPaymentsByUuid(platform::Context(), bill)) {
+    for (const auto& payment : *payments) {
+      if (payment.PaymentTypeId.Hex() == fake_cloud::kVenueCardPaymentTypeId) card = payment;
+    }
+  }
+  EXPECT_TRUE((*store)->Close());
+  return card;
+}
+
+// A card payment on a bill of the venue's, out at the cloud's terminal when the service gets SIGTERM: the bill,
+// the answer to come and when the signal went.
+struct PaymentAtTheStop {
+  std::string bill;
+  std::future<Reply> answer;
+  std::chrono::steady_clock::time_point signalled;
+};
+
+class CardPaymentAtTheStop : public AdoptedServiceStop {
+ protected:
+  // The terminal answers `answerAfter` after the payment reaches it; the stop comes once it has.
+  PaymentAtTheStop PayAndStop(std::chrono::milliseconds answerAfter) {
+    ServeACloudTerminal(*cloud_, answerAfter);
+    const std::uint16_t port = StartAdopted();
+    PaymentAtTheStop payment;
+    payment.bill = PaidBill(port, fake_cloud::kVenueCardPaymentTypeId);
+    EXPECT_FALSE(payment.bill.empty());
+    const std::string body = R"({"bill_uuid":")" + payment.bill + R"(","payment_type_id":")" +
+                             std::string(fake_cloud::kVenueCardPaymentTypeId) + "\"}";
+    payment.answer = std::async(std::launch::async, [this, port, body] {
+      return Send(port, http::verb::post, std::string(kAPIPath) + "/payment_integrations/pos", {{"User", kEmployee}},
+                  body, 120s);
+    });
+    EXPECT_TRUE(cloud_->WaitForCalls("HandlePosIntegrationPayment", 1, 30s)) << ReadFile(out_);
+    payment.signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(kill(pid_, SIGTERM), 0);
+    return payment;
+  }
+};
+
+// A card payment out at the terminal when the stop comes is waited for past the 3 s the requests get: its
+// answer, 5 s after the signal, is recorded and answered as without a stop, and the stop says it waited.
+TEST_F(CardPaymentAtTheStop, IsAnsweredAndRecordedPastTheRequestsBudget) {
+  PaymentAtTheStop payment = PayAndStop(5500ms);
+  const Reply answer = payment.answer.get();
+  const auto answeredAfter = std::chrono::steady_clock::now() - payment.signalled;
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+  EXPECT_EQ(answer.status, 200u) << answer.body;
+  EXPECT_GE(answeredAfter, 5s);
+  EXPECT_EQ(cloud_->CallsTo("HandlePosIntegrationPayment").size(), 1u);
+
+  const auto card = storedCardPayment(dir_.File("bolt.db"), payment.bill);
+  ASSERT_TRUE(card.has_value());
+  EXPECT_TRUE(card->AlreadyProcessed);
+  const std::regex timeline(R"(stop: HTTP server \(waited [0-9.]+ s for 1 money call\) [0-9.]+ s, scheduler )");
+  EXPECT_TRUE(std::regex_search(ReadFile(out_), timeline)) << ReadFile(out_);
+  EXPECT_EQ(Console().find("left the card payment"), std::string::npos) << Console();
+  EXPECT_EQ(Console().find(kClosedStore), std::string::npos) << Console();
+}
+
+// A payment whose terminal never answers holds the stop up to its bound, no longer: the stop then goes on,
+// says which call it left and what to check, and exits 1; the store holds the payment as it was before it
+// went out, whole.
+TEST_F(CardPaymentAtTheStop, ThatNeverAnswersIsLeftAtTheBoundAndSaid) {
+  PaymentAtTheStop payment = PayAndStop(600s);
+  EXPECT_EQ(WaitExit(120s), 1) << ReadFile(err_);
+  const auto stoppedAfter = std::chrono::steady_clock::now() - payment.signalled;
+  EXPECT_GE(stoppedAfter, 60s);
+  EXPECT_LT(stoppedAfter, 80s);
+  EXPECT_EQ(payment.answer.get().status, 0u);
+
+  const std::string err = ReadFile(err_);
+  EXPECT_NE(err.find("stop: left the card payment for bill " + payment.bill + " at the card terminal out after 6"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("after the restart, check at the terminal"), std::string::npos) << err;
+  const std::regex timeline(R"(stop: HTTP server \(waited [0-9.]+ s for 1 money call, left out\) 6[0-9.]+ s, )");
+  EXPECT_TRUE(std::regex_search(ReadFile(out_), timeline)) << ReadFile(out_);
+  const auto card = storedCardPayment(dir_.File("bolt.db"), payment.bill);
+  ASSERT_TRUE(card.has_value());
+  EXPECT_FALSE(card->AlreadyProcessed);
 }
 
 }  // namespace

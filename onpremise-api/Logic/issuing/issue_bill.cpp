@@ -17,6 +17,7 @@
 #include "libs/platform/json/codec.h"
 #include "libs/platform/json/writer.h"
 #include "libs/platform/sentry/client.h"
+#include "libs/platform/context/money_calls.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/catalogue.h"
 #include "onpremise-api/DB/configuration.h"
@@ -405,8 +406,16 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   bool cardTerminal = false;
   bool cardService = false;
+  // A room charge once out holds the stop until the bill is stored and answered; refused at the stop, it
+  // leaves the bill and its payments as they were.
+  platform::MoneyCallHold roomCharge;
   for (const auto& line : issued.PaymentTypes) {
     if (line.PaymentType == DataStructures::PaymentKindRoomCharge) {
+      auto out = platform::BeginMoneyCall(ctx, "room charge for bill " + bill.UUId,
+                                          "in the hotel's system whether the room was charged before issuing the "
+                                          "bill again");
+      if (!out) return fail(out.error(), uuid);
+      roomCharge = std::move(*out);
       auto charged = issuedBillsCloud.ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
       if (!charged) {
         auto dropped = paymentRecords.DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);

@@ -6,6 +6,7 @@
 #include "onpremise-api/Logic/core/counters.h"
 #include "onpremise-api/Logic/core/register_settings.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/payments/money_call.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
@@ -68,6 +69,9 @@ platform::Result<DataStructures::ReconciliationPOIResponse> Payments::GetPosReco
 platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(const platform::Context& ctx,
                                                                               const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendPaymentToPos", kSpanType);
+  // Before the transaction number is drawn: a refused payment changes nothing.
+  auto out = BeginMoneyCall(span.Ctx(), MoneyPeer::Terminal, "card payment (transaction " + request.Uuid + ")");
+  if (!out) return platform::Fail(out.error());
   auto prepared = prepare(registerSettings, counters, schema, span.Ctx(), request);
   if (!prepared) return platform::Fail(prepared.error());
 
@@ -98,6 +102,8 @@ platform::Result<DataStructures::PosPaymentData> Payments::SendPaymentToPos(cons
 
 Payments::PosRefund Payments::SendSaleRefundToPos(const platform::Context& ctx, const CardPaymentRequest& request) {
   auto span = platform::tracing::StartSpan(ctx, "SendSaleRefundToPos", kSpanType);
+  auto out = BeginMoneyCall(span.Ctx(), MoneyPeer::Terminal, "card refund (transaction " + request.Uuid + ")");
+  if (!out) return {std::nullopt, out.error()};
   auto prepared = prepare(registerSettings, counters, schema, span.Ctx(), request);
   if (!prepared) return {std::nullopt, prepared.error()};
 
@@ -129,6 +135,8 @@ platform::Result<void> Payments::SendReversalToPos(const platform::Context& ctx,
   auto span = platform::tracing::StartSpan(ctx, "SendReversalToPos", kSpanType);
   request.TransactionId = transactionId;
   request.OriginalUuid = paymentUuid;
+  auto out = BeginMoneyCall(span.Ctx(), MoneyPeer::Terminal, "card reversal (transaction " + request.Uuid + ")");
+  if (!out) return platform::Fail(out.error());
   auto sent = providerOrNone(PoSIntegration())->SendReversalToPoS(span.Ctx(), request);
   if (!sent.Ok() || sent.Slip.PosSlipOutcome.Status != DataStructures::PosTransactionStatusReverted) {
     SetPaymentStatus(PaymentStatusFailed);

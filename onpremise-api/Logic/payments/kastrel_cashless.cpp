@@ -4,6 +4,7 @@
 #include "libs/CommonLib/Http/http.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/payments/money_call.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
@@ -61,6 +62,8 @@ platform::Result<T> decodeSuccess(const platform::Context& ctx, const Http::Call
 platform::Result<DataStructures::KastrelCashlessLedgerResult> book(const platform::Context& ctx,
                                                                    const std::string& path, const std::string& body,
                                                                    const std::string& deviceKey) {
+  auto out = BeginMoneyCall(ctx, MoneyPeer::Wallet, "booking " + path);
+  if (!out) return platform::Fail(out.error());
   auto answer = callWallet(ctx, "POST", path, body, deviceKey);
   if (!answer.Err.Empty()) return platform::Fail(answer.Err);
   if (answer.StatusCode != 200) {

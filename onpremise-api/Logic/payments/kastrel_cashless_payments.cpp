@@ -16,6 +16,7 @@
 #include "onpremise-api/DB/issued_bills.h"
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
+#include "onpremise-api/Logic/payments/money_call.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
@@ -101,6 +102,8 @@ Result<void> Payments::KastrelCashlessIntegrationPayment(const Context& outer, c
                                                            const ObjectId& paymentTypeId, const std::string& rfid) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
+  auto out = BeginMoneyCall(ctx, MoneyPeer::Wallet, "charge for bill " + billUuid);
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
   if (!status.GetConnectedStatus()) {
     SetPaymentStatus(PaymentStatusFailed);
@@ -210,6 +213,8 @@ Result<void> Payments::KastrelCashlessIntegrationReversal(const Context& outer, 
                                                             const ObjectId& paymentTypeId) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
+  auto out = BeginMoneyCall(ctx, MoneyPeer::Wallet, "reversal for bill " + billUuid);
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   if (!status.GetConnectedStatus()) {
     SetPaymentStatus(PaymentStatusFailed);
@@ -285,6 +290,8 @@ Result<void> Payments::KastrelCashlessIntegrationRefund(const Context& outer, co
                                                           const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "KastrelCashlessIntegrationRefund", kSpanType);
   const Context& ctx = span.Ctx();
+  auto out = BeginMoneyCall(ctx, MoneyPeer::Wallet, "refund with payment type " + paymentTypeId.Hex());
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
   auto failed = [&](const Error& err) -> Result<void> {
     SetPaymentStatus(PaymentStatusFailed);

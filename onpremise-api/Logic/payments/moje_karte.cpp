@@ -8,6 +8,7 @@
 #include "libs/CommonLib/NumberRounding/number_rounding.h"
 #include "libs/platform/json/base64.h"
 #include "libs/platform/tracing/tracer.h"
+#include "onpremise-api/Logic/payments/money_call.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
@@ -72,6 +73,8 @@ Result<Reply> postToScheme(const Context& ctx, const DataStructures::MyCardsConf
 Result<MojeKarteCaptureResponse> capture(const Context& ctx, const std::string& ccNo,
                                          const DataStructures::MyCardsConfig& config, double amount,
                                          const std::string& refId) {
+  auto out = BeginMoneyCall(ctx, MoneyPeer::CardScheme, (amount < 0 ? "reversal " : "capture ") + refId);
+  if (!out) return Fail(out.error());
   MojeKarteCaptureRequest request;
   request.Request.Header = requestHeader(config);
   request.Request.Payment = MojeKartePayment{.CcNo = ccNo, .Pin = "", .Amount = amount, .RefId = refId};

@@ -18,6 +18,7 @@
 #include "onpremise-api/DB/payments.h"
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/Logic/payments/money_call.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
@@ -114,6 +115,8 @@ Result<void> Payments::MojeKarteIntegrationPayment(const Context& outer, const s
                                                      const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationPayment", kSpanType);
   const Context& ctx = span.Ctx();
+  auto out = BeginMoneyCall(ctx, MoneyPeer::CardScheme, "payment for bill " + billUuid);
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusStarted, paymentTypeId.Hex()});
 
   auto removeRecord = [&] {
@@ -206,6 +209,8 @@ Result<void> Payments::MojeKarteIntegrationReversal(const Context& outer, const 
                                                       const std::string& cardCode) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationReversal", kSpanType);
   const Context& ctx = span.Ctx();
+  auto out = BeginMoneyCall(ctx, MoneyPeer::CardScheme, "reversal for bill " + billUuid);
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
   auto issued = issuedBills.GetIssuedBillById(ctx, billUuid);
@@ -267,6 +272,8 @@ Result<void> Payments::MojeKarteIntegrationRefund(const Context& outer, const pl
                                                     const ProcessPaymentsFrontend& paymentType) {
   auto span = platform::tracing::StartSpan(outer, "MojeKarteIntegrationRefund", kSpanType);
   const Context& ctx = span.Ctx();
+  auto out = BeginMoneyCall(ctx, MoneyPeer::CardScheme, "refund with payment type " + paymentTypeId.Hex());
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusRefundInProgress, paymentTypeId.Hex()});
 
   if (cardCode.empty()) return Fail(InternalErrors::ErrCardCodeNotValid);

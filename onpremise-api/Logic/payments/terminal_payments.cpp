@@ -19,6 +19,7 @@
 #include "onpremise-api/Logic/core/catalogue_set.h"
 #include "onpremise-api/Logic/core/clock.h"
 #include "onpremise-api/Logic/core/counters.h"
+#include "onpremise-api/Logic/payments/money_call.h"
 #include "onpremise-api/Logic/payments/payment_progress.h"
 #include "onpremise-api/Logic/payments/payments.h"
 #include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
@@ -164,6 +165,9 @@ Result<void> recordCharge(DB::Payments& paymentRecords, const Context& ctx, cons
 
 Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::string& billUuid,
                                                const ObjectId& paymentTypeId) {
+  // Refused at the stop before anything changed; admitted, it holds the stop until it has answered.
+  auto out = BeginMoneyCall(outer, MoneyPeer::Terminal, "card payment for bill " + billUuid);
+  if (!out) return Fail(out.error());
   // On a failure the process payment goes, unless the caller may not touch it or it records money that
   // stayed moved.
   bool removeOnFailure = true;
@@ -260,8 +264,13 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
       kept.PaymentUuid = request.Uuid;
       kept.AlreadyProcessed = true;
       kept.Timestamp = clock.now();
-      std::lock_guard lock(processPaymentsMu);
-      if (auto stored = paymentRecords.CreateProcessPayment(ctx, kept); !stored) {
+      Result<void> stored;
+      {
+        std::lock_guard lock(processPaymentsMu);
+        stored = paymentRecords.CreateProcessPayment(ctx, kept);
+      }
+      // Reported once the lock is free: a report never holds up the other payments.
+      if (!stored) {
         CustomSentry::CaptureError(
             ctx, platform::Error::Wrap(stored.error(), "an accepted card payment is neither recorded nor reversed"));
       }
@@ -279,6 +288,8 @@ Result<void> Payments::PosIntegrationPayment(const Context& outer, const std::st
 
 Result<void> Payments::PosReversalPayment(const Context& outer, const std::string& billUuid,
                                             const ObjectId& paymentTypeId) {
+  auto out = BeginMoneyCall(outer, MoneyPeer::Terminal, "card reversal for bill " + billUuid);
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   return catalogueSet.inCatalogue(outer, "PosReversalPayment", [&](const Context& ctx, const std::string& database) -> Result<void> {
@@ -305,6 +316,8 @@ Result<void> Payments::PosReversalPayment(const Context& outer, const std::strin
 
 Result<void> Payments::PosReversalPaymentOnIssuedBill(const Context& outer, const std::string& billUuid,
                                                         const ObjectId& paymentTypeId) {
+  auto out = BeginMoneyCall(outer, MoneyPeer::Terminal, "card reversal for issued bill " + billUuid);
+  if (!out) return Fail(out.error());
   SetPaymentInProgress({PaymentStatusReversalStarted, paymentTypeId.Hex()});
   ExitStep idle([this] { SetPaymentInProgress(IdlePayment()); });
   return catalogueSet.inCatalogue(outer, "PosReversalPaymentOnIssuedBill",

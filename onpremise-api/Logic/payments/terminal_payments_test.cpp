@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/context/stop.h"
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
 #include "onpremise-api/foundation/Seams/seams.h"
@@ -177,6 +178,43 @@ TEST_F(TerminalPaymentsTest, AnAcceptedChargeIsRecordedOnItsProcessPayment) {
   ASSERT_EQ(Categories(), (std::vector<std::string>{"Payment:Normal"}));
   EXPECT_EQ(RequestedAmount(terminal_.Requests()[0].Body), 20.0);
   EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle);
+}
+
+// Once the stop has begun, no terminal call starts: a charge, a reversal or a refund asked for then is refused
+// with "the service is stopping" before anything changes, the records and the numbering as they were.
+TEST_F(TerminalPaymentsTest, AtTheStopNoTerminalCallStartsAndNothingChanges) {
+  Put(Record("tab-1", kCash, 5'000'000));
+  Put(Record("tab-1", kCard, 20'000'000));
+  Put(Record("tab-1", kCard2, 10'000'000, "TX-0"));
+  auto [signal, stop] = platform::Context().WithCancel();
+  stop();
+  const platform::Context stopping = platform::WithStop(As(kAna), signal);
+  DataStructures::CardPaymentRequest direct;
+  direct.Uuid = "direct-1";
+  direct.Amount = 1'000'000;
+  direct.BillNumber = -1;
+  direct.Timestamp = now_;
+  struct Case {
+    const char* name;
+    std::function<platform::Error()> call;
+  } cases[] = {
+      {"charge of a bill", [&] { return payments().PosIntegrationPayment(stopping, "tab-1", kCard).error(); }},
+      {"reversal on a bill", [&] { return payments().PosReversalPayment(stopping, "tab-1", kCard2).error(); }},
+      {"payment", [&] { return payments().SendPaymentToPos(stopping, direct).error(); }},
+      {"refund", [&] { return payments().SendSaleRefundToPos(stopping, direct).Err; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.call().Is(platform::ErrStopping)) << c.name;
+    ASSERT_TRUE(Stored(kCard)) << c.name;
+    EXPECT_FALSE(Stored(kCard)->AlreadyProcessed) << c.name;
+    EXPECT_TRUE(Stored(kCash)) << c.name;
+    EXPECT_TRUE(Stored(kCard2)) << c.name;
+    EXPECT_EQ(payments().GetPaymentStatus(ctx_), kIdle) << c.name;
+  }
+  EXPECT_TRUE(terminal_.Requests().empty());
+  // Nothing drew a transaction number: the next charge takes the first.
+  ASSERT_TRUE(payments().PosIntegrationPayment(As(kAna), "tab-1", kCard));
+  EXPECT_EQ(db_->GetPosSlipById(ctx_, Stored(kCard)->PaymentUuid)->PosTransactionInfo.BillNumber, 1);
 }
 
 TEST_F(TerminalPaymentsTest, AFailedChargeRemovesOnlyTheUnprocessedPaymentsOfTheBill) {
