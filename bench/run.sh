@@ -26,11 +26,17 @@
 # HTTP_ONLY=1 skips the Google Benchmark binaries; SERVICE=<binary> measures another build of the service;
 # MINIMAL_THREADS sets the minimal server's I/O threads (default: one per processor).
 #
+# What is not built: the bench binaries that are there run (make run and make demo build none of them),
+# and the HTTP part and the two scripts after it need wrk, http_bench, tab_bench, catalogue_listing_bench
+# and the service binary. Without wrk they are skipped and the script ends with status 0, as when it has
+# all; a target of theirs that is not built is named, with the command that builds it, after the bench
+# binaries have run, and the script stops there and fails.
+#
 # Failures: a bench binary that exits with other than 0, or a Google Benchmark one that reports an error
-# (it still exits 0 then), is named at once and the others still run; a bench target that is not built
-# (named with the command that builds it), a service that does not start (tried once before the first
-# bench, when wrk is at hand), or an HTTP run that answers no request, ends the script at once. Either way
-# the script ends with status 1 and its last line names what failed, so `make bench` fails.
+# (it still exits 0 then), is named at once and the others still run; a service that does not start (tried
+# once before the first bench, when the HTTP part will run), or an HTTP run that answers no request, ends
+# the script at once. Either way the script ends with status 1 and its last line names what failed, so
+# `make bench` fails.
 set -euo pipefail
 build=${1:-build}
 source "$(dirname "$0")/service.sh"
@@ -47,14 +53,16 @@ finish() {
 trap finish EXIT
 cleanup() { :; }
 
-# What the run needs is built (make bench builds it all; make run and make demo build only the service),
-# and the service of the HTTP part starts: a service that cannot (a taken BENCH_SERVICE_LISTEN) ends the
-# run now rather than after every other bench has run.
-require_built "$build" http_bench tab_bench catalogue_listing_bench
-[ -n "${SERVICE:-}" ] || require_built "$build" onpremise-api
+# The HTTP part runs when its tools are there, and then its service must start: one that cannot (a taken
+# BENCH_SERVICE_LISTEN) ends the run now rather than after every other bench has run.
+http_targets=(http_bench tab_bench catalogue_listing_bench)
+[ -n "${SERVICE:-}" ] || http_targets+=(onpremise-api)
 service=${SERVICE:-$build/bin/onpremise-api}
 helper=$build/bench/http_bench
-if command -v wrk >/dev/null; then
+http_missing=$(unbuilt "$build" "${http_targets[@]}" | tr '\n' ' ')
+http_part=""
+if command -v wrk >/dev/null && [ -z "$http_missing" ]; then http_part=1; fi
+if [ -n "$http_part" ]; then
   preflight=$(mktemp -d)
   check_service "$service" "$preflight" || { rm -rf "$preflight"; exit 1; }
   rm -rf "$preflight"
@@ -76,8 +84,16 @@ for b in "$build"/bench/*_bench; do
 done
 rm -f "${TMPDIR:-/tmp}/bench-output.$$"
 
-if ! command -v wrk >/dev/null || [ ! -x "$helper" ] || [ ! -x "$service" ]; then
-  echo "== wrk: skipped (wrk, $helper or $service missing)"
+if [ -z "$http_part" ]; then
+  # Stopped here, with what is missing named: a target that is not built fails the run, wrk alone does not.
+  why=""
+  command -v wrk >/dev/null || why="no wrk"
+  if [ -n "$http_missing" ]; then
+    require_built "$build" "${http_targets[@]}" || true
+    why="${why:+$why; }not built: ${http_missing% }"
+    failed+=("the HTTP part (not built: ${http_missing% })")
+  fi
+  echo "== the HTTP part, bench/tab_engine.sh and bench/catalogue_listing.sh: not run ($why)"
   exit 0
 fi
 

@@ -15,6 +15,9 @@
 #   Returns 1, saying why, when the wrk run answered no request or answered any with other than 2xx/3xx.
 # listening_ports <pid>, http_status <port> <path>
 #   The TCP ports a process listens on; the status of GET <path> on 127.0.0.1:<port> (0: no answer).
+# unbuilt <build folder> <target> [<target> ...]
+#   Prints, one a line, the targets whose binary is not in the build folder (bench targets in <build>/bench,
+#   the service and the fakes in <build>/bin).
 # require_built <build folder> <target> [<target> ...]
 #   Returns 1, saying on stderr which target to build, when a target's binary is not in the build folder
 #   (bench targets in <build>/bench, the service and the fakes in <build>/bin): `make run` and `make demo`
@@ -108,16 +111,22 @@ wrk_answered() {
   fi
 }
 
-require_built() {
-  local build=$1 target path missing=()
+unbuilt() {
+  local build=$1 target path
   shift
   for target in "$@"; do
     case "$target" in
       onpremise-api | fake_cloud_sim) path=$build/bin/$target ;;
       *) path=$build/bench/$target ;;
     esac
-    [ -x "$path" ] || missing+=("$target")
+    [ -x "$path" ] || echo "$target"
   done
+}
+
+require_built() {
+  local build=$1 missing
+  shift
+  mapfile -t missing < <(unbuilt "$build" "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "== not built: ${missing[*]} (in $build); build it first: cmake --build $build --target ${missing[*]}" \
     "(or make build, which builds every bench and the service)" >&2

@@ -39,25 +39,35 @@ employee=$(value employee)
 table=$(value table)
 product=$(value product)
 cash=$(value payment_type)
-api="http://$listen/api/onpremise/v1"
+# The steps reach the service where it listens: a host of every interface (":8000", "0.0.0.0:8000",
+# "[::]:8000") is reached on loopback.
+host=${listen%:*}
+case "$host" in
+  "" | 0.0.0.0) host=127.0.0.1 ;;
+  "[::]") host="[::1]" ;;
+esac
 
 cat <<STEPS
 == the fakes (var/demo/peers.log):
 $(sed -n '/^ready$/q;p' "$dir/peers.log" | sed 's/^/   /')
 == the service: $settings DB_PATH=$dir/bolt.db SERVER_PORT_TESTING=$listen $service
-== a first sale, from another terminal (jq only makes the answers easier to read):
-   curl -s $api/register/name         # registers: "registered": true
-   curl -s $api/register/check        # adopted; the catalogue downloads: {"adopted":true}
-   curl -s $api/register/name         # "successful_first_download": true
-   curl -s -H 'User: $employee' $api/products/ | jq '.[] | {id, name, price}'
-   # open a bill on table 1: the answer holds the table and its bills, the new one last
-   bill=\$(curl -s -H 'User: $employee' $api/bills/$table/new | jq -r '.bills[-1].uuid')
-   # add the espresso: the answer is the bill with its new total
-   total=\$(curl -s -X POST -H 'User: $employee' -d '{}' $api/bills/\$bill/$product | jq '.bill.total_price')
-   # pay it in cash
-   curl -s -X POST -H 'User: $employee' -d "{\"bill_uuid\":\"\$bill\",\"payment_type_id\":\"$cash\",\"amount\":\$total}" $api/payment_types/process_payment
-   # issue it: signed, numbered, sent to the cloud, printed (see var/demo/peers.log)
-   curl -s -X POST -H 'User: $employee' $api/finish_orders/\$bill/$employee
+== a first sale, from another terminal in this folder (jq only makes the answers easier to read):
+   port=$port
+   api=http://$host:\$port/api/onpremise/v1
+   ana='User: $employee'
+   curl -s \$api/register/name      # registers: "registered":true
+   curl -s \$api/register/check     # adopted; the catalogue downloads: {"adopted":true}
+   curl -s \$api/register/name      # "successful_first_download":true
+   curl -s -H "\$ana" \$api/products/ | jq -c '.[] | {id, name, price}'
+   # a bill on table 1: the answer holds the table and its bills, the new one last
+   bill=\$(curl -s -H "\$ana" \$api/bills/$table/new | jq -r '.bills[-1].uuid')
+   # the espresso onto it: the answer is {"bill": ..., "item_uuid": ...}
+   total=\$(curl -s -X POST -H "\$ana" -d '{}' \$api/bills/\$bill/$product | jq '.bill.total_price')
+   # paid in cash: the answer lists the bill's payments
+   curl -s -X POST -H "\$ana" -d "{\"bill_uuid\":\"\$bill\",\"payment_type_id\":\"$cash\",\"amount\":\$total}" \\
+     \$api/payment_types/process_payment
+   # issued: signed, numbered, sent to the cloud, printed (see $dir/peers.log)
+   curl -s -X POST -H "\$ana" \$api/finish_orders/\$bill/$employee
 == without the cloud: echo "cloud stop" > $dir/peers.in (and "cloud start" to bring it back); the
    registration and printer services stay up, and the service sells on
 == Ctrl-C stops the service and the fakes.
