@@ -15,7 +15,10 @@
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
+#include "libs/platform/context/stop.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
+#include "onpremise-api/Logic/issuing/issuing.h"
+#include "onpremise-api/foundation/usercontext/usercontext.h"
 #include "testing/support/recording_printer.h"
 
 namespace HTTP_API::routes_finish_orders_test {
@@ -304,6 +307,25 @@ TEST_F(IssueRouteTest, RefusalsAnswerTheirMessageAndKeepOrGiveBackThePayments) {
     fakeCloud_->SetStatus("ChargeRoom", grpc::Status::OK);
     fakeCloud_->SetReply("ChargeRoom", pb::Confirmation());
   }
+}
+
+// At the stop an issue with a room charge charges no room: it is refused before its number is taken, and
+// the bill, its payments and the numbering stay as they were; the next issue takes the number it would have.
+TEST_F(IssueRouteTest, AtTheStopARoomChargeIsRefusedAndChangesNothing) {
+  const std::string open = OpenBillOn(kTable, {kSoup});
+  Pay(open, kRoomType, 2000000, [](auto& p) { p.CustomData = {{"room_name", "101"}, {"account_id", "a-1"}}; });
+  auto [signal, stop] = platform::Context().WithCancel();
+  stop();
+  const auto refused = logic_->Area<Logic::Issuing>().CreateIssuedBill(
+      platform::WithStop(ctx_.WithValue(usercontext::UserIdCtxKey, kAna), signal), open, kAna);
+  EXPECT_TRUE(refused.Err.Is(platform::ErrStopping)) << refused.Err.Message();
+  EXPECT_TRUE(fakeCloud_->CallsTo("ChargeRoom").empty());
+  EXPECT_EQ(PaymentsOf(open), 1u);
+  EXPECT_TRUE(store_->GetBillById(ctx_, open));
+
+  const auto issued = Issue(open);
+  ASSERT_EQ(issued.answer.error, "success") << issued.reply.body;
+  EXPECT_EQ(StoredIssued(issued.answer.new_uuid).BillIdentifier, 1);
 }
 
 TEST_F(IssueRouteTest, AnIssueWaitingForAFrozenCloudHoldsNoOtherWaitersEdits) {

@@ -349,8 +349,19 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
   // A number that goes out with the bill before it is stored (to the hotel with a room charge, to the
   // cloud for own-consumption prices) is taken at once; otherwise it is taken in the write that stores
   // the bill, so that numbering and storing cost one durable write.
-  bool numberLeavesFirst = lines.front().PaymentType == DataStructures::PaymentKindOwnConsumption;
-  for (const auto& line : lines) numberLeavesFirst = numberLeavesFirst || line.PaymentType == DataStructures::PaymentKindRoomCharge;
+  bool chargesRoom = false;
+  for (const auto& line : lines) chargesRoom = chargesRoom || line.PaymentType == DataStructures::PaymentKindRoomCharge;
+  // A room charge once out holds the stop until the bill is stored and answered. Refused at the stop, before
+  // its number is taken, it leaves the bill, its payments and the numbering as they were.
+  platform::MoneyCallHold roomCharge;
+  if (chargesRoom) {
+    auto out = platform::BeginMoneyCall(ctx, "room charge for bill " + bill.UUId,
+                                        "in the hotel's system whether the room was charged before issuing the bill "
+                                        "again");
+    if (!out) return fail(out.error(), uuid);
+    roomCharge = std::move(*out);
+  }
+  const bool numberLeavesFirst = chargesRoom || lines.front().PaymentType == DataStructures::PaymentKindOwnConsumption;
   auto numbering = catalogueTypes.find(lines.front().PaymentTypeID);
   auto counter = numbering != catalogueTypes.end()
                      ? Result<Counters::CounterIdentity>(counters.invoiceCounter(numbering->second))
@@ -406,16 +417,8 @@ IssueOutcome Issuing::issueBill(const Context& ctx, const std::string& database,
 
   bool cardTerminal = false;
   bool cardService = false;
-  // A room charge once out holds the stop until the bill is stored and answered; refused at the stop, it
-  // leaves the bill and its payments as they were.
-  platform::MoneyCallHold roomCharge;
   for (const auto& line : issued.PaymentTypes) {
     if (line.PaymentType == DataStructures::PaymentKindRoomCharge) {
-      auto out = platform::BeginMoneyCall(ctx, "room charge for bill " + bill.UUId,
-                                          "in the hotel's system whether the room was charged before issuing the "
-                                          "bill again");
-      if (!out) return fail(out.error(), uuid);
-      roomCharge = std::move(*out);
       auto charged = issuedBillsCloud.ChargeRoom(ctx, getChargeRequest(issued, cashRegister->ClientId));
       if (!charged) {
         auto dropped = paymentRecords.DeleteProcessPayment(ctx, line.PaymentTypeID, bill.UUId);
