@@ -358,7 +358,7 @@ void stopBackgroundTasks(std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-// What the HTTP server's stop did about money calls, for the timeline ("waited 4.8 s for 1 money call"), and
+// What the HTTP server's stop did about money calls, for the timeline ("waited 2.5 s more for 1 money call"), and
 // each call it had to leave out, said on the console with what the front end must check after the restart:
 // the register has no outcome of it, and the money may have moved.
 std::string moneyCallsNote(const HTTP_API::StopOutcome& outcome) {
@@ -374,7 +374,7 @@ std::string moneyCallsNote(const HTTP_API::StopOutcome& outcome) {
     platform::log::Err(left.Message());
   }
   char note[96];
-  std::snprintf(note, sizeof note, "(waited %.1f s for %zu money call%s%s)",
+  std::snprintf(note, sizeof note, "(waited %.1f s more for %zu money call%s%s)",
                 std::chrono::duration<double>(outcome.waitedForMoneyCalls).count(), outcome.moneyCallsWaitedFor,
                 outcome.moneyCallsWaitedFor == 1 ? "" : "s", outcome.moneyCallsLeft.empty() ? "" : ", left out");
   return note;

@@ -341,7 +341,7 @@ TEST_F(CardPaymentAtTheStop, IsAnsweredAndRecordedPastTheRequestsBudget) {
   const auto card = storedCardPayment(dir_.File("bolt.db"), payment.bill);
   ASSERT_TRUE(card.has_value());
   EXPECT_TRUE(card->AlreadyProcessed);
-  const std::regex timeline(R"(stop: HTTP server \(waited [0-9.]+ s for 1 money call\) [0-9.]+ s, scheduler )");
+  const std::regex timeline(R"(stop: HTTP server \(waited [0-9.]+ s more for 1 money call\) [0-9.]+ s, scheduler )");
   EXPECT_TRUE(std::regex_search(ReadFile(out_), timeline)) << ReadFile(out_);
   EXPECT_EQ(Console().find("left the card payment"), std::string::npos) << Console();
   EXPECT_EQ(Console().find(kClosedStore), std::string::npos) << Console();
@@ -363,7 +363,7 @@ TEST_F(CardPaymentAtTheStop, ThatNeverAnswersIsLeftAtTheBoundAndSaid) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("after the restart, check at the terminal"), std::string::npos) << err;
-  const std::regex timeline(R"(stop: HTTP server \(waited [0-9.]+ s for 1 money call, left out\) 6[0-9.]+ s, )");
+  const std::regex timeline(R"(stop: HTTP server \(waited [0-9.]+ s more for 1 money call, left out\) 6[0-9.]+ s, )");
   EXPECT_TRUE(std::regex_search(ReadFile(out_), timeline)) << ReadFile(out_);
   const auto card = storedCardPayment(dir_.File("bolt.db"), payment.bill);
   ASSERT_TRUE(card.has_value());
