@@ -32,7 +32,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +51,7 @@
 #include <vector>
 
 #include "bench/venue.h"
+#include "testing/support/child_process.h"
 
 namespace {
 
@@ -132,9 +132,8 @@ bool writeSide(Forwarded& f, int to) {
 }
 
 // Listens on a loopback port, prints it on stdout and forwards every connection to 127.0.0.1:<upstream port>
-// until the bench ends (it dies with its parent).
+// until the bench ends (it dies with the bench's thread that started it: Forwarder::Start).
 int runForwarder(const std::string& upstream) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   const auto colon = upstream.rfind(':');
   const auto upstreamPort = static_cast<std::uint16_t>(std::atoi(upstream.substr(colon + 1).c_str()));
   std::uint16_t port = 0;
@@ -205,14 +204,15 @@ class Forwarder {
   std::string Start(const std::string& upstream) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return "";
-    pid_ = ::fork();
-    if (pid_ < 0) return "";
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::execl("/proc/self/exe", "frozen_cloud_memory_bench", "forward", upstream.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
+    auto launched = test_support::Launch("/proc/self/exe", {"frozen_cloud_memory_bench", "forward", upstream},
+                                         test_support::EnvironmentWith({}), out[1], STDERR_FILENO);
     ::close(out[1]);
+    if (!launched) {
+      ::close(out[0]);
+      std::fprintf(stderr, "frozen_cloud_memory_bench: the forwarder: %s\n", launched.error().Message().c_str());
+      return "";
+    }
+    pid_ = *launched;
     std::string line;
     char c;
     while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);

@@ -8,16 +8,22 @@
 // A service binary that is not there (building a bench's target alone does not build it) fails Start at
 // once, naming the target to build.
 //
-// Started means: the process itself holds a listening TCP socket (its descriptors under /proc/<pid>/fd
-// matched with the listening sockets of /proc/<pid>/net/tcp and tcp6, so that another process listening on
-// the same port is never taken for it) and GET /ping answers 200 there. Start fails, saying why, when the
-// process ends first (with its exit status), when nothing of it listens within the patience given or when
-// /ping does not answer 200; the message ends with the last lines of the service's console.
+// Started means: the process itself holds a listening TCP socket (test_support::ListeningPorts: its own
+// descriptors matched with the listening sockets in /proc, so that another process listening on the same
+// port is never taken for it) and GET /ping answers 200 there. The service inherits no descriptor of the
+// bench's but its console, so none of the bench's fakes' listening sockets counts as its own. Start fails,
+// saying why, when the process ends first (with its exit status), when nothing of it listens within the
+// patience given or when /ping does not answer 200; the message ends with the last lines of the service's
+// console.
 //
-// Thread safety: one bench thread per ServiceProcess.
+// The service never outlives the bench: it is tied to the thread that started it (test_support::Launch)
+// and gets SIGKILL when that ends without Stop (a crash, a kill).
+//
+// Thread safety: one bench thread per ServiceProcess, one that lives as long as the service should (the
+// bench's main thread): the service dies with the thread that called Start.
 #pragma once
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,18 +33,19 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "testing/support/child_process.h"
 
 namespace bench_service {
 
@@ -61,40 +68,6 @@ inline unsigned Get(std::uint16_t port, const std::string& target, std::string* 
   if (ec) return 0;
   if (body != nullptr) *body = std::move(response.body());
   return response.result_int();
-}
-
-// The TCP ports on which process `pid` holds a listening socket (IPv4 and IPv6), in ascending order.
-inline std::vector<std::uint16_t> ListeningPorts(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::set<std::string> inodes;
-  if (DIR* fds = ::opendir((proc + "/fd").c_str())) {
-    while (const dirent* entry = ::readdir(fds)) {
-      char target[64];
-      const std::string link = proc + "/fd/" + entry->d_name;
-      const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-      if (n <= 0) continue;
-      const std::string text(target, static_cast<std::size_t>(n));
-      if (text.starts_with("socket:[") && text.ends_with("]")) inodes.insert(text.substr(8, text.size() - 9));
-    }
-    ::closedir(fds);
-  }
-  std::set<std::uint16_t> ports;
-  for (const char* table : {"/net/tcp", "/net/tcp6"}) {
-    std::ifstream in(proc + table);
-    std::string line;
-    std::getline(in, line);  // the heading
-    while (std::getline(in, line)) {
-      // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...
-      std::istringstream fields(line);
-      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-      constexpr const char* kListen = "0A";
-      const auto colon = local.rfind(':');
-      if (state != kListen || colon == std::string::npos || !inodes.contains(inode)) continue;
-      ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
-    }
-  }
-  return {ports.begin(), ports.end()};
 }
 
 // What a bench starts the service with.
@@ -122,29 +95,28 @@ class ServiceProcess {
     }
     const char* chosen = std::getenv("BENCH_SERVICE_LISTEN");
     const std::string listen = chosen != nullptr && *chosen != '\0' ? chosen : "127.0.0.1:0";
-    pid_ = ::fork();
-    if (pid_ < 0) return "fork failed";
-    if (pid_ == 0) {
-      for (const auto& [name, value] : launch.set) ::setenv(name.c_str(), value.c_str(), 1);
-      for (const auto& name : launch.unset) ::unsetenv(name.c_str());
-      ::setenv("SERVER_PORT_TESTING", listen.c_str(), 1);
-      if (std::freopen(log_.c_str(), "w", stdout) == nullptr || std::freopen(log_.c_str(), "a", stderr) == nullptr) {
-        std::_Exit(127);
-      }
-      ::execl(launch.binary.c_str(), launch.binary.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : launch.set) settings.push_back(name + "=" + value);
+    settings.push_back("SERVER_PORT_TESTING=" + listen);
+    // One open file behind both streams, appended to: an error line never overwrites an output line.
+    const int console = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    if (console < 0) return "cannot write the service's console to " + log_ + ": " + std::strerror(errno);
+    auto launched = test_support::Launch(launch.binary, {launch.binary},
+                                         test_support::EnvironmentWith(settings, launch.unset), console, console);
+    ::close(console);
+    if (!launched) return launch.binary + " did not start: " + launched.error().Message();
+    pid_ = *launched;
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     for (;;) {
       if (!Running()) return failed(launch.binary + " did not start: it " + exitText() + " before it listened");
-      for (std::uint16_t port : ListeningPorts(pid_)) {
+      for (std::uint16_t port : test_support::ListeningPorts(pid_)) {
         if (Get(port, kApi + "/ping") == 200) {
           port_ = port;
           return "";
         }
       }
       if (std::chrono::steady_clock::now() > giveUp) {
-        const auto ports = ListeningPorts(pid_);
+        const auto ports = test_support::ListeningPorts(pid_);
         std::string what = ports.empty() ? "held no listening socket"
                                          : "listened on port " + std::to_string(ports.front()) +
                                                " but GET /ping did not answer 200";

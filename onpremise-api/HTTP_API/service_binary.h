@@ -4,7 +4,18 @@
 // leaves running is stopped in order at its end (SIGTERM, then its exit status is checked), never killed
 // unless it outlives the stop.
 //
-// Thread safety: the fixture belongs to the test thread. A RawConnection may be written from one thread
+// The service a test talks to is the one it started: StartService has it listen on a port the kernel hands
+// it (127.0.0.1:0) and takes the port from the process's own listening socket (/proc), never a port that
+// was free a moment before, which another test's service may take first. A test that gives an address of
+// its own waits with Serves, which also counts only the process's own socket. A service that does not
+// start fails the test with its exit status and its error output.
+//
+// A service never outlives the test process: it is tied to the test's thread (testing/support/
+// child_process.h) and gets SIGKILL when that ends without the stop (a crash, a sanitizer's halt, a
+// kill), and it inherits no descriptor of the test's but its standard output and error.
+//
+// Thread safety: the fixture belongs to the test thread, which is also the thread the service is tied to:
+// start it from there, not from a thread of the test's own. A RawConnection may be written from one thread
 // while another reads it.
 #pragma once
 
@@ -37,17 +48,9 @@
 #include <vector>
 
 #include "onpremise-api/HTTP_API/test_service.h"
-
-extern char** environ;
+#include "testing/support/child_process.h"
 
 namespace HTTP_API {
-
-// A port no one listens on now.
-inline std::uint16_t FreePort() {
-  boost::asio::io_context ioc;
-  boost::asio::ip::tcp::acceptor probe(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-  return probe.local_endpoint().port();
-}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -211,57 +214,33 @@ class ServiceBinaryTest : public ::testing::Test {
   // same one for both, a pipe, ...); they stay the test's to close.
   void SpawnWithOutput(const std::string& dbPath, const std::string& address, int out, int err,
                        const std::vector<std::string>& extraEnv = {}) {
-    const auto replaced = [&](std::string_view kv) {
-      return std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& extra) {
-        return kv.starts_with(extra.substr(0, extra.find('=') + 1));
-      });
-    };
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string_view kv(*e);
-      if (kv.starts_with("DB_PATH=") || kv.starts_with("SERVER_PORT_TESTING=") || kv.starts_with("SENTRY_DSN=") ||
-          kv.starts_with("ELASTIC_APM_SERVER_URL=") || replaced(kv)) {
-        continue;
-      }
-      env.emplace_back(kv);
-    }
-    env.push_back("DB_PATH=" + dbPath);
-    env.push_back("SERVER_PORT_TESTING=" + address);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // Between fork and exec only async-signal-safe calls: the test process has threads.
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      char* argv[] = {const_cast<char*>(ONPREMISE_API_BINARY), nullptr};
-      execve(ONPREMISE_API_BINARY, argv, envp.data());
-      _exit(127);
-    }
+    std::vector<std::string> settings{"DB_PATH=" + dbPath, "SERVER_PORT_TESTING=" + address};
+    settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
+    auto environment = test_support::EnvironmentWith(settings, {"SENTRY_DSN", "ELASTIC_APM_SERVER_URL"});
+    auto launched =
+        test_support::Launch(ONPREMISE_API_BINARY, {ONPREMISE_API_BINARY}, std::move(environment), out, err);
+    ASSERT_TRUE(launched) << launched.error().Message();
+    pid_ = *launched;
   }
 
-  // Starts the service on a free loopback port with the store at dir_.File("bolt.db") (a fresh one unless
-  // the test made it) and waits until /ping answers; returns the port. `Pings()` counts the requests this
-  // had answered.
+  // Starts the service on a port the kernel hands it, with the store at dir_.File("bolt.db") (a fresh one
+  // unless the test made it), and waits until it serves; returns the port, 0 when it did not start (the
+  // test has failed then, with the service's error output). `Pings()` counts the requests this had
+  // answered.
   std::uint16_t StartService(const std::vector<std::string>& extraEnv = {}) {
-    const std::uint16_t port = FreePort();
-    Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), extraEnv);
-    EXPECT_TRUE(Serves(port)) << ReadFile(err_);
+    Spawn(dir_.File("bolt.db"), "127.0.0.1:0", extraEnv);
+    const std::uint16_t port = ServedPort();
+    EXPECT_NE(port, 0) << "the service did not start: " << NotServing() << "\n" << ReadFile(err_);
     return port;
   }
-  // Waits until /ping answers 200 on `port`, at most some 10 s; false when it did not. Counted in Pings().
-  bool Serves(std::uint16_t port) {
-    Reply ping;
-    for (int i = 0; i < 1000 && ping.status != 200; ++i) {
-      ping = Get(port, std::string(kAPIPath) + "/ping");
-      if (ping.status != 0) ++pings_;
-      if (ping.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return ping.status == 200;
-  }
+  // Waits until the service started last serves: GET /ping answers 200 on a port where that process itself
+  // holds a listening socket. The port; 0 when the process ended first or did not serve within some 60 s,
+  // which NotServing() then says. Counted in Pings().
+  std::uint16_t ServedPort() { return waitServing(0); }
+  // The same on `port`, the one the test gave it: true once it serves there.
+  bool Serves(std::uint16_t port) { return waitServing(port) != 0; }
+  // Why the last wait above gave up; empty when it did not.
+  const std::string& NotServing() const { return notServing_; }
   int Pings() const { return pings_; }
 
   // The exit status; -1 when the process did not end `within` (it is then killed).
@@ -346,7 +325,34 @@ class ServiceBinaryTest : public ::testing::Test {
   pid_t pid_ = -1;
 
  private:
+  std::uint16_t waitServing(std::uint16_t wanted) {
+    notServing_.clear();
+    if (pid_ <= 0) return (notServing_ = "it was not started", 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      // Looked at, not reaped: WaitExit and TearDown still find its exit status.
+      siginfo_t ended{};
+      if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid_) {
+        notServing_ = (ended.si_code == CLD_EXITED ? "it exited with status " : "it was ended by signal ") +
+                      std::to_string(ended.si_status) + " before it served";
+        return 0;
+      }
+      for (std::uint16_t port : test_support::ListeningPorts(pid_)) {
+        if (wanted != 0 && port != wanted) continue;
+        const Reply ping = Get(port, std::string(kAPIPath) + "/ping");
+        if (ping.status != 0) ++pings_;
+        if (ping.status == 200) return port;
+      }
+      if (std::chrono::steady_clock::now() > giveUp) {
+        notServing_ = "it did not serve within 60 s";
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   int pings_ = 0;
+  std::string notServing_;
 };
 
 }  // namespace HTTP_API

@@ -81,15 +81,15 @@ struct Pipe {
 
 class ServiceConsoleTest : public ServiceBinaryTest {
  protected:
-  // Starts the service with its standard output into `out` and its standard error into err_; the port.
+  // Starts the service with its standard output into `out` and its standard error into err_; the port
+  // once it serves, 0 when it did not start.
   std::uint16_t startWithOutputTo(Pipe& out) {
     const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     EXPECT_GE(err, 0);
-    const std::uint16_t port = FreePort();
-    SpawnWithOutput(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), out.write, err);
+    SpawnWithOutput(dir_.File("bolt.db"), "127.0.0.1:0", out.write, err);
     out.CloseWrite();
     close(err);
-    return port;
+    return ServedPort();
   }
 };
 
@@ -99,10 +99,10 @@ TEST_F(ServiceConsoleTest, EveryLineIsWholeWithBothStreamsInOneFile) {
   const std::string log = dir_.File("joined.txt");
   const int joined = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(joined, 0);
-  const std::uint16_t port = FreePort();
-  SpawnWithOutput(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), joined, joined);
+  SpawnWithOutput(dir_.File("bolt.db"), "127.0.0.1:0", joined, joined);
   close(joined);
-  ASSERT_TRUE(Serves(port)) << ReadFile(log);
+  const std::uint16_t port = ServedPort();
+  ASSERT_NE(port, 0) << NotServing() << "\n" << ReadFile(log);
 
   constexpr int kEach = 100;
   const std::string pad(6000, 'x');
@@ -245,7 +245,7 @@ TEST_F(ServiceConsoleTest, AWebSocketUpgradeIsLoggedWith101) {
 TEST_F(ServiceConsoleTest, ALogNobodyReadsHoldsUpNoRequestAndSaysWhatItLost) {
   Pipe out;
   const std::uint16_t port = startWithOutputTo(out);
-  ASSERT_TRUE(Serves(port)) << ReadFile(err_);
+  ASSERT_NE(port, 0) << NotServing() << "\n" << ReadFile(err_);
 
   // Some 6 MB of request lines: more than the pipe and the log hold together.
   constexpr int kRequests = 3000;
@@ -294,7 +294,7 @@ TEST_F(ServiceConsoleTest, ALogNobodyReadsHoldsUpNoRequestAndSaysWhatItLost) {
 TEST_F(ServiceConsoleTest, ALogWhoseReaderWentAwayIsSaidOnceAndTheServiceGoesOn) {
   Pipe out;
   const std::uint16_t port = startWithOutputTo(out);
-  ASSERT_TRUE(Serves(port)) << ReadFile(err_);
+  ASSERT_NE(port, 0) << NotServing() << "\n" << ReadFile(err_);
   out.CloseRead();
 
   for (int round = 0; round < 3; ++round) {

@@ -219,10 +219,10 @@ TEST_F(AdoptedServiceStop, AStopEarlyInStartUpMeetsNoClosedStore) {
   struct Case {
     const char* name;
     // Waits for the point of start-up to stop at; false when start-up never reached it.
-    std::function<bool(std::uint16_t port)> reached;
+    std::function<bool()> reached;
   } cases[] = {
       {"once the interrupts are taken",
-       [&](std::uint16_t) {
+       [&] {
          const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
          for (int i = 0; i < 3000; ++i) {
            std::error_code error;
@@ -234,16 +234,15 @@ TEST_F(AdoptedServiceStop, AStopEarlyInStartUpMeetsNoClosedStore) {
          return false;
        }},
       {"during the download",
-       [&](std::uint16_t) { return cloud_->WaitForCalls("GetProducts", productsBefore + 1, 30s); }},
-      {"once the stream is open", [&](std::uint16_t) { return cloud_->WaitForExchange(30s, streams_) != nullptr; }},
-      {"once it serves", [&](std::uint16_t port) { return Serves(port); }},
+       [&] { return cloud_->WaitForCalls("GetProducts", productsBefore + 1, 30s); }},
+      {"once the stream is open", [&] { return cloud_->WaitForExchange(30s, streams_) != nullptr; }},
+      {"once it serves", [&] { return ServedPort() != 0; }},
   };
   for (const auto& c : cases) {
-    const std::uint16_t port = FreePort();
     const std::size_t streamsBefore = cloud_->CallsTo("ExchangeData").size();
     productsBefore = cloud_->CallsTo("GetProducts").size();
-    Spawn(dir_.File("bolt.db"), "127.0.0.1:" + std::to_string(port), Environment());
-    ASSERT_TRUE(c.reached(port)) << c.name << "\n" << ReadFile(err_);
+    Spawn(dir_.File("bolt.db"), "127.0.0.1:0", Environment());
+    ASSERT_TRUE(c.reached()) << c.name << "\n" << ReadFile(err_);
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     // A stream it opened gets commands until it closes.
     if (auto exchange = cloud_->WaitForExchange(1ms, streamsBefore)) {

@@ -34,15 +34,10 @@ bool takesInterrupts(pid_t pid) {
 TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
   for (int signal : {SIGINT, SIGTERM}) {
     const std::string dbPath = dir_.File("bolt-" + std::to_string(signal) + ".db");
-    const std::uint16_t port = FreePort();
+    Spawn(dbPath, "127.0.0.1:0");
+    const std::uint16_t port = ServedPort();
+    ASSERT_NE(port, 0) << NotServing() << "\n" << ReadFile(err_);
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    Spawn(dbPath, address);
-    Reply ping;
-    for (int i = 0; i < 1000 && ping.status != 200; ++i) {
-      ping = Get(port, std::string(kAPIPath) + "/ping");
-      if (ping.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(ping.status, 200u) << ReadFile(err_);
 
     ASSERT_EQ(kill(pid_, signal), 0);
     kill(pid_, signal);  // a second interrupt changes nothing
@@ -69,7 +64,7 @@ TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
 TEST_F(ServiceBinaryTest, AnInterruptDuringStartUpEndsItInOrderToo) {
   for (int round = 0; round < 5; ++round) {
     const std::string dbPath = dir_.File("early-" + std::to_string(round) + ".db");
-    Spawn(dbPath, "127.0.0.1:" + std::to_string(FreePort()));
+    Spawn(dbPath, "127.0.0.1:0");
     ASSERT_TRUE(takesInterrupts(pid_));
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
     EXPECT_EQ(WaitExit(), 1) << round << "\n" << ReadFile(err_);
@@ -90,7 +85,7 @@ TEST_F(ServiceBinaryTest, AFailedStartUpSaysWhyAndExitsNonZero) {
     std::string address;
     std::string wantMessage;
   } cases[] = {
-      {"store can't be opened", dir_.File("missing/folder/bolt.db"), "127.0.0.1:" + std::to_string(FreePort()),
+      {"store can't be opened", dir_.File("missing/folder/bolt.db"), "127.0.0.1:0",
        "start-up failed: opening the store: "},
       {"address taken", dir_.File("taken.db"), takenAddress, "start-up failed: HTTP server: listen tcp " + takenAddress},
   };

@@ -136,14 +136,9 @@ TEST_F(StoreFileTest, AResetAnswersThenRemovesTheStoreAndEndsWithStatusZero) {
     ::unsetenv("DB_PATH");
   }
 
-  const std::uint16_t port = FreePort();
-  Spawn(path, "127.0.0.1:" + std::to_string(port));
-  Reply ping;
-  for (int i = 0; i < 1000 && ping.status != 200; ++i) {
-    ping = Get(port, std::string(kAPIPath) + "/ping");
-    if (ping.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(ping.status, 200u) << ReadFile(err_);
+  // The reset removes the store file of the service that answers: it must be this test's.
+  const std::uint16_t port = StartService();
+  ASSERT_NE(port, 0);
   const std::string reset = std::string(kAPIPath) + "/cash_registers/reset";
   EXPECT_EQ(Send(port, http::verb::post, reset).status, 500u);
   EXPECT_TRUE(fs::exists(path));

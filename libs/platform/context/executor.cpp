@@ -46,6 +46,15 @@ Executor::~Executor() {
   for (auto& thread : joining) thread.join();
 }
 
+void Executor::keepWorkerForTimers() {
+  if (timers.empty() || idleWorkers > 0 || threads.size() >= limits.workers) return;
+  try {
+    threads.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // The timers then wait for the first worker that is free, as they do at the bound.
+  }
+}
+
 bool Executor::ensureWorker() {
   workAvailable.notify_one();
   // Each idle worker takes one of what waits; a thread more for the rest, up to the bound.
@@ -93,6 +102,7 @@ std::optional<Executor::TimerId> Executor::SubmitAt(SteadyTime when, std::string
     timers.erase(armed);
     return std::nullopt;
   }
+  keepWorkerForTimers();
   // A worker waiting for the earliest timer must wait for this one instead.
   if (earliest) workAvailable.notify_all();
   return id;
@@ -135,6 +145,8 @@ void Executor::work() {
     if (!waiting.empty()) {
       Queued next = std::move(waiting.front());
       waiting.pop_front();
+      // This worker may be the one that was left to wait for the timers.
+      keepWorkerForTimers();
       const std::uint64_t id = ++lastId;
       running.emplace(id, Running{next.name, now, 0, std::this_thread::get_id()});
       lock.unlock();

@@ -19,7 +19,9 @@
 //     fires). Timers do not count against the queue's bound; they are refused only once the stop has begun,
 //     when there is nothing left to wake for. A client that keeps work of its own (the push queue, the
 //     journal) arms one for its next deadline, so that the deadline is met with nothing else coming, and
-//     cancels what it armed before it goes (Cancel: the timer will not run, or has ended).
+//     cancels what it armed before it goes (Cancel: the timer will not run, or has ended). While timers
+//     are armed a worker is kept for them, so that tasks holding the others (calls to a hung peer) delay
+//     no deadline; only with all `workers` busy does a timer wait for the first one free.
 //   - An exception escaping a task or a timer is caught and reported; the worker goes on.
 //   - Stop: from its beginning (Stopping) every timer fires at once and new timers are refused, while tasks
 //     are still taken (a task may start another it depends on). It waits until no task waits or runs, or
@@ -116,6 +118,9 @@ class Executor {
   // REQUIRES(mu): makes sure a worker will take what was just queued. False when none exists or could be
   // started.
   bool ensureWorker();
+  // REQUIRES(mu): while timers are armed, a worker waits for them: one idle, else a new one while the pool
+  // is below its bound (tasks that hold every worker would hold the timers too).
+  void keepWorkerForTimers();
   void settle();  // REQUIRES(mu): wakes the idle waiters when nothing waits or runs
 
   const ExecutorLimits limits;

@@ -1,6 +1,7 @@
 // The executor against its contract: a bounded pool that takes a burst in order, refuses past its queue
-// without stranding what it took, timers that fire at their time with nothing else coming and at the
-// stop's beginning, cancelled timers that never run, and a stop that drains, then names and drops.
+// without stranding what it took, timers that fire at their time with nothing else coming, with every
+// worker busy and at the stop's beginning, cancelled timers that never run, and a stop that drains, then
+// names and drops.
 #include "libs/platform/context/executor.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,38 @@ TEST(Executor, TimersFireInTheirOrderWithNothingElseComingAndACancelledOneNever)
   std::lock_guard lock(mu);
   EXPECT_EQ(fired, (std::vector<int>{1, 2}));
   EXPECT_GE(Clock::now(), now + 60ms);
+}
+
+// A timer fires at its time while the tasks hold every worker there is: below its bound the pool keeps a
+// worker for the timers, whether the last idle worker took a task after the timer was armed or before.
+TEST(Executor, ATimerFiresAtItsTimeWhileTasksHoldEveryWorker) {
+  const struct {
+    const char* name;
+    bool armedFirst;
+  } cases[] = {{"armed, then the idle worker takes a task", true}, {"armed while every worker is busy", false}};
+  for (const auto& c : cases) {
+    Executor executor({.workers = 4});
+    // One worker, left idle: the task below takes it.
+    ASSERT_TRUE(executor.Submit(Context(), "warm-up", 30s, [](const Context&) {}));
+    ASSERT_TRUE(executor.WaitIdle(60s));
+    std::this_thread::sleep_for(20ms);  // until it waits again (the case is met either way)
+    std::promise<void> fired;
+    const auto arm = [&] {
+      return executor.SubmitAt(Clock::now() + 20ms, "push deadline", [&] { fired.set_value(); }).has_value();
+    };
+    Gate gate;
+    if (c.armedFirst) {
+      ASSERT_TRUE(arm()) << c.name;
+    }
+    ASSERT_TRUE(executor.Submit(Context(), "push", 30s, gate.Holder())) << c.name;
+    ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; })) << c.name;
+    if (!c.armedFirst) {
+      ASSERT_TRUE(arm()) << c.name;
+    }
+    EXPECT_TRUE(fired.get_future().wait_for(10s) == std::future_status::ready) << c.name << ": it waited for the task";
+    gate.Open();
+    EXPECT_TRUE(executor.WaitIdle(60s)) << c.name;
+  }
 }
 
 // The stop fires every timer at once, so what a client held for later goes while tasks are still taken

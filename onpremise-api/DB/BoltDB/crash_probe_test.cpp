@@ -26,6 +26,7 @@
 
 #include "libs/platform/kv/file_header.h"
 #include "onpremise-api/DB/BoltDB/open_bills_test_fixture.h"
+#include "testing/support/child_process.h"
 
 namespace BoltDB {
 namespace {
@@ -175,9 +176,12 @@ class CrashProbeTest : public OpenBillsTest {
     CloseStore();  // the child waits for the file otherwise
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
+    const pid_t parent = ::getpid();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // Left to itself the child writes until it is killed: it must not outlive a test process that dies.
+      test_support::TieToParent(parent);
       ::close(fds[0]);
       write(fds[1]);
     }

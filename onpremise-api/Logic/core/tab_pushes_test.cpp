@@ -373,12 +373,18 @@ TEST_F(TabPushesTest, APushQueuedDuringTheLastSendersDropReportReachesTheCloud) 
 }
 
 // A push waiting behind a hung call is dropped, and reported, at its own deadline: no other push has to
-// come along for that to happen.
+// come along for that to happen, nor a worker of the executor to come free. The executor here has one
+// worker, idle, as a process's has at its first push: the sender takes it and the hung call holds it.
 TEST_F(TabPushesTest, AWaitingPushIsDroppedAtItsDeadlineWithNoOtherPushComing) {
   test_support::ReportCollector reports;
+  platform::Executor background;
+  ASSERT_TRUE(
+      background.Submit(platform::Context(), "warm-up", std::chrono::seconds(30), [](const platform::Context&) {}));
+  ASSERT_TRUE(background.WaitIdle(std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the worker waits again
   TabPushLimits limits;
   limits.pushDeadline = std::chrono::milliseconds(50);
-  auto pushes = Pushes(limits);
+  auto pushes = std::make_unique<TabPushes>(schema_, configuration_, status_, cloud_, limits, background);
   cloud_.HoldNext();
   pushes->startTabPush(Bill("b1", "#1"), "updateTab");
   ASSERT_TRUE(cloud_.WaitForArrivals(1));
