@@ -44,7 +44,7 @@ TEST_F(ServiceBinaryTest, AnInterruptStopsTheServiceInOrder) {
     EXPECT_EQ(WaitExit(), 1) << "signal " << signal << "\n" << ReadFile(err_);
     // The start line with the address as configured, then the address bound.
     const std::string out = ReadFile(out_);
-    const auto starting = out.find("Starting server on port " + address + "\n");
+    const auto starting = out.find("Starting server on port 127.0.0.1:0\n");
     EXPECT_NE(starting, std::string::npos) << out;
     const auto listening = out.find("listening on " + address + "\n");
     EXPECT_NE(listening, std::string::npos) << out;
