@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -14,6 +15,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/DOMS/config.h"
+#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/HTTP_API/tables_test_fixture.h"
 #include "onpremise-api/Logic/forecourt/forecourt.h"
 #include "onpremise-api/gRPCLogic/cloud_link.h"
@@ -585,6 +587,31 @@ TEST_P(GasStationTest, AConfirmedClientIsKeptAndAFailedConnectIsRecordedUntilAFr
   Connect();
   EXPECT_TRUE(Pumps().doms_ready);
   EXPECT_EQ(forecourt().getDOMSLastError().first, "");
+}
+
+// A connect that fails is reported once the run has let the forecourt go: a run started from the report
+// makes a client of its own instead of finding one being made.
+TEST_P(GasStationTest, AFailedConnectIsReportedWithTheForecourtLetGo) {
+  std::atomic<int> made{0};
+  forecourt().SetClientFactoryForTesting([&made](DOMS::Config cfg, Logic::Forecourt::DisconnectHandler) {
+    ++made;
+    cfg.Port = 1;  // nobody listens
+    return std::shared_ptr<DOMS::DOMSClient>(DOMS::New(cfg));
+  });
+  std::atomic<bool> probed{false};
+  int madeFromTheReport = -1;
+  auto previous = platform::sentry::SetCaptureHookForTesting([&](const platform::Error& err) {
+    if (!err.Message().starts_with("doms: ") || probed.exchange(true)) return;
+    const int before = made;
+    // On a thread of its own: this one may hold the forecourt. A run never waits for another.
+    std::async(std::launch::async, [&] { (void)forecourt().InitDOMSController(ctx_); }).wait();
+    madeFromTheReport = made - before;
+  });
+  auto failed = forecourt().InitDOMSController(ctx_);
+  platform::sentry::SetCaptureHookForTesting(std::move(previous));
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(probed);
+  EXPECT_EQ(madeFromTheReport, 1) << "reported while the forecourt was held";
 }
 
 TEST_P(GasStationTest, ALostConnectionIsTheLastErrorAndARunInProgressIsNotWaitedFor) {

@@ -369,5 +369,44 @@ TEST_F(CardPaymentAtTheStop, ThatNeverAnswersIsLeftAtTheBoundAndSaid) {
   EXPECT_FALSE(card->AlreadyProcessed);
 }
 
+// An issue whose receipt waits on the cloud, relaying it to the register that owns the printer, when the
+// stop comes is answered with its bill and the print failure; the print the stop ended is no error report,
+// neither where it ended nor above.
+TEST_F(AdoptedServiceStop, AnIssueWhosePrintTheStopEndedIsAnsweredAndNotReported) {
+  // The register's printer belongs to another register: its prints go through the cloud.
+  pb::PrinterConfigs printers;
+  auto* printer = printers.add_printer_configs();
+  printer->set_id(std::string(fake_cloud::kCataloguePrinterId));
+  printer->set_interface_type(1);
+  printer->set_cash_register("00000000000000000000c0ff");
+  printer->set_business_unit_id(fake_cloud::VenueCashRegister().business_unit().id());
+  cloud_->SetReply("GetPrinterConfigs", printers);
+  const std::uint16_t port = StartAdopted();
+  const std::string bill = PaidBill(port);
+  ASSERT_FALSE(bill.empty());
+  cloud_->SetDelay("SendPrintRequest", 120s);
+  auto issue = std::async(std::launch::async, [&] {
+    return Call(port, http::verb::post, "/finish_orders/" + bill + "/" + kEmployee);
+  });
+  ASSERT_TRUE(cloud_->WaitForCalls("SendPrintRequest", 1, 30s)) << ReadFile(out_);
+
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const Reply answer = issue.get();
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+  // Issued, not printed: the issue's answer for a print failure.
+  ASSERT_EQ(answer.status, 500u) << answer.body << "\n" << Console();
+  boost::system::error_code ec;
+  const auto body = boost::json::parse(answer.body, ec);
+  ASSERT_FALSE(ec) << answer.body;
+  EXPECT_EQ(body.at("error").as_string(), "Prišlo je do napake pri tiskanju računa");
+  EXPECT_FALSE(body.at("new_uuid").as_string().empty());
+  // What the console says from the last request before the issue on (the console reaches the file in its
+  // order, though not at once).
+  const std::string out = ReadFile(out_);
+  const std::size_t paid = out.rfind("/payment_types/process_payment");
+  ASSERT_NE(paid, std::string::npos) << out;
+  EXPECT_EQ(out.find("[SENTRY CONSOLE]", paid), std::string::npos) << out.substr(paid);
+}
+
 }  // namespace
 }  // namespace HTTP_API::service_stop_test

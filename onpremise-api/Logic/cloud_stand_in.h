@@ -98,8 +98,11 @@ class ScriptedCloud final : public Seams::AbsentCloud {
     return {};
   }
   void NotifyFrontEnds(std::string_view type, std::string_view id) override {
-    std::lock_guard lock(mu_);
-    notices_.emplace_back(type, id);
+    {
+      std::lock_guard lock(mu_);
+      notices_.emplace_back(type, id);
+    }
+    if (whenNotified) whenNotified();
   }
 
   // The calls recorded, in order; the count of one call.
@@ -129,6 +132,8 @@ class ScriptedCloud final : public Seams::AbsentCloud {
   // Run inside SyncWithCloud and inside GetCashRegisterNoticesArrayGrpc (a one-minute step).
   std::function<void()> duringSyncWithCloud;
   std::function<void()> duringNotices;
+  // Run inside NotifyFrontEnds, on the thread that notifies.
+  std::function<void()> whenNotified;
   // Run inside SyncWithCloud with its context: a wait on the cloud as the test plays it.
   std::function<void(const platform::Context&)> waitingInSyncWithCloud;
   std::atomic<int> statusCalls{0}, dials{0}, streamStarts{0}, streamStops{0}, schedulerStops{0}, syncingCleared{0},

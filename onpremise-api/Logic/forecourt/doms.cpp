@@ -3,6 +3,7 @@
 // transactions and the pump list.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "libs/CommonLib/Decimal/decimal.h"
 #include "libs/platform/tracing/tracer.h"
@@ -25,6 +26,12 @@ using platform::Result;
 
 namespace {
 
+// Reports what a step under the forecourt's mutex collected, once the mutex is let go: the error tracker
+// is nobody's to wait for under it.
+void report(const std::vector<std::pair<Context, platform::Error>>& reports) {
+  for (const auto& [ctx, err] : reports) CustomSentry::CaptureError(ctx, err);
+}
+
 std::shared_ptr<DOMS::DOMSClient> newClient(const DOMS::Config& cfg, Forecourt::DisconnectHandler onDisconnect) {
   auto client = DOMS::New(cfg);
   client->OnDisconnect(std::move(onDisconnect));
@@ -36,8 +43,12 @@ std::shared_ptr<DOMS::DOMSClient> newClient(const DOMS::Config& cfg, Forecourt::
 Forecourt::Forecourt(const ForecourtUses& uses) : ForecourtUses(uses), clientFactory(newClient) {}
 
 Forecourt::~Forecourt() {
-  std::lock_guard lock(domsMutex);
-  closeDOMSController();
+  PendingReports reports;
+  {
+    std::lock_guard lock(domsMutex);
+    closeDOMSController(reports);
+  }
+  report(reports);
 }
 
 Result<CashRegisterWithBusinessUnit> Forecourt::cashRegister(const Context& ctx) {
@@ -65,26 +76,30 @@ bool Forecourt::isDOMSReadyForCashRegister(const Context& ctx) {
 Result<void> Forecourt::InitDOMSController(const Context& outer) {
   auto span = platform::tracing::StartSpan(outer, "InitDOMSController", kSpanType);
   const Context& ctx = span.Ctx();
+  PendingReports reports;
+  Result<void> client;
   {
     // A run in progress may be dialling for up to kConnectTimeout; the next tick catches up instead.
     std::unique_lock lock(domsMutex, std::try_to_lock);
     if (!lock.owns_lock()) return {};
-    if (auto client = initClient(ctx); !client) return client;
+    client = initClient(ctx, reports);
   }
+  report(reports);
+  if (!client) return client;
   return SettlePendingFuelTransactions(ctx);
 }
 
-Result<void> Forecourt::initClient(const Context& ctx) {
+Result<void> Forecourt::initClient(const Context& ctx, PendingReports& reports) {
   auto cashRegister = this->cashRegister(ctx);
   if (!cashRegister) return Fail(cashRegister.error());
   const auto& config = cashRegister->BusinessUnit.DomsConfig;
   if (!config.Enabled) {
-    closeDOMSController();
+    closeDOMSController(reports);
     return {};
   }
   auto posId = config.GetPOSIDForCashRegister(cashRegister->Id);
   if (!posId) {
-    closeDOMSController();
+    closeDOMSController(reports);
     setDOMSLastError(InternalErrors::ErrCashRegisterNotMappedToGasStations);
     return Fail(InternalErrors::ErrCashRegisterNotMappedToGasStations);
   }
@@ -105,7 +120,7 @@ Result<void> Forecourt::initClient(const Context& ctx) {
     if (running.Protocol == wanted.Protocol && running.Host == wanted.Host && running.PosID == wanted.PosID) return {};
   }
 
-  closeDOMSController();
+  closeDOMSController(reports);
   auto client = clientFactory(derived, [this](const platform::Error& cause) {
     if (!cause.Empty()) setDOMSLastError(cause);
   });
@@ -115,12 +130,12 @@ Result<void> Forecourt::initClient(const Context& ctx) {
   auto connected = client->Connect(connectCtx);
   cancel();
   if (!connected) {
-    CustomSentry::CaptureError(ctx, connected.error());
+    reports.emplace_back(ctx, connected.error());
     setDOMSLastError(connected.error());
     return Fail(connected.error());
   }
   if (!client->IsConnected()) {
-    CustomSentry::CaptureError(ctx, InternalErrors::ErrDOMSControllerNotReady);
+    reports.emplace_back(ctx, InternalErrors::ErrDOMSControllerNotReady);
     setDOMSLastError(InternalErrors::ErrDOMSControllerNotReady);
     return Fail(InternalErrors::ErrDOMSControllerNotReady);
   }
@@ -129,11 +144,11 @@ Result<void> Forecourt::initClient(const Context& ctx) {
   return {};
 }
 
-void Forecourt::closeDOMSController() {
+void Forecourt::closeDOMSController(PendingReports& reports) {
   auto client = DOMSController.exchange(nullptr);
   domsConnectOK = false;
   if (!client) return;
-  if (auto closed = client->Close(); !closed) CustomSentry::CaptureError(Context(), closed.error());
+  if (auto closed = client->Close(); !closed) reports.emplace_back(Context(), closed.error());
 }
 
 void Forecourt::setDOMSLastError(const platform::Error& err) {

@@ -7,7 +7,8 @@
 // `domsMutex`; every other operation takes one copy of the reference (domsClient, an atomic read that
 // never waits for a dial) and makes all its calls on that copy. An absent client counts as disconnected.
 // InitDOMSController never waits for another run: one that finds a run in progress returns at once
-// without an error, and the next tick catches up. Its Connect is bounded by kConnectTimeout.
+// without an error, and the next tick catches up. Its Connect is bounded by kConnectTimeout. What a run
+// or the destructor has to report under `domsMutex` is reported once they have let it go.
 //
 // The last forecourt error (text and time) is guarded by `domsErrorMutex`, never taken before
 // `domsMutex`; the state report is its only reader.
@@ -235,10 +236,14 @@ class Forecourt : private ForecourtUses {
     std::string IssuedBillUuid;  // set once its settlement is recorded
   };
 
-  // InitDOMSController's client step. REQUIRES: domsMutex is held.
-  platform::Result<void> initClient(const platform::Context& ctx);
-  // REQUIRES: domsMutex is held.
-  void closeDOMSController();
+  // What a step under domsMutex has to report (with the context to report it in), reported once the
+  // mutex is let go.
+  using PendingReports = std::vector<std::pair<platform::Context, platform::Error>>;
+  // InitDOMSController's client step; what it has to report goes into `reports`. REQUIRES: domsMutex is
+  // held.
+  platform::Result<void> initClient(const platform::Context& ctx, PendingReports& reports);
+  // A close that fails goes into `reports`. REQUIRES: domsMutex is held.
+  void closeDOMSController(PendingReports& reports);
   // The register of the catalogue set in use, unreported.
   platform::Result<DataStructures::CashRegisterWithBusinessUnit> cashRegister(const platform::Context& ctx);
   // Starts a fuel-station journal event, written in the background.

@@ -145,7 +145,7 @@ Result<void> Issuing::PrintInformativeInvoice(const Context& outer, const std::s
                                            usercontext::GetLocaleCode(ctx), cashRegister->PrinterId);
       !printedOk) {
     CustomSentry::CaptureError(ctx, printedOk.error());
-    return Fail(InternalErrors::ErrPrintingFailed);
+    return Fail(Seams::PrintFailure(ctx, printedOk.error(), InternalErrors::ErrPrintingFailed));
   }
   return transferInformativeInvoiceBill(ctx, billUuid, *cashRegister);
 }

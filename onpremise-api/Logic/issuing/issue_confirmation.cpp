@@ -4,7 +4,7 @@
 //
 // A failed cloud call never fails an issue: the bill stays unsent, marked for subsequent submission, and
 // the resend round takes it up. Printing failures are reported and answered with fixed messages the front
-// ends show.
+// ends show; one the stop caused is answered so too, and reported nowhere.
 #include <optional>
 #include <string>
 #include <utility>
@@ -151,9 +151,10 @@ Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill&
     return cashRegister ? printReceipt(ctx, bill, *cashRegister, false, withSlip, false, known)
                         : PrintPrintoutBill(ctx, bill.UUId, false, withSlip, false);
   };
+  // Reported again here, as where the receipt failed; a print the stop ended is reported nowhere.
   if (auto printed = print(hasSlip); !printed) {
     CustomSentry::CaptureError(ctx, printed.error());
-    return Fail(InternalErrors::ErrPrintingFailed);
+    return Fail(Seams::PrintFailure(ctx, printed.error(), InternalErrors::ErrPrintingFailed));
   }
   // A bill without payment lines is never issued; should one come, it gets the one receipt.
   if (bill.PaymentTypes.empty()) return {};
@@ -162,7 +163,7 @@ Result<void> Issuing::printBillAndCopies(const Context& outer, const IssuedBill&
   // The guest or the customer signs one copy and keeps the other.
   if (auto second = print(false); !second) {
     CustomSentry::CaptureError(ctx, second.error());
-    return Fail(InternalErrors::ErrPrintingSecondBill);
+    return Fail(Seams::PrintFailure(ctx, second.error(), InternalErrors::ErrPrintingSecondBill));
   }
   return {};
 }

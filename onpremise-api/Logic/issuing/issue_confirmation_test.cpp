@@ -9,7 +9,9 @@
 
 #include "libs/CommonLib/Fiscalization/test_keys.h"
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/stop.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/DataStructures/report_types.h"
 #include "onpremise-api/Logic/root.h"
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/gRPCLogic/cloud_link_fixture.h"
@@ -312,6 +314,68 @@ TEST_F(IssueConfirmPipelineTest, APrintFailureIsReportedAndAnsweredWithTheFixedM
   EXPECT_TRUE(printed.error().Is(InternalErrors::ErrPrintingFailed));
   EXPECT_EQ(printed.error().Message(), "Prišlo je do napake pri tiskanju računa");
   EXPECT_EQ(reports_.CountContaining("not found"), 1u);
+}
+
+// A dispatcher that fails every printout of one kind with the error it is told, and prints the rest.
+class FailingKind final : public Seams::PrintDispatcher {
+ public:
+  FailingKind(std::int64_t kind, platform::Error err) : kind_(kind), err_(std::move(err)) {}
+  platform::Result<void> Print(const platform::Context&, const std::string&, std::int64_t reportType,
+                               const std::string&, const platform::ObjectId&) override {
+    if (reportType == kind_) return platform::Fail(err_);
+    return {};
+  }
+
+ private:
+  const std::int64_t kind_;
+  const platform::Error err_;
+};
+
+// A receipt or card-service slip whose print the stop ended is reported nowhere on its way up; a real print
+// failure is reported where the printout failed and again by the bill's print, once the stop came too.
+TEST_F(IssueConfirmPipelineTest, APrintTheStopEndedIsReportedNowhere) {
+  cashRegister_.PrinterId = Id("0000000000000000000000f7");
+  ASSERT_TRUE(db_->CreateCashRegister(ctx_, kSet, cashRegister_));
+  DataStructures::MojeKarteSlip slip;
+  slip.Uuid = "mk-1";
+  ASSERT_TRUE(db_->CreateMojeKarteSlip(ctx_, slip));
+  auto [signal, stop] = platform::Context::Background().WithCancel();
+  stop();
+  const platform::Context stopped = platform::WithStop(ctx_, signal);
+  // What the dispatcher answers for a print whose wait the stop ended.
+  const platform::Error ended = Seams::PrintFailure(
+      stopped, platform::Error::Wrap(platform::ErrCallCanceled, "rpc error: code = Cancelled"),
+      InternalErrors::ErrPrintingFailed);
+  struct Case {
+    const char* name;
+    std::int64_t failing;
+    bool stopCame;
+    platform::Error answer;
+    std::size_t reports;
+  } cases[] = {
+      {"the receipt, ended by the stop", DataStructures::InvoiceConst, true, ended, 0},
+      {"the card-service slip, ended by the stop", DataStructures::MojeKarteSlipPrintout, true, ended, 0},
+      {"the receipt, failed", DataStructures::InvoiceConst, false, InternalErrors::ErrPrintingFailed, 2},
+      {"the card-service slip, failed", DataStructures::MojeKarteSlipPrintout, false,
+       InternalErrors::ErrPrintingFailed, 2},
+      {"the receipt, failed once the stop came", DataStructures::InvoiceConst, true,
+       InternalErrors::ErrPrintingFailed, 2},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IssuedBill bill = Reissued("issued-" + std::to_string(n++));
+    bill.PaymentTypes[0].MyCardsIntegration = true;
+    bill.PaymentTypes[0].PaymentUuid = slip.Uuid;
+    ASSERT_TRUE(db_->CreateIssuedBill(ctx_, bill));
+    auto printing = PrintingTo(std::make_shared<FailingKind>(c.failing, c.answer));
+    reports_.Clear();
+    auto printed = printing->Area<Issuing>().printBillAndCopies(c.stopCame ? stopped : ctx_, bill, false);
+    ASSERT_FALSE(printed);
+    EXPECT_EQ(printed.error().Message(), "Prišlo je do napake pri tiskanju računa");
+    EXPECT_EQ(reports_.Count(), c.reports);
+    EXPECT_EQ(reports_.CountContaining("Prišlo je do napake pri tiskanju računa"), c.reports);
+  }
 }
 
 TEST(IssueConfirmChargeRequest, EveryLineIsChargedWithTheBillsInvoiceId) {

@@ -102,7 +102,7 @@ Result<void> Issuing::printReceipt(const Context& ctx, const DataStructures::Iss
                                        cashRegister.PrinterId, known);
       !sent) {
     CustomSentry::CaptureError(ctx, sent.error());
-    return Fail(InternalErrors::ErrPrintingFailed);
+    return Fail(Seams::PrintFailure(ctx, sent.error(), InternalErrors::ErrPrintingFailed));
   }
 
   if (myCardIntegration && myCardPaymentUuid != kNoStoredTransaction) {

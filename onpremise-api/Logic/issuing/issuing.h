@@ -304,7 +304,8 @@ class Issuing : private IssuingUses {
                                                       const DataStructures::IssuedBill& bill,
                                                       bool pushToRegisters = true);
   // The receipt, and a second one for a room charge or delivery note; each failure is reported and
-  // answered with its fixed message ("Prišlo je do napake pri tiskanju računa" / "... drugega računa").
+  // answered with its fixed message ("Prišlo je do napake pri tiskanju računa" / "... drugega računa"),
+  // one the stop caused only answered so (Seams::PrintFailure).
   platform::Result<void> printBillAndCopies(const platform::Context& ctx, const DataStructures::IssuedBill& bill,
                                             bool hasSlip);
   // The hotel room charge of the bill for the client `clientId`.

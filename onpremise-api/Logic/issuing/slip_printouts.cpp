@@ -22,11 +22,13 @@ using platform::Result;
 
 namespace {
 
-// A slip print failure: reported, then the text the front ends show for any failed receipt.
+// A slip print failure: reported, then the text the front ends show for any failed receipt (one the stop
+// caused stays one, for the callers above).
 Result<void> slipPrinted(const Context& ctx, Result<void> printed) {
   if (printed) return printed;
   CustomSentry::CaptureError(ctx, printed.error());
-  return Fail(platform::Error::New(InternalErrors::ErrPrintingFailed.Message()));
+  const platform::Error answer = platform::Error::New(InternalErrors::ErrPrintingFailed.Message());
+  return Fail(Seams::PrintFailure(ctx, printed.error(), answer));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ Result<void> Link::SyncCloudFunction(const Context& outer, bool sendToAll) {
       if (--c.syncRounds == 0) c.status.SetSyncInProgress(false);
     }
   } roundEnded{*this};
-  std::lock_guard oneRound(syncRoundMutex);
+  std::unique_lock oneRound(syncRoundMutex);
 
   (void)syncRoundCloud.GetBillsFromOtherCashRegistersSync(ctx);
   const platform::Time startedAt = clock.now();
@@ -84,8 +84,11 @@ Result<void> Link::SyncCloudFunction(const Context& outer, bool sendToAll) {
   (void)paymentRecords.DeleteAllProcessPaymentsBeforeDate(ctx, startedAt);
   (void)paymentRecords.CreateProcessPayments(ctx, received->ProcessPayments);
   (void)syncRoundCloud.JoinOpenTabsAndTablesLocalGrpc(ctx, received->Bills, received->Tables);
-  notifyFrontEnds(ctx, frontEndNotices, schedulerRuns, "refreshAll");
   syncLock.Unlock();
+  oneRound.unlock();
+  // Told once both locks are let go: a refused hand-over's report, and the broadcast in its place, then
+  // hold up no route and no round.
+  notifyFrontEnds(ctx, frontEndNotices, schedulerRuns, "refreshAll");
   return {};
 }
 

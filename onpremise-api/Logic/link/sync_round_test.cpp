@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -12,10 +13,14 @@
 #include <vector>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/sentry/capture.h"
 #include "onpremise-api/Logic/cloud_stand_in.h"
+#include "onpremise-api/Logic/core/scheduler_runs.h"
+#include "onpremise-api/Logic/core/sync_lock.h"
 #include "onpremise-api/Logic/root_fixture.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/seams.h"
+#include "testing/support/sanitizers.h"
 
 namespace Logic {
 namespace {
@@ -174,6 +179,56 @@ TEST_F(SyncRoundTest, ThePushRunsBesideARouteHoldingTheSyncLockAndTheMergeWaitsF
   round_->Area<SyncLock>().Unlock();
   EXPECT_TRUE(round.get());
   EXPECT_EQ(cloud_->Count("JoinOpenTabsAndTablesLocalGrpc 0 0"), 1);
+}
+
+// The front ends hear of a round's picture once the round has let the sync lock and its own lock go: a
+// notice whose hand-over is refused is reported and broadcast on the round's thread, as one is once the
+// scheduler closes, and meanwhile a route can take the sync lock and another round can run.
+TEST_F(SyncRoundTest, ANoticeThatCannotBeHandedOverIsReportedAndBroadcastWithTheLocksLetGo) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::size_t reports;
+  } cases[] = {
+      {"the hand-over refused",
+       [] { (void)platform::StopBackgroundTasks(std::chrono::steady_clock::now()); }, 1},
+      {"closing begun", [this] { round_->Area<SchedulerRuns>().closeScheduler(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    // On the first report or broadcast, a route takes the sync lock and a second round runs, on a thread
+    // of their own: the round's thread might hold both.
+    std::atomic<bool> probed{false};
+    bool freed = false;
+    std::future<void> probe;
+    auto tryTheLocks = [&] {
+      if (probed.exchange(true)) return;
+      probe = std::async(std::launch::async, [this] {
+        round_->Area<SyncLock>().Lock();
+        round_->Area<SyncLock>().Unlock();
+        (void)round_->Area<Link>().SyncCloudFunction(ctx_, false);
+      });
+      freed = probe.wait_for(test_support::Slowed(10s)) == std::future_status::ready;
+    };
+    std::atomic<std::size_t> reports{0};
+    auto previous = platform::sentry::SetCaptureHookForTesting([&](const platform::Error& err) {
+      if (err.Message().find("refreshAll notice") == std::string::npos) return;
+      if (++reports == 1) tryTheLocks();
+    });
+    cloud_->whenNotified = tryTheLocks;
+
+    EXPECT_TRUE(round_->Area<Link>().SyncCloudFunction(ctx_, false));
+    platform::sentry::SetCaptureHookForTesting(std::move(previous));
+    cloud_->whenNotified = nullptr;
+    platform::ResumeBackgroundTasksForTesting();
+    ASSERT_TRUE(probe.valid()) << "nothing was reported or broadcast";
+    probe.wait();
+    EXPECT_TRUE(freed) << "reported or broadcast with a lock held";
+    // The round's and the probe's.
+    EXPECT_EQ(reports, 2 * c.reports);
+  }
+  EXPECT_EQ(cloud_->FrontEndNotices(), (Notices(4, {"refreshAll", ""})));
 }
 
 TEST_F(SyncRoundTest, RoundsRunOneAtATimeAndTheFlagHoldsUntilTheLastEnds) {

@@ -3,6 +3,10 @@
 //
 // Absent form (AbsentPrintDispatcher()): every printout answers "print dispatcher: Print: not available".
 //
+// A printout whose wait the stop ended (platform::EndedByTheStop) fails as any other, with the same text,
+// and is no fault: the dispatcher and every caller above it leave it out of the error reports. Callers that
+// answer a failed printout with a text of their own make it with PrintFailure, which keeps that mark.
+//
 // Thread safety: every implementation may be called from any number of threads at once.
 #pragma once
 
@@ -52,5 +56,11 @@ class PrintDispatcher {
 };
 
 std::shared_ptr<PrintDispatcher> AbsentPrintDispatcher();
+
+// What a caller answers for a printout that failed with `err`, once it has reported `err` as its rules
+// ask: `answer` (the text the front ends show). When the stop caused `err`, a failure with `answer`'s text
+// that the stop caused too, so that the callers above, reporting what they are answered, leave it out as
+// well; it then is not `answer` itself (Is), only its text.
+platform::Error PrintFailure(const platform::Context& ctx, const platform::Error& err, const platform::Error& answer);
 
 }  // namespace Seams

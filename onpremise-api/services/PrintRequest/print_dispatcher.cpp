@@ -190,29 +190,27 @@ platform::Result<void> PrintDispatcher::PrintKnowing(const platform::Context& ca
   envelope.set_locale(locale);
   envelope.set_employee(employeeText);
 
+  // A failed route is reported here, where it arose, and answered with the print failure the front ends
+  // know; one the stop caused (a wait on the cloud that it ended) is neither reported here nor, through
+  // the answer's mark, above.
+  auto failed = [&ctx](const platform::Error& err) {
+    CustomSentry::CaptureError(ctx, err);
+    return platform::Fail(Seams::PrintFailure(ctx, err, InternalErrors::ErrPrintingFailed));
+  };
   const bool printerOfThisRegister = printer->CashRegister == cashRegister->Id || printer->CashRegister.IsZero();
   const bool local =
       envelope.printer_config().interfacetype() != 0 ? printerOfThisRegister : cashRegister->LocalNetwork;
   if (local) {
     platform::log::Out("Printing on local network");
-    if (auto printed = grpcPrintService->Print(ctx, envelope); !printed) {
-      CustomSentry::CaptureError(ctx, printed.error());
-      return platform::Fail(InternalErrors::ErrPrintingFailed);
-    }
+    if (auto printed = grpcPrintService->Print(ctx, envelope); !printed) return failed(printed.error());
     platform::log::Out("fmt done");
     return {};
   }
 
   auto uuid = platform::NewUUID();
-  if (!uuid) {
-    CustomSentry::CaptureError(ctx, uuid.error());
-    return platform::Fail(InternalErrors::ErrPrintingFailed);
-  }
+  if (!uuid) return failed(uuid.error());
   DataStructures::PrintRequest job{printer->Id, reportType, std::move(*uuid), platform::Bytes(payload)};
-  if (auto sent = relay->SendPrintRequest(ctx, job); !sent) {
-    CustomSentry::CaptureError(ctx, sent.error());
-    return platform::Fail(InternalErrors::ErrPrintingFailed);
-  }
+  if (auto sent = relay->SendPrintRequest(ctx, job); !sent) return failed(sent.error());
   return {};
 }
 

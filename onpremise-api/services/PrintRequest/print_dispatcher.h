@@ -30,7 +30,9 @@
 // link's SendPrintRequest; the envelope is not sent (the owning register builds its own). A failure of
 // either path is reported (CaptureError) and answered with InternalErrors::ErrPrintingFailed
 // ("Prišlo je do napake pri tiskanju računa"). No retry. Store failures and the receipt's decoding failure
-// are returned unchanged and not reported here.
+// are returned unchanged and not reported here. A failure the stop caused (the cloud link ends its wait at
+// the stop that the caller's context carries, which the print's own context keeps) is not reported, and is
+// answered with the same text, marked for the callers above (Seams::PrintFailure).
 //
 // PrintKnowing is Print for a caller that read some of steps 3 to 6 in its own request already: it takes
 // the set's name from the caller, and with it the employee (when it is the acting one), the register and the

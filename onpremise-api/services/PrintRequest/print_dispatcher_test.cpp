@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/CommonLib/gRPC/PrinterService_gRPC/printerService_gRPC.pb.h"
+#include "libs/platform/context/stop.h"
 #include "onpremise-api/DB/BoltDB/configuration_fixture.h"
 #include "onpremise-api/DataStructures/report_types.h"
 #include "onpremise-api/foundation/InternalErrors/errors.h"
@@ -37,12 +40,24 @@ const platform::ObjectId kPrinterLogo = *platform::ObjectId::FromHex("0000000000
 const platform::ObjectId kReceiptLogo = *platform::ObjectId::FromHex("00000000000000000000001b");
 constexpr std::int64_t kLogoSize = 2;
 
-// The cloud link as the dispatcher sees it: it records the jobs handed to it and answers as told.
+// The cloud link as the dispatcher sees it: it records the jobs handed to it and answers as told. A hung
+// cloud holds the call until the caller's stop, which ends it as the real link does: cancelled.
 class RecordingCloud final : public Seams::AbsentCloud {
  public:
-  platform::Result<void> SendPrintRequest(const platform::Context&, const ds::PrintRequest& request) override {
-    std::lock_guard lock(mu_);
+  platform::Result<void> SendPrintRequest(const platform::Context& ctx, const ds::PrintRequest& request) override {
+    std::unique_lock lock(mu_);
     jobs_.push_back(request);
+    arrived_.notify_all();
+    if (hang_) {
+      bool ended = false;
+      const auto end = platform::OnPeerWaitEnd(ctx, [&] {
+        std::lock_guard endLock(mu_);
+        ended = true;
+        arrived_.notify_all();
+      });
+      arrived_.wait(lock, [&] { return ended; });
+      return platform::Fail(platform::Error::Wrap(platform::ErrCallCanceled, "rpc error: code = Cancelled"));
+    }
     if (refuse_) return platform::Fail("rpc error: code = Unavailable desc = no route to the cloud");
     return {};
   }
@@ -51,15 +66,25 @@ class RecordingCloud final : public Seams::AbsentCloud {
     std::lock_guard lock(mu_);
     refuse_ = true;
   }
+  void Hang(bool hang) {
+    std::lock_guard lock(mu_);
+    hang_ = hang;
+  }
   std::vector<ds::PrintRequest> Jobs() {
     std::lock_guard lock(mu_);
     return jobs_;
   }
+  void WaitForJobs(std::size_t count) {
+    std::unique_lock lock(mu_);
+    arrived_.wait(lock, [&] { return jobs_.size() >= count; });
+  }
 
  private:
   std::mutex mu_;
+  std::condition_variable arrived_;
   std::vector<ds::PrintRequest> jobs_;
   bool refuse_ = false;
+  bool hang_ = false;
 };
 
 class DispatcherTest : public BoltDB::ConfigurationStoreTest {
@@ -479,6 +504,48 @@ TEST_F(DispatcherTest, EveryFailureOfThePrinterServiceIsReportedAndAnsweredAlike
     EXPECT_EQ(result.error().Message(), "Prišlo je do napake pri tiskanju računa") << c.name;
     // An unset address is reported by the client when it dials and again here.
     EXPECT_EQ(reports_.Count(), c.name == "unset" ? 2u : 1u) << c.name;
+  }
+}
+
+// A print whose wait on the cloud the caller's stop ended fails as any other, is not reported, and its
+// answer stays the stop's doing for the callers above; a real failure once the stop has come is reported
+// as ever.
+TEST_F(DispatcherTest, APrintTheStopEndedIsNoReportHereOrAbove) {
+  struct Case {
+    std::string name;
+    bool local;  // else through the cloud, which hangs or else refuses
+    bool hangs;
+    bool stopsDoing;
+    std::size_t reports;
+  } cases[] = {
+      {"a hung cloud", false, true, true, 0},
+      {"a cloud that refuses once the stop came", false, false, false, 1},
+      // Reported by the client as it dials, and here.
+      {"no printer service address once the stop came", true, false, false, 2},
+  };
+  for (const auto& c : cases) {
+    printerRecord_.CashRegister = c.local ? kRegister : kOtherRegister;
+    storePrinter();
+    cloud_->Hang(c.hangs);
+    if (!c.hangs) cloud_->Refuse();
+    ::unsetenv(gRPCLogicPrinterService::kTargetVariable);
+    const std::size_t jobsBefore = cloud_->Jobs().size();
+    auto [signal, stop] = platform::Context::Background().WithCancel();
+    const platform::Context ctx = platform::WithStop(as(kEmployee), signal);
+    if (!c.hangs) stop();
+    reports_.Clear();
+    // The stop comes while the print waits.
+    std::thread stopper([&, stop = stop] {
+      if (!c.hangs) return;
+      cloud_->WaitForJobs(jobsBefore + 1);
+      stop();
+    });
+    auto result = dispatcher_->Print(ctx, "", ds::TestPrintout, "sl", kPrinter);
+    stopper.join();
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().Message(), "Prišlo je do napake pri tiskanju računa") << c.name;
+    EXPECT_EQ(platform::EndedByTheStop(ctx, result.error()), c.stopsDoing) << c.name;
+    EXPECT_EQ(reports_.Count(), c.reports) << c.name;
   }
 }
 
