@@ -69,15 +69,7 @@ void Journal::startJournalWriter(const Context& ctx, JournalWriter writer, const
   });
 }
 
-Journal::~Journal() {
-  std::optional<platform::Executor::TimerId> retry;
-  {
-    std::lock_guard lock(journalQueue.mutex);
-    journalQueue.closing = true;  // a retry firing now arms no other
-    retry = journalQueue.retry;
-  }
-  if (retry) background.Cancel(*retry);
-}
+Journal::~Journal() { drainRetry.Close(); }
 
 void Journal::queueJournalWriter(const Context& ctx, PendingJournalWriter pending) {
   {
@@ -97,9 +89,10 @@ bool Journal::submitDrain(const Context& ctx) {
   return background.Submit(ctx, "journal event", kJournalDrainDeadline, [this](const Context&) { drainJournal(); });
 }
 
-std::optional<platform::Executor::TimerId> Journal::armRetry() {
-  return background.SubmitAt(std::chrono::steady_clock::now() + kJournalDrainRetry, "journal event retry",
-                             [this] { retryDrain(); });
+void Journal::armRetry() {
+  // A retry armed already wakes sooner, and one a second from now is as good as the next; refused once the
+  // stop has begun, when the next writer tries the drain again while the stop still takes tasks.
+  drainRetry.Arm(std::chrono::steady_clock::now() + kJournalDrainRetry);
 }
 
 void Journal::startDrain(const Context& ctx) {
@@ -109,40 +102,19 @@ void Journal::startDrain(const Context& ctx) {
   {
     std::lock_guard lock(journalQueue.mutex);
     journalQueue.draining = false;
-    // One retry at a time, and none once the destructor runs.
-    if (journalQueue.retry || journalQueue.arming || journalQueue.closing) return;
-    journalQueue.arming = true;
   }
-  auto retry = armRetry();
-  std::lock_guard lock(journalQueue.mutex);
-  journalQueue.arming = false;
-  // Refused only once the stop has begun: the next writer tries the drain again, while the stop takes tasks.
-  // Kept whether or not a drain runs by now, so that the destructor can cancel it.
-  if (retry) journalQueue.retry = retry;
+  armRetry();
 }
 
 void Journal::retryDrain() {
-  // The retry stays armed in journalQueue.retry until it has done, so that the destructor waits for it.
   {
     std::lock_guard lock(journalQueue.mutex);
-    if (journalQueue.draining || journalQueue.writers.empty()) {
-      journalQueue.retry.reset();
-      return;
-    }
+    if (journalQueue.draining || journalQueue.writers.empty()) return;
     journalQueue.draining = true;
   }
-  const bool started = submitDrain(Context::Background());
-  std::lock_guard lock(journalQueue.mutex);
-  if (started) {
-    journalQueue.retry.reset();
-    return;
-  }
-  // Refused again (reported): the next retry takes this one's place; none once the stop has begun, when
-  // the next writer tries the drain while the stop still takes tasks.
-  journalQueue.draining = false;
-  journalQueue.retry.reset();
-  if (journalQueue.closing) return;
-  journalQueue.retry = armRetry();
+  // A refusal (reported) arms the next retry in this one's place: a retry that fires no longer stands for
+  // a later one.
+  startDrain(Context::Background());
 }
 
 void Journal::drainJournal() {

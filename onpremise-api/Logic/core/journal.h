@@ -34,6 +34,7 @@
 #include "libs/CommonLib/DataStructures/journal.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/context/context.h"
+#include "libs/platform/context/deadline_timer.h"
 #include "libs/platform/context/executor.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/ids/object_id.h"
@@ -107,10 +108,12 @@ class Journal {
         openBills(openBills),
         journals(journals),
         cloud(cloud),
-        background(background) {}
+        background(background),
+        drainRetry(background, "journal event retry", [this] { retryDrain(); }) {}
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
-  // Cancels a retry of the drain still armed. REQUIRES: no drain runs (the executor has gone idle).
+  // Cancels a retry of the drain still armed, and waits for one that runs. REQUIRES: no drain runs (the
+  // executor has gone idle).
   ~Journal();
 
   // Takes the present moment from the clock and the trigger's JournalTrigger (from `known`, then from what
@@ -192,10 +195,10 @@ class Journal {
   void startDrain(const platform::Context& ctx);
   // The armed retry: starts the drain when writers wait and none runs.
   void retryDrain();
-  // Submits the drain (true when it will run) / arms a retry a second from now (its id, none once the stop
-  // has begun).
+  // Submits the drain (true when it will run) / arms a retry a second from now, unless one is armed
+  // already (none once the stop has begun). REQUIRES: journalQueue.mutex is not held.
   bool submitDrain(const platform::Context& ctx);
-  std::optional<platform::Executor::TimerId> armRetry();
+  void armRetry();
   // The one background task that runs started writers while any are queued: each round takes every writer
   // queued, runs them one after another, and writes the events they made in one transaction; when that
   // write fails each event is written alone and a failure is reported on its writer's context as
@@ -225,10 +228,9 @@ class Journal {
     std::condition_variable arrived;
     std::vector<PendingJournalWriter> writers;
     bool draining = false;
-    std::optional<platform::Executor::TimerId> retry;  // a retry of a refused drain, armed or firing
-    bool arming = false;                                // a retry is being armed
-    bool closing = false;                               // the destructor runs
   } journalQueue;
+  // The retry of a refused drain; closed by the destructor.
+  platform::DeadlineTimer drainRetry;
 };
 
 }  // namespace Logic

@@ -93,7 +93,6 @@ std::string recordOf(const TabPushPayload& payload) {
 }  // namespace
 
 TabPushes::~TabPushes() {
-  std::vector<platform::Executor::TimerId> armed;
   {
     std::lock_guard lock(mu);
     closing = true;
@@ -102,12 +101,8 @@ TabPushes::~TabPushes() {
       it->second.waiting.clear();
       it = it->second.inFlight ? std::next(it) : records.erase(it);
     }
-    for (const auto& [token, timer] : timers) {
-      if (timer.id) armed.push_back(*timer.id);
-    }
   }
-  // A timer that fires meanwhile finds nothing waiting and arms no other.
-  for (auto id : armed) background.Cancel(id);
+  deadlines.Close();
   std::unique_lock lock(mu);
   // The senders only end their call and stop; none takes anything more.
   changed.wait(lock, [this] { return senders == 0; });
@@ -256,7 +251,7 @@ void TabPushes::enqueue(std::string record, QueuedPush queued) {
     }
     wanted = sendersWanted();
   }
-  armTimer(deadline);
+  deadlines.Arm(deadline);
   startSenders(wanted);
 }
 
@@ -285,50 +280,16 @@ void TabPushes::startSenders(std::size_t count) {
     changed.notify_all();
   }
   // Refused (the executor reported it): the pushes wait for a running sender, the next push or the timer.
-  armTimer(std::chrono::steady_clock::now() + kSenderRetry);
+  deadlines.Arm(std::chrono::steady_clock::now() + kSenderRetry);
 }
 
-void TabPushes::armTimer(SteadyTime deadline) {
-  std::uint64_t token = 0;
-  {
-    std::lock_guard lock(mu);
-    if (closing) return;
-    for (const auto& [armedToken, timer] : timers) {
-      if (!timer.firing && timer.at <= deadline) return;  // it fires first, and arms the next
-    }
-    token = ++lastTimerToken;
-    timers.emplace(token, ArmedTimer{deadline, std::nullopt});
-  }
-  auto armed = background.SubmitAt(deadline, "push deadline", [this, token] { onTimer(token); });
-  std::unique_lock lock(mu);
-  auto it = timers.find(token);
-  if (it == timers.end()) return;  // it has fired already
-  if (armed && closing) {
-    // Armed by a timer that fires while the destructor waits for it: this one must not outlive the queue.
-    timers.erase(it);
-    lock.unlock();
-    background.Cancel(*armed);
-  } else if (armed) {
-    it->second.id = armed;
-  } else {
-    // Refused only once the stop has begun, when what waits is left to the next sync round.
-    timers.erase(it);
-  }
-}
-
-void TabPushes::onTimer(std::uint64_t token) {
+void TabPushes::onTimer() {
   std::vector<std::string> reports;
   std::optional<SteadyTime> next;
   std::size_t wanted = 0;
   {
     std::lock_guard lock(mu);
-    // The timer stays listed until it returns, so that the destructor waits for it (Cancel); firing, it
-    // no longer stands for the next deadline.
-    if (auto self = timers.find(token); self != timers.end()) self->second.firing = true;
-    if (closing) {
-      timers.erase(token);
-      return;
-    }
+    if (closing) return;
     const SteadyTime now = std::chrono::steady_clock::now();
     for (auto it = records.begin(); it != records.end();) {
       auto& waiting = it->second.waiting;
@@ -354,9 +315,8 @@ void TabPushes::onTimer(std::uint64_t token) {
   }
   for (const auto& text : reports) CustomSentry::CaptureError(Context::Background(), platform::Error::New(text));
   startSenders(wanted);
-  if (next) armTimer(*next);
-  std::lock_guard lock(mu);
-  timers.erase(token);
+  // Once the stop has begun the timer is refused: what waits is left to the next sync round.
+  if (next) deadlines.Arm(*next);
 }
 
 void TabPushes::endCall(const std::string& record) {

@@ -17,8 +17,9 @@
 // newer state holds the older one, and a record edited on while the cloud hangs keeps one state queued.
 //
 // Senders are tasks of the executor given at construction (the process's background executor). A sender
-// the executor refuses (reported) leaves its pushes queued: the queue's one timer, armed for the earliest
-// deadline of what waits, starts senders again when it fires, so no refusal strands the pushes behind it.
+// the executor refuses (reported) leaves its pushes queued: the queue's timer (platform::DeadlineTimer),
+// armed for the earliest deadline of what waits, starts senders again when it fires, so no refusal
+// strands the pushes behind it.
 //
 // A push still waiting when its deadline has passed (60 s; 15 s for an archived bill) is dropped unsent,
 // as that deadline would have failed it, and reported: the first of a run of drops at once, then at most
@@ -32,9 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
-#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +45,7 @@
 #include <vector>
 
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/deadline_timer.h"
 #include "libs/platform/context/executor.h"
 #include "libs/platform/errors/error.h"
 #include "libs/platform/time/time.h"
@@ -97,7 +97,8 @@ class TabPushes {
         status(status),
         cloud(cloud),
         limits(limits),
-        background(background) {}
+        background(background),
+        deadlines(background, "push deadline", [this] { onTimer(); }) {}
   TabPushes(const TabPushes&) = delete;
   TabPushes& operator=(const TabPushes&) = delete;
   ~TabPushes();
@@ -151,11 +152,9 @@ class TabPushes {
   // Submits `count` senders counted by sendersWanted; a refused one is uncounted and the timer is armed
   // to try again. REQUIRES: mu is not held (a refusal is reported).
   void startSenders(std::size_t count);
-  // Arms the queue's timer for `deadline` unless it fires sooner already. REQUIRES: mu is not held.
-  void armTimer(SteadyTime deadline);
   // The timer: drops every waiting push whose deadline has passed, starts senders for the rest when none
   // would take them, and arms itself for the next deadline.
-  void onTimer(std::uint64_t token);
+  void onTimer();
   // REQUIRES(mu): counts a dropped push; the report to make now, if one is due.
   std::optional<std::string> noteDropped(const QueuedPush& dropped, const std::string& record);
   // REQUIRES(mu): the report of the drops not yet reported, if any.
@@ -178,15 +177,9 @@ class TabPushes {
   std::size_t droppedUnreported = 0;          // GUARDED_BY(mu)
   std::string lastDropped;                    // GUARDED_BY(mu): what the latest drop was, for its report
   std::optional<SteadyTime> lastDropReport;   // GUARDED_BY(mu)
-  // GUARDED_BY(mu): the timers armed and not yet returned, by a token of ours (the executor's id is known
-  // only once armed): when each fires and its id.
-  struct ArmedTimer {
-    SteadyTime at;
-    std::optional<platform::Executor::TimerId> id;
-    bool firing = false;  // running now: it arms no later one by standing here
-  };
-  std::map<std::uint64_t, ArmedTimer> timers;
-  std::uint64_t lastTimerToken = 0;
+  // Armed for the earliest deadline of what waits (REQUIRES: mu is not held to arm it); closed by the
+  // destructor once it has let go of what waits.
+  platform::DeadlineTimer deadlines;
 };
 
 }  // namespace Logic
