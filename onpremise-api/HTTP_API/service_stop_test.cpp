@@ -408,5 +408,51 @@ TEST_F(AdoptedServiceStop, AnIssueWhosePrintTheStopEndedIsAnsweredAndNotReported
   EXPECT_EQ(out.find("[SENTRY CONSOLE]", paid), std::string::npos) << out.substr(paid);
 }
 
+// A push out at a hung cloud when the stop comes ends at the stop of the background work, as the other
+// waits on the cloud end at theirs, instead of holding that stop to its deadline: an archived bill whose
+// send hangs leaves no task running as the store closes, the send the stop ended is no error report, and
+// every part is stopped in the stop's timeline.
+TEST_F(AdoptedServiceStop, AnArchivedBillPushOnAHungCloudEndsAtTheStop) {
+  const std::uint16_t port = StartAdopted();
+  // Pushes go only while the link is known to be up.
+  const Reply connected = Call(port, http::verb::get, "/check_connection/");
+  ASSERT_NE(connected.body.find("\"status\":true"), std::string::npos) << connected.body;
+  const Reply opened = Call(port, http::verb::get, "/bills/" + std::string(kNoTable) + "/new");
+  ASSERT_EQ(opened.status, 200u) << opened.body;
+  boost::system::error_code ec;
+  const auto answer = boost::json::parse(opened.body, ec);
+  ASSERT_FALSE(ec) << opened.body;
+  const std::string bill(answer.at("bills").as_array().back().at("uuid").as_string());
+  const std::size_t sendsBefore = cloud_->CallsTo("SyncDeletedBillData").size();
+  cloud_->SetDelay("SyncDeletedBillData", 120s);
+  const Reply removed = Call(port, http::verb::delete_, "/bills/delete_bill/" + bill + "/" + kEmployee);
+  ASSERT_EQ(removed.status, 200u) << removed.body;
+  // The sync round sends archived bills too: the push is the call that carries this bill.
+  bool reached = false;
+  for (std::size_t seen = sendsBefore; !reached && cloud_->WaitForCalls("SyncDeletedBillData", seen + 1, 30s);
+       ++seen) {
+    const auto sent = cloud_->CallsTo("SyncDeletedBillData")[seen].Request<pb::DeletedOrderBills>();
+    reached = std::any_of(sent.bills().begin(), sent.bills().end(), [&](const auto& b) { return b.uuid() == bill; });
+  }
+  ASSERT_TRUE(reached) << ReadFile(out_);
+
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(), 1) << ReadFile(err_);
+  const std::string console = Console();
+  EXPECT_EQ(console.find("still running as the store closes"), std::string::npos) << console;
+  EXPECT_EQ(console.find(kClosedStore), std::string::npos) << console;
+  EXPECT_EQ(console.find("Canceled"), std::string::npos) << console;
+  const auto timeline = console.find("stop: HTTP server ");
+  ASSERT_NE(timeline, std::string::npos) << console;
+  const std::string line = console.substr(timeline, console.find('\n', timeline) - timeline);
+  std::size_t at = 0;
+  for (const char* part : {"scheduler ", "command stream ", "background work ", "store ", "reports ",
+                           "exiting with status 1"}) {
+    const auto found = line.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << " in " << line;
+    if (found != std::string::npos) at = found;
+  }
+}
+
 }  // namespace
 }  // namespace HTTP_API::service_stop_test

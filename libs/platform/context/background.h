@@ -3,7 +3,8 @@
 // service's owner (main) runs once the HTTP server and the cloud link have stopped and before the store
 // closes. Each task gets a context made for it: the caller's values and span, none of its cancellation,
 // and a deadline of the task's own, so a finished request neither cancels the task nor keeps it alive
-// past its deadline.
+// past its deadline; and a stop (stop.h), the caller's or else the executor's, so that its waits on peers
+// end at the latest when the background work stops.
 //
 // A task owns its inputs: capture by value, never references to the caller's locals. Nothing of a task
 // reaches the caller; an exception escaping it is caught and reported to the error tracker. Work beyond

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "libs/platform/context/stop.h"
 #include "libs/platform/sentry/capture.h"
 
 namespace platform {
@@ -32,6 +33,20 @@ void guarded(const std::string& name, Work&& work) {
 Executor::Executor(ExecutorLimits limits) : limits(limits) {}
 
 Executor::~Executor() {
+  endStopSignal();
+  joinWorkers();
+}
+
+void Executor::endStopSignal() {
+  CancelFunc end;
+  {
+    std::lock_guard lock(mu);
+    end = stopSignal.second;
+  }
+  end();
+}
+
+void Executor::joinWorkers() {
   std::vector<std::thread> joining;
   {
     std::lock_guard lock(mu);
@@ -44,6 +59,11 @@ Executor::~Executor() {
   }
   workAvailable.notify_all();
   for (auto& thread : joining) thread.join();
+}
+
+Context Executor::StopSignal() const {
+  std::lock_guard lock(mu);
+  return stopSignal.first;
 }
 
 void Executor::keepWorkerForTimers() {
@@ -78,7 +98,9 @@ bool Executor::Submit(const Context& parent, std::string name, Duration timeout,
     } else if (waiting.size() >= limits.queued) {
       refused = "refused, too many tasks waiting";
     } else {
-      auto [ctx, cancel] = parent.Detached().WithTimeout(timeout);
+      const Context detached = parent.Detached();
+      const Context stoppable = CarriesStop(detached) ? detached : WithStop(detached, stopSignal.first);
+      auto [ctx, cancel] = stoppable.WithTimeout(timeout);
       waiting.push_back({name, std::move(ctx), std::move(cancel), std::move(task), std::chrono::steady_clock::now()});
       if (!ensureWorker()) {
         waiting.pop_back();
@@ -192,12 +214,18 @@ std::size_t Executor::Workers() const {
 bool Executor::Stopping() const { return stoppingSeen.load(std::memory_order_acquire); }
 
 std::vector<BackgroundTask> Executor::Stop(SteadyTime deadline) {
+  {
+    std::lock_guard lock(mu);
+    stopping = true;
+    stoppingSeen.store(true, std::memory_order_release);
+  }
+  // Then the waits on peers end, so that what hangs at a peer lets its worker go while the stop waits, and
+  // the work whose wait ends sees the stop begun (a push sender takes no more).
+  endStopSignal();
   std::unique_lock lock(mu);
-  stopping = true;
-  stoppingSeen.store(true, std::memory_order_release);
   // Every timer fires now, so a client holding work for later (a journal round waiting for a retry) lets
   // it go while the stop still takes tasks.
-  if (!timers.empty() && threads.empty()) (void)ensureWorker();
+  keepWorkerForTimers();
   workAvailable.notify_all();
   idle.wait_until(lock, deadline, [&] { return waiting.empty() && running.empty() && timers.empty(); });
   stopped = true;
@@ -223,6 +251,7 @@ void Executor::Resume() {
   std::lock_guard lock(mu);
   stopping = stopped = false;
   stoppingSeen.store(false, std::memory_order_release);
+  if (stopSignal.first.Done()) stopSignal = Context::Background().WithCancel();
 }
 
 }  // namespace platform

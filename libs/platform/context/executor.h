@@ -10,11 +10,14 @@
 //
 // Contract:
 //   - Submit runs `task` once on a worker, with a context derived from `parent.Detached()` with `timeout`
-//     (made at the submit: time spent queued counts against it), or refuses it. A refusal is reported to
-//     the error tracker by the executor (never under a lock of the caller's: Submit takes none of them) and
-//     returned; the result cannot be ignored, and each caller says what a refusal means for its work. A
-//     refusal comes when the queue is full, when the executor has stopped, or when not one worker thread
-//     could be started.
+//     (made at the submit: time spent queued counts against it), or refuses it. The context carries the
+//     parent's stop (stop.h: a request's task, the HTTP server's, which comes first) or, when the parent
+//     carries none, the executor's own (StopSignal), so that the task's waits on peers end at the latest
+//     when the executor's stop begins, as every other wait on the cloud ends at its part's. A refusal is
+//     reported to the error tracker by the executor (never under a lock of the caller's: Submit takes none
+//     of them) and returned; the result cannot be ignored, and each caller says what a refusal means for
+//     its work. A refusal comes when the queue is full, when the executor has stopped, or when not one
+//     worker thread could be started.
 //   - SubmitAt runs `wake` once on a worker at `when` (or sooner: at the stop's beginning every timer
 //     fires). Timers do not count against the queue's bound; they are refused only once the stop has begun,
 //     when there is nothing left to wake for. A client that keeps work of its own (the push queue, the
@@ -23,12 +26,13 @@
 //     are armed a worker is kept for them, so that tasks holding the others (calls to a hung peer) delay
 //     no deadline; only with all `workers` busy does a timer wait for the first one free.
 //   - An exception escaping a task or a timer is caught and reported; the worker goes on.
-//   - Stop: from its beginning (Stopping) every timer fires at once and new timers are refused, while tasks
-//     are still taken (a task may start another it depends on). It waits until no task waits or runs, or
-//     `deadline` passes; then it refuses every new task and drops those still queued. It returns the tasks
-//     still running or queued then, the longest-waiting first, for the stop to name. Resume takes work
-//     again (for tests that stop).
-//   - The destructor drops what is queued, waits for the tasks running and joins the workers.
+//   - Stop: from its beginning (Stopping) the stop signal is done, every timer fires at once and new timers
+//     are refused, while tasks are still taken (a task may start another it depends on). It waits until no
+//     task waits or runs, or `deadline` passes; then it refuses every new task and drops those still
+//     queued. It returns the tasks still running or queued then, the longest-waiting first, for the stop
+//     to name. Resume takes work again, under a fresh stop signal (for tests that stop).
+//   - The destructor ends the stop signal, drops what is queued, waits for the tasks running and joins the
+//     workers.
 //
 // Thread safety: every member may be called from any thread, tasks and timers included (Stop and the
 // destructor excepted: never from one of the executor's own workers).
@@ -46,6 +50,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "libs/platform/context/context.h"
@@ -90,6 +95,10 @@ class Executor {
   // Worker threads started so far.
   std::size_t Workers() const;
 
+  // Done (cancelled) from the moment the stop begins; a fresh one after Resume. Work that runs on the
+  // executor outside a task of its own (a push queue's sends) carries it with platform::WithStop.
+  Context StopSignal() const;
+
   std::vector<BackgroundTask> Stop(SteadyTime deadline);
   bool Stopping() const;
   void Resume();
@@ -115,6 +124,12 @@ class Executor {
   };
 
   void work();
+  // Ends the stop signal, from the caller's thread: a wait that ends at it ends now. REQUIRES: mu is not
+  // held (the waits' callbacks run here).
+  void endStopSignal();
+  // Makes the workers leave once their task is done and joins them; nothing is taken from here on.
+  // REQUIRES: mu is not held.
+  void joinWorkers();
   // REQUIRES(mu): makes sure a worker will take what was just queued. False when none exists or could be
   // started.
   bool ensureWorker();
@@ -138,6 +153,7 @@ class Executor {
   bool stopped = false;                           // GUARDED_BY(mu): the stop gave up waiting
   bool ending = false;                            // GUARDED_BY(mu): the destructor runs
   std::atomic<bool> stoppingSeen{false};         // `stopping`, for readers that take no lock
+  std::pair<Context, CancelFunc> stopSignal = Context::Background().WithCancel();  // GUARDED_BY(mu)
 };
 
 }  // namespace platform

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "libs/platform/context/stop.h"
 #include "testing/support/reports.h"
 
 namespace platform {
@@ -186,6 +188,67 @@ TEST(Executor, EscapesAreReportedAndTasksGetContextsOfTheirOwn) {
   ASSERT_TRUE(WaitFor([&] { return reports.Count() == 2; }));
   EXPECT_EQ(reports.CountContaining("background task journal event: unknown exception"), 1u);
   EXPECT_EQ(reports.CountContaining("background task push deadline: gone"), 1u);
+}
+
+
+// A task that waits on a peer (as a cloud call does) until its wait is ended, by the cancellation of its
+// context or its stop.
+class PeerWait {
+ public:
+  Executor::Task Task() {
+    return [this](const Context& ctx) {
+      const PeerWaitEnd ends = OnPeerWaitEnd(ctx, [this] {
+        std::lock_guard lock(mu_);
+        ended_ = true;
+        changed_.notify_all();
+      });
+      std::unique_lock lock(mu_);
+      started_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return ended_; });
+      endedByTheStop_ = StopCame(ctx);
+    };
+  }
+  void WaitStarted() {
+    std::unique_lock lock(mu_);
+    changed_.wait(lock, [this] { return started_; });
+  }
+  bool EndedByTheStop() {
+    std::lock_guard lock(mu_);
+    return endedByTheStop_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool ended_ = false;
+  bool endedByTheStop_ = false;
+};
+
+// A task whose parent carries no stop ends its waits on peers as the executor's stop begins, so that a
+// hung peer does not hold that stop; one whose parent carries a stop of its own (a request's, which comes
+// earlier) keeps it. Resumed, the executor gives its tasks a stop that has not come.
+TEST(Executor, ATaskWithoutAStopOfItsOwnEndsItsPeerWaitsAtTheExecutorsStop) {
+  Executor executor({.workers = 2, .queued = 8});
+  const struct {
+    const char* name;
+    bool fromARequest;
+  } cases[] = {{"no stop of its own", false}, {"a request's stop", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [requests, endRequests] = Context().WithCancel();
+    PeerWait wait;
+    ASSERT_TRUE(executor.Submit(c.fromARequest ? WithStop(Context(), requests) : Context(), "push", 1h, wait.Task()));
+    wait.WaitStarted();
+    const auto left = executor.Stop(Clock::now() + (c.fromARequest ? 50ms : 60s));
+    EXPECT_EQ(left.empty(), !c.fromARequest);
+    endRequests();
+    ASSERT_TRUE(executor.WaitIdle(60s));
+    EXPECT_TRUE(wait.EndedByTheStop());
+    executor.Resume();
+    EXPECT_FALSE(executor.StopSignal().Done());
+  }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ bool StopCame(const Context& ctx) {
   return signal != nullptr && signal->Done();
 }
 
+bool CarriesStop(const Context& ctx) { return ctx.ValueAs<Context>(kStop) != nullptr; }
+
 bool EndedByTheStop(const Context& ctx, const Error& err) {
   return StopCame(ctx) && (err.Is(ErrCanceled) || err.Is(ErrCallCanceled) || err.Is(ErrStopping));
 }

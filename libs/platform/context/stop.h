@@ -15,6 +15,7 @@
 //
 // The signal travels with the values: Detached keeps it, so background work that a request started ends
 // its peer waits at the server's stop as well (that work is taken up again by the rounds that resend).
+// Background work that nobody's work started carries the stop of the executor it runs on (executor.h).
 //
 // Thread safety: as Context. A PeerWaitEnd belongs to the thread that holds it.
 #pragma once
@@ -34,6 +35,9 @@ Context WithStop(const Context& ctx, const Context& signal);
 
 // True once the stop that `ctx` carries is done; false when it carries none.
 bool StopCame(const Context& ctx);
+
+// True when `ctx` carries a stop, come or not.
+bool CarriesStop(const Context& ctx);
 
 // True when `err` is what the stop that `ctx` carries made of its work: the stop came, and `err` is a
 // cancellation (of the context, or of a peer call: ErrCallCanceled) or a refusal for the stop

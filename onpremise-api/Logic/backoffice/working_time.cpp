@@ -108,8 +108,9 @@ Result<EmployeeTimeStatus> Backoffice::LogEmployeeTimeEvent(const Context& ctx, 
   if (!after) return Fail(after.error());
   // While the link is down the push would fail anyway; the periodic exchange sends the event later.
   if (status.GetConnectedStatus()) {
-    // Refused (reported), like a failed push: the periodic exchange sends the event later.
-    (void)platform::RunInBackground(Context::Background(), "push time event", kTimeEventPushDeadline,
+    // Refused (reported), like a failed push: the periodic exchange sends the event later. The push keeps
+    // the request's stop, so that the HTTP server's stop ends its wait on the cloud, as the request's own.
+    (void)platform::RunInBackground(inSpan, "push time event", kTimeEventPushDeadline,
                               // By reference, as the core's own pushes hold theirs: whoever drops the
                               // collaborators waits for the background tasks first.
                               [&backofficeCloud = backofficeCloud, event = std::move(event)](const Context& task) {

@@ -1,7 +1,8 @@
-// Pushes of tab changes to the cloud: each on a fresh context of its own, skipped as a success while the
-// cloud is not connected or the register's sync is off; those started in the background wait in their
-// record's queue, a bounded set of senders (tasks of the executor) takes the first push of every record
-// without a call out, and one timer drops what is still waiting at its deadline.
+// Pushes of tab changes to the cloud: each on a fresh context of its own that ends its wait at the
+// executor's stop, skipped as a success while the cloud is not connected or the register's sync is off;
+// those started in the background wait in their record's queue, a bounded set of senders (tasks of the
+// executor) takes the first push of every record without a call out, and one timer drops what is still
+// waiting at its deadline.
 #include "onpremise-api/Logic/core/tab_pushes.h"
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
+#include "libs/platform/context/stop.h"
 #include "libs/platform/json/codec.h"
 #include "libs/platform/tracing/tracer.h"
 #include "onpremise-api/DB/configuration.h"
@@ -140,8 +142,12 @@ Result<void> TabPushes::SyncOpenTabBill(TabPushPayload payload, std::string_view
   return push(payload, editType, deadline);
 }
 
+std::pair<Context, platform::CancelFunc> TabPushes::pushContext(SteadyTime deadline) const {
+  return platform::WithStop(Context::Background(), background.StopSignal()).WithDeadline(deadline);
+}
+
 Result<void> TabPushes::push(const TabPushPayload& payload, std::string_view editType, SteadyTime deadline) {
-  auto [fresh, release] = Context::Background().WithDeadline(deadline);
+  auto [fresh, release] = pushContext(deadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncOpenTabBill", kSpanType);
   const Context ctx = span.Ctx();
   auto config = schema.GetDatabaseConfig(ctx);
@@ -163,7 +169,7 @@ void TabPushes::syncArchivedBillToCloud(DataStructures::DeletedOrderBill bill) {
 }
 
 void TabPushes::sendArchivedBill(const DataStructures::DeletedOrderBill& bill, SteadyTime deadline) {
-  auto [fresh, release] = Context::Background().WithDeadline(deadline);
+  auto [fresh, release] = pushContext(deadline);
   auto span = platform::tracing::StartSpan(fresh, "syncArchivedBillToCloud", kSpanType);
   const Context ctx = span.Ctx();
   if (!status.GetConnectedStatus()) return;
@@ -184,7 +190,7 @@ Result<void> TabPushes::SyncIssuedBillInvoiceNote(const std::string& issuedBillU
 
 Result<void> TabPushes::sendInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,
                                         const platform::Time& lastEditTimestamp, SteadyTime deadline) {
-  auto [fresh, release] = Context::Background().WithDeadline(deadline);
+  auto [fresh, release] = pushContext(deadline);
   auto span = platform::tracing::StartSpan(fresh, "SyncIssuedBillInvoiceNote", kSpanType);
   const Context ctx = span.Ctx();
   if (!status.GetConnectedStatus()) return {};

@@ -2,9 +2,11 @@
 // after it is stored, so the other registers of the business unit learn of it.
 //
 // A push never takes the caller's context: it runs on a fresh one with a deadline of its own, so it
-// outlives the request. While the cloud is not connected, or the register's own enable_sync is off, a push
-// is skipped as a success (an issued bill and an invoice note go whenever connected). A failed push is
-// not retried; the next sync round catches up.
+// outlives the request, and with the stop of the executor given at construction (Executor::StopSignal), so
+// that its wait on the cloud ends when the background work stops, as the other waits on the cloud end at
+// their part's stop. While the cloud is not connected, or the register's own enable_sync is off, a push
+// is skipped as a success (an issued bill and an invoice note go whenever connected). A failed push, the
+// stop's among them, is not retried; the next sync round catches up. One the stop ended is not reported.
 //
 // Order. Every push started in the background (the start... operations) belongs to one record: an open
 // bill (its "updateTab" and "deleteTab", its archived copy, its split payments, the bills issued from it
@@ -41,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -136,6 +139,8 @@ class TabPushes {
     bool inFlight = false;  // a call of the record is on its way (a sender's or SyncOpenTabBill's)
   };
 
+  // The context of one push: none of a caller's, the executor's stop, `deadline`.
+  std::pair<platform::Context, platform::CancelFunc> pushContext(SteadyTime deadline) const;
   platform::Result<void> push(const TabPushPayload& payload, std::string_view editType, SteadyTime deadline);
   void sendArchivedBill(const DataStructures::DeletedOrderBill& bill, SteadyTime deadline);
   platform::Result<void> sendInvoiceNote(const std::string& issuedBillUuid, const std::string& invoiceNote,

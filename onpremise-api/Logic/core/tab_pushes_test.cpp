@@ -1,6 +1,7 @@
 // The background tab pushes as a cloud sees them whose calls the test holds and lets go: the order of
 // one record's pushes, records going past each other's hung calls, the bound on calls at once, the newer
-// state standing in for a still-waiting one, and pushes dropped at their deadline.
+// state standing in for a still-waiting one, pushes dropped at their deadline, and pushes that a hung
+// cloud holds when the executor's stop comes.
 #include "onpremise-api/Logic/core/tab_pushes.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@
 #include "libs/CommonLib/gRPC/Tarno_gRPC/gRPC.pb.h"
 #include "libs/platform/context/background.h"
 #include "libs/platform/context/executor.h"
+#include "libs/platform/context/stop.h"
 #include "libs/platform/sentry/capture.h"
 #include "libs/platform/json/codec.h"
+#include "onpremise-api/foundation/CustomSentry/custom_sentry.h"
 #include "onpremise-api/foundation/MutexLock/shared_status.h"
 #include "onpremise-api/foundation/Seams/tab_pushes_cloud.h"
 #include "testing/fake_store/configuration.h"
@@ -115,6 +118,61 @@ class HoldingCloud final : public Seams::TabPushesCloud {
   std::size_t held_ = 0;
   std::vector<std::string> holding_;
   std::vector<std::string> arrived_;
+};
+
+// A cloud that answers no call: each waits until its context is cancelled or its stop comes, and fails as
+// a call of the cloud link then fails (Canceled), or until its deadline passes (DeadlineExceeded). Like the
+// link, it reports the failure on the call's context.
+class HungCloud final : public Seams::TabPushesCloud {
+ public:
+  platform::Result<void> SendDataForExchange(const platform::Context& ctx, const std::string&,
+                                             std::string_view) override {
+    return hang(ctx);
+  }
+  platform::Result<void> SyncDeletedBillData(const platform::Context& ctx,
+                                             const platform::List<DataStructures::DeletedOrderBill>&) override {
+    return hang(ctx);
+  }
+
+  // Waits until `count` calls have come; false when they did not within 10 s.
+  bool WaitForCalls(std::size_t count) {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_ >= count; });
+  }
+  std::size_t Calls() {
+    std::lock_guard lock(mu_);
+    return calls_;
+  }
+
+ private:
+  platform::Result<void> hang(const platform::Context& ctx) {
+    {
+      std::lock_guard lock(mu_);
+      ++calls_;
+      changed_.notify_all();
+    }
+    std::mutex callMu;
+    std::condition_variable callEnded;
+    bool ended = false;
+    {
+      const platform::PeerWaitEnd ends = platform::OnPeerWaitEnd(ctx, [&] {
+        std::lock_guard lock(callMu);
+        ended = true;
+        callEnded.notify_all();
+      });
+      std::unique_lock lock(callMu);
+      const auto deadline = ctx.Deadline().value_or(Clock::now() + std::chrono::minutes(1));
+      callEnded.wait_until(lock, deadline, [&] { return ended; });
+    }
+    const auto err = ended ? platform::Error::Wrap(platform::ErrCallCanceled, "rpc error: code = Canceled")
+                           : platform::Error::New("rpc error: code = DeadlineExceeded");
+    CustomSentry::CaptureError(ctx, err);
+    return platform::Fail(err);
+  }
+
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::size_t calls_ = 0;
 };
 
 OrderBill Bill(std::string uuid, std::string orderNumber) {
@@ -418,6 +476,45 @@ TEST_F(TabPushesTest, ARefusedSenderIsStartedAgainOnceTheExecutorTakesWork) {
   released->set_value();
   EXPECT_TRUE(cloud_.WaitForArrivals(1)) << "the refused sender's push was stranded";
   EXPECT_TRUE(background.WaitIdle(std::chrono::seconds(10)));
+}
+
+
+// A push that a hung cloud holds when the executor's stop begins ends then, as every wait on the cloud
+// ends at its part's stop: the stop waits for it no longer than that, the pushes behind it stay unsent (the
+// next sync round sends them), and the failure that the stop caused is not reported, by the push queue or
+// by the link.
+TEST_F(TabPushesTest, APushHungAtTheCloudEndsAtTheExecutorsStopUnreported) {
+  DataStructures::DeletedOrderBill archived;
+  archived.OrderBill = Bill("b1", "#1");
+  DataStructures::IssuedBill issued;
+  issued.UUId = "ib1";
+  issued.OriginalUUId = "b1";
+  issued.InvoiceNote = "room 12";
+  const struct {
+    const char* name;
+    std::function<void(TabPushes&)> start;
+  } cases[] = {
+      {"an open bill's state", [](TabPushes& p) { p.startTabPush(Bill("b1", "#1"), "updateTab"); }},
+      {"an archived bill", [&](TabPushes& p) { p.startArchivedBillPush(archived); }},
+      {"an invoice note", [&](TabPushes& p) { p.startInvoiceNotePush(issued); }},
+  };
+  TabPushLimits limits;
+  // Longer than the stop waits: a push still out at the stop's deadline is named.
+  limits.pushDeadline = limits.archivedBillDeadline = std::chrono::minutes(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ReportCollector reports;
+    platform::Executor background;
+    HungCloud hung;
+    TabPushes pushes(schema_, configuration_, status_, hung, limits, background);
+    c.start(pushes);
+    ASSERT_TRUE(hung.WaitForCalls(1));
+    pushes.startTabPush(Bill("b1", "#2"), "deleteTab");
+    const auto left = background.Stop(Clock::now() + std::chrono::seconds(30));
+    EXPECT_TRUE(left.empty()) << left.front().name << " held the stop to its deadline";
+    EXPECT_EQ(hung.Calls(), 1u) << "a push went out after the stop began";
+    EXPECT_EQ(reports.Count(), 0u) << reports.Messages().front();
+  }
 }
 
 }  // namespace
