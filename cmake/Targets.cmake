@@ -4,7 +4,8 @@
 #   Builds every *.cpp of the calling folder except *_test.cpp into a static library named <target>
 #   (an INTERFACE library when the folder has headers only), includes resolve from the repository root
 #   ("libs/platform/json/codec.h"). Every *_test.cpp of the folder is built into <target>_test, linked
-#   with GoogleTest/GoogleMock and registered with CTest.
+#   with GoogleTest/GoogleMock and the tests' own main (testing/support/main: it shuts the background
+#   executor down before the exit), and registered with CTest.
 #   TEST_DEPS adds libraries only the tests need (fakes under testing/); the tests and their support declare
 #   the library, its DEPS and the TEST_DEPS.
 #   TEST_SUPPORT names sources of the folder that only its tests use (the bodies of shared test fixtures):
@@ -58,7 +59,7 @@ function(onprem_library target)
                    DEPS ${target} ${ARG_DEPS} ${ARG_TEST_DEPS})
       target_link_libraries(${target}_test PRIVATE ${target}_test_support)
     endif()
-    target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gmock test_main)
     set_target_properties(${target}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     onprem_warnings(${target}_test)
     onprem_test_optimization(${target}_test)

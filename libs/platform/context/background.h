@@ -27,7 +27,8 @@
 namespace platform {
 
 // The process's executor: made at its first use, never destroyed (a task cut off by the process's exit
-// must not meet a destroyed executor).
+// must not meet a destroyed executor). The service's main stops it and ends without destructors; a test
+// program's main shuts it down (Executor::Shutdown) before the exit-time destructors run.
 Executor& BackgroundExecutor();
 
 // Submits `task` to the process's executor (Executor::Submit): true when it will run; false when it was

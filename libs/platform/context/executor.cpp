@@ -229,26 +229,46 @@ std::vector<BackgroundTask> Executor::Stop(SteadyTime deadline) {
   workAvailable.notify_all();
   idle.wait_until(lock, deadline, [&] { return waiting.empty() && running.empty() && timers.empty(); });
   stopped = true;
-  const auto now = std::chrono::steady_clock::now();
-  std::vector<BackgroundTask> left;
-  for (const auto& [id, task] : running) {
-    left.push_back({task.name, std::chrono::duration_cast<Duration>(now - task.started)});
-  }
-  for (const auto& task : waiting) {
-    left.push_back({task.name, std::chrono::duration_cast<Duration>(now - task.queuedAt)});
-  }
+  std::vector<BackgroundTask> left = unfinished(true);
   // What is queued now would meet a closed store: it goes unrun, and is named.
   std::deque<Queued> dropped;
   dropped.swap(waiting);
   timers.clear();
   lock.unlock();
   for (auto& task : dropped) task.cancel();
+  return left;
+}
+
+std::vector<BackgroundTask> Executor::Shutdown(SteadyTime deadline) {
+  (void)Stop(deadline);
+  {
+    std::lock_guard lock(mu);
+    // The stop gave up waiting on these: their workers stay with them.
+    if (!running.empty()) return unfinished(false);
+  }
+  joinWorkers();
+  return {};
+}
+
+std::vector<BackgroundTask> Executor::unfinished(bool withWaiting) const {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<BackgroundTask> left;
+  for (const auto& [id, task] : running) {
+    left.push_back({task.name, std::chrono::duration_cast<Duration>(now - task.started)});
+  }
+  if (withWaiting) {
+    for (const auto& task : waiting) {
+      left.push_back({task.name, std::chrono::duration_cast<Duration>(now - task.queuedAt)});
+    }
+  }
   std::stable_sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.running > b.running; });
   return left;
 }
 
 void Executor::Resume() {
   std::lock_guard lock(mu);
+  // Once the workers are joined nothing would take the work.
+  if (ending) return;
   stopping = stopped = false;
   stoppingSeen.store(false, std::memory_order_release);
   if (stopSignal.first.Done()) stopSignal = Context::Background().WithCancel();

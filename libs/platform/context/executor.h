@@ -30,12 +30,16 @@
 //     are refused, while tasks are still taken (a task may start another it depends on). It waits until no
 //     task waits or runs, or `deadline` passes; then it refuses every new task and drops those still
 //     queued. It returns the tasks still running or queued then, the longest-waiting first, for the stop
-//     to name. Resume takes work again, under a fresh stop signal (for tests that stop).
+//     to name. Resume takes work again, under a fresh stop signal (for tests that stop; not after Shutdown).
+//   - Shutdown ends the executor before the process ends (a test program's main, after its tests): Stop,
+//     then, once no task runs, the workers are joined and the executor takes nothing more. A task still
+//     running at the deadline keeps its worker: Shutdown names it, and the caller ends the process without
+//     running the destructors that task may still meet (std::_Exit).
 //   - The destructor ends the stop signal, drops what is queued, waits for the tasks running and joins the
 //     workers.
 //
-// Thread safety: every member may be called from any thread, tasks and timers included (Stop and the
-// destructor excepted: never from one of the executor's own workers).
+// Thread safety: every member may be called from any thread, tasks and timers included (Stop, Shutdown and
+// the destructor excepted: never from one of the executor's own workers).
 #pragma once
 
 #include <atomic>
@@ -102,6 +106,9 @@ class Executor {
   std::vector<BackgroundTask> Stop(SteadyTime deadline);
   bool Stopping() const;
   void Resume();
+  // Stop by `deadline`, then the workers joined: empty once they are, else the tasks still running then,
+  // the longest first, whose workers are left to them.
+  [[nodiscard]] std::vector<BackgroundTask> Shutdown(SteadyTime deadline);
 
  private:
   struct Queued {
@@ -130,6 +137,8 @@ class Executor {
   // Makes the workers leave once their task is done and joins them; nothing is taken from here on.
   // REQUIRES: mu is not held.
   void joinWorkers();
+  // REQUIRES(mu): what runs now, then what waits, with how long each has, the longest first.
+  std::vector<BackgroundTask> unfinished(bool withWaiting) const;
   // REQUIRES(mu): makes sure a worker will take what was just queued. False when none exists or could be
   // started.
   bool ensureWorker();
@@ -151,7 +160,7 @@ class Executor {
   std::size_t idleWorkers = 0;                    // GUARDED_BY(mu)
   bool stopping = false;                          // GUARDED_BY(mu): the stop has begun
   bool stopped = false;                           // GUARDED_BY(mu): the stop gave up waiting
-  bool ending = false;                            // GUARDED_BY(mu): the destructor runs
+  bool ending = false;                            // GUARDED_BY(mu): the workers leave (destructor, Shutdown)
   std::atomic<bool> stoppingSeen{false};         // `stopping`, for readers that take no lock
   std::pair<Context, CancelFunc> stopSignal = Context::Background().WithCancel();  // GUARDED_BY(mu)
 };

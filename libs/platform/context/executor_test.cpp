@@ -251,5 +251,31 @@ TEST(Executor, ATaskWithoutAStopOfItsOwnEndsItsPeerWaitsAtTheExecutorsStop) {
   }
 }
 
+// Shutdown joins the workers once no task runs, and the executor takes nothing more; a task still running
+// at its deadline is named instead, and keeps its worker.
+TEST(Executor, ShutdownJoinsTheWorkersOrNamesTheTasksStillRunning) {
+  test_support::ReportCollector reports;
+  Executor hung({.workers = 2, .queued = 8});
+  Gate gate;
+  ASSERT_TRUE(hung.Submit(Context(), "print ticket", 1h, gate.Holder()));
+  ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; }));
+  const auto left = hung.Shutdown(Clock::now() + 20ms);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].name, "print ticket");
+  EXPECT_EQ(hung.Workers(), 1u);
+  gate.Open();
+
+  Executor ending({.workers = 2, .queued = 8});
+  PeerWait wait;
+  ASSERT_TRUE(ending.Submit(Context(), "push", 1h, wait.Task()));
+  wait.WaitStarted();
+  EXPECT_TRUE(ending.Shutdown(Clock::now() + 60s).empty());
+  EXPECT_EQ(ending.Workers(), 0u);
+  ending.Resume();
+  EXPECT_FALSE(ending.Submit(Context(), "journal event", 30s, [](const Context&) {}));
+  EXPECT_FALSE(ending.SubmitAt(Clock::now(), "push deadline", [] {}));
+  EXPECT_EQ(reports.CountContaining("background task journal event: refused"), 1u);
+}
+
 }  // namespace
 }  // namespace platform
