@@ -424,6 +424,9 @@ TEST_F(TabPushesTest, APushQueuedDuringTheLastSendersDropReportReachesTheCloud) 
   std::this_thread::sleep_for(limits.pushDeadline + std::chrono::milliseconds(50));
   cloud_.Release();
   const bool arrived = cloud_.WaitForArrivals(2);
+  // The hook runs on the sender's thread, after the sender has counted itself out: it has returned, and
+  // lets go of what it touches here, only once the background work is idle.
+  EXPECT_TRUE(platform::WaitForBackgroundTasks(std::chrono::seconds(10)));
   platform::sentry::SetCaptureHookForTesting(std::move(previous));
   pushes.reset();
   ASSERT_TRUE(arrived) << "the push queued during the last sender's report stayed unsent";
