@@ -89,8 +89,8 @@ constexpr PartStop kHttpServer{"HTTP server", 3s};
 // A request whose money call is out (a card payment at the terminal, a room charge, a wallet's or a card
 // scheme's charge) is waited for until its outcome is stored and answered, for at most this from the HTTP
 // server's stop: a customer at the terminal enters a PIN and is authorised well within it, and with the
-// parts after it (at most 4 s) and the flushes below (6 s) the whole stop stays some 20 s inside a service
-// manager's usual 90 s stop time-out, which would otherwise kill the process before the store closes.
+// parts after it (at most 4 s) and the flushes below (at most 7 s) the whole stop stays some 20 s inside a
+// service manager's usual 90 s stop time-out, which would otherwise kill the process before the store closes.
 constexpr auto kMoneyCallsBudget = 60s;
 // A step of start-up still under way this long after an interrupt is not waited for.
 constexpr auto kStartUpStepGrace = 3s;
