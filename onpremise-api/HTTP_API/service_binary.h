@@ -243,7 +243,7 @@ class ServiceBinaryTest : public ::testing::Test {
   const std::string& NotServing() const { return notServing_; }
   int Pings() const { return pings_; }
 
-  // The exit status; -1 when the process did not end `within` (it is then killed).
+  // The exit status; -1 when the process did not end `within` (it is left running: the test's end kills it).
   int WaitExit(std::chrono::seconds within = std::chrono::seconds(30)) {
     for (int i = 0; i < within.count() * 100; ++i) {
       int status = 0;
